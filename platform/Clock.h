@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <ctime>
+
+namespace platform {
+
+// Time source of the whole system. The long waits of the printer protocols (retries,
+// 30 s time-outs, 500 ms cancel polls) go through scaled(): tests shorten them by setting a
+// time scale (setTimeScale, or the QV_TIME_SCALE environment variable read at start) instead
+// of waiting for real.
+class Clock {
+public:
+    // Milliseconds since an arbitrary start, steady, never goes back. Non-blocking.
+    static uint64_t tickMs();
+    // Sleeps the calling thread for scaled(ms).
+    static void sleepMs(uint32_t ms);
+    // A protocol duration after the time scale (at least 1 ms for a non-zero input).
+    static uint32_t scaled(uint32_t ms);
+    static void setTimeScale(double scale);
+    static double timeScale();
+    // Local calendar time of now (or of the date set with setFixedNow, for tests).
+    static std::tm localNow();
+    // Pins localNow() to t (seconds since the epoch); 0 returns to the real clock.
+    static void setFixedNow(std::time_t t);
+    // Timer-resolution requests of the page senders: nothing to do on this platform.
+    static void beginHighResolution() {}
+    static void endHighResolution() {}
+};
+
+}  // namespace platform

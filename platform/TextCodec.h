@@ -1,0 +1,19 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Text conversions at the edges: URL-style percent escapes, UTF-8 checks, and the GBK code page
+// in which the printers' Chinese texts are kept.
+class TextCodec {
+public:
+    // "%41%e4" -> bytes 0x41 0xE4; a '%' not followed by two hex digits is kept as it is.
+    static std::string percentDecode(const std::string& text);
+    static bool isValidUtf8(const std::string& text);
+    // Nullopt when the input is not valid in the source encoding.
+    static std::optional<std::string> gbkToUtf8(const std::string& gbk);
+    static std::optional<std::string> utf8ToGbk(const std::string& utf8);
+};
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#include "platform/Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace platform {
+namespace {
+
+double initialScale() {
+    const char* env = std::getenv("QV_TIME_SCALE");
+    if (!env || !*env) return 1.0;
+    char* end = nullptr;
+    double v = std::strtod(env, &end);
+    return (end != env && v > 0.0 && v <= 1.0) ? v : 1.0;
+}
+
+std::atomic<double> g_scale{initialScale()};
+std::atomic<std::time_t> g_fixedNow{0};
+
+}  // namespace
+
+uint64_t Clock::tickMs() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+uint32_t Clock::scaled(uint32_t ms) {
+    if (ms == 0) return 0;
+    double v = ms * g_scale.load();
+    return v < 1.0 ? 1u : static_cast<uint32_t>(v);
+}
+
+void Clock::sleepMs(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(scaled(ms)));
+}
+
+void Clock::setTimeScale(double scale) { g_scale = (scale > 0.0 && scale <= 1.0) ? scale : 1.0; }
+double Clock::timeScale() { return g_scale.load(); }
+
+std::tm Clock::localNow() {
+    std::time_t t = g_fixedNow.load();
+    if (t == 0) t = std::time(nullptr);
+    std::tm out{};
+    localtime_r(&t, &out);
+    return out;
+}
+
+void Clock::setFixedNow(std::time_t t) { g_fixedNow = t; }
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#include "platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+using platform::TextCodec;
+
+TEST(TextCodec, PercentDecoding) {
+    struct Case { std::string in, out; } cases[] = {
+        {"C%3A%5Cfw%20file.bin", "C:\\fw file.bin"},
+        {"%E4%B8%AD", "\xE4\xB8\xAD"},
+        {"100%", "100%"},
+        {"%4", "%4"},
+        {"%zz%41", "%zzA"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextCodec::percentDecode(c.in), c.out) << c.in;
+}
+
+TEST(TextCodec, Utf8Validity) {
+    struct Case { std::string in; bool ok; } cases[] = {
+        {"plain", true},
+        {"\xE4\xB8\xAD\xE6\x96\x87", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xC0\xAF", false},          // overlong
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xE4\xB8", false},          // cut short
+        {"\xFF", false},
+        {"\xD6\xD0\xCE\xC4", false},  // GBK bytes are not UTF-8
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextCodec::isValidUtf8(c.in), c.ok) << c.in;
+}
+
+TEST(TextCodec, GbkRoundTrip) {
+    const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87!";  // "中文!"
+    auto gbk = TextCodec::utf8ToGbk(utf8);
+    ASSERT_TRUE(gbk);
+    EXPECT_EQ(*gbk, "\xD6\xD0\xCE\xC4!");
+    EXPECT_EQ(*TextCodec::gbkToUtf8(*gbk), utf8);
+    // The full-width exclamation mark is A3 A1 in GBK.
+    EXPECT_EQ(*TextCodec::gbkToUtf8("\xA3\xA1"), "\xEF\xBC\x81");
+    EXPECT_FALSE(TextCodec::gbkToUtf8("\xA3"));
+}
