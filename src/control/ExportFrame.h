@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "src/control/LastError.h"
+#include "src/control/PrinterSelection.h"
+#include "src/printer/cPrinter.h"
+
+// The steps every printer export shares: reset the record, refuse without a selected printer,
+// forward to the selected printer object.
+namespace sdk {
+
+inline constexpr const char* kSelectFirst = "select printer connect first!";
+inline constexpr const char* kNotConnect = "printer not connect!";
+
+inline void resetRecord() { LastError::set(true, 0, "no error!"); }
+
+// What an export stores when no printer is selected.
+struct NoPrinter {
+    int32_t code;
+    const char* text = kSelectFirst;
+};
+
+// Resets the record when asked, stores noPrinter and returns failResult without a selected
+// printer, else returns op(printer). The printer stays alive while op runs.
+template <class R, class Op>
+R withPrinter(bool reset, NoPrinter noPrinter, R failResult, Op&& op) {
+    if (reset) resetRecord();
+    std::shared_ptr<cPrinter> printer = PrinterSelection::current();
+    if (!printer) {
+        LastError::set(false, noPrinter.code, noPrinter.text);
+        return failResult;
+    }
+    return op(*printer);
+}
+
+// A heap copy of text that the caller frees with freeData; null when memory runs out.
+inline char* dupText(const std::string& text) {
+    char* p = static_cast<char*>(std::malloc(text.size() + 1));
+    if (!p) return nullptr;
+    std::memcpy(p, text.data(), text.size());
+    p[text.size()] = '\0';
+    return p;
+}
+
+}  // namespace sdk

@@ -1,0 +1,82 @@
+#include "src/control/LastError.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/Clock.h"
+#include "platform/Mutex.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+struct Record {
+    platform::Mutex mutex;
+    bool success = true;
+    int32_t code = 0;
+    std::string text;
+    bool hasText = false;  // no text before the first write
+};
+
+Record& record() {
+    static Record r;
+    return r;
+}
+
+thread_local PrintLastError t_view{true, 0, nullptr};
+thread_local std::string t_text;
+
+}  // namespace
+
+bool LastError::set(const PrintError& error) {
+    Record& r = record();
+    if (!r.mutex.wait(platform::Clock::scaled(kWriterWaitMs))) {
+        QV_LOG_ERROR << "last error not written, record busy:" << error.code << " " << error.text;
+        return false;
+    }
+    r.success = error.success;
+    r.code = error.code;
+    r.text = error.text;
+    r.hasText = true;
+    r.mutex.release();
+    return true;
+}
+
+int32_t LastError::code() {
+    Record& r = record();
+    platform::MutexLock lk(r.mutex);
+    return r.code;
+}
+
+bool LastError::success() {
+    Record& r = record();
+    platform::MutexLock lk(r.mutex);
+    return r.success;
+}
+
+std::string LastError::text() {
+    Record& r = record();
+    platform::MutexLock lk(r.mutex);
+    return r.text;
+}
+
+const PrintLastError* LastError::snapshotForCaller() {
+    Record& r = record();
+    platform::MutexLock lk(r.mutex);
+    t_view.success = r.success;
+    t_view.code = r.code;
+    t_text = r.text;
+    t_view.text = r.hasText ? t_text.data() : nullptr;
+    return &t_view;
+}
+
+void LastError::resetToLoadState() {
+    Record& r = record();
+    platform::MutexLock lk(r.mutex);
+    r.success = true;
+    r.code = 0;
+    r.text.clear();
+    r.hasText = false;
+}
+
+platform::Mutex& LastError::recordMutex() { return record().mutex; }

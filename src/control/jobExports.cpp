@@ -1,0 +1,156 @@
+// Job and page exports.
+#include <atomic>
+
+#include <json/json.h>
+
+#include "src/control/ExportFrame.h"
+#include "src/control/JobResult.h"
+#include "src/control/SdkState.h"
+#include "src/control/qvPrinterSdk.h"
+#include "unit/log/Log.h"
+
+using namespace sdk;
+
+namespace {
+
+using SetterOp = bool (cPrinter::*)(int);
+
+// How a refused setter code becomes the job's record: -3 not supported, -1 failed, -2 busy.
+struct SetterRefusals {
+    PrintError noSupport, fail, busy;
+};
+
+enum class Outcome { Continue, Refused };
+
+struct Reporter {
+    StartJobCallback fn;
+    void* context;
+    void operator()(int result) const {
+        if (!fn) return;
+        std::string text = makeJobResult("startJob", result, LastError::text(), LastError::code());
+        fn(context, text.c_str(), static_cast<int>(text.size()));
+    }
+};
+
+// Runs one job setter; on a refusal stores the job's record and reports it.
+Outcome runSetter(cPrinter& p, SetterOp op, int value, const SetterRefusals& r, const Reporter& report,
+                  bool noSupportContinues) {
+    resetRecord();
+    if ((p.*op)(value)) return Outcome::Continue;
+    const int code = LastError::code();
+    if (code == -3) {
+        LastError::set(r.noSupport);
+        if (noSupportContinues) {
+            report(-3);
+            return Outcome::Continue;
+        }
+        report(-1);
+        return Outcome::Refused;
+    }
+    if (code == -1 || code == -2) {
+        LastError::set(code == -1 ? r.fail : r.busy);
+        report(noSupportContinues ? code : -1);
+        return Outcome::Refused;
+    }
+    // Another code: the density goes on, the others stop without a report.
+    return noSupportContinues ? Outcome::Continue : Outcome::Refused;
+}
+
+bool startJobSteps(int labelType, int density, int printMode, int pageCounter, int pagesLeft, const Reporter& report) {
+    resetRecord();
+    std::shared_ptr<cPrinter> printer = PrinterSelection::current();
+    if (!printer) {
+        LastError::set(false, 23, kSelectFirst);
+        report(-1);
+        return false;
+    }
+    cPrinter& p = *printer;
+    static const SetterRefusals kDensity{{false, 30, "printer set density no support!"},
+                                         {false, 19, "printer set density fail!"},
+                                         {false, 9, "printer set density busy!"}};
+    static const SetterRefusals kLabel{{false, 16, "printer set label no support!"},
+                                       {false, 17, "printer set label fail!"},
+                                       {false, 9, "printer set label busy!"}};
+    static const SetterRefusals kMode{{false, 31, "printer set print mode no support!"},
+                                      {false, 18, "printer set print mode fail!"},
+                                      {false, 9, "printer set print mode busy!"}};
+    if (runSetter(p, &cPrinter::setPrintDensity, density, kDensity, report, true) == Outcome::Refused) return false;
+    if (runSetter(p, &cPrinter::setPrintLabelType, labelType, kLabel, report, false) == Outcome::Refused) return false;
+    SdkState::jobLabelType = labelType;
+    if (runSetter(p, &cPrinter::setPrintMode, printMode, kMode, report, false) == Outcome::Refused) return false;
+    QV_LOG_INFO << "setPrintMode success";
+    resetRecord();
+    if (p.startJob(pageCounter, pagesLeft)) return true;
+    report(-1);
+    return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+bool startJob(int labelType, int density, int printMode, int pageCounter, int pagesLeft, StartJobCallback fn,
+              void* context) {
+    QV_LOG_INFO << "startJob";
+    resetRecord();
+    Reporter report{fn, context};
+    if (pagesLeft < 1) {
+        LastError::set(false, 6, "pageCount must be greater than 0");
+        report(-1);
+        return false;
+    }
+    return startJobSteps(labelType, density, printMode, pageCounter, pagesLeft, report);
+}
+
+bool startJobEx(int labelType, int density, int printMode, int pageCounter, int pagesLeft) {
+    return startJobSteps(labelType, density, printMode, pageCounter, pagesLeft, Reporter{nullptr, nullptr});
+}
+
+bool startPage(void) { return withPrinter(true, {23}, false, [](cPrinter& p) { return p.startPage(); }); }
+bool endPage(void) { return withPrinter(true, {23}, false, [](cPrinter& p) { return p.endPage(); }); }
+bool endJob(void) { return withPrinter(true, {23}, false, [](cPrinter& p) { return p.endJob(); }); }
+bool pausePrint(void) { return withPrinter(true, {23, kNotConnect}, false, [](cPrinter& p) { return p.pausePrint(); }); }
+bool resumePrint(void) {
+    return withPrinter(true, {23, kNotConnect}, false, [](cPrinter& p) { return p.resumePrint(); });
+}
+bool stopPrint(void) { return withPrinter(true, {23, kNotConnect}, false, [](cPrinter& p) { return p.stopPrint(); }); }
+
+// Page rendering is not available yet: a page reaches the printer only once the image library
+// binding exists, so commits stop after their checks.
+int commitJob(const char*, const char* jobText, ImageSdkStatus*) {
+    startPage();
+    Json::Value job;
+    Json::Reader reader;
+    if (!jobText || !reader.parse(jobText, job)) {
+        QV_LOG_INFO << "printData: " << (jobText ? jobText : "");
+        LastError::set(false, 26, "printerImageProcessingInfo!");
+        return 0;
+    }
+    if (!PrinterSelection::current()) {
+        LastError::set(false, 23, kSelectFirst);
+        return 0;
+    }
+    LastError::set(false, 6, "imageSdk error or image error");
+    return 0;
+}
+
+int commitJobEx(const char* printData, const char* jobText, int, int) {
+    ImageSdkStatus status{0, "No error!"};
+    int n = commitJob(printData, jobText, &status);
+    return LastError::code() == 23 ? 0 : (n > 0 ? n : -1);
+}
+
+bool commitJobNoDraw(NoDrawJob* job, int) {
+    startPage();
+    if (job && job->labelType != 2) job->blackPaperLength = 0.0;
+    LastError::set(false, 24, "width height error!");
+    return false;
+}
+
+bool drawImageNoDraw(int32_t, double, double, int32_t, int32_t, int32_t, double, double, double, double, double,
+                     int32_t, int32_t) {
+    LastError::set(false, 24, "width height error!");
+    return false;
+}
+
+}  // extern "C"

@@ -1,0 +1,151 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Mutex.h"
+
+namespace serial {
+class Serial;
+}
+
+// The abstract printer. Every printer object the SDK builds is a cPrinter, and every exported
+// printer function reaches it only through these virtual operations. Most base bodies report
+// "no support!" in the last-error record with the code of their group: -3 settings, queries and
+// data transfer; 22 job and printing entries; 2 firmware operations.
+//
+// Threads: operations run on their caller's thread (request threads, the print worker, the
+// pollers, the heartbeat); the object has no lock around serial traffic, callers serialise
+// printer work. The job lists are guarded by m_jobMutex, the update progress by m_progressMutex.
+class cPrinter {
+public:
+    static constexpr int kRecvBufferSize = 128;
+
+    cPrinter();
+    virtual ~cPrinter();
+    cPrinter(const cPrinter&) = delete;
+    cPrinter& operator=(const cPrinter&) = delete;
+
+    // --- virtual operations, in their fixed order ---
+    // Opens "COM<comPort>" and runs the connect handshake; name is used only by spooler printers.
+    virtual bool connectPrinter(std::string name, int comPort);
+    // Closes the port (or the spooler printer); harmless when unconnected. Always true.
+    virtual bool closePrinterConnect();
+    virtual bool printImg(const char* imagePath, int count, int a, int b, int c);
+    virtual bool printImg2(const char* imagePath, int count, int a, int b, int c);
+    virtual bool pausePrint();   // base: stopPrint()
+    virtual bool resumePrint();  // base: true
+    virtual bool stopPrint();
+    virtual bool setPrinterReset();
+    virtual bool setPrinterAutoShutDownTime(int time);
+    virtual bool setPrinterLanguageType(int language);  // 1 chinese, 2 english
+    virtual bool setPrintLabelType(int labelType);
+    virtual bool setPrintSpeed(int speed);
+    virtual bool setPrintDensity(int density);
+    virtual bool setPrintMode(int mode);
+    virtual bool setPrintMaterial(bool enable, int material);
+    virtual bool getPrintMode(int* mode);
+    virtual bool getPrintSpeed(int* speed);
+    virtual bool getPrintLabelType(int* labelType);
+    virtual bool getPrintDensity(int* density);
+    virtual bool getPrinterLanguageType(int* language);
+    virtual bool getPrinterAutoShutDownTime(int* time);
+    virtual bool getPrinterSn(std::string* serialNumber);
+    virtual bool getPrinterHardwareVersion(std::string* version);
+    virtual bool getRfidPara(std::string* json);
+    virtual bool getPrinterTagID(std::string* json);
+    virtual bool getPrinterTimes(std::string* json);
+    // Asks the device type again and writes m_typeCode; always true.
+    virtual bool getPrinterType(int* typeCode);
+    virtual bool getPower(int* level);
+    // Basic-information query type 8: model text, m_typeCode and m_name.
+    virtual bool getDeviceType(std::string* modelName);
+    // The object's 128-byte receive buffer with the printer's raw answer, or null.
+    virtual unsigned char* receiveData();
+    virtual bool sendData(const unsigned char* data, int length);
+    virtual bool getPrinterHighLevelInfo(std::string* json);
+    virtual std::string getConnectPrinter();  // base: a copy of m_name
+    virtual bool getSpeedScope(std::string* json);
+    virtual bool getDensityScope(std::string* json);
+    virtual bool drawImageBitmap(void* bitmap, int32_t height, int32_t width);
+    // Takes ownership of raster (rows of (width+7)/8 bytes), whatever the result.
+    virtual bool drawImage(unsigned char* raster, int32_t rows, int32_t width);
+    // Prints the held page printQuantity times; the number of copies printed (0: none).
+    virtual int32_t commitJob(int32_t printPage, int32_t printQuantity, std::string epc);
+    virtual bool endJob();
+    virtual bool startJob(int32_t pageCounter, int32_t pagesLeft);
+    virtual bool startPage();
+    virtual bool endPage();
+    virtual bool updateFirmware(std::string fileName, std::string strSwVersion, std::string strCrc,
+                                std::string strHwVersion, int nPrinterType);
+    virtual bool cancleUpdateFirmware();
+    virtual bool updateFrontpanel(std::string fileName, std::string version, std::string crc);
+    virtual bool cancelFrontpanelUpdate();
+    virtual bool getMacAddress(std::string* mac);
+    virtual bool setPrintPaper(int paper);
+    // Releases m_jobMutex and m_progressMutex once each; a release by a thread that does not
+    // hold them changes nothing. The result of the second release.
+    virtual bool resetPrinterStuts();
+    virtual bool updatePrintCount();  // base: true
+    virtual float getPrinterDpi();    // dots per millimetre; base 8.0
+    virtual bool isSupportRfid();
+    // Protocol generation from the connect answer (1..255), 0 without one after 5 tries, -1 on
+    // a failed exchange.
+    virtual int getProtocolVersion();
+
+    // --- shared, non-virtual ---
+    // Writes the SDK's one last-error record (same record and mutex as the exports).
+    static void setPrintLastError(bool success, int code, const std::string& text);
+    // Maps a printer status byte of an error frame to its SDK code and text.
+    static void setPrinterStatusError(unsigned status);
+    void setPrinterName(const std::string& name) { m_name = name; }
+    bool getSoftwareVersion(std::string& version);
+
+    // Job-progress lists (under m_jobMutex) and update progress (under m_progressMutex).
+    void pushPrintPage(int32_t printPage);
+    void pushPrintedCopy(int32_t copyCounter, int32_t printPage);
+    void takeCompletedPages(std::vector<int>& pages, std::vector<int>& copies, std::vector<double>& lengths,
+                            std::vector<std::string>& epcCodes);
+    void takePageLengths(std::vector<double>& lengths);
+    void pushUpdateProgress(int percent);
+    void takeUpdateProgress(std::vector<int>& values);
+
+    // Identity and state the SDK reads and writes directly.
+    int m_typeCode = 0;
+    std::string m_name;
+    int m_comPort = 0;
+    int m_headMode = 0;
+    bool m_printLog = false;
+
+protected:
+    // Frees the held page raster, if any.
+    void dropPicture();
+
+    unsigned char* m_recvBuffer = nullptr;
+    unsigned char* m_pictureData = nullptr;
+    int m_pageRows = 0;
+    int m_pageWidth = 0;
+    int m_pictureCount = 0;
+    int m_remainCount = 0;
+    std::vector<int> m_printedCopies;
+    std::vector<int> m_printPages;
+    std::vector<double> m_pageLengths;
+    std::vector<int> m_updateProgress;
+    std::vector<std::string> m_epcCodes;
+    int m_updatePercent = 0;
+    platform::Mutex m_jobMutex;
+    platform::Mutex m_progressMutex;
+    unsigned char* m_firmwareData = nullptr;
+    int m_firmwareSize = 0;
+    std::atomic<bool> m_updating{false};
+    std::atomic<bool> m_cancelUpdate{false};
+    std::string m_softwareVersion;
+    std::string m_hardwareVersion;
+    std::string m_macAddress;
+    std::string m_serialNumber;
+    bool m_jobStarted = false;
+    serial::Serial* m_serial = nullptr;
+    std::atomic<int> m_jobState{0};
+    int m_lastPageNumber = 0;  // last page number a printer reported (K52 family)
+};
