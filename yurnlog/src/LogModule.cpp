@@ -1,5 +1,7 @@
 #include "LogModule.h"
 
+#include <stdio.h>
+
 #include <cstring>
 
 #include "LogPath.h"
@@ -102,7 +104,8 @@ int LogModule::writeBytes(std::string_view bytes, const char* failure) {
     Scrambler::apply(line_.data(), line_.size());
     data = line_.data();
   }
-  std::size_t items = std::fwrite(data, bytes.size(), 1, files_->file());
+  // The module's lock already serialises the stream.
+  std::size_t items = ::fwrite_unlocked(data, bytes.size(), 1, files_->file());
   if (items != 1) {
     env_.errors.report(kUnit, __LINE__, failure, static_cast<int>(items));
     return 7;
@@ -130,26 +133,24 @@ int LogModule::write(int level, std::string_view text) {
     files_->written += text.size();
   }
   if (flushSize_ == 0 || files_->written - files_->flushed >= flushSize_) {
-    int flushed = std::fflush(files_->file());
-    if (flushed != 0) {
-      env_.errors.report(kUnit, __LINE__, "LogMsg fflush(%d) = %d failed", ::fileno(files_->file()), flushed);
-      return 7;
-    }
+    if (int result = flushFile()) return result;
     files_->flushed = files_->written;
   }
   return 0;
+}
+
+int LogModule::flushFile() {
+  int flushed = std::fflush(files_->file());
+  if (flushed == 0) return 0;
+  env_.errors.report(kUnit, __LINE__, "LogMsg fflush(%d) = %d failed", ::fileno(files_->file()), flushed);
+  return 7;
 }
 
 int LogModule::flush() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!files_ || !files_->file() || files_->written <= files_->flushed) return 0;
   files_->flushed = files_->written;
-  int flushed = std::fflush(files_->file());
-  if (flushed != 0) {
-    env_.errors.report(kUnit, __LINE__, "LogMsg fflush(%d) = %d failed", ::fileno(files_->file()), flushed);
-    return 7;
-  }
-  return 0;
+  return flushFile();
 }
 
 void LogModule::setSource(const char* file, int line) {

@@ -42,6 +42,7 @@ class LogModule {
   int openFiles(const LogModuleConfig& s, const LogPathParts& parts);
   int writeOpeningLines(const LogModuleConfig& s);
   int writeBytes(std::string_view bytes, const char* failure);
+  int flushFile();
 
   int tag_ = 0;
   int level_ = 9;
