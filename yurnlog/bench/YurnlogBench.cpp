@@ -1,0 +1,91 @@
+// Lines per second of one module written from one and from four threads, beside spdlog writing
+// the same lines with a like head to a rotating file in the same run.
+#include <benchmark/benchmark.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/spdlog.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Yurnlog.h"
+
+namespace {
+
+constexpr std::uint32_t kFileSize = 64u << 20;
+std::string folder;
+LOG_HANDLE buffered = 0;   // flushes every 64 KiB
+LOG_HANDLE eachLine = 0;   // flushes after every line
+std::shared_ptr<spdlog::logger> spdBuffered;
+std::shared_ptr<spdlog::logger> spdEachLine;
+
+LOG_HANDLE openModule(const char* name, std::uint32_t flushSize) {
+  LogModuleConfig s{};
+  std::snprintf(s.file_name, sizeof s.file_name, "%s%s", folder.c_str(), name);
+  s.mode = Log_Mode_Rollback;
+  s.level = Log_Level_Info;
+  s.max_file_size = kFileSize;
+  s.max_backup_index = 2;
+  s.flush_size = flushSize;
+  std::strcpy(s.format, "%D%T%E%N");
+  std::strcpy(s.SysConfFormat, "%N");
+  std::strcpy(s.PidAndTid, "%N");
+  std::strcpy(s.module_name, "bench");
+  LOG_HANDLE h = 0;
+  if (LOG_MODULE_INIT_New_Ex(&s, &h) != 0) std::abort();
+  return h;
+}
+
+std::shared_ptr<spdlog::logger> openSpdlog(const char* name, bool flushEachLine) {
+  auto logger = spdlog::rotating_logger_mt(name, folder + name + std::string(".log"), kFileSize, 2);
+  logger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%^%l%$]  bench  %v");
+  if (flushEachLine) logger->flush_on(spdlog::level::info);
+  return logger;
+}
+
+void runYurnlog(benchmark::State& state, LOG_HANDLE h) {
+  int i = 0;
+  for (auto _ : state) LOG_INFO(h, "label %d printed on port %s, %d copies left", i++, "COM3", 42);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void runSpdlog(benchmark::State& state, spdlog::logger& logger) {
+  int i = 0;
+  for (auto _ : state) logger.info("label {} printed on port {}, {} copies left", i++, "COM3", 42);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Yurnlog_Buffered(benchmark::State& state) { runYurnlog(state, buffered); }
+void BM_Spdlog_Buffered(benchmark::State& state) { runSpdlog(state, *spdBuffered); }
+void BM_Yurnlog_FlushEachLine(benchmark::State& state) { runYurnlog(state, eachLine); }
+void BM_Spdlog_FlushEachLine(benchmark::State& state) { runSpdlog(state, *spdEachLine); }
+
+BENCHMARK(BM_Yurnlog_Buffered)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_Spdlog_Buffered)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_Yurnlog_FlushEachLine)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_Spdlog_FlushEachLine)->Threads(1)->Threads(4)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "yurnlog-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  folder = pattern + "/";
+  buffered = openModule("yurnlog-buffered.log", 64u << 10);
+  eachLine = openModule("yurnlog-each.log", 0);
+  spdBuffered = openSpdlog("spdlog-buffered", false);
+  spdEachLine = openSpdlog("spdlog-each", true);
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  LOG_MODULE_DESTORY(&buffered);
+  LOG_MODULE_DESTORY(&eachLine);
+  spdlog::shutdown();
+  std::filesystem::remove_all(folder);
+  return 0;
+}

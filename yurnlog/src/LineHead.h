@@ -1,0 +1,32 @@
+// The head written before every message: separator, date, time, level tag, module name, source.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Clock.h"
+#include "FormatLetters.h"
+
+struct LineSource {
+  std::string_view file;  // empty = none
+  int line = 0;           // 0 = none
+};
+
+class LineHead {
+ public:
+  explicit LineHead(FormatLetters letters) : letters_(letters) {}
+
+  // Whether the head needs the clock.
+  bool needsClock() const { return letters_.has('D') || letters_.has('T'); }
+
+  // Appends the head of a line at `level` (1..8) to out. `afterText` is true when the file already
+  // holds bytes, which the separator N needs.
+  void build(std::string& out, bool afterText, const LocalTime& now, int level, std::string_view moduleName,
+             const LineSource& source) const;
+
+  // "[INFO]  " and so on; empty for a level outside 1..8.
+  static std::string_view tag(int level);
+
+ private:
+  FormatLetters letters_;
+};

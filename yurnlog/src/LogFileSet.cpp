@@ -1,0 +1,119 @@
+#include "LogFileSet.h"
+
+#include "DatedFileCleaner.h"
+#include "FileSystem.h"
+#include "LogFolder.h"
+
+namespace {
+
+struct ModeRule {
+  bool numbered;       // names carry an index that runs 0 .. count-1
+  bool dated;          // names carry the date of the switch
+  bool switchAtLimit;  // switch once written reaches the limit, not only when it passes it
+};
+
+// Indexed by mode; row 0 is unused.
+constexpr ModeRule kRules[] = {
+    {false, false, true},
+    {false, false, true},
+    {true, false, false},
+    {true, true, false},
+};
+
+constexpr const char* kUnit = "LogFileSet";
+constexpr const char* kOpenFailed = "LOG_MODULE_INIT_Ex open file(%s) for write failed.";
+constexpr const char* kSwitchFailed = "LogMsg open file(%s) for write failed.";
+
+}  // namespace
+
+LogFileSet::LogFileSet(LogFileSettings settings, LogEnvironment& env) : s_(std::move(settings)), env_(env) {
+  if (s_.count == 0) s_.count = 1;
+}
+
+LogFileSet::~LogFileSet() { close(); }
+
+void LogFileSet::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+std::string LogFileSet::pathFor(std::uint32_t index) const {
+  const ModeRule& rule = kRules[s_.mode];
+  std::string name = s_.folder + s_.base;
+  if (rule.dated) name += "_" + std::to_string(date_) + "_";
+  if (rule.numbered) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%03u", index);
+    name += number;
+  }
+  return name + s_.extension;
+}
+
+bool LogFileSet::openPath(const char* how, const char* failure) {
+  file_ = std::fopen(path_.c_str(), how);
+  if (!file_) env_.errors.report(kUnit, __LINE__, failure, path_.c_str());
+  return file_ != nullptr;
+}
+
+bool LogFileSet::readSize(std::uint64_t& size) {
+  if (FileSystem::fileSize(file_, size)) return true;
+  env_.errors.report(kUnit, __LINE__, "Bad file handle %d.", file_ ? ::fileno(file_) : -1);
+  return false;
+}
+
+void LogFileSet::cleanDated() {
+  if (s_.timeSpan != 0) DatedFileCleaner::clean(s_.folder, s_.base, s_.extension, s_.timeSpan, env_.clock);
+}
+
+int LogFileSet::open() {
+  const ModeRule& rule = kRules[s_.mode];
+  if (!LogFolder::create(s_.folder)) {
+    env_.errors.report(kUnit, __LINE__, "LOG_MODULE_INIT_Ex create path(%s) failed.", s_.folder.c_str());
+    return 4;
+  }
+  if (rule.dated) {
+    cleanDated();
+    LocalTime now;
+    if (!env_.clock.now(now)) return 12;
+    date_ = now.dateNumber();
+  }
+  // The first file in index order that is not full; when all are, index 0 again.
+  std::uint64_t size = 0;
+  for (std::uint64_t i = 0;; ++i) {
+    index_ = static_cast<std::uint32_t>(i % s_.count);
+    path_ = pathFor(index_);
+    if (!openPath("a", kOpenFailed)) return 5;
+    if (!rule.numbered || s_.clearAtOpen || i == s_.count) break;
+    if (!readSize(size)) return 5;
+    if (size < s_.maxFileSize) break;
+    close();
+  }
+  if (!s_.clearAtOpen) {
+    if (!readSize(size)) return 5;
+    if (size < s_.maxFileSize) {
+      written = flushed = size;
+      return 0;
+    }
+  }
+  close();
+  if (!openPath("w", kOpenFailed)) return 5;
+  written = flushed = 0;
+  return 0;
+}
+
+int LogFileSet::switchIfFull() {
+  const ModeRule& rule = kRules[s_.mode];
+  LocalTime now;
+  if (rule.dated && !env_.clock.now(now)) return 12;
+  bool full = rule.switchAtLimit ? written >= s_.maxFileSize : written > s_.maxFileSize;
+  if (!full) return 0;
+  close();
+  written = flushed = 0;
+  if (rule.dated) {
+    cleanDated();
+    date_ = now.dateNumber();
+  }
+  if (rule.numbered) index_ = (index_ + 1) % s_.count;
+  path_ = pathFor(index_);
+  return openPath("w", kSwitchFailed) ? 0 : 5;
+}

@@ -1,0 +1,55 @@
+// The files of one module in its file mode: choosing and opening the file when the module opens,
+// switching to the next one when it is full, and the byte counters of the current file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "LogEnvironment.h"
+
+struct LogFileSettings {
+  int mode = 1;                 // 1 simple, 2 rollback, 3 dated
+  std::string folder;           // ends in "/"
+  std::string base;
+  std::string extension;
+  std::uint64_t maxFileSize = 0;
+  std::uint32_t count = 1;      // numbered files in modes 2 and 3, at least 1
+  int timeSpan = 0;             // mode 3: age in days of files to delete, 0 keeps them
+  bool clearAtOpen = false;
+};
+
+class LogFileSet {
+ public:
+  LogFileSet(LogFileSettings settings, LogEnvironment& env);
+  ~LogFileSet();
+  LogFileSet(const LogFileSet&) = delete;
+  LogFileSet& operator=(const LogFileSet&) = delete;
+
+  // Creates the folder and opens the file of the mode: 0, or 4 (folder), 5 (file), 12 (clock).
+  int open();
+  // Run before each line: switches when the current file is full. 0, or 5 (file), 12 (clock).
+  int switchIfFull();
+  void close();
+
+  std::FILE* file() const { return file_; }
+  const std::string& path() const { return path_; }
+  std::uint32_t index() const { return index_; }
+
+  // Bytes counted into the current file, and the count at the last flush.
+  std::uint64_t written = 0;
+  std::uint64_t flushed = 0;
+
+ private:
+  std::string pathFor(std::uint32_t index) const;
+  bool openPath(const char* how, const char* failure);
+  bool readSize(std::uint64_t& size);
+  void cleanDated();
+
+  LogFileSettings s_;
+  LogEnvironment& env_;
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::uint32_t index_ = 0;
+  int date_ = 0;
+};

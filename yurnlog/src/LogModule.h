@@ -1,0 +1,62 @@
+// One open log module: its settings, its lock, its files and the writing of lines.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "LineHead.h"
+#include "LogEnvironment.h"
+#include "LogFileSet.h"
+#include "LogPath.h"
+#include "Yurnlog.h"
+
+class LogModule {
+ public:
+  static constexpr int kTag = 0xF0F0;
+
+  // Checks the settings, opens the files of the mode and writes the opening lines. 0 with the
+  // module in `out`, or the failure code with `out` empty.
+  static int open(const LogModuleConfig* settings, LogEnvironment& env, std::unique_ptr<LogModule>& out);
+
+  ~LogModule();
+  LogModule(const LogModule&) = delete;
+  LogModule& operator=(const LogModule&) = delete;
+
+  int tag() const { return tag_; }
+  int level() const { return level_; }
+
+  // Writes text as one line of `level` (1..8) unless the module's level filters it out.
+  int write(int level, std::string_view text);
+  int flush();
+  void setSource(const char* file, int line);
+  // Takes the lock and closes the file; the module is untagged afterwards.
+  void close();
+
+  const LogFileSet* files() const { return files_.get(); }
+
+ private:
+  LogModule(LogEnvironment& env, const LogModuleConfig& s);
+  int openFiles(const LogModuleConfig& s, const LogPathParts& parts);
+  int writeOpeningLines(const LogModuleConfig& s);
+  int writeBytes(std::string_view bytes, const char* failure);
+  int flushFile();
+
+  int tag_ = 0;
+  int level_ = 9;
+  LogEnvironment& env_;
+  LineHead head_;
+  std::string moduleName_;
+  std::uint32_t flushSize_ = 0;
+  bool scramble_ = false;
+
+  std::mutex mutex_;
+  std::unique_ptr<LogFileSet> files_;  // none at level 9
+  std::string sourceFile_;
+  int sourceLine_ = 0;
+  // Scratch texts used under the lock: the head, and a scrambled copy of what is written.
+  std::string headText_;
+  std::string line_;
+};
