@@ -10,6 +10,7 @@ Decoded decodeZxing(const GreyImage& image, const std::string& format, bool addO
     hints.setFormats(ZXing::BarcodeFormatFromString(format));
     hints.setTryHarder(true);
     hints.setTryRotate(true);
+    hints.setTryDownscale(false);
     hints.setReturnCodabarStartEnd(true);
     if (addOns) hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Require);
     ZXing::ImageView view(image.pixels.data(), image.width, image.height, ZXing::ImageFormat::Lum);
