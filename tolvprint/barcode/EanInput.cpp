@@ -13,13 +13,10 @@ void padLeft(char* dst, const char* src, int n, int width) {
     dst[width] = 0;
 }
 
-// Takes `given` digits that end with a check digit: recomputed with the flag, else it must be right.
-bool settleCheck(char* digits, int count, bool checkAlways, char computed) {
-    if (checkAlways) {
-        digits[count - 1] = computed;
-        return true;
-    }
-    return digits[count - 1] == computed;  // a wrong check digit never scans: refuse it
+// Takes `given` digits that end with a check digit: recomputed with the flag; without it the
+// caller's digit is printed as given (the flag is the caller's way of asking for the computed one).
+void settleCheck(char* digits, int count, bool checkAlways, char computed) {
+    if (checkAlways) digits[count - 1] = computed;
 }
 }  // namespace
 
@@ -93,7 +90,7 @@ bool EanInput::splitEanInput(int type, const uint8_t* data, int length, bool che
         } else {
             return false;
         }
-        if (!settleCheck(m, 12, checkAlways || n < 12, checkDigit(m, 11))) return false;
+        settleCheck(m, 12, checkAlways || n < 12, checkDigit(m, 11));
         out->mainLength = 12;
         break;
     case 21: {
@@ -105,7 +102,7 @@ bool EanInput::splitEanInput(int type, const uint8_t* data, int length, bool che
             m[0] = '0';
         }
         char expanded[12];
-        if (!settleCheck(m, 8, checkAlways || n < 8, expandUpcE(m, expanded))) return false;
+        settleCheck(m, 8, checkAlways || n < 8, expandUpcE(m, expanded));
         out->mainLength = 8;
         break;
     }
@@ -121,13 +118,13 @@ bool EanInput::splitEanInput(int type, const uint8_t* data, int length, bool che
         if (n == 13 || (n >= 9 && n <= 12)) {
             if (n == 13) std::memcpy(m, mainBuf, 13);
             else { padLeft(m, mainBuf, n, 12); m[12] = '0'; }
-            if (!settleCheck(m, 13, checkAlways || n < 13, checkDigit(m, 12))) return false;
+            settleCheck(m, 13, checkAlways || n < 13, checkDigit(m, 12));
             out->mainLength = 13;
             out->typeCode = 22;
         } else if (n <= 8) {
             if (n == 8) std::memcpy(m, mainBuf, 8);
             else { padLeft(m, mainBuf, n, 7); m[7] = '0'; }
-            if (!settleCheck(m, 8, checkAlways || n < 8, checkDigit(m, 7))) return false;
+            settleCheck(m, 8, checkAlways || n < 8, checkDigit(m, 7));
             out->mainLength = 8;
             out->typeCode = 23;
         } else {
@@ -150,7 +147,7 @@ bool EanInput::splitEanInput(int type, const uint8_t* data, int length, bool che
         }
         for (int i = 0; i < 12; ++i)
             if (m[i] < '0' || m[i] > '9') return false;
-        if (!settleCheck(m, 13, checkAlways || n < 13, checkDigit(m, 12))) return false;
+        settleCheck(m, 13, checkAlways || n < 13, checkDigit(m, 12));
         out->mainLength = 13;
         return true;  // ISBN never carries an add-on
     default:

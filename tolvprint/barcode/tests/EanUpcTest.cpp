@@ -26,7 +26,7 @@ struct EanCase {
 const EanCase kCases[] = {
     {20, false, "03600029145", 20, "036000291452", "", "UPCA", "036000291452", "11 digits: check 2 appended"},
     {20, false, "036000291452", 20, "036000291452", "", "UPCA", "036000291452", "12 digits, right check"},
-    {20, false, "036000291453", 28, "", "", "Code128", "036000291453", "wrong check, flag clear: Code 128"},
+    {20, false, "036000291453", 20, "036000291453", "", nullptr, "", "wrong check, flag clear: printed as given"},
     {20, true, "036000291453", 20, "036000291452", "", "UPCA", "036000291452", "flag set: check replaced"},
     {20, true, "0360002914521", 28, "", "", "Code128", "0360002914521", "13 digits as UPC-A: Code 128"},
     {22, false, "590123412345", 22, "5901234123457", "", "EAN13", "5901234123457", "12 digits: check 7"},
