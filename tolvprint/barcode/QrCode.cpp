@@ -1,0 +1,124 @@
+#include "QrCode.h"
+
+#include "QrBitStream.h"
+#include "QrCodewords.h"
+#include "QrMask.h"
+#include "QrTables.h"
+
+namespace tolv::barcode {
+
+QrSymbol* QrSymbol::create(const BarcodeSettings* settings, uint16_t sizeLimit, int version, int minMode, int level) {
+    BarcodePool::poolReset();
+    auto* symbol = static_cast<QrSymbol*>(BarcodePool::poolAlloc(sizeof(QrSymbol), 0));
+    if (symbol == nullptr) return nullptr;
+    symbol->settings = settings;
+    symbol->width = sizeLimit;
+    symbol->version = static_cast<uint8_t>(version);
+    symbol->mode = static_cast<uint8_t>(minMode);
+    symbol->eccLevel = static_cast<uint8_t>(level);
+    return symbol;
+}
+
+bool QrCode::qrPlaceCodewords(QrMatrix* m, const uint8_t* codewords, int count) {
+    int n = m->size;
+    int placed = 0;
+    int totalBits = count * 8;
+    // Two-module columns from the right, upward first, skipping the vertical timing column.
+    for (int right = n - 1; right >= 1; right -= 2) {
+        if (right == 6) right = 5;
+        bool upward = ((right + 1) & 2) == 0;
+        for (int vert = 0; vert < n; ++vert) {
+            int y = upward ? n - 1 - vert : vert;
+            for (int j = 0; j < 2; ++j) {
+                int x = right - j;
+                if (m->get(x, y)) continue;  // function module
+                if (placed < totalBits) {
+                    if ((codewords[placed >> 3] >> (7 - (placed & 7))) & 1) m->set(x, y, true);
+                    ++placed;
+                }
+            }
+        }
+    }
+    return placed == totalBits;
+}
+
+int QrCode::encodeQRCode(QrSymbol* symbol, const uint8_t* data, int length, int quarterTurns, int, int) {
+    static const uint8_t kEmpty = 0;
+    if (data == nullptr || length <= 0) {
+        data = &kEmpty;
+        length = 0;
+    }
+    const BarcodeSettings* settings = symbol->settings;
+    int mode = QrBitStream::qrDetectMode(data, length);
+    if (symbol->mode > mode) mode = symbol->mode > 2 ? 2 : symbol->mode;
+    int limit = symbol->width;
+    int level = symbol->eccLevel > 3 ? 3 : symbol->eccLevel;
+    int version = QrBitStream::qrChooseVersion(limit, length, symbol->version, mode, &level);
+    symbol->eccLevel = static_cast<uint8_t>(level);
+    symbol->mode = static_cast<uint8_t>(mode);
+    if (version < 1 || version > 40) return 2;
+    int n = QrTables::width(version);
+    if (limit > 0 && limit < n) return 3;
+    symbol->version = static_cast<uint8_t>(version);
+
+    uint32_t matrixBytes = QrMatrix::bytesFor(n);
+    if (!BarcodePool::poolRealloc(symbol, sizeof(QrSymbol) + matrixBytes)) return 4;
+    QrMatrix* matrix = symbol->matrix();
+    matrix->init(n, true);
+    matrix->qrDrawFunctionPatterns(version);
+
+    int total = QrTables::totalCodewords(version);
+    int dataCount = QrTables::dataCodewords(version, level);
+    auto* words = static_cast<uint8_t*>(BarcodePool::poolAlloc(static_cast<uint32_t>(4 + dataCount + total), 0));
+    if (words == nullptr) return 4;
+    uint8_t* dataWords = words + 4;
+    uint8_t* sequence = dataWords + dataCount;
+    if (!QrBitStream::qrEncodeBitStream(data, length, mode, version, level, dataWords)) return 4;
+    if (!QrCodewords::qrEncodeBlocks(dataWords, version, level, sequence)) return 4;
+    if (!qrPlaceCodewords(matrix, sequence, total)) return 4;
+    BarcodePool::poolFree(words);
+
+    matrix->fill = 0;
+    matrix->qrDrawFunctionPatterns(version);
+    auto* functions = static_cast<QrMatrix*>(BarcodePool::poolAlloc(matrixBytes + 4, 0));
+    if (functions == nullptr) return 4;
+    functions = reinterpret_cast<QrMatrix*>(reinterpret_cast<uint8_t*>(functions) + 4);
+    functions->init(n, true);
+    functions->qrDrawFunctionPatterns(version);
+    QrMask::qrSelectMask(matrix, functions, settings->qrMask, level);
+    matrix->qrRotateMatrix((quarterTurns + settings->pageOrientation) & 3, functions);
+    BarcodePool::poolFree(reinterpret_cast<uint8_t*>(functions) - 4);
+
+    if (limit > 0) {
+        symbol->moduleSize = static_cast<uint8_t>(limit / n > 255 ? 255 : limit / n);
+        int extra = (limit - symbol->moduleSize * n) / 2;
+        symbol->originX = static_cast<int16_t>(symbol->originX + extra);
+        symbol->originY = static_cast<int16_t>(symbol->originY + extra);
+    } else {
+        int module = settings->qrModuleSize;
+        symbol->moduleSize = static_cast<uint8_t>(module > 0 ? (module > 255 ? 255 : module) : 1);
+    }
+    symbol->width = static_cast<uint16_t>(symbol->moduleSize * n);
+    symbol->height = symbol->width;
+    symbol->header.tag = QrSymbol::kKind;
+    return 0;
+}
+
+int QrCode::renderQRCode(QrSymbol* symbol, BitCanvas* canvas) {
+    QrMatrix* m = symbol->matrix();
+    int n = m->size;
+    int module = symbol->moduleSize;
+    int ox = symbol->originX;
+    int oy = symbol->originY;
+    if (module < 1 || ox >= canvas->width || ox + module * n <= 0) return 6;
+    int start = oy > canvas->firstRow ? oy : canvas->firstRow;
+    for (int y = start; y < canvas->firstRow + canvas->height; ++y) {
+        int moduleRow = (y - oy) / module;
+        if (moduleRow >= n) break;
+        BitString row{static_cast<uint32_t>(n), m->row(moduleRow)};
+        canvas->paintBits(y, ox, row, 0, static_cast<uint32_t>(n), module);
+    }
+    return 0;
+}
+
+}  // namespace tolv::barcode

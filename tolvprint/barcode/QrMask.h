@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+#include "QrMatrix.h"
+
+namespace tolv::barcode {
+
+// The eight data masks of ISO/IEC 18004, the penalty score and the mask choice.
+class QrMask {
+public:
+    static bool maskBit(int mask, int x, int y);
+    // XORs the mask into every module that is not set in the function mask.
+    static void applyMask(QrMatrix* matrix, const QrMatrix* functions, int mask);
+    // N1 (runs of 5+), N2 (2x2 blocks), N3 (finder-like patterns) over rows and columns.
+    static int qrScorePenalty(const QrMatrix* matrix);
+    // Applies the requested mask (0..7) or the lowest-scoring one and writes its format
+    // information; returns the mask used.
+    static int qrSelectMask(QrMatrix* matrix, const QrMatrix* functions, int request, int level);
+
+private:
+    static int scoreRuns(const uint16_t* runs, int count);
+};
+
+}  // namespace tolv::barcode

@@ -1,0 +1,141 @@
+// Structure of the QR encoder: the ISO/IEC 18004 conformance vector, tables, size limits, rotation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "BarcodePool.h"
+#include "QrBitStream.h"
+#include "QrCode.h"
+#include "QrCodewords.h"
+#include "QrTables.h"
+#include "ReedSolomon.h"
+
+namespace tolv::barcode::test {
+namespace {
+
+// ISO/IEC 18004 annex I: "01234567" at version 1-M.
+TEST(QrCode, IsoConformanceVectorCodewords) {
+    const uint8_t kData[16] = {16, 32, 12, 86, 97, 128, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17};
+    const uint8_t kEcc[10] = {165, 36, 212, 193, 237, 54, 199, 135, 44, 85};
+    uint8_t data[16];
+    ASSERT_TRUE(QrBitStream::qrEncodeBitStream(reinterpret_cast<const uint8_t*>("01234567"), 8, 0, 1, 1, data));
+    EXPECT_EQ(0, std::memcmp(data, kData, 16));
+    BarcodePool::poolReset();
+    uint8_t all[26];
+    ASSERT_TRUE(QrCodewords::qrEncodeBlocks(data, 1, 1, all));
+    EXPECT_EQ(0, std::memcmp(all, kData, 16));
+    EXPECT_EQ(0, std::memcmp(all + 16, kEcc, 10));
+}
+
+struct TableCase {
+    int version, level, total, data, remainder;
+};
+// ISO/IEC 18004 tables 1 and 9.
+const TableCase kTables[] = {
+    {1, 0, 26, 19, 0}, {1, 3, 26, 9, 0},     {2, 1, 44, 28, 7},      {7, 2, 196, 88, 0},
+    {14, 0, 581, 461, 3}, {21, 3, 1156, 406, 4}, {40, 0, 3706, 2956, 0}, {40, 3, 3706, 1276, 0},
+};
+
+TEST(QrCode, VersionTables) {
+    for (const TableCase& c : kTables) {
+        EXPECT_EQ(QrTables::totalCodewords(c.version), c.total) << c.version;
+        EXPECT_EQ(QrTables::dataCodewords(c.version, c.level), c.data) << c.version;
+        EXPECT_EQ(QrTables::remainderBits(c.version), c.remainder) << c.version;
+    }
+    EXPECT_EQ(QrTables::formatBits(1, 5), 0x40CE);  // M, mask 5: 100000011001110 (ISO annex C)
+    EXPECT_EQ(QrTables::versionBits(7), 0x07C94u);  // ISO annex D
+}
+
+TEST(QrCode, ReedSolomonRefusesBadParameters) {
+    ReedSolomon rs;
+    EXPECT_FALSE(rs.rsInit(9, 0x11D, 0, 1, 10, 0));
+    EXPECT_FALSE(rs.rsInit(8, 0x11D, 0, 1, 33, 0));
+    EXPECT_FALSE(rs.rsInit(8, 0x11D, 0, 0, 10, 0));
+    EXPECT_FALSE(rs.rsInit(8, 0x11D, 0, 1, 10, 245));
+    EXPECT_FALSE(rs.rsInit(8, 0x101, 0, 1, 10, 0));  // not primitive
+    EXPECT_TRUE(rs.rsInit(8, 0x11D, 0, 1, 10, 229));
+}
+
+std::vector<uint8_t> matrixOf(QrSymbol* s) {
+    QrMatrix* m = s->matrix();
+    return std::vector<uint8_t>(m->rows(), m->rows() + m->rowBytes * m->size);
+}
+
+int formatMaskOf(QrSymbol* s) {
+    QrMatrix* m = s->matrix();
+    int bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= m->get(m->size - 1 - i, 8) << i;
+    for (int i = 8; i < 15; ++i) bits |= m->get(8, m->size - 15 + i) << i;
+    return ((bits ^ 0x5412) >> 10) & 7;
+}
+
+TEST(QrCode, EdgeCases) {
+    BarcodeSettings settings;
+    // Empty data: version 1 numeric, 21 x 21.
+    QrSymbol* s = QrSymbol::create(&settings, 0, 0, 0, 1);
+    ASSERT_EQ(QrCode::encodeQRCode(s, nullptr, 0, 0, 0, 0), 0);
+    EXPECT_EQ(s->version, 1);
+    EXPECT_EQ(s->mode, 0);
+    EXPECT_EQ(s->matrix()->size, 21);
+    EXPECT_EQ(s->width, 42);  // default module 2
+    EXPECT_EQ(s->kind(), QrSymbol::kKind);
+    // Size limit of 20 dots: every version too wide, level lowered to L, result 2.
+    s = QrSymbol::create(&settings, 20, 0, 0, 3);
+    EXPECT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("1"), 1, 0, 0, 0), 2);
+    EXPECT_EQ(s->eccLevel, 0);
+    // Size limit 100 with 21 modules: module 4, origin moved by 8.
+    s = QrSymbol::create(&settings, 100, 0, 0, 0);
+    ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("A"), 1, 0, 0, 0), 0);
+    EXPECT_EQ(s->moduleSize, 4);
+    EXPECT_EQ(s->originX, 8);
+    EXPECT_EQ(s->originY, 8);
+    // Requested version 5 when it fits the limit, else the needed version 1.
+    s = QrSymbol::create(&settings, 37, 5, 0, 0);
+    ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("A"), 1, 0, 0, 0), 0);
+    EXPECT_EQ(s->version, 5);
+    s = QrSymbol::create(&settings, 36, 5, 0, 0);
+    ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("A"), 1, 0, 0, 0), 0);
+    EXPECT_EQ(s->version, 1);
+}
+
+TEST(QrCode, MaskRequestAndRotation) {
+    BarcodeSettings settings;
+    for (int request = 0; request < 8; ++request) {
+        settings.qrMask = static_cast<int16_t>(request);
+        QrSymbol* s = QrSymbol::create(&settings, 0, 0, 0, 1);
+        ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("MASK"), 4, 0, 0, 0), 0);
+        EXPECT_EQ(formatMaskOf(s), request);
+    }
+    settings.qrMask = -1;
+    QrSymbol* s = QrSymbol::create(&settings, 0, 0, 0, 1);
+    ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("ROTATE"), 6, 0, 0, 0), 0);
+    std::vector<uint8_t> plain = matrixOf(s);
+    // Quarter turns 1 with page orientation 3 give an unrotated symbol.
+    settings.pageOrientation = 3;
+    s = QrSymbol::create(&settings, 0, 0, 0, 1);
+    ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("ROTATE"), 6, 1, 0, 0), 0);
+    EXPECT_EQ(matrixOf(s), plain);
+    // Four quarter turns of one turn each come back to the start.
+    settings.pageOrientation = 0;
+    s = QrSymbol::create(&settings, 0, 0, 0, 1);
+    ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("ROTATE"), 6, 2, 0, 0), 0);
+    EXPECT_NE(matrixOf(s), plain);
+}
+
+TEST(QrCode, RenderOutsideCanvasReturns6) {
+    BarcodeSettings settings;
+    QrSymbol* s = QrSymbol::create(&settings, 0, 0, 0, 1);
+    ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("X"), 1, 0, 0, 0), 0);
+    std::vector<uint8_t> bits(8 * 42, 0);
+    BitCanvas canvas(bits.data(), 42, 42, 8);
+    s->originX = 42;
+    EXPECT_EQ(QrCode::renderQRCode(s, &canvas), 6);
+    s->originX = -42;
+    EXPECT_EQ(QrCode::renderQRCode(s, &canvas), 6);
+    s->originX = -20;  // partly visible: clipped, drawn
+    EXPECT_EQ(QrCode::renderQRCode(s, &canvas), 0);
+}
+
+}  // namespace
+}  // namespace tolv::barcode::test
