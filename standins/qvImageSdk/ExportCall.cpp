@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Base64.h"
+#include "PngCodec.h"
+
 std::atomic<bool> ExportCall::logFailures{false};
 
 void ExportCall::fail(const Report& report, int32_t code, const std::string& text) {
@@ -46,6 +49,8 @@ char* ExportCall::copyText(const std::string& text, int* length) {
     if (length) *length = static_cast<int>(text.size());
     return out;
 }
+
+char* ExportCall::copyPngText(const GreyImage& image) { return copyText(Base64::encode(PngCodec::encode(image))); }
 
 GreyImage ExportCall::pixelsArgument(const unsigned char* grey, int width, int height) {
     if (!grey) throw ImageError(ImageCode::BadArgument, "no pixels given");

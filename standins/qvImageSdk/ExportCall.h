@@ -39,6 +39,8 @@ public:
     // Buffers handed to the caller, released with freeImageData.
     static unsigned char* copyPixels(const GreyImage& image, int* width, int* height);
     static char* copyText(const std::string& text, int* length = nullptr);
+    // The picture as a Base64 PNG text.
+    static char* copyPngText(const GreyImage& image);
 
     // Checks a pixel buffer argument; throws BadArgument.
     static GreyImage pixelsArgument(const unsigned char* grey, int width, int height);

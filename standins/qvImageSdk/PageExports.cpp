@@ -1,18 +1,14 @@
 // Pages and previews: print data for the printer, preview pictures for the screen.
-#include "Base64.h"
 #include "ExportCall.h"
 #include "JsonFields.h"
 #include "LabelRenderer.h"
 #include "PageRenderer.h"
 #include "PictureDecoder.h"
-#include "PngCodec.h"
 #include "qvImageSdk.h"
 
 namespace {
 
 constexpr int kBadLabel = static_cast<int>(ImageCode::BadLabel);
-
-char* pngText(const GreyImage& image) { return ExportCall::copyText(Base64::encode(PngCodec::encode(image))); }
 
 // Items whose drawing has not arrived yet have no preview either.
 char* notServedPreview(int* error, float* values[4]) {
@@ -52,7 +48,7 @@ char* generatePrintPreviewImage(const char* labelJson, float displayScale, float
             canvas.widthMm = picture.width() / printerDots;
             canvas.heightMm = picture.height() / printerDots;
         }
-        return pngText(LabelRenderer::render(printData, canvas));
+        return ExportCall::copyPngText(LabelRenderer::render(printData, canvas));
     });
 }
 
@@ -71,7 +67,7 @@ char* generateImagePreviewImage(const char* itemJson, float displayScale, float*
         if (height) *height = static_cast<float>(picture.height() / scale);
         if (x) *x = static_cast<float>(JsonFields::number(item, "x", 0, "item", kBadLabel));
         if (y) *y = static_cast<float>(JsonFields::number(item, "y", 0, "item", kBadLabel));
-        return pngText(picture);
+        return ExportCall::copyPngText(picture);
     });
 }
 

@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "Base64.h"
 #include "BmpCodec.h"
 #include "ExportCall.h"
 #include "PictureDecoder.h"
@@ -16,8 +15,6 @@ namespace {
 GreyImage pictureArgument(const char* base64Image) {
     return PictureDecoder::decodeBase64(ExportCall::textArgument(base64Image, "picture"));
 }
-
-char* pngText(const GreyImage& image) { return ExportCall::copyText(Base64::encode(PngCodec::encode(image))); }
 
 bool endsWithPng(const std::string& path) {
     if (path.size() < 4) return false;
@@ -64,7 +61,7 @@ char* thresholdImageTransfer(const char* base64Image, int threshold, ImageSdkSta
     return ExportCall::run(ExportCall::toStatus(status), static_cast<char*>(nullptr), [&] {
         GreyImage picture = pictureArgument(base64Image);
         PictureTone::threshold(picture, threshold);
-        return pngText(picture);
+        return ExportCall::copyPngText(picture);
     });
 }
 
@@ -98,7 +95,7 @@ char* gradientImageTransfer(const char* base64Image, ImageSdkStatus* status) {
     return ExportCall::run(ExportCall::toStatus(status), static_cast<char*>(nullptr), [&] {
         GreyImage picture = pictureArgument(base64Image);
         PictureTone::dither(picture);
-        return pngText(picture);
+        return ExportCall::copyPngText(picture);
     });
 }
 
@@ -123,7 +120,7 @@ char* imageProcess(const char* base64Image, int processingType, float processing
     return ExportCall::run(ExportCall::toStatus(status), static_cast<char*>(nullptr), [&] {
         GreyImage picture = pictureArgument(base64Image);
         PictureTone::apply(picture, processingType, processingValue);
-        return pngText(picture);
+        return ExportCall::copyPngText(picture);
     });
 }
 
