@@ -6,17 +6,12 @@
 // its outcome in the last-error record read with getPrintLastError.
 #include <cstdint>
 
+#include "src/control/ImageSdkStatus.h"
 #include "src/control/PrintLastError.h"
 
 #define QV_SDK_EXPORT __attribute__((visibility("default")))
 
 extern "C" {
-
-// Status record passed to the image library and filled by it.
-struct ImageSdkStatus {
-    int32_t code;
-    char info[256];  // zero-terminated; longer texts are cut
-};
 
 // The page record commitJobNoDraw reads.
 struct NoDrawJob {

@@ -1,0 +1,102 @@
+#include "LabelRenderer.h"
+
+#include <string_view>
+
+#include "ImageError.h"
+#include "JsonFields.h"
+#include "PictureDecoder.h"
+#include "PictureTone.h"
+#include "Units.h"
+
+namespace {
+
+constexpr int kBadLabel = static_cast<int>(ImageCode::BadLabel);
+
+void drawImage(GreyImage& page, const Json::Value& item, const LabelCanvas& canvas, const std::string& where) {
+    int x = 0, y = 0;
+    const GreyImage picture = LabelRenderer::renderImageItem(item, canvas.dotsPerMm, where, x, y);
+    page.darken(picture, x + canvas.offsetX, y + canvas.offsetY);
+}
+
+// Items whose drawing comes later: accepted and left out.
+void notDrawnYet(GreyImage&, const Json::Value&, const LabelCanvas&, const std::string&) {}
+
+struct ItemKind {
+    std::string_view type;
+    void (*draw)(GreyImage&, const Json::Value&, const LabelCanvas&, const std::string&);
+};
+
+constexpr ItemKind kItemKinds[] = {
+    {"image", &drawImage},       {"text", &notDrawnYet},    {"line", &notDrawnYet},   {"rectangle", &notDrawnYet},
+    {"ellipse", &notDrawnYet},   {"barcode", &notDrawnYet}, {"qrcode", &notDrawnYet},
+};
+
+}  // namespace
+
+bool LabelRenderer::isLabelJson(const std::string& printData) {
+    const auto first = printData.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && printData[first] == '{';
+}
+
+void LabelRenderer::labelSize(const Json::Value& label, double& widthMm, double& heightMm) {
+    widthMm = JsonFields::number(label, "width", 0, "label", kBadLabel);
+    heightMm = JsonFields::number(label, "height", 0, "label", kBadLabel);
+    if (!(widthMm > 0) || !(heightMm > 0))
+        throw ImageError(ImageCode::BadLabel, "label: \"width\" and \"height\" (millimetres) must be above 0");
+}
+
+GreyImage LabelRenderer::renderImageItem(const Json::Value& item, double dotsPerMm, const std::string& where, int& x,
+                                         int& y) {
+    const std::string data = JsonFields::text(item, "imageData", where, kBadLabel);
+    if (data.empty()) throw ImageError(ImageCode::BadLabel, where + ": \"imageData\" is missing");
+    GreyImage picture = PictureDecoder::decodeBase64(data);
+    picture = picture.rotated(JsonFields::integer(item, "rotate", 0, where, kBadLabel));
+    const double xMm = JsonFields::number(item, "x", 0, where, kBadLabel);
+    const double yMm = JsonFields::number(item, "y", 0, where, kBadLabel);
+    const double wMm = JsonFields::number(item, "width", 0, where, kBadLabel);
+    const double hMm = JsonFields::number(item, "height", 0, where, kBadLabel);
+    x = Units::dots(xMm, dotsPerMm);
+    y = Units::dots(yMm, dotsPerMm);
+    // Without a size of its own the picture keeps one dot per pixel.
+    const int64_t w = wMm > 0 ? int64_t{Units::dots(xMm + wMm, dotsPerMm)} - x : picture.width();
+    const int64_t h = hMm > 0 ? int64_t{Units::dots(yMm + hMm, dotsPerMm)} - y : picture.height();
+    GreyImage::checkSize(w, h);
+    picture = picture.scaled(static_cast<int>(w), static_cast<int>(h));
+    PictureTone::apply(picture, JsonFields::integer(item, "imageProcessingType", PictureTone::Threshold, where, kBadLabel),
+                       static_cast<float>(JsonFields::number(item, "imageProcessingValue", 128, where, kBadLabel)));
+    return picture;
+}
+
+void LabelRenderer::drawItems(GreyImage& page, const Json::Value& label, const LabelCanvas& canvas) {
+    const Json::Value& items = label["items"];
+    if (items.isNull()) return;
+    if (!items.isArray()) throw ImageError(ImageCode::BadLabel, "label: \"items\" is not an array");
+    for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
+        const std::string where = "item " + std::to_string(i);
+        const Json::Value& item = items[i];
+        if (!item.isObject()) throw ImageError(ImageCode::BadLabel, where + " is not an object");
+        const std::string type = JsonFields::text(item, "type", where, kBadLabel);
+        const ItemKind* kind = nullptr;
+        for (const ItemKind& k : kItemKinds)
+            if (k.type == type) kind = &k;
+        if (!kind) throw ImageError(ImageCode::BadLabel, where + ": unknown item type \"" + type + "\"");
+        kind->draw(page, item, canvas, where);
+    }
+}
+
+GreyImage LabelRenderer::render(const std::string& printData, const LabelCanvas& canvas) {
+    if (!(canvas.dotsPerMm > 0)) throw ImageError(ImageCode::BadArgument, "dots per millimetre must be above 0");
+    const int64_t w = Units::dots(canvas.widthMm, canvas.dotsPerMm);
+    const int64_t h = Units::dots(canvas.heightMm, canvas.dotsPerMm);
+    if (w <= 0 || h <= 0) throw ImageError(ImageCode::BadArgument, "the label is smaller than one dot");
+    GreyImage::checkSize(w, h);
+    GreyImage page(static_cast<int>(w), static_cast<int>(h));
+    if (isLabelJson(printData)) {
+        drawItems(page, JsonFields::parse(printData, "label", kBadLabel), canvas);
+    } else {
+        GreyImage picture = PictureDecoder::decodeBase64(printData).scaled(page.width(), page.height());
+        PictureTone::threshold(picture, 128);
+        page.darken(picture, canvas.offsetX, canvas.offsetY);
+    }
+    return page;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The 47 exports of the image library stand-in, declared with the interface's own function
+// types so a signature that drifts from what the binder expects does not compile.
+#include "src/control/ImageSdkFunctions.h"
+
+#define QV_IMAGE_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+
+QV_IMAGE_EXPORT ThresholdImageTransferFn thresholdImageTransfer;
+QV_IMAGE_EXPORT ThresholdImageProcessFn thresholdImageProcess;
+QV_IMAGE_EXPORT GetImageSizeFn getImageSize;
+QV_IMAGE_EXPORT GetPrinterImageSizeFn getPrinterImageSize;
+QV_IMAGE_EXPORT GradientImageProcessFn gradientImageProcess;
+QV_IMAGE_EXPORT GradientImageTransferFn gradientImageTransfer;
+QV_IMAGE_EXPORT ImageDataProcessFn imageDataProcess;
+QV_IMAGE_EXPORT ImageProcessFn imageProcess;
+QV_IMAGE_EXPORT ImageCropFn imageCrop;
+QV_IMAGE_EXPORT ImageMarginProFn imageMarginPro;
+QV_IMAGE_EXPORT ThresholdImageDataFn thresholdImageData;
+QV_IMAGE_EXPORT GradientImageDataFn gradientImageData;
+QV_IMAGE_EXPORT FreeImageDataFn freeImageData;
+QV_IMAGE_EXPORT DrawBitmapFn drawBitmap;
+QV_IMAGE_EXPORT ImageConvertToBitmapFileFn imageConvertToBitmapFile;
+QV_IMAGE_EXPORT GeneratePrintPreviewImageFn generatePrintPreviewImage;
+QV_IMAGE_EXPORT GeneratePrintDataFn generatePrintData;
+QV_IMAGE_EXPORT ItemPreviewFn generateTextPreviewImage;
+QV_IMAGE_EXPORT ItemPreviewFn generateTimePreviewImage;
+QV_IMAGE_EXPORT ItemPreviewFn generateSerialNumberPreviewImage;
+QV_IMAGE_EXPORT BarcodePreviewFn generateBarcodePreviewImage;
+QV_IMAGE_EXPORT ShapePreviewFn generateQrCodePreviewImage;
+QV_IMAGE_EXPORT ShapePreviewFn generateLinePreviewImage;
+QV_IMAGE_EXPORT ShapePreviewFn generateGraphPreviewImage;
+QV_IMAGE_EXPORT ShapePreviewFn generateImagePreviewImage;
+QV_IMAGE_EXPORT ItemPreviewFn generateTablePreviewImage;
+QV_IMAGE_EXPORT CodeFormatCheckFn barcodeFormatCheck;
+QV_IMAGE_EXPORT CodeFormatCheckFn qrcodeFormatCheck;
+QV_IMAGE_EXPORT MmToPixelFn mmToPixel;
+QV_IMAGE_EXPORT PixelToMmFn pixelToMm;
+QV_IMAGE_EXPORT GetDisplayMultipleFn getDisplayMultiple;
+QV_IMAGE_EXPORT MmToInchFn mmToInch;
+QV_IMAGE_EXPORT InchToMmFn inchToMm;
+QV_IMAGE_EXPORT InitImageProcessingFn initImageProcessing;
+QV_IMAGE_EXPORT InitImageProcessingDefaultFn initImageProcessingDefault;
+QV_IMAGE_EXPORT ImageDataConvertToBitmapFileFn imageDataConvertToBitmapFile;
+QV_IMAGE_EXPORT FindCharInFontFileFn findCharInFontFile;
+QV_IMAGE_EXPORT GetVersionFn getVersion;
+QV_IMAGE_EXPORT IsLogInfoFn isLogInfo;
+QV_IMAGE_EXPORT InitDrawingBoardFn InitDrawingBoard;
+QV_IMAGE_EXPORT DrawLableTextFn DrawLableText;
+QV_IMAGE_EXPORT DrawLableBarCodeFn DrawLableBarCode;
+QV_IMAGE_EXPORT DrawLableQrCodeFn DrawLableQrCode;
+QV_IMAGE_EXPORT DrawLableLineFn DrawLableLine;
+QV_IMAGE_EXPORT DrawLableGraphFn DrawLableGraph;
+QV_IMAGE_EXPORT DrawLableImageFn DrawLableImage;
+QV_IMAGE_EXPORT GenerateLableJsonFn GenerateLableJson;
+
+}  // extern "C"
