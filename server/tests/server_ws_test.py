@@ -78,8 +78,13 @@ class Server:
         return self.proc.returncode
 
     def close(self):
-        self.stop()
+        """Stops the server; a sanitizer report or any other unclean end fails the test."""
+        code = self.stop()
+        with open(os.path.join(self.root, "stderr"), errors="replace") as f:
+            err = f.read()
         shutil.rmtree(self.root, ignore_errors=True)
+        if code != 0:
+            raise AssertionError("server ended with %s:\n%s" % (code, err[-3000:]))
 
     def stdout(self):
         with open(self.out_path, "rb") as f:
@@ -147,6 +152,13 @@ class RunningServer(unittest.TestCase):
         first, extra = self.talk(run())
         self.assertEqual(first, refusal("getPrinterSn"))
         self.assertIsNone(extra)
+
+    def test_a_client_naming_no_protocol_is_served_as_ws(self):
+        async def run():
+            async with websockets.connect(self.server.url(), ping_interval=None) as ws:
+                await ws.send('{"apiName":"getPrinterSn"}')
+                return await recv(ws)
+        self.assertEqual(self.talk(run()), refusal("getPrinterSn"))
 
     def test_requests_before_selection(self):
         cases = [
