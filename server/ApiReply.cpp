@@ -1,0 +1,101 @@
+#include "server/ApiReply.h"
+
+#include <memory>
+#include <sstream>
+
+#include "platform/TextCodec.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+std::string write(const Json::Value& value, const char* indentation) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = indentation;
+    builder["emitUTF8"] = false;
+    std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+    std::ostringstream out;
+    writer->write(value, &out);
+    out << '\n';
+    return out.str();
+}
+
+}  // namespace
+
+std::string ApiReply::replaceInvalidUtf8(const std::string& text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t n = 1;
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xF0) n = 4; else if (c >= 0xE0) n = 3; else if (c >= 0xC0) n = 2;
+        const std::string piece = text.substr(i, n);
+        if (piece.size() == n && platform::TextCodec::isValidUtf8(piece)) {
+            out += piece;
+            i += n;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+Json::Value reply(const std::string& apiName, Json::Value result, const std::string& info, int errorCode) {
+    Json::Value root;
+    root["apiName"] = ApiReply::toUtf8(apiName);
+    root["resultAck"]["result"] = std::move(result);
+    root["resultAck"]["errorCode"] = errorCode;
+    root["resultAck"]["info"] = ApiReply::toUtf8(info);
+    return root;
+}
+
+}  // namespace
+
+std::string ApiReply::makeResult(const std::string& apiName, int result, const std::string& info, int errorCode) {
+    std::string text = compact(reply(apiName, result, info, errorCode));
+    QV_LOG_INFO << "make result: " << text;
+    return text;
+}
+
+std::string ApiReply::makeRefusal(const std::string& apiName, bool result, const std::string& info, int errorCode) {
+    return compact(reply(apiName, result, info, errorCode));
+}
+
+bool ApiReply::jsonToInt(const Json::Value& value, int* out) {
+    if (value.isNull()) return false;
+    // isInt also holds for unsigned and real values that are whole numbers within the int range.
+    if (!value.isInt()) {
+        *out = -2;
+        return false;
+    }
+    *out = value.asInt();
+    return true;
+}
+
+std::string ApiReply::compact(const Json::Value& value) { return write(value, ""); }
+
+std::string ApiReply::styled(const Json::Value& value) { return write(value, "\t"); }
+
+std::string ApiReply::toUtf8(const std::string& text) {
+    if (platform::TextCodec::isValidUtf8(text)) return text;
+    if (auto converted = platform::TextCodec::gbkToUtf8(text)) return *converted;
+    return replaceInvalidUtf8(text);
+}
+
+bool ApiReply::parse(const std::string& text, Json::Value& root) {
+    Json::CharReaderBuilder builder;
+    // The strictness the requests were always read with: no comments, an object or array root;
+    // trailing text and repeated keys are tolerated.
+    builder["allowComments"] = false;
+    builder["strictRoot"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return root.isObject() || root.isArray();
+}

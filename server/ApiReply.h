@@ -1,0 +1,30 @@
+#pragma once
+#include <json/json.h>
+
+#include <string>
+
+// The reply documents of the server: {"apiName", "resultAck": {"result", "errorCode", "info"}},
+// written compactly (members in ascending key order, no white space, non-ASCII as \u escapes,
+// a line feed at the end), and the helpers the request handlers share.
+class ApiReply {
+public:
+    // Builds the reply with an integer result, logs it and returns its text.
+    static std::string makeResult(const std::string& apiName, int result, const std::string& info, int errorCode);
+    // The same document with a boolean result (the dispatcher's refusals).
+    static std::string makeRefusal(const std::string& apiName, bool result, const std::string& info, int errorCode);
+    // Null: false and *out unchanged. A whole number within the int range (also stored as an
+    // unsigned or a real): true and stored. Anything else: false and *out = -2.
+    static bool jsonToInt(const Json::Value& value, int* out);
+
+    // Compact text with the trailing line feed; every text member is valid UTF-8 first.
+    static std::string compact(const Json::Value& value);
+    // The notification style: one member per line, tab indentation, a line feed at the end.
+    static std::string styled(const Json::Value& value);
+    // Text that is already UTF-8 is kept; the printers' and the server's GBK texts are converted;
+    // anything else has its invalid bytes replaced by U+FFFD. JSON writers need valid UTF-8.
+    static std::string toUtf8(const std::string& text);
+    // Replaces every invalid UTF-8 sequence by U+FFFD.
+    static std::string replaceInvalidUtf8(const std::string& text);
+    // Strict parse (no comments, root object or array); false on any failure.
+    static bool parse(const std::string& text, Json::Value& root);
+};

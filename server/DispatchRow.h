@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "src/control/qvPrinterSdk.h"
+
+class cQvPrinterService;
+
+// What a request handler gets: the request text (the dispatcher's own copy; handlers may keep a
+// reference only for the call), the operation name and the dispatcher's image status record.
+struct ApiRequest {
+    std::string& text;
+    const std::string& apiName;
+    ImageSdkStatus status;
+};
+
+// A request handler returns its reply text; an empty text means that no reply is sent.
+using ApiHandler = std::function<std::string(cQvPrinterService&, ApiRequest&)>;
+
+// How the dispatcher runs a row beside calling its handler.
+enum class RowKind {
+    Plain,             // always runs
+    Gated,             // runs only when it can claim printerFree, which it gives back afterwards
+    NoReply,           // known name without a handler: matched, nothing runs, no reply
+    StopPrint,         // console lines around the handler
+    StartJob,          // claims printerFree or ends without reply; a failed start frees it again
+    CommitJob,         // only while no update runs; resets busyTicks afterwards
+    EndJob,            // sets printerFree afterwards
+    PausePrint,        // waits up to three seconds for the worker to leave its wait
+    UpdateFirmware,    // gated, firmwareIdle cleared during the handler and a 5 s settle time
+    UpdateFrontpanel,  // the same with frontpanelIdle
+    CancelFirmware,    // only while a firmware update runs; 3 s settle time
+    CancelFrontpanel,  // only while a front-panel update runs; 3 s settle time
+};
+
+// One row of the dispatch table: a row matches when its name occurs in the request's apiName.
+// A row whose handler is not there yet answers that the request is not available.
+struct DispatchRow {
+    const char* name;
+    RowKind kind;
+    ApiHandler handler;
+};

@@ -1,0 +1,172 @@
+#include "server/RequestDispatcher.h"
+
+#include <cstring>
+#include <exception>
+
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "server/ApiReply.h"
+#include "server/cQvPrinterService.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+constexpr int kNotConnected = 23;
+constexpr int kBusy = 9;
+constexpr int kFailed = -1;
+constexpr int kNotSupported = -3;
+
+void setStatus(ImageSdkStatus& status) {
+    status = {};
+    std::strncpy(status.info, "No error!", sizeof(status.info) - 1);
+}
+
+}  // namespace
+
+RequestDispatcher::RequestDispatcher(cQvPrinterService& service, std::vector<DispatchRow> rows)
+    : m_service(service), m_rows(std::move(rows)) {}
+
+void RequestDispatcher::callPrintApi(std::string request) {
+    const std::string reply = dispatch(request);
+    m_service.requestIdle = true;
+    if (!reply.empty()) m_service.sendReply(reply);
+    if (m_service.sdk().logInfo) m_service.sdk().logInfo(0, "-->end %s()", "cQvPrinterService::callPrintApi");
+}
+
+std::string RequestDispatcher::dispatch(std::string& request) {
+    for (const Bridge& bridge : m_bridges) {
+        std::string reply = bridge(request);
+        if (!reply.empty()) return reply;
+    }
+    Json::Value root;
+    if (!ApiReply::parse(request, root)) {
+        platform::Console::line(std::string(__FILE__) + "->" + __PRETTY_FUNCTION__ + "====line:" +
+                                std::to_string(__LINE__) + ", parse json error\xEF\xBC\x81");
+        return {};
+    }
+    std::string apiName;
+    if (root.isObject() && root.isMember("apiName") && !root["apiName"].isNull()) {
+        const Json::Value& name = root["apiName"];
+        if (name.isObject() || name.isArray()) {
+            return ApiReply::makeRefusal("", false, "apiName must be a text!", kFailed);
+        }
+        apiName = name.asString();
+    }
+    if (!m_service.printerSelected && apiName != "getAllPrinters" && apiName != "selectPrinter") {
+        return ApiReply::makeRefusal(apiName, false, "select printer connect first!", kNotConnected);
+    }
+    m_service.requestIdle = false;
+    platform::Console::line(apiName + "heartbeat " + (m_service.printerFree ? "1" : "0"));
+    return runTable(request, apiName);
+}
+
+std::string RequestDispatcher::runTable(std::string& request, const std::string& apiName) {
+    ApiRequest call{request, apiName, {}};
+    for (const DispatchRow& row : m_rows) {
+        if (apiName.find(row.name) == std::string::npos) continue;
+        if (row.kind == RowKind::NoReply) return {};
+        if (!row.handler) {
+            return ApiReply::makeResult(apiName, kFailed, apiName + " is not available in this server yet!",
+                                        kNotSupported);
+        }
+        std::string reply;
+        if (runRow(row, call, reply)) return reply;
+    }
+    return {};
+}
+
+bool RequestDispatcher::claimPrinter() {
+    bool expected = true;
+    return m_service.printerFree.compare_exchange_strong(expected, false);
+}
+
+std::string RequestDispatcher::callHandler(const DispatchRow& row, ApiRequest& request) {
+    setStatus(request.status);
+    try {
+        return row.handler(m_service, request);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR << request.apiName << " failed:" << e.what();
+        return ApiReply::makeResult(request.apiName, kFailed, std::string("request failed: ") + e.what(), kFailed);
+    } catch (...) {
+        QV_LOG_ERROR << request.apiName << " failed";
+        return ApiReply::makeResult(request.apiName, kFailed, "request failed!", kFailed);
+    }
+}
+
+bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std::string& reply) {
+    using platform::Clock;
+    using platform::Console;
+    cQvPrinterService& s = m_service;
+    switch (row.kind) {
+    case RowKind::Plain:
+        reply = callHandler(row, request);
+        return true;
+    case RowKind::Gated:
+        if (!claimPrinter()) return false;
+        reply = callHandler(row, request);
+        s.printerFree = true;
+        return true;
+    case RowKind::StopPrint:
+        Console::line("call stopPrint begin");
+        reply = callHandler(row, request);
+        Console::line("call stopPrint end");
+        return true;
+    case RowKind::StartJob: {
+        Console::line("call startJob begin");
+        if (!claimPrinter()) {
+            Console::line("call startJob return");
+            return true;
+        }
+        reply = callHandler(row, request);
+        Json::Value root;
+        int result = 0;
+        if (ApiReply::parse(reply, root) && root.isObject() && root["resultAck"].isObject() &&
+            ApiReply::jsonToInt(root["resultAck"]["result"], &result) && result == -1) {
+            s.printerFree = true;
+        }
+        Console::line("call startJob end");
+        return true;
+    }
+    case RowKind::CommitJob:
+        if (!s.firmwareIdle || !s.frontpanelIdle) return false;
+        reply = callHandler(row, request);
+        s.busyTicks = 0;
+        return true;
+    case RowKind::EndJob:
+        reply = callHandler(row, request);
+        s.printerFree = true;
+        return true;
+    case RowKind::PausePrint:
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!s.workerWaitingForTask) {
+                reply = callHandler(row, request);
+                return true;
+            }
+            Clock::sleepMs(1000);
+        }
+        reply = ApiReply::makeResult("pausePrint", -1, "print is busy,pause fail!", kBusy);
+        return true;
+    case RowKind::UpdateFirmware:
+    case RowKind::UpdateFrontpanel: {
+        std::atomic<bool>& idle = row.kind == RowKind::UpdateFirmware ? s.firmwareIdle : s.frontpanelIdle;
+        if (!claimPrinter()) return false;
+        idle = false;
+        reply = callHandler(row, request);
+        Clock::sleepMs(5000);
+        s.printerFree = true;
+        idle = true;
+        return true;
+    }
+    case RowKind::CancelFirmware:
+    case RowKind::CancelFrontpanel: {
+        const bool idle = row.kind == RowKind::CancelFirmware ? s.firmwareIdle.load() : s.frontpanelIdle.load();
+        if (idle) return false;
+        reply = callHandler(row, request);
+        Clock::sleepMs(3000);
+        return true;
+    }
+    case RowKind::NoReply:
+        return true;
+    }
+    return false;
+}

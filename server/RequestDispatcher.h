@@ -1,0 +1,36 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "server/DispatchRow.h"
+
+class cQvPrinterService;
+
+// Dispatches one complete request text: bridges first, strict JSON parse, the refusal while no
+// printer is selected, then the first matching table row whose condition holds. The reply, if
+// any, goes out through the service's reply path. Runs on a request thread; several may run at
+// once. Bad input never escapes as an exception.
+class RequestDispatcher {
+public:
+    // A bridge returns a reply text when it claims the request, an empty text otherwise.
+    using Bridge = std::function<std::string(const std::string& request)>;
+
+    RequestDispatcher(cQvPrinterService& service, std::vector<DispatchRow> rows);
+    void addBridge(Bridge bridge) { m_bridges.push_back(std::move(bridge)); }
+
+    void callPrintApi(std::string request);
+    // The reply text for a request (empty: no reply), without sending it.
+    std::string dispatch(std::string& request);
+
+private:
+    std::string runTable(std::string& request, const std::string& apiName);
+    // Runs the row if its condition holds; false when it was passed over.
+    bool runRow(const DispatchRow& row, ApiRequest& request, std::string& reply);
+    std::string callHandler(const DispatchRow& row, ApiRequest& request);
+    bool claimPrinter();
+
+    cQvPrinterService& m_service;
+    std::vector<DispatchRow> m_rows;
+    std::vector<Bridge> m_bridges;
+};

@@ -1,0 +1,99 @@
+#include "server/WsServer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "server/MinimalBroadcast.h"
+#include "server/WsProtocol.h"
+
+namespace {
+
+const struct lws_protocols kProtocols[] = {
+    {"ws", WsProtocol::callback, 0, 0, 0, nullptr, 0},
+    {"lws-minimal", MinimalBroadcast::callback, sizeof(MinimalBroadcast::Session), MinimalBroadcast::kRxBufferSize, 0,
+     nullptr, 0},
+    {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+};
+
+struct lws_http_mount makeMount() {
+    struct lws_http_mount mount;
+    std::memset(&mount, 0, sizeof(mount));
+    mount.mountpoint = "/";
+    mount.mountpoint_len = 1;
+    mount.origin = "./mount-origin";
+    mount.def = "index.html";
+    mount.origin_protocol = LWSMPRO_FILE;
+    return mount;
+}
+const struct lws_http_mount kMount = makeMount();
+
+// lws 4.1 has no ping interval setting: its idle policy pings after 10 s without traffic.
+const lws_retry_bo_t kIdlePolicy = {nullptr, 0, 0, 10, 20, 0};
+
+// Clients are on this computer: listen on the loopback addresses only.
+const char* const kInterfaces[] = {"127.0.0.1", "::1"};
+
+}  // namespace
+
+WsServer::~WsServer() { destroy(); }
+
+int WsServer::portFromEnvironment() {
+    if (const char* text = std::getenv("QV_PORT"); text && *text) {
+        char* end = nullptr;
+        const long port = std::strtol(text, &end, 10);
+        if (*end == '\0' && port > 0 && port < 65536) return static_cast<int>(port);
+    }
+    return kDefaultPort;
+}
+
+bool WsServer::create(int port) {
+    struct lws_context_creation_info info;
+    std::memset(&info, 0, sizeof(info));
+    info.options = LWS_SERVER_OPTION_HTTP_HEADERS_SECURITY_BEST_PRACTICES_ENFORCE | LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
+    info.count_threads = 1;
+    {
+        std::lock_guard<std::mutex> lk(m_lock);
+        m_context = lws_create_context(&info);
+        if (!m_context) return false;
+        m_protocol.setContext(m_context);
+    }
+
+    for (const char* iface : kInterfaces) {
+        struct lws_context_creation_info vhost;
+        std::memset(&vhost, 0, sizeof(vhost));
+        vhost.port = port;
+        vhost.iface = iface;
+        vhost.protocols = kProtocols;
+        vhost.mounts = &kMount;
+        vhost.vhost_name = "localhost";
+        vhost.options = LWS_SERVER_OPTION_HTTP_HEADERS_SECURITY_BEST_PRACTICES_ENFORCE;
+        if (std::strchr(iface, ':') == nullptr) vhost.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
+        vhost.retry_and_idle_policy = &kIdlePolicy;
+        if (!lws_create_vhost(m_context, &vhost)) {
+            destroy();
+            return false;
+        }
+    }
+    return true;
+}
+
+void WsServer::run() {
+    while (!m_interrupted) {
+        if (lws_service(m_context, 0) < 0) break;
+    }
+}
+
+void WsServer::stop() {
+    m_interrupted = true;
+    std::lock_guard<std::mutex> lk(m_lock);
+    if (m_context) lws_cancel_service(m_context);
+}
+
+void WsServer::destroy() {
+    std::lock_guard<std::mutex> lk(m_lock);
+    if (!m_context) return;
+    m_protocol.setContext(nullptr);
+    lws_context_destroy(m_context);
+    m_context = nullptr;
+}

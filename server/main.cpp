@@ -1,0 +1,72 @@
+// The print server qvPrinter: start-up, service loop and ordered shut-down.
+#include <libwebsockets.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/CrashReporter.h"
+#include "server/DispatchTable.h"
+#include "server/LogCleanup.h"
+#include "server/PeriodicTimer.h"
+#include "server/RequestDispatcher.h"
+#include "server/ServerRegistry.h"
+#include "server/ShutdownSignal.h"
+#include "server/WsProtocol.h"
+#include "server/WsServer.h"
+#include "server/cQvPrinterService.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+const char kVersion[] = "3.1.5-beta4";
+const char kCrashPrefix[] = "RavuZozu_v1.0";
+constexpr int kDefaultLogLevel = LLL_ERR | LLL_WARN | LLL_NOTICE | LLL_USER;
+constexpr uint32_t kPollerIntervalMs = 500;
+constexpr uint32_t kRequestDrainMs = 6000;  // the longest request (an update) settles in 5 s
+
+// The objects live until the process ends: request and timer threads may still hold them.
+struct Server {
+    cQvPrinterService service;
+    RequestDispatcher dispatcher{service, DispatchTable::rows()};
+    WsProtocol protocol{service, dispatcher};
+    WsServer websocket{protocol};
+    PeriodicTimer timer;
+};
+Server* g_server = nullptr;
+
+}  // namespace
+
+int main(int argc, const char** argv) {
+    ShutdownSignal::block();
+    platform::CrashReporter::install(kCrashPrefix);
+    LogCleanup(cQvPrinterService::kLogFolder).startThread();
+    QV_LOG_INFO << kVersion;
+    ServerRegistry::setValue("Version", kVersion);
+    ServerRegistry::setValue("Idle", "0");
+
+    g_server = new Server;
+    Server& server = *g_server;
+    ShutdownSignal::startWaiter([&server] { server.websocket.stop(); });
+
+    if (!server.service.initService()) return 0;
+
+    const char* level = lws_cmdline_option(argc, argv, "-d");
+    lws_set_log_level(level ? std::atoi(level) : kDefaultLogLevel, nullptr);
+    const int port = WsServer::portFromEnvironment();
+    lwsl_user("LWS minimal ws server | visit http://localhost:%d (-s = use TLS / https)\n", port);
+
+    if (!server.websocket.create(port)) {
+        lwsl_err("lws init failed\n");
+        return 1;
+    }
+    server.timer.start(kPollerIntervalMs, [&server] { server.service.startPollerThread(); });
+
+    server.websocket.run();
+
+    server.protocol.waitForRequests(kRequestDrainMs);
+    server.service.unloadPrinterSdk();
+    server.websocket.destroy();
+    server.timer.stop();
+    QV_LOG_INFO << "qvPrinter stopped";
+    return 0;
+}

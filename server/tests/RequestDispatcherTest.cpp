@@ -1,0 +1,232 @@
+#include "server/RequestDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "StubSdk.h"
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "server/ApiReply.h"
+#include "server/DispatchTable.h"
+#include "server/cQvPrinterService.h"
+
+namespace {
+
+std::mutex g_sentLock;
+std::vector<std::string> g_sent;
+
+void captureSink(void*, const char* text, int length) {
+    std::lock_guard<std::mutex> lk(g_sentLock);
+    g_sent.emplace_back(text, static_cast<size_t>(length));
+}
+
+const char kRefused[] = "{\"apiName\":\"%s\",\"resultAck\":{\"errorCode\":23,"
+                        "\"info\":\"select printer connect first!\",\"result\":false}}\n";
+
+std::string refusal(const std::string& apiName) {
+    char buf[256];
+    std::snprintf(buf, sizeof(buf), kRefused, apiName.c_str());
+    return buf;
+}
+
+std::string request(const std::string& apiName) { return "{\"apiName\":\"" + apiName + "\",\"parameter\":{}}"; }
+
+// Echoes the row that ran, so that the tests see which row took the request.
+ApiHandler echo(const std::string& row) {
+    return [row](cQvPrinterService&, ApiRequest& r) { return ApiReply::makeResult(r.apiName, 0, row, 0); };
+}
+
+class DispatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_sent.clear();
+        StubSdk::logInfoCalls = 0;
+        m_service.sdk() = StubSdk::make();
+        m_service.setReplyPath(&captureSink, nullptr);
+        m_old = platform::Console::setSink([this](const std::string& l) {
+            std::lock_guard<std::mutex> lk(m_consoleLock);
+            m_console += l;
+        });
+    }
+    void TearDown() override {
+        platform::Console::setSink(m_old);
+        platform::Clock::setTimeScale(1.0);
+    }
+    // Sends one request through the whole dispatch and returns what was sent (empty: nothing).
+    std::string send(RequestDispatcher& d, const std::string& text) {
+        g_sent.clear();
+        d.callPrintApi(text);
+        EXPECT_LE(g_sent.size(), 1u);
+        return g_sent.empty() ? "" : g_sent[0];
+    }
+
+    cQvPrinterService m_service;
+    std::mutex m_consoleLock;
+    std::string m_console;
+    platform::Console::Sink m_old;
+};
+
+}  // namespace
+
+TEST_F(DispatcherTest, BeforeSelectionOnlyTheTwoWholeNamesPass) {
+    RequestDispatcher d(m_service, {{"getAllPrinters", RowKind::Plain, echo("list")},
+                                    {"selectPrinter", RowKind::Plain, echo("select")},
+                                    {"getPrintSpeed", RowKind::Gated, echo("speed")}});
+    struct Case {
+        std::string apiName;
+        std::string reply;
+    } cases[] = {
+        {"getPrintSpeed", refusal("getPrintSpeed")},
+        {"getAllPrinters", ApiReply::makeResult("getAllPrinters", 0, "list", 0)},
+        {"selectPrinter", ApiReply::makeResult("selectPrinter", 0, "select", 0)},
+        {"getAllPrintersX", refusal("getAllPrintersX")},
+        {"noSuchRequest", refusal("noSuchRequest")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(send(d, request(c.apiName)), c.reply) << c.apiName;
+    EXPECT_EQ(send(d, "{\"parameter\":{}}"), refusal(""));  // no apiName at all
+    EXPECT_EQ(send(d, "{\"apiName\":12}"), refusal("12"));   // a number reads as its decimal text
+    EXPECT_TRUE(m_service.requestIdle);
+}
+
+TEST_F(DispatcherTest, TheProductionTableAnswersMissingHandlersClearly) {
+    RequestDispatcher d(m_service, DispatchTable::rows());
+    EXPECT_EQ(send(d, request("getAllPrinters")),
+              "{\"apiName\":\"getAllPrinters\",\"resultAck\":{\"errorCode\":-3,"
+              "\"info\":\"getAllPrinters is not available in this server yet!\",\"result\":-1}}\n");
+    m_service.printerSelected = true;
+    // Names without a handler by design get no reply but still end with the log call.
+    EXPECT_EQ(send(d, request("getPrintLastError")), "");
+    EXPECT_EQ(StubSdk::logInfoCalls, 2);
+    EXPECT_EQ(send(d, request("definitelyUnknown")), "");
+    EXPECT_NE(m_console.find("definitelyUnknownheartbeat 1\n"), std::string::npos);
+}
+
+TEST_F(DispatcherTest, RowsMatchBySubstringInTableOrder) {
+    m_service.printerSelected = true;
+    RequestDispatcher d(m_service, {{"getAllPrinters", RowKind::Plain, echo("1")},
+                                    {"updateFirmware", RowKind::Plain, echo("40")},
+                                    {"cancleUpdateFirmware", RowKind::Plain, echo("41")},
+                                    {"startJob", RowKind::Plain, echo("34")}});
+    struct Case {
+        const char* apiName;
+        const char* row;
+    } cases[] = {
+        {"xxgetAllPrintersyy", "1"},
+        {"cancleUpdateFirmware", "41"},  // case-sensitive: it does not hold "updateFirmware"
+        {"updateFirmware", "40"},
+        {"startJobEx", "34"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(send(d, request(c.apiName)), ApiReply::makeResult(c.apiName, 0, c.row, 0)) << c.apiName;
+    }
+}
+
+TEST_F(DispatcherTest, BadInputNeverEscapes) {
+    m_service.printerSelected = true;
+    RequestDispatcher d(m_service, {{"throwing", RowKind::Gated,
+                                     [](cQvPrinterService&, ApiRequest&) -> std::string {
+                                         throw std::runtime_error("boom");
+                                     }},
+                                    {"wrongType", RowKind::Plain, [](cQvPrinterService&, ApiRequest& r) {
+                                         Json::Value root;
+                                         ApiReply::parse(r.text, root);
+                                         return ApiReply::makeResult(r.apiName,
+                                                                     root["parameter"]["n"].asInt(), "", 0);
+                                     }}});
+    // Not JSON: no reply, one console line.
+    EXPECT_EQ(send(d, "{\"apiName\":"), "");
+    EXPECT_EQ(send(d, "not json"), "");
+    EXPECT_NE(m_console.find("====line:"), std::string::npos);
+    EXPECT_NE(m_console.find(" parse json error\xEF\xBC\x81\n"), std::string::npos);
+    // An apiName that cannot be read as text.
+    const std::string notText =
+        "{\"apiName\":\"\",\"resultAck\":{\"errorCode\":-1,\"info\":\"apiName must be a text!\",\"result\":false}}\n";
+    EXPECT_EQ(send(d, "{\"apiName\":{\"a\":1}}"), notText);
+    EXPECT_EQ(send(d, "{\"apiName\":[1]}"), notText);
+    // A handler that throws gets an error reply and gives the printer back.
+    EXPECT_EQ(send(d, request("throwing")),
+              "{\"apiName\":\"throwing\",\"resultAck\":{\"errorCode\":-1,\"info\":\"request failed: boom\","
+              "\"result\":-1}}\n");
+    EXPECT_TRUE(m_service.printerFree);
+    // A parameter of the wrong type makes the JSON library throw inside the handler.
+    EXPECT_NE(send(d, "{\"apiName\":\"wrongType\",\"parameter\":{\"n\":\"x\"}}").find("request failed"),
+              std::string::npos);
+    // An array root is JSON but names nothing.
+    EXPECT_EQ(send(d, "[1,2]"), "");
+}
+
+TEST_F(DispatcherTest, GatedRowsRunOneAtATime) {
+    m_service.printerSelected = true;
+    std::atomic<bool> inside{false}, release{false};
+    RequestDispatcher d(m_service, {{"getPrintSpeed", RowKind::Gated, [&](cQvPrinterService&, ApiRequest& r) {
+                                         inside = true;
+                                         while (!release) std::this_thread::yield();
+                                         return ApiReply::makeResult(r.apiName, 0, "", 0);
+                                     }}});
+    std::thread first([&] { d.callPrintApi(request("getPrintSpeed")); });
+    while (!inside) std::this_thread::yield();
+    EXPECT_FALSE(m_service.printerFree);
+    std::string second = request("getPrintSpeed");
+    EXPECT_EQ(d.dispatch(second), "");  // passed over: the printer is taken
+    release = true;
+    first.join();
+    EXPECT_TRUE(m_service.printerFree);
+    EXPECT_EQ(g_sent.size(), 1u);
+}
+
+TEST_F(DispatcherTest, JobRowsKeepThePrinterFlagsRight) {
+    m_service.printerSelected = true;
+    std::string startReply;
+    RequestDispatcher d(m_service,
+                        {{"startJob", RowKind::StartJob, [&](cQvPrinterService& s, ApiRequest&) {
+                              s.resetJob();
+                              s.printerFree = false;  // what a job in progress looks like
+                              return startReply;
+                          }},
+                         {"commitJob", RowKind::CommitJob, echo("commit")},
+                         {"endJob", RowKind::EndJob, echo("end")},
+                         {"pausePrint", RowKind::PausePrint, echo("pause")}});
+    startReply = ApiReply::makeResult("startJob", -1, "failed", 6);
+    EXPECT_EQ(send(d, request("startJob")), startReply);
+    EXPECT_TRUE(m_service.printerFree);  // a failed start frees the printer
+    startReply = ApiReply::makeResult("startJob", 0, "ok", 0);
+    EXPECT_EQ(send(d, request("startJob")), startReply);
+    EXPECT_FALSE(m_service.printerFree);
+    EXPECT_EQ(send(d, request("startJob")), "");  // taken: no reply
+    EXPECT_NE(m_console.find("call startJob return\n"), std::string::npos);
+
+    m_service.busyTicks = 4;
+    m_service.firmwareIdle = false;
+    EXPECT_EQ(send(d, request("commitJob")), "");  // not during an update
+    EXPECT_EQ(m_service.busyTicks, 4);
+    m_service.firmwareIdle = true;
+    EXPECT_NE(send(d, request("commitJob")), "");
+    EXPECT_EQ(m_service.busyTicks, 0);
+
+    EXPECT_NE(send(d, request("endJob")), "");
+    EXPECT_TRUE(m_service.printerFree);
+
+    platform::Clock::setTimeScale(0.001);
+    m_service.workerWaitingForTask = true;
+    EXPECT_EQ(send(d, request("pausePrint")),
+              "{\"apiName\":\"pausePrint\",\"resultAck\":{\"errorCode\":9,\"info\":\"print is busy,pause fail!\","
+              "\"result\":-1}}\n");
+    m_service.workerWaitingForTask = false;
+    EXPECT_EQ(send(d, request("pausePrint")), ApiReply::makeResult("pausePrint", 0, "pause", 0));
+}
+
+TEST_F(DispatcherTest, AutoConnectSelectsTheFirstPrinter) {
+    StubSdk::selectSucceeds = false;
+    EXPECT_FALSE(m_service.autoConnectPrinter(&captureSink, nullptr));
+    EXPECT_FALSE(m_service.printerSelected);
+    StubSdk::selectSucceeds = true;
+    EXPECT_TRUE(m_service.autoConnectPrinter(&captureSink, nullptr));
+    EXPECT_TRUE(m_service.printerSelected);
+    EXPECT_EQ(m_service.selectedPrinterName, "K6T-stub");
+    EXPECT_EQ(m_service.selectedPrinterPort, 3);
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include "server/SdkApi.h"
+
+// Library functions for in-process tests and the fuzz target: every bound export answers with a
+// harmless value and touches no printer. selectPrinter succeeds with the printer "K6T-stub" on
+// port 3 when selectSucceeds is set.
+struct StubSdk {
+    static SdkApi make();
+    static inline bool selectSucceeds = true;
+    static inline int logInfoCalls = 0;
+};

@@ -1,0 +1,311 @@
+"""The running qvPrinter driven over loopback by an independent WebSocket client.
+
+Each server runs on a free port with its own working, log and registry folders, and is stopped
+with SIGINT (killed if it does not stop) whatever the test's outcome.
+"""
+import asyncio
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.request
+
+import websockets
+
+BIN = os.environ["QV_BIN_DIR"]
+TESTS = os.environ["QV_TEST_DIR"]
+LIMIT = 1048576
+
+
+def refusal(api_name):
+    return ('{"apiName":"%s","resultAck":{"errorCode":23,"info":"select printer connect first!",'
+            '"result":false}}\n' % api_name)
+
+
+def free_port():
+    while True:
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s4:
+            s4.bind(("127.0.0.1", 0))
+            port = s4.getsockname()[1]
+            try:
+                with socket.socket(socket.AF_INET6, socket.SOCK_STREAM) as s6:
+                    s6.bind(("::1", port))
+                return port
+            except OSError:
+                continue
+
+
+class Server:
+    """One qvPrinter process; program_dir holds the program and the library it loads."""
+
+    def __init__(self, program_dir=BIN):
+        self.root = tempfile.mkdtemp(prefix="qvserver_")
+        self.cwd = os.path.join(self.root, "bin")
+        os.makedirs(self.cwd)
+        shutil.copytree(os.path.join(BIN, "mount-origin"), os.path.join(self.cwd, "mount-origin"))
+        self.registry_dir = os.path.join(self.root, "registry")
+        self.port = free_port()
+        env = dict(os.environ, QV_PORT=str(self.port), QV_REGISTRY_DIR=self.registry_dir)
+        self.out_path = os.path.join(self.root, "stdout")
+        with open(self.out_path, "wb") as out, open(os.path.join(self.root, "stderr"), "wb") as err:
+            self.proc = subprocess.Popen([os.path.join(program_dir, "qvPrinter")], cwd=self.cwd, env=env,
+                                         stdout=out, stderr=err)
+
+    def wait_listening(self, timeout=20):
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.proc.poll() is not None:
+                raise AssertionError("server ended early: " + self.stdout())
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                return self
+            except OSError:
+                time.sleep(0.05)
+        raise AssertionError("server not listening")
+
+    def stop(self, timeout=20):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGINT)
+            try:
+                self.proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        return self.proc.returncode
+
+    def close(self):
+        """Stops the server; a sanitizer report or any other unclean end fails the test."""
+        code = self.stop()
+        with open(os.path.join(self.root, "stderr"), errors="replace") as f:
+            err = f.read()
+        shutil.rmtree(self.root, ignore_errors=True)
+        if code != 0:
+            raise AssertionError("server ended with %s:\n%s" % (code, err[-3000:]))
+
+    def stdout(self):
+        with open(self.out_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def registry(self, name):
+        try:
+            with open(os.path.join(self.registry_dir, "registry"), encoding="utf-8") as f:
+                for line in f:
+                    fields = line.rstrip("\n").split("\t")
+                    if len(fields) == 4 and fields[1] == name:
+                        return fields[3]
+        except FileNotFoundError:
+            pass
+        return None
+
+    def wait_registry(self, name, value, timeout=10):
+        end = time.time() + timeout
+        while time.time() < end and self.registry(name) != value:
+            time.sleep(0.02)
+        return self.registry(name)
+
+    def url(self, host="127.0.0.1"):
+        return "ws://%s:%d/" % ("[%s]" % host if ":" in host else host, self.port)
+
+
+async def recv(ws, timeout=5.0):
+    try:
+        return await asyncio.wait_for(ws.recv(), timeout)
+    except asyncio.TimeoutError:
+        return None
+
+
+def connect(server, protocol="ws", host="127.0.0.1"):
+    return websockets.connect(server.url(host), subprotocols=[protocol], max_size=None, ping_interval=None)
+
+
+class RunningServer(unittest.TestCase):
+    """Requests and protocols on one shared server."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server().wait_listening()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def talk(self, coro):
+        return asyncio.run(coro)
+
+    def test_listens_on_loopback_only(self):
+        out = subprocess.run(["ss", "-ltnH", "sport = :%d" % self.server.port], capture_output=True, text=True,
+                             check=True).stdout
+        local = sorted(line.split()[3] for line in out.splitlines() if line.strip())
+        self.assertEqual(local, ["127.0.0.1:%d" % self.server.port, "[::1]:%d" % self.server.port])
+
+    def test_fragmented_request_is_answered_once_with_exact_bytes(self):
+        async def run():
+            async with connect(self.server) as ws:
+                await ws.send(['{"apiName":', '"getPrinterSn",', '"parameter":{}}'])
+                first = await recv(ws)
+                extra = await recv(ws, 0.5)
+                return first, extra
+        first, extra = self.talk(run())
+        self.assertEqual(first, refusal("getPrinterSn"))
+        self.assertIsNone(extra)
+
+    def test_a_client_naming_no_protocol_is_served_as_ws(self):
+        async def run():
+            async with websockets.connect(self.server.url(), ping_interval=None) as ws:
+                await ws.send('{"apiName":"getPrinterSn"}')
+                return await recv(ws)
+        self.assertEqual(self.talk(run()), refusal("getPrinterSn"))
+
+    def test_requests_before_selection(self):
+        cases = [
+            ('{"apiName":"getPrintSpeed","parameter":{}}', refusal("getPrintSpeed")),
+            ('{"apiName":"noSuchRequest"}', refusal("noSuchRequest")),
+            ('{"apiName":"getAllPrintersX"}', refusal("getAllPrintersX")),
+            ('{"parameter":{}}', refusal("")),
+            ('{"apiName":"getAllPrinters","parameter":{}}',
+             '{"apiName":"getAllPrinters","resultAck":{"errorCode":-3,'
+             '"info":"getAllPrinters is not available in this server yet!","result":-1}}\n'),
+        ]
+
+        async def run():
+            got = []
+            async with connect(self.server, host="::1") as ws:
+                for text, _ in cases:
+                    await ws.send(text)
+                    got.append(await recv(ws))
+            return got
+        self.assertEqual(self.talk(run()), [reply for _, reply in cases])
+
+    def test_malformed_and_oversize_messages_leave_the_connection_usable(self):
+        too_large = ('{"apiName":"x","resultAck":{"errorCode":-1,'
+                     '"info":"message larger than 1048576 bytes refused!","result":-1}}\n')
+        head = '{"apiName":"getPrinterType","pad":"'
+        at_limit = head + "p" * (LIMIT - len(head) - 2) + '"}'
+
+        async def run():
+            got = []
+            async with connect(self.server) as ws:
+                for bad in ['{"apiName":', "not json", '{"apiName":{"a":1}}']:
+                    await ws.send(bad)
+                got.append(await recv(ws))  # only the last one is answered
+                await ws.send("x" * (LIMIT + 1))
+                got.append(await recv(ws))
+                await ws.send(at_limit)
+                got.append(await recv(ws))
+                await ws.send('{"apiName":"getPower"}')
+                got.append(await recv(ws))
+            return got
+        got = self.talk(run())
+        self.assertEqual(got[0], '{"apiName":"","resultAck":{"errorCode":-1,"info":"apiName must be a text!",'
+                                 '"result":false}}\n')
+        self.assertEqual(got[1], too_large.replace('"x"', '""'))
+        self.assertEqual(got[2], refusal("getPrinterType"))
+        self.assertEqual(got[3], refusal("getPower"))
+        self.assertIn("parse json error\uff01", self.server.stdout())
+
+    def test_lws_minimal_broadcasts_to_its_own_clients_only(self):
+        async def run():
+            async with connect(self.server, "lws-minimal") as a, \
+                    connect(self.server, "lws-minimal", host="::1") as b, \
+                    connect(self.server) as ws:
+                await asyncio.sleep(0.2)
+                await a.send("hello")
+                return await recv(a), await recv(b), await recv(ws, 0.5)
+        self.assertEqual(self.talk(run()), ("hello", "hello", None))
+
+    def test_http_mount_serves_the_test_page(self):
+        with urllib.request.urlopen("http://127.0.0.1:%d/" % self.server.port, timeout=5) as r:
+            body = r.read().decode()
+        with open(os.path.join(BIN, "mount-origin", "index.html")) as f:
+            self.assertEqual(body, f.read())
+
+
+class Lifecycle(unittest.TestCase):
+    """Start-up and shut-down, each on its own server."""
+
+    def setUp(self):
+        self.servers = []
+
+    def tearDown(self):
+        for s in self.servers:
+            s.close()
+
+    def start(self, program_dir=BIN):
+        s = Server(program_dir)
+        self.servers.append(s)
+        return s
+
+    def test_idle_counts_connected_clients(self):
+        server = self.start().wait_listening()
+        self.assertEqual(server.registry("Version"), "3.1.5-beta4")
+        self.assertEqual(server.registry("Idle"), "0")
+
+        async def run():
+            async with connect(server) as first:
+                async with connect(server, host="::1"):
+                    both = server.wait_registry("Idle", "2")
+                one = server.wait_registry("Idle", "1")
+                # Any close leaves no current connection: the reply waits in the queue and goes
+                # to the next client that connects, first in its queue.
+                await first.send('{"apiName":"getPrinterSn"}')
+                waiting = await recv(first, 0.5)
+                async with connect(server) as third:
+                    delivered = await recv(third)
+            return both, one, waiting, delivered
+        both, one, waiting, delivered = asyncio.run(run())
+        self.assertEqual((both, one), ("2", "1"))
+        self.assertIsNone(waiting)
+        self.assertEqual(delivered, refusal("getPrinterSn"))
+        self.assertEqual(server.wait_registry("Idle", "0"), "0")
+        self.assertEqual(server.stdout().count("Client connect!\n"), 3)
+
+    def test_sigint_shuts_down_in_order_and_the_server_log_outlives_the_library_log(self):
+        server = self.start().wait_listening()
+
+        async def run():
+            async with connect(server) as ws:
+                await ws.send('{"apiName":"getPrinterSn"}')
+                return await recv(ws)
+        self.assertEqual(asyncio.run(run()), refusal("getPrinterSn"))
+        self.assertEqual(server.stop(), 0)
+        log_dir = os.path.join(server.root, "log")
+        text = ""
+        for name in os.listdir(log_dir):
+            if ".log.INFO." in name:
+                with open(os.path.join(log_dir, name), errors="replace") as f:
+                    text += f.read()
+        self.assertIn("unInitLog()", text)
+        self.assertGreater(text.find("[INFO]:qvPrinter stopped"), text.rfind("unInitLog()"))
+        with self.assertRaises(OSError):
+            socket.create_connection(("127.0.0.1", server.port), timeout=1).close()
+
+    def binding_failure(self, library):
+        folder = tempfile.mkdtemp(prefix="qvbind_")
+        try:
+            shutil.copy(os.path.join(BIN, "qvPrinter"), folder)
+            if library:
+                shutil.copy(os.path.join(TESTS, library), os.path.join(folder, "libqvPrinterSdk.so"))
+            server = self.start(folder)
+            server.proc.wait(20)
+            return server.proc.returncode, server.stdout()
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_library_missing_one_export_ends_start_up(self):
+        code, out = self.binding_failure("libqvStandinNocommitJobEx.so")
+        self.assertEqual(code, 0)
+        self.assertIn("get commitJobEx API error!\n", out)
+        self.assertNotIn("API error!", out.replace("get commitJobEx API error!\n", ""))
+
+    def test_a_missing_library_ends_start_up(self):
+        code, out = self.binding_failure(None)
+        self.assertEqual(code, 0)
+        self.assertIn("init qvPrinterSdk.dll error:", out)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
