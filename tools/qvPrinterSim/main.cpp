@@ -69,7 +69,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The signals are taken by sigtimedwait below, on this thread only.
+    // The signals are taken by sigtimedwait below, on this thread only; a shell that started us in
+    // the background may have set them to be ignored, which would drop them before the wait.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
