@@ -24,9 +24,13 @@ TEST(LastErrorRecord, ConcurrentWritersNeverLeaveAMixedRecord) {
     ts.emplace_back([&] { while (!stop) getSn(); });
     ts.emplace_back([&] { while (!stop) pause(); });
     ts.emplace_back([&] { while (!stop) start(1, 1, 1, 0, 0, nullptr, nullptr); });
+    // Each reader checks a fixed number of records, however slow the machine is.
+    constexpr int kReadsPerReader = 3000;
+    std::vector<std::thread> readers;
+    std::vector<std::string> badSeen(3);
     for (int r = 0; r < 3; ++r)
-        ts.emplace_back([&] {
-            while (!stop) {
+        readers.emplace_back([&, r] {
+            for (int i = 0; i < kReadsPerReader; ++i) {
                 const PrintLastError* e = get();
                 std::string text = e->text ? e->text : "";
                 int code = e->code;
@@ -36,15 +40,18 @@ TEST(LastErrorRecord, ConcurrentWritersNeverLeaveAMixedRecord) {
                           (code == 0 && text == "no error!") || (code == 0 && text.empty());
                 // The text stays valid however many writes happen meanwhile.
                 std::this_thread::yield();
-                if (!ok || std::strlen(e->text ? e->text : "") != text.size()) ++bad;
+                if (!ok || std::strlen(e->text ? e->text : "") != text.size()) {
+                    ++bad;
+                    badSeen[r] = std::to_string(code) + " " + text;
+                }
                 ++reads;
             }
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (auto& t : readers) t.join();
     stop = true;
     for (auto& t : ts) t.join();
-    EXPECT_EQ(bad.load(), 0);
-    EXPECT_GT(reads.load(), 100);
+    EXPECT_EQ(bad.load(), 0) << badSeen[0] << badSeen[1] << badSeen[2];
+    EXPECT_EQ(reads.load(), 3 * kReadsPerReader);
 }
 
 // A writer that cannot get the record in time writes nothing rather than racing the holder.
