@@ -46,7 +46,9 @@ private:
     std::string m_what;
 };
 
-// A COM port, opened by its name ("COM7") in the constructor. read and write never throw:
+// A COM port, opened by its name ("COM7", resolved through platform/PortResolver.h, or a device
+// path) in the constructor. Raw 8-bit line: no signals, no flow-control characters, no line-end
+// translation. read and write never throw:
 // failures are logged and show as an empty text or a count of 0. A read and a write may run on
 // two threads at once; close and setTimeout must not race a read or a write.
 class Serial {
@@ -75,6 +77,10 @@ public:
 private:
     std::unique_ptr<SerialImpl> m_impl;
 };
+
+// The bytes as lower-case hex pairs, each followed by one blank ("55 aa 0f "); empty for none.
+// The form of the port's "read message:"/"write message:" log lines.
+std::string hexPairs(const uint8_t* data, size_t size);
 
 // Every COM port of the machine, in a stable order (see platform/PortList.h).
 std::vector<PortInfo> listPorts();
