@@ -19,12 +19,6 @@ bool noSupport(int code) {
     return false;
 }
 
-// Serial operations on an object that has no open port: a port failure, never a crash.
-bool noPort() {
-    cPrinter::setPrintLastError(false, 23, "printer disconnect!");
-    return false;
-}
-
 }  // namespace
 
 cPrinter::cPrinter() {
@@ -32,6 +26,7 @@ cPrinter::cPrinter() {
 }
 
 cPrinter::~cPrinter() {
+    dropSerial();  // a printer deleted while connected would otherwise keep its port open
     std::free(m_recvBuffer);
     dropPicture();
     std::free(m_firmwareData);
@@ -58,18 +53,6 @@ void cPrinter::setPrinterStatusError(unsigned status) {
         setPrintLastError(false, -1, "unknow error:" + std::to_string(status));
     }
     QV_LOG_ERROR << "---->error:" << LastError::code();
-}
-
-// The serial-port operations of the base class answer as an unconnected printer until a
-// port is opened.
-bool cPrinter::connectPrinter(std::string, int) {
-    setPrintLastError(false, 23, "open serial port fail!");
-    return false;
-}
-
-bool cPrinter::closePrinterConnect() {
-    QV_LOG_INFO << "closePrinterConnect:";
-    return true;
 }
 
 bool cPrinter::printImg(const char*, int, int, int, int) { return noSupport(kJobGroup); }
@@ -105,7 +88,6 @@ bool cPrinter::getPrinterType(int* typeCode) {
 }
 
 bool cPrinter::getPower(int*) { return noSupport(kSettingsGroup); }
-bool cPrinter::getDeviceType(std::string*) { return noPort(); }
 
 unsigned char* cPrinter::receiveData() {
     noSupport(kSettingsGroup);
@@ -151,20 +133,6 @@ bool cPrinter::resetPrinterStuts() {
 
 bool cPrinter::updatePrintCount() { return true; }
 float cPrinter::getPrinterDpi() { return 8.0f; }
-bool cPrinter::isSupportRfid() { return noPort(); }
-
-int cPrinter::getProtocolVersion() {
-    noPort();
-    return -1;
-}
-
-bool cPrinter::getSoftwareVersion(std::string& version) {
-    if (!m_softwareVersion.empty()) {
-        version = m_softwareVersion;
-        return true;
-    }
-    return noPort();
-}
 
 void cPrinter::pushPrintPage(int32_t printPage) { pushPrintedCopy(0, printPage); }
 

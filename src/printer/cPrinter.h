@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ class Serial;
 class cPrinter {
 public:
     static constexpr int kRecvBufferSize = 128;
+    // The frame builder works in a 1024-byte area: longer frames are refused before sending.
+    static constexpr size_t kMaxFrameSize = 1024;
+    // The reply buffer of the handshake and basic-information queries.
+    static constexpr size_t kReplyBufferSize = 512;
+    // Bytes of a reply that logReceivedBytes writes.
+    static constexpr size_t kLoggedReplyBytes = 56;
 
     cPrinter();
     virtual ~cPrinter();
@@ -102,6 +109,48 @@ public:
     void setPrinterName(const std::string& name) { m_name = name; }
     bool getSoftwareVersion(std::string& version);
 
+    // --- frames and the command exchange ---
+    // Results of qvPrintSendCommand.
+    enum SendResult { kSendOk = 0, kSendRefused = 1, kSendNoFrame = 2, kSendPortFailed = 4, kSendNoSupport = 5 };
+    // 55 55, the command word's low byte, the length (one byte up to 255, else two big-endian),
+    // the n data bytes, the XOR of command through data, AA AA. Returns out.
+    static std::vector<uint8_t>& buildPacket(std::vector<uint8_t>& out, const uint16_t* command, const uint8_t* data,
+                                             int n);
+    // XOR of all bytes (0 for none).
+    static uint8_t xorCheckByte(const std::vector<uint8_t>& bytes);
+    // Writes frame, collects the answer (also bytes that were already waiting) and judges it.
+    // At most replyCapacity received bytes are copied into reply; the judging sees all of them.
+    int qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned char* reply, size_t replyCapacity,
+                           int readSize, int timeoutMs);
+    template <size_t N>
+    int qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned char (&reply)[N], int readSize, int timeoutMs) {
+        return qvPrintSendCommand(frame, reply, N, readSize, timeoutMs);
+    }
+    // Writes frame without waiting for an answer (reply and readSize are not used).
+    bool writeCommand(const std::vector<uint8_t>& frame, unsigned char* reply, int readSize, int timeoutMs);
+    // Waits for bytes the printer sends on its own (about 4.5 s at most): 0 read, 2 none, 4 failure.
+    int readCommand(unsigned char* reply, size_t replyCapacity);
+    template <size_t N>
+    int readCommand(unsigned char (&reply)[N]) {
+        return readCommand(reply, N);
+    }
+    // Records the printer status of an error frame (reply[2] 0xDB, status reply[4]).
+    static void checkErrorReply(const unsigned char* reply);
+    // Byte dumps of frames when m_printLog is set.
+    void logSentBytes(const std::string& prefix, const std::vector<uint8_t>& bytes) const;
+    void logReceivedBytes(const std::string& prefix, const unsigned char* reply,
+                          size_t replyCapacity = kLoggedReplyBytes) const;
+
+    // --- connect handshake and identification ---
+    // The connect frame (with its leading 0x03 wake byte) until the printer reports status 1-3.
+    bool qvSetConnect();
+    // Basic-information query of the given type into reply (zero-filled by the caller).
+    bool qvGetPrinterBasicInfo(uint8_t type, unsigned char* reply, size_t replyCapacity);
+    template <size_t N>
+    bool qvGetPrinterBasicInfo(uint8_t type, unsigned char (&reply)[N]) {
+        return qvGetPrinterBasicInfo(type, reply, N);
+    }
+
     // Job-progress lists (under m_jobMutex) and update progress (under m_progressMutex).
     void pushPrintPage(int32_t printPage);
     void pushPrintedCopy(int32_t copyCounter, int32_t printPage);
@@ -121,6 +170,10 @@ public:
 protected:
     // Frees the held page raster, if any.
     void dropPicture();
+    // True when the object has a port that is open.
+    bool hasOpenPort() const;
+    // Closes and deletes the port object, if any.
+    void dropSerial();
 
     unsigned char* m_recvBuffer = nullptr;
     unsigned char* m_pictureData = nullptr;

@@ -1,0 +1,38 @@
+#include "src/printer/ReplyJudge.h"
+
+namespace {
+
+constexpr uint8_t kErrorCommand = 0xDB;
+
+size_t findPair(const uint8_t* data, size_t size, size_t from, uint8_t value) {
+    for (size_t i = from; i + 1 < size; ++i) {
+        if (data[i] == value && data[i + 1] == value) return i;
+    }
+    return size;
+}
+
+}  // namespace
+
+std::vector<ReplyJudge::Span> ReplyJudge::findFrames(const uint8_t* data, size_t size) {
+    std::vector<Span> frames;
+    size_t pos = 0;
+    while (pos < size) {
+        size_t head = findPair(data, size, pos, 0x55);
+        if (head == size) break;
+        size_t tail = findPair(data, size, head + 2, 0xAA);
+        if (tail == size) break;
+        frames.push_back({head, tail + 2});
+        pos = tail + 2;
+    }
+    return frames;
+}
+
+ReplyJudge::Verdict ReplyJudge::judge(const uint8_t* data, size_t size) {
+    for (const Span& f : findFrames(data, size)) {
+        const uint8_t* frame = data + f.begin;
+        const size_t length = f.end - f.begin;  // at least 4: head and tail
+        if (frame[2] == kErrorCommand) return {ErrorFrame, length > 4 ? frame[4] : uint8_t(0)};
+        if (frame[2] == 0x00 && frame[3] == 0x01) return {NoSupport, 0};
+    }
+    return {};
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Judges the bytes that an exchange received: finds the frames by their head and tail markers
+// and tells whether one of them is an error frame (0xDB, printer status in its first data byte)
+// or the no-support frame (command 0x00, length 1). Check bytes are not verified here: the
+// printers' late and partial answers are judged by their command bytes.
+class ReplyJudge {
+public:
+    enum Result { Ok = 0, ErrorFrame = 1, NoSupport = 5 };
+    struct Verdict {
+        Result result = Ok;
+        uint8_t status = 0;  // printer status of an error frame
+    };
+    struct Span {
+        size_t begin;  // index of the head
+        size_t end;    // one past the tail
+    };
+
+    // Frames in order: each from a 55 55 head to the first AA AA after it.
+    static std::vector<Span> findFrames(const uint8_t* data, size_t size);
+    // The first error or no-support frame decides; Ok when there is none.
+    static Verdict judge(const uint8_t* data, size_t size);
+};

@@ -1,0 +1,204 @@
+// Frames and the command exchange of cPrinter.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "src/control/LastError.h"
+#include "src/printer/GbkText.h"
+#include "src/printer/HexText.h"
+#include "src/printer/ReplyJudge.h"
+#include "src/printer/cPrinter.h"
+#include "third/serial/Serial.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+constexpr int kMaxReReads = 11;       // further reads for a short answer, and again for its tail
+constexpr int kReadCommandTries = 50;
+constexpr uint32_t kReadCommandTimeoutMs = 50;
+constexpr uint32_t kReadCommandPauseMs = 40;
+constexpr size_t kReadCommandSize = 128;
+
+serial::Timeout commandTimeout(int timeoutMs) {
+    return serial::Timeout::command(platform::Clock::scaled(static_cast<uint32_t>(std::max(timeoutMs, 0))));
+}
+
+void recordDisconnect() { cPrinter::setPrintLastError(false, 23, "printer disconnect!"); }
+
+// A frame beyond the builder's area would overrun the printer's receive buffer.
+bool frameTooLong(const std::vector<uint8_t>& frame) {
+    if (frame.size() <= cPrinter::kMaxFrameSize) return false;
+    QV_LOG_ERROR << "frame too long:" << frame.size();
+    cPrinter::setPrintLastError(false, -1, "frame too long!");
+    return true;
+}
+
+}  // namespace
+
+bool cPrinter::hasOpenPort() const { return m_serial && m_serial->isOpen(); }
+
+void cPrinter::dropSerial() {
+    if (!m_serial) return;
+    try {
+        m_serial->close();
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR << e.what();
+    }
+    delete m_serial;
+    m_serial = nullptr;
+}
+
+std::vector<uint8_t>& cPrinter::buildPacket(std::vector<uint8_t>& out, const uint16_t* command, const uint8_t* data,
+                                            int n) {
+    const size_t count = n > 0 ? static_cast<size_t>(n) : 0;
+    out.clear();
+    out.reserve(count + 8);
+    out.push_back(0x55);
+    out.push_back(0x55);
+    out.push_back(static_cast<uint8_t>(command ? (*command & 0xFF) : 0));
+    if (count <= 255) {
+        out.push_back(static_cast<uint8_t>(count));
+    } else {
+        // The shortest big-endian form with an even number of hex digits.
+        char hex[16];
+        int len = std::snprintf(hex, sizeof hex, "%zX", count);
+        std::string digits = len % 2 ? std::string("0") + hex : std::string(hex);
+        std::vector<uint8_t> length(digits.size() / 2);
+        hexToBytes(digits.c_str(), length.data(), static_cast<int>(digits.size()));
+        out.insert(out.end(), length.begin(), length.end());
+    }
+    if (count) out.insert(out.end(), data, data + count);
+    out.push_back(xorCheckByte(std::vector<uint8_t>(out.begin() + 2, out.end())));
+    out.push_back(0xAA);
+    out.push_back(0xAA);
+    return out;
+}
+
+uint8_t cPrinter::xorCheckByte(const std::vector<uint8_t>& bytes) {
+    uint8_t x = 0;
+    for (uint8_t b : bytes) x ^= b;
+    return x;
+}
+
+int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned char* reply, size_t replyCapacity,
+                                 int readSize, int timeoutMs) {
+    const int pending = LastError::code();
+    if (pending != 0 || !hasOpenPort()) {
+        QV_LOG_ERROR << "error code:" << pending;
+        if (pending == 0) recordDisconnect();
+        return kSendRefused;
+    }
+    if (frameTooLong(frame)) return kSendRefused;
+    const size_t size = readSize > 0 ? static_cast<size_t>(readSize) : 0;
+    try {
+        // Bytes already waiting (a late answer to an earlier command) stay in front of the answer.
+        m_serial->setTimeout(serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
+        std::string received = m_serial->read(size);
+        m_serial->setTimeout(commandTimeout(timeoutMs));
+        if (m_serial->write(frame) != frame.size()) {
+            QV_LOG_ERROR << "short write of " << frame.size() << " bytes";
+            recordDisconnect();
+            return kSendPortFailed;
+        }
+        received += m_serial->read(size);
+        std::string hex = toHexString(received);
+
+        for (int i = 0; received.size() <= 2;) {
+            received += m_serial->read(size);
+            if (++i == kMaxReReads) return kSendNoFrame;
+        }
+        hex = toHexString(received);
+        if (hex.find("5555") == std::string::npos) {
+            QV_LOG_ERROR << gbkText("没有帧头:") << hex;
+            return kSendNoFrame;
+        }
+        for (int i = 0; hex.find("AAAA") == std::string::npos;) {
+            received += m_serial->read(size);
+            hex = toHexString(received);
+            if (++i == kMaxReReads) {
+                QV_LOG_ERROR << gbkText("没有找到帧尾");
+                return kSendNoFrame;
+            }
+        }
+
+        const auto* bytes = reinterpret_cast<const uint8_t*>(received.data());
+        if (reply) std::memcpy(reply, bytes, std::min(received.size(), replyCapacity));
+        const ReplyJudge::Verdict v = ReplyJudge::judge(bytes, received.size());
+        if (v.result == ReplyJudge::ErrorFrame) {
+            setPrinterStatusError(v.status);
+            QV_LOG_ERROR << hex;
+            QV_LOG_ERROR << "----->error code:" << std::hex << LastError::code();
+            return kSendRefused;
+        }
+        if (v.result == ReplyJudge::NoSupport) {
+            QV_LOG_ERROR << "----->error no support";
+            return kSendNoSupport;
+        }
+        return kSendOk;
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR << e.what();
+        recordDisconnect();
+        return kSendPortFailed;
+    }
+}
+
+bool cPrinter::writeCommand(const std::vector<uint8_t>& frame, unsigned char*, int, int timeoutMs) {
+    if (!hasOpenPort()) {
+        recordDisconnect();
+        return false;
+    }
+    if (frameTooLong(frame)) return false;
+    try {
+        m_serial->setTimeout(commandTimeout(timeoutMs));
+        if (m_serial->write(frame) != frame.size()) {
+            platform::Console::line("short write of " + std::to_string(frame.size()) + " bytes");
+            recordDisconnect();
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        platform::Console::line(e.what());
+        recordDisconnect();
+        return false;
+    }
+}
+
+int cPrinter::readCommand(unsigned char* reply, size_t replyCapacity) {
+    if (!hasOpenPort()) {
+        recordDisconnect();
+        return kSendPortFailed;
+    }
+    try {
+        m_serial->setTimeout(commandTimeout(kReadCommandTimeoutMs));
+        std::string data;
+        for (int i = 0; i < kReadCommandTries; ++i) {
+            data = m_serial->read(kReadCommandSize);
+            if (!data.empty()) break;
+            platform::Clock::sleepMs(kReadCommandPauseMs);
+        }
+        if (data.empty()) {
+            setPrintLastError(false, 6, "read data timeout!");
+            return kSendNoFrame;
+        }
+        if (reply) std::memcpy(reply, data.data(), std::min(data.size(), replyCapacity));
+        return kSendOk;
+    } catch (const std::exception& e) {
+        platform::Console::line(e.what());
+        setPrintLastError(false, 6, "printer disconnect!");
+        return kSendPortFailed;
+    }
+}
+
+void cPrinter::checkErrorReply(const unsigned char* reply) {
+    if (reply && reply[2] == 0xDB) setPrinterStatusError(reply[4]);
+}
+
+void cPrinter::logSentBytes(const std::string& prefix, const std::vector<uint8_t>& bytes) const {
+    if (m_printLog && !bytes.empty()) QV_LOG_INFO << prefix << serial::hexPairs(bytes.data(), bytes.size());
+}
+
+void cPrinter::logReceivedBytes(const std::string& prefix, const unsigned char* reply, size_t replyCapacity) const {
+    if (m_printLog && reply) QV_LOG_INFO << prefix << serial::hexPairs(reply, std::min(replyCapacity, kLoggedReplyBytes));
+}

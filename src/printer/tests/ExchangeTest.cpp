@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "src/control/LastError.h"
+#include "src/printer/cPrinter.h"
+#include "src/printer/tests/ScriptedPrinter.h"
+
+using Bytes = std::vector<uint8_t>;
+using Piece = ScriptedPrinter::Piece;
+
+namespace {
+
+const Bytes kConnected = ScriptedPrinter::frame(0xC2, {0x01});
+
+class TestPrinter : public cPrinter {
+public:
+    bool portOpen() const { return hasOpenPort(); }
+};
+
+// A connected printer object and its scripted printer; protocol waits run at a fifth.
+class Exchange : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Clock::setTimeScale(0.2);
+        m_printer.setScript([](const Bytes& f) { return std::vector<Piece>{{f[2] == 0xC1 ? kConnected : Bytes{}}}; });
+        LastError::set(true, 0, "no error!");
+        ASSERT_TRUE(p.connectPrinter("", ScriptedPrinter::kPort));
+        LastError::set(true, 0, "no error!");
+    }
+    void TearDown() override {
+        p.closePrinterConnect();
+        platform::Clock::setTimeScale(1.0);
+    }
+    // Every frame is answered with the given pieces.
+    void answerWith(std::vector<Piece> pieces) {
+        m_printer.setScript([pieces](const Bytes&) { return pieces; });
+    }
+    Bytes probe() const {
+        const uint16_t word = 0x01E0;
+        const uint8_t data = 0x07;
+        Bytes f;
+        return cPrinter::buildPacket(f, &word, &data, 1);
+    }
+
+    ScriptedPrinter m_printer;
+    TestPrinter p;
+};
+
+}  // namespace
+
+struct ExchangeCase {
+    const char* name;
+    std::vector<Piece> answer;
+    int result;
+    int code;  // of the record afterwards
+    Bytes replyStart;
+};
+
+TEST_F(Exchange, AnswersAreJudged) {
+    const Bytes good = ScriptedPrinter::frame(0xE1, {0x01});
+    const Bytes lowVoltage = {0x55, 0x55, 0xDB, 0x01, 0x03, 0xD9, 0xAA, 0xAA};
+    const Bytes noSupport = {0x55, 0x55, 0x00, 0x01, 0x00, 0x01, 0xAA, 0xAA};
+    Bytes tailOfGood(good.begin() + 3, good.end());
+    const ExchangeCase cases[] = {
+        {"normal reply", {{good}}, 0, 0, good},
+        {"error frame after a good one", {{good}, {lowVoltage}}, 1, 3, good},
+        {"no-support frame", {{noSupport}}, 5, 0, noSupport},
+        {"silence", {}, 2, 0, {0, 0, 0, 0}},
+        {"only a tail", {{{0xAA, 0xAA, 0x01}}}, 2, 0, {0, 0, 0, 0}},
+        {"head without tail", {{{0x55, 0x55, 0xE1, 0x01}}}, 2, 0, {0, 0, 0, 0}},
+        // Too short at first, the rest after the read time-out: found by the re-reads.
+        {"split after two bytes", {{{0x55, 0x55}}, {Bytes(good.begin() + 2, good.end()), 30}}, 0, 0, good},
+        {"split before the tail", {{Bytes(good.begin(), good.begin() + 3)}, {tailOfGood, 30}}, 0, 0, good},
+        // Markers that straddle byte borders in the hex text are no frame: judged as a plain answer.
+        {"markers across byte borders", {{{0x05, 0x55, 0x50, 0xAA, 0xAA}}}, 0, 0, {0x05, 0x55, 0x50, 0xAA}},
+    };
+    for (const auto& c : cases) {
+        answerWith(c.answer);
+        LastError::set(true, 0, "no error!");
+        unsigned char reply[cPrinter::kReplyBufferSize] = {};
+        EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), c.result) << c.name;
+        EXPECT_EQ(LastError::code(), c.code) << c.name;
+        EXPECT_EQ(Bytes(reply, reply + c.replyStart.size()), c.replyStart) << c.name;
+    }
+    EXPECT_EQ(LastError::text(), "no error!");
+    answerWith({{lowVoltage}});
+    LastError::set(true, 0, "no error!");
+    unsigned char reply[64] = {};
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), 1);
+    EXPECT_EQ(LastError::text(), "Low voltage");
+}
+
+// Bytes that were waiting before the command went out count as part of its answer.
+TEST_F(Exchange, StaleBytesComeFirst) {
+    const Bytes good = ScriptedPrinter::frame(0xE1, {0x01});
+    answerWith({{good}});
+    m_printer.sendNow(ScriptedPrinter::frame(0xDB, {0x02}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    unsigned char reply[cPrinter::kReplyBufferSize] = {};
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), 1);
+    EXPECT_EQ(LastError::text(), "No paper");
+
+    LastError::set(true, 0, "no error!");
+    m_printer.sendNow(ScriptedPrinter::frame(0xC2, {0x01}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::memset(reply, 0, sizeof reply);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), 0);
+    EXPECT_EQ(reply[2], 0xC2);  // the late answer is what the caller sees first
+    EXPECT_EQ(reply[8 + 2], 0xE1);
+}
+
+// A long answer fills only the caller's buffer; the judging still sees the error frame at its end.
+TEST_F(Exchange, OversizeReplyStaysInTheBuffer) {
+    Bytes flood = ScriptedPrinter::frame(0xE1, Bytes(200, 0x00));
+    const Bytes error = ScriptedPrinter::frame(0xDB, {0x05});
+    flood.insert(flood.end(), error.begin(), error.end());
+    answerWith({{flood}});
+    unsigned char reply[160];
+    std::memset(reply, 0xEE, sizeof reply);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 512, 50), 1);
+    EXPECT_EQ(LastError::text(), "Handle stop");
+    EXPECT_EQ(Bytes(reply, reply + 3), (Bytes{0x55, 0x55, 0xE1}));
+    for (size_t i = 128; i < sizeof reply; ++i) ASSERT_EQ(reply[i], 0xEE) << i;
+}
+
+TEST_F(Exchange, RefusedBeforeTouchingThePort) {
+    const size_t before = m_printer.frameCount();
+    unsigned char reply[cPrinter::kReplyBufferSize] = {};
+    // A pending error stays and nothing is sent.
+    LastError::set(false, 2, "No paper");
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), 1);
+    EXPECT_TRUE(p.writeCommand(probe(), nullptr, 0, 50));  // the row sender tests the pending error itself
+    EXPECT_EQ(LastError::code(), 2);
+    // A frame beyond the 1024-byte limit (a wide bitmap row) is refused with a record.
+    LastError::set(true, 0, "no error!");
+    const Bytes row(1017, 0xFF);
+    const uint16_t word = 0x0085;
+    Bytes big;
+    cPrinter::buildPacket(big, &word, row.data(), static_cast<int>(row.size()));
+    EXPECT_EQ(big.size(), 1025u);
+    EXPECT_EQ(p.qvPrintSendCommand(big, reply, 128, 50), 1);
+    EXPECT_EQ(LastError::text(), "frame too long!");
+    LastError::set(true, 0, "no error!");
+    EXPECT_FALSE(p.writeCommand(big, nullptr, 0, 50));
+    EXPECT_EQ(LastError::code(), -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(m_printer.frameCount(), before + 1);  // only the writeCommand under the pending error
+}
+
+// A printer that stops taking bytes: the write that does not go out whole is a port failure.
+TEST_F(Exchange, ShortWriteIsAPortFailure) {
+    m_printer.stopReading();
+    const Bytes row(1000, 0x11);
+    const uint16_t word = 0x0085;
+    Bytes f;
+    cPrinter::buildPacket(f, &word, row.data(), static_cast<int>(row.size()));
+    bool ok = true;
+    for (int i = 0; i < 2000 && ok; ++i) ok = p.writeCommand(f, nullptr, 0, 20);
+    ASSERT_FALSE(ok);
+    EXPECT_EQ(LastError::code(), 23);
+    EXPECT_EQ(LastError::text(), "printer disconnect!");
+    LastError::set(true, 0, "no error!");
+    unsigned char reply[cPrinter::kReplyBufferSize] = {};
+    EXPECT_EQ(p.qvPrintSendCommand(f, reply, 128, 20), 4);
+    EXPECT_EQ(LastError::code(), 23);
+}
+
+TEST_F(Exchange, ReadCommandTakesTheFirstBytesThatCome) {
+    platform::Clock::setTimeScale(0.05);
+    unsigned char reply[16];
+    std::memset(reply, 0xEE, sizeof reply);
+    EXPECT_EQ(p.readCommand(reply), 2);
+    EXPECT_EQ(LastError::code(), 6);
+    EXPECT_EQ(LastError::text(), "read data timeout!");
+
+    const Bytes report = ScriptedPrinter::frame(0x92, Bytes(20, 0x64));
+    m_printer.sendNow(report);
+    EXPECT_EQ(p.readCommand(reply), 0);
+    EXPECT_EQ(Bytes(reply, reply + 16), Bytes(report.begin(), report.begin() + 16));
+}
+
+TEST(ExchangeWithoutPort, EveryUseIsAPortFailure) {
+    cPrinter p;
+    unsigned char reply[cPrinter::kReplyBufferSize] = {};
+    const Bytes f = {0x55, 0x55, 0x01, 0x01, 0x01, 0x01, 0xAA, 0xAA};
+    LastError::set(true, 0, "no error!");
+    EXPECT_EQ(p.qvPrintSendCommand(f, reply, 128, 50), 1);
+    EXPECT_EQ(LastError::code(), 23);
+    EXPECT_EQ(LastError::text(), "printer disconnect!");
+    EXPECT_EQ(p.qvPrintSendCommand(f, reply, 128, 50), 1);  // pending now: left as it is
+    LastError::set(true, 0, "no error!");
+    EXPECT_FALSE(p.writeCommand(f, nullptr, 0, 50));
+    EXPECT_EQ(LastError::code(), 23);
+    LastError::set(true, 0, "no error!");
+    EXPECT_EQ(p.readCommand(reply), 4);
+    EXPECT_EQ(LastError::code(), 23);
+    LastError::set(true, 0, "no error!");
+    EXPECT_FALSE(p.qvSetConnect());
+    EXPECT_EQ(LastError::code(), 23);
+    LastError::set(true, 0, "no error!");
+    EXPECT_FALSE(p.qvGetPrinterBasicInfo(1, reply));
+    EXPECT_EQ(LastError::code(), 23);
+    EXPECT_TRUE(p.closePrinterConnect());
+}
+
+// An error frame in a caller's own reply is mapped like one found by the exchange.
+TEST(ExchangeReplies, CheckErrorReplyMapsTheStatus) {
+    const unsigned char error[] = {0x55, 0x55, 0xDB, 0x01, 0x0F, 0xD5, 0xAA, 0xAA};
+    const unsigned char good[] = {0x55, 0x55, 0xC2, 0x01, 0x0F, 0xCC, 0xAA, 0xAA};
+    LastError::set(true, 0, "no error!");
+    cPrinter::checkErrorReply(good);
+    EXPECT_EQ(LastError::code(), 0);
+    cPrinter::checkErrorReply(error);
+    EXPECT_EQ(LastError::code(), 12);
+    EXPECT_EQ(LastError::text(), "printer head loose");
+}

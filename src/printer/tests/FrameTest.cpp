@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "src/printer/ReplyJudge.h"
+#include "src/printer/cPrinter.h"
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+Bytes counting(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i);
+    return b;
+}
+
+struct FrameVector {
+    const char* source;
+    uint16_t word;
+    Bytes data;
+    Bytes head;   // expected bytes from the start up to the data
+    uint8_t check;
+};
+
+}  // namespace
+
+// Frames as the printers take them; the check byte is the XOR of command, length and data.
+TEST(FrameBuilder, Vectors) {
+    const FrameVector vectors[] = {
+        {"connect command 0xC1 with 01, answered 0xC2", 0x01C1, {0x01}, {0x55, 0x55, 0xC1, 0x01}, 0xC1},
+        {"RFID probe: the nominal length 03 of the word never reaches the wire", 0x03DC, {0x03},
+         {0x55, 0x55, 0xDC, 0x01}, 0xDC ^ 0x01 ^ 0x03},
+        {"basic-information query type 8", 0x0140, {0x08}, {0x55, 0x55, 0x40, 0x01}, 0x49},
+        {"command without data", 0x0003, {}, {0x55, 0x55, 0x03, 0x00}, 0x03},
+        {"255 data bytes: the last one-byte length", 0x0085, counting(255), {0x55, 0x55, 0x85, 0xFF}, 0x85 ^ 0xFF},
+        {"256 data bytes: two length bytes 01 00", 0x0085, counting(256), {0x55, 0x55, 0x85, 0x01, 0x00},
+         0x85 ^ 0x01 ^ 0x00},
+        {"300 data bytes: length 01 2C inside the check byte", 0x0085, Bytes(300, 0x00),
+         {0x55, 0x55, 0x85, 0x01, 0x2C}, 0x85 ^ 0x01 ^ 0x2C},
+        {"1016 data bytes: the largest frame that fits 1024 bytes, 03 F8", 0x0085, Bytes(1016, 0x00),
+         {0x55, 0x55, 0x85, 0x03, 0xF8}, 0x85 ^ 0x03 ^ 0xF8},
+    };
+    for (const auto& v : vectors) {
+        Bytes expected = v.head;
+        expected.insert(expected.end(), v.data.begin(), v.data.end());
+        uint8_t check = v.check;
+        if (v.data.size() == 255 || v.data.size() == 256) {  // counting data: fold it in
+            for (uint8_t b : v.data) check ^= b;
+        }
+        expected.insert(expected.end(), {check, 0xAA, 0xAA});
+        Bytes out = {0x99};  // replaced, not appended to
+        Bytes& same = cPrinter::buildPacket(out, &v.word, v.data.data(), static_cast<int>(v.data.size()));
+        EXPECT_EQ(&same, &out) << v.source;
+        EXPECT_EQ(out, expected) << v.source;
+        EXPECT_LE(out.size(), cPrinter::kMaxFrameSize) << v.source;
+    }
+    EXPECT_EQ(cPrinter::xorCheckByte({}), 0);
+    EXPECT_EQ(cPrinter::xorCheckByte({0xC1, 0x01, 0x01}), 0xC1);
+}
+
+// The judge pairs every head with the first tail after it and lets the first error or
+// no-support frame decide.
+TEST(ReplyJudgeTest, FramesAndVerdicts) {
+    struct Case {
+        const char* name;
+        Bytes data;
+        ReplyJudge::Result result;
+        uint8_t status;
+        size_t frames;
+    } cases[] = {
+        {"one good frame", {0x55, 0x55, 0xC2, 0x01, 0x01, 0xC2, 0xAA, 0xAA}, ReplyJudge::Ok, 0, 1},
+        {"error frame, status 3", {0x55, 0x55, 0xDB, 0x01, 0x03, 0xD9, 0xAA, 0xAA}, ReplyJudge::ErrorFrame, 3, 1},
+        {"no-support", {0x55, 0x55, 0x00, 0x01, 0x00, 0x01, 0xAA, 0xAA}, ReplyJudge::NoSupport, 0, 1},
+        {"stale error in front of a good reply",
+         {0x55, 0x55, 0xDB, 0x01, 0x02, 0xD8, 0xAA, 0xAA, 0x55, 0x55, 0xC2, 0x01, 0x01, 0xC2, 0xAA, 0xAA},
+         ReplyJudge::ErrorFrame, 2, 2},
+        {"no-support before error: first wins",
+         {0x55, 0x55, 0x00, 0x01, 0x00, 0x01, 0xAA, 0xAA, 0x55, 0x55, 0xDB, 0x01, 0x02, 0xD8, 0xAA, 0xAA},
+         ReplyJudge::NoSupport, 0, 2},
+        {"bytes around the frame", {0x00, 0x03, 0x55, 0x55, 0xDB, 0x01, 0x07, 0xDD, 0xAA, 0xAA, 0x13},
+         ReplyJudge::ErrorFrame, 7, 1},
+        {"error frame cut before its status", {0x55, 0x55, 0xDB, 0xAA, 0xAA}, ReplyJudge::ErrorFrame, 0xAA, 1},
+        {"shortest span", {0x55, 0x55, 0xAA, 0xAA}, ReplyJudge::Ok, 0, 1},
+        {"head without tail", {0x55, 0x55, 0xDB, 0x01, 0x03}, ReplyJudge::Ok, 0, 0},
+        {"markers across byte borders", {0x05, 0x55, 0x50, 0xAA, 0xAA}, ReplyJudge::Ok, 0, 0},
+        {"empty", {}, ReplyJudge::Ok, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ReplyJudge::Verdict v = ReplyJudge::judge(c.data.data(), c.data.size());
+        EXPECT_EQ(v.result, c.result) << c.name;
+        EXPECT_EQ(v.status, c.status) << c.name;
+        EXPECT_EQ(ReplyJudge::findFrames(c.data.data(), c.data.size()).size(), c.frames) << c.name;
+    }
+}

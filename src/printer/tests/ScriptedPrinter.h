@@ -1,0 +1,136 @@
+#pragma once
+// A printer played by a script on the master side of a pseudo-terminal: it cuts what the code
+// under test writes into frames and answers each with the pieces the script returns. The port
+// map makes the slave reachable as "COM<port>".
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "third/serial/tests/PtyPair.h"
+
+class ScriptedPrinter {
+public:
+    using Bytes = std::vector<uint8_t>;
+    struct Piece {
+        Bytes bytes;
+        int delayMs = 0;  // pause before the piece is sent
+    };
+    // Answer to one received frame (head to tail, without a leading wake byte).
+    using Script = std::function<std::vector<Piece>(const Bytes& frame)>;
+
+    static constexpr int kPort = 41;
+
+    explicit ScriptedPrinter(Script script = {}) : m_script(std::move(script)) {
+        m_map = std::filesystem::temp_directory_path() / ("qv-scripted-" + std::to_string(getpid()));
+        std::ofstream(m_map) << "COM" << kPort << "\t" << m_pty.slavePath() << "\tscripted printer\tUSB\\VID_1A86&PID_7523\n";
+        setenv("QV_PORT_MAP", m_map.c_str(), 1);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ScriptedPrinter() {
+        m_stop = true;
+        m_thread.join();
+        unsetenv("QV_PORT_MAP");
+        std::filesystem::remove(m_map);
+    }
+
+    void setScript(Script script) {
+        std::lock_guard<std::mutex> lk(m_lock);
+        m_script = std::move(script);
+    }
+    // Bytes sent now, without a request (stale answers, unasked reports).
+    void sendNow(const Bytes& bytes) { m_pty.send(bytes); }
+    // Frames received so far.
+    std::vector<Bytes> frames() {
+        std::lock_guard<std::mutex> lk(m_lock);
+        return m_frames;
+    }
+    size_t frameCount() { return frames().size(); }
+    // Every byte received so far, as it came.
+    Bytes raw() {
+        std::lock_guard<std::mutex> lk(m_lock);
+        return m_raw;
+    }
+    // Stops reading the line (the code under test's writes then pile up).
+    void stopReading() { m_reading = false; }
+
+    // A complete frame with a one-byte length and its check byte.
+    static Bytes frame(uint8_t command, const Bytes& data) {
+        Bytes f = {0x55, 0x55, command, static_cast<uint8_t>(data.size())};
+        f.insert(f.end(), data.begin(), data.end());
+        uint8_t x = 0;
+        for (size_t i = 2; i < f.size(); ++i) x ^= f[i];
+        f.push_back(x);
+        f.push_back(0xAA);
+        f.push_back(0xAA);
+        return f;
+    }
+
+private:
+    void run() {
+        Bytes pending;
+        uint8_t buf[4096];
+        while (!m_stop) {
+            if (!m_reading) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            pollfd p{m_pty.master(), POLLIN, 0};
+            if (::poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN)) continue;
+            ssize_t k = ::read(m_pty.master(), buf, sizeof buf);
+            if (k <= 0) continue;
+            pending.insert(pending.end(), buf, buf + k);
+            {
+                std::lock_guard<std::mutex> lk(m_lock);
+                m_raw.insert(m_raw.end(), buf, buf + k);
+            }
+            for (Bytes f; takeFrame(pending, f);) answer(f);
+        }
+    }
+
+    // The first head..tail span of pending (bytes before the head, like the wake byte, dropped).
+    static bool takeFrame(Bytes& pending, Bytes& out) {
+        for (size_t h = 0; h + 1 < pending.size(); ++h) {
+            if (pending[h] != 0x55 || pending[h + 1] != 0x55) continue;
+            for (size_t t = h + 2; t + 1 < pending.size(); ++t) {
+                if (pending[t] == 0xAA && pending[t + 1] == 0xAA) {
+                    out.assign(pending.begin() + h, pending.begin() + t + 2);
+                    pending.erase(pending.begin(), pending.begin() + t + 2);
+                    return true;
+                }
+            }
+            return false;
+        }
+        return false;
+    }
+
+    void answer(const Bytes& f) {
+        Script script;
+        {
+            std::lock_guard<std::mutex> lk(m_lock);
+            m_frames.push_back(f);
+            script = m_script;
+        }
+        if (!script) return;
+        for (const Piece& piece : script(f)) {
+            if (piece.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(piece.delayMs));
+            m_pty.send(piece.bytes);
+        }
+    }
+
+    PtyPair m_pty;
+    std::filesystem::path m_map;
+    std::mutex m_lock;
+    Script m_script;
+    std::vector<Bytes> m_frames;
+    Bytes m_raw;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_reading{true};
+    std::thread m_thread;
+};
