@@ -86,6 +86,12 @@ public:
     // Rows a page may have: the page size and row indexes travel in two bytes.
     static constexpr int kMaxRows = 65535;
 
+    // Table rows of the commands, settings and getters (defined beside their tables).
+    struct AckCommand;
+    struct RetrySetting;
+    struct SingleSetting;
+    struct BasicGetter;
+
 protected:
     // --- firmware steps (also the pieces other printer classes reuse) ---
     bool readFirmwareFile(const std::string& fileName, const std::string& crcText);
@@ -99,10 +105,6 @@ protected:
     bool updateFirmwareNoCrc(const std::string& fileName, const std::string& strSwVersion);
 
 private:
-    struct AckCommand;
-    struct RetrySetting;
-    struct SingleSetting;
-    struct BasicGetter;
 
     bool runAcknowledged(const AckCommand& c, const std::vector<uint8_t>& data);
     bool finishWindow(int end, bool logHex);

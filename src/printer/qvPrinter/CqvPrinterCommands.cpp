@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/HexText.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 #include "third/serial/Serial.h"
 #include "unit/log/Log.h"
@@ -275,7 +276,7 @@ bool CqvPrinter::qvSetPrinterHighLevelInfo(int parameterType, unsigned char* rep
     }
     const std::vector<uint8_t> frame = frameOf(0xDC, {static_cast<uint8_t>(parameterType)});
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int r = qvPrintSendCommand(frame, reply, kReadSize, 15);
+        const int r = qvPrintSendCommand(frame, reply, kReplySize, kReadSize, 15);
         if (r == 1 || r == 4) {
             QV_LOG_ERROR << "error:qvSetPrinterHighLevelInfo->qvPrintSendCommand error!";
             setPrintLastError(false, -1, "qvSetPrinterHighLevelInfo error!");

@@ -13,6 +13,7 @@
 #include "src/control/LastError.h"
 #include "src/printer/FirmwareFile.h"
 #include "src/printer/FirmwareFrame.h"
+#include "src/printer/HexText.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 #include "third/serial/Serial.h"
 #include "unit/log/Log.h"
@@ -84,7 +85,7 @@ int CqvPrinter::writeFirmwareFrame(const std::vector<uint8_t>& frame) {
     }
     try {
         if (!m_serial || !m_serial->isOpen()) throw std::runtime_error("port not open");
-        m_serial->setTimeout(serial::Timeout{0xFFFFFFFFu, 50, 0, 50, 0});
+        m_serial->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));
         m_serial->write(frame);
         return 0;
     } catch (const std::exception& e) {

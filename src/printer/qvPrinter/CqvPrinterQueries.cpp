@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Clock.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 #include "third/serial/Serial.h"
 #include "unit/log/Log.h"
@@ -73,7 +74,7 @@ bool CqvPrinter::runBasicGetter(const BasicGetter& g, unsigned char* answer) {
         }
     }
     std::memset(answer, 0, kReplySize);
-    if (!qvGetPrinterBasicInfo(g.infoType, answer)) {
+    if (!qvGetPrinterBasicInfo(g.infoType, answer, kReplySize)) {
         if (g.queryFailText) setPrintLastError(false, -1, g.queryFailText);
         return false;
     }
@@ -200,7 +201,7 @@ unsigned char* CqvPrinter::receiveData() {
     std::memset(m_recvBuffer, 0, kRecvBufferSize);
     try {
         if (!m_serial || !m_serial->isOpen()) throw std::runtime_error("port not open");
-        m_serial->setTimeout(serial::Timeout{0xFFFFFFFFu, 50, 0, 50, 0});
+        m_serial->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));
         std::string got = m_serial->read(kRecvBufferSize);
         if (got.empty()) got = m_serial->read(kRecvBufferSize);
         if (got.empty()) {
@@ -224,7 +225,7 @@ bool CqvPrinter::sendData(const unsigned char* data, int length) {
     try {
         if (!m_serial || !m_serial->isOpen()) throw std::runtime_error("port not open");
         const std::vector<uint8_t> bytes(data, data + length);
-        m_serial->setTimeout(serial::Timeout{0xFFFFFFFFu, 50, 0, 50, 0});
+        m_serial->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));
         if (!bytes.empty()) m_serial->write(bytes);
         return true;
     } catch (const std::exception& e) {
