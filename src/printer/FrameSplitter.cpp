@@ -1,0 +1,74 @@
+#include "src/printer/FrameSplitter.h"
+
+namespace {
+
+enum class Match { Frame, NoFrame, Incomplete };
+
+constexpr size_t kFrameOverhead = 7;  // head 2, command, length, check byte, tail 2
+
+// Whether a complete frame starts at s; its length in *frameSize. Every index is checked
+// against size from s on, so a frame cut at the end of the data is never read past.
+Match matchAt(const uint8_t* d, size_t size, size_t s, const char head[2], const char tail[2], size_t* frameSize) {
+    if (s + 1 >= size || d[s] != uint8_t(head[0]) || d[s + 1] != uint8_t(head[1])) return Match::NoFrame;
+    if (s + 3 >= size) return Match::NoFrame;
+    const size_t n = d[s + 3];
+    if (s + n + kFrameOverhead > size) return Match::Incomplete;
+    uint8_t check = 0;
+    for (size_t i = s + 2; i < s + 4 + n; ++i) check ^= d[i];
+    if (d[s + 4 + n] != check) return Match::NoFrame;
+    if (d[s + 5 + n] != uint8_t(tail[0]) || d[s + 6 + n] != uint8_t(tail[1])) return Match::NoFrame;
+    *frameSize = n + kFrameOverhead;
+    return Match::Frame;
+}
+
+}  // namespace
+
+FrameMap splitFrames(std::vector<uint8_t>* data, const char head[2], const char tail[2]) {
+    FrameMap frames;
+    if (!data) return frames;
+    size_t p = 0;
+    while (p < data->size()) {
+        size_t frameSize = 0;
+        Match m = matchAt(data->data(), data->size(), p, head, tail, &frameSize);
+        if (m == Match::Incomplete) break;  // the rest waits for more data
+        if (m == Match::NoFrame) {
+            ++p;
+            continue;
+        }
+        auto begin = data->begin() + static_cast<std::ptrdiff_t>(p);
+        auto end = begin + static_cast<std::ptrdiff_t>(frameSize);
+        frames[(*data)[p + 2]].emplace_back(begin, end);
+        data->erase(begin, end);  // p now holds the byte after the frame
+    }
+    return frames;
+}
+
+FrameMap splitFrameBuffer(const uint8_t* buffer, unsigned length, const char head[2], const char tail[2]) {
+    FrameMap frames;
+    if (!buffer) return frames;
+    size_t p = 0;
+    while (p < length) {
+        size_t frameSize = 0;
+        if (matchAt(buffer, length, p, head, tail, &frameSize) != Match::Frame) {
+            ++p;
+            continue;
+        }
+        frames[buffer[p + 2]].emplace_back(buffer + p, buffer + p + frameSize);
+        p += frameSize;
+    }
+    return frames;
+}
+
+std::string hexDump(const uint8_t* buffer, unsigned length) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(length * 6 + 1);
+    for (unsigned i = 0; buffer && i < length; ++i) {
+        out += "0x";
+        out += kDigits[buffer[i] >> 4];
+        out += kDigits[buffer[i] & 15];
+        out += ", ";
+    }
+    out += '\n';
+    return out;
+}
