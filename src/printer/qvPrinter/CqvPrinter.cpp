@@ -7,7 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
-#include "src/printer/PrintRows.h"
+#include "src/printer/PrintDataEncoder.h"
 #include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
@@ -21,9 +21,6 @@ using platform::Console;
 std::atomic<bool> g_stopRequested{false};
 std::atomic<bool> g_printing{false};
 std::atomic<bool> g_jobStarted{false};
-
-// Bytes per row of a page image: a partial last byte still holds dots.
-int rowBytes(int width) { return (width + 7) / 8; }
 
 }  // namespace
 
@@ -93,11 +90,9 @@ int32_t CqvPrinter::commitJob(int32_t printPage, int32_t printQuantity, std::str
         fail(nullptr);
         return 0;
     }
-    // The encoder and the row offsets step by whole bytes; a width that is not a multiple of 8
-    // is taken as its padded byte width so that they agree with the image's row length.
-    const int bytes = rowBytes(m_pageWidth);
-    const int paddedWidth = bytes * 8;
-    const std::vector<processDataStruct> records = buildPrintRows(m_pictureData, m_pageRows, paddedWidth);
+    // The encoder, the row offsets and the row length all use the image's own row stride.
+    const size_t bytes = printRowStride(m_pageWidth);
+    const std::vector<processDataStruct> records = buildPrintRows(m_pictureData, m_pageRows, m_pageWidth);
     if (!qvSetConnect()) {
         setPrintLastError(false, 23, "printer connect error!");
         fail("printer connect error!");
@@ -128,9 +123,9 @@ int32_t CqvPrinter::commitJob(int32_t printPage, int32_t printQuantity, std::str
                     return copies;
                 }
             } else {
-                const int dots = rec.dotCounts[0] * 65536 + rec.dotCounts[1] * 256 + rec.dotCounts[2];
                 const unsigned char* row = m_pictureData + static_cast<size_t>(rec.startRow) * bytes;
-                if (!qvSetDataTransferMode(rec.startRow, dots, rec.repeatCount, row, bytes)) {
+                if (!qvSetDataTransferMode(rec.startRow, packDotCounts(rec), rec.repeatCount, row,
+                                           static_cast<int>(bytes))) {
                     fail("qvSetDataTransferMode print error!");
                     return copies;
                 }

@@ -15,6 +15,18 @@ using Piece = ScriptedPrinter::Piece;
 
 namespace {
 
+// An answer frame: 55 55, command, length, data, XOR of command through data, AA AA.
+Bytes frame(uint8_t command, const Bytes& data) {
+    Bytes f = {0x55, 0x55, command, static_cast<uint8_t>(data.size())};
+    uint8_t x = command ^ static_cast<uint8_t>(data.size());
+    for (uint8_t b : data) {
+        f.push_back(b);
+        x ^= b;
+    }
+    for (uint8_t b : {x, uint8_t{0xAA}, uint8_t{0xAA}}) f.push_back(b);
+    return f;
+}
+
 // Answers the handshake, the basic-information queries from a table (the answer code can be
 // replaced per type) and the status query with a queue of data blocks.
 struct CannedPrinter {
@@ -26,18 +38,18 @@ struct CannedPrinter {
     std::vector<Piece> answer(const Bytes& f) {
         switch (f[2]) {
             case 0xC1:
-                return {{ScriptedPrinter::frame(0xC2, {1})}};
+                return {{frame(0xC2, {1})}};
             case 0x40: {
                 const uint8_t type = f[4];
                 auto it = info.find(type);
                 if (it == info.end()) return {};
                 const auto code = answerCode.count(type) ? answerCode[type] : static_cast<uint8_t>(0x40 + type);
-                return {{ScriptedPrinter::frame(code, it->second)}};
+                return {{frame(code, it->second)}};
             }
             case 0xDC: {
                 if (status.empty()) return {};
                 const Bytes& d = status[std::min(statusAsked++, status.size() - 1)];
-                return {{ScriptedPrinter::frame(0xDD, d)}};
+                return {{frame(0xDD, d)}};
             }
             default:
                 return {};
@@ -174,13 +186,19 @@ TEST_F(FirstGenQueries, FirmwareGatesRefuseBeforeSending) {
         int v = 0;
         std::string s;
         EXPECT_EQ(p->getPrintSpeed(&v), c.speed) << c.version;
-        if (!c.speed) EXPECT_EQ(LastError::text(), "softwareVersion v4.01   no support!") << c.version;
+        if (!c.speed) {
+            EXPECT_EQ(LastError::text(), "softwareVersion v4.01   no support!") << c.version;
+        }
         LastError::set(true, 0, "no error!");
         EXPECT_EQ(p->getMacAddress(&s), c.mac) << c.version;
-        if (!c.mac) EXPECT_EQ(LastError::text(), "softwareVersion v4.   no support!") << c.version;
+        if (!c.mac) {
+            EXPECT_EQ(LastError::text(), "softwareVersion v4.   no support!") << c.version;
+        }
         LastError::set(true, 0, "no error!");
         EXPECT_EQ(p->getPrinterSn(&s), c.sn) << c.version;
-        if (!c.sn) EXPECT_EQ(LastError::text(), "softwareVersion v1.   no support!") << c.version;
+        if (!c.sn) {
+            EXPECT_EQ(LastError::text(), "softwareVersion v1.   no support!") << c.version;
+        }
         // A refused getter sends nothing of its own.
         EXPECT_EQ(sent(0x40, 2), c.speed ? 1u : 0u) << c.version;
         EXPECT_EQ(sent(0x40, 13), c.mac ? 1u : 0u) << c.version;
@@ -258,7 +276,7 @@ TEST_F(FirstGenQueries, StatusReportAsksAgainForAZeroBattery) {
         EXPECT_EQ(json, c.json);
         EXPECT_EQ(statusAsked(), c.asked);
         const auto frames = m_printer.frames();
-        EXPECT_EQ(frames.back(), ScriptedPrinter::frame(0xDC, {1}));
+        EXPECT_EQ(frames.back(), frame(0xDC, {1}));
     }
 }
 
