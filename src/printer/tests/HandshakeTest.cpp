@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 
 #include "platform/Clock.h"
@@ -113,9 +114,11 @@ TEST_F(Handshake, PrinterThatNeverGetsReady) {
     EXPECT_FALSE(connect());
     EXPECT_EQ(LastError::code(), 22);
 
-    EXPECT_FALSE(p.connectPrinter("", 99));  // no such port
-    EXPECT_EQ(LastError::code(), 23);
-    EXPECT_EQ(LastError::text(), "open serial port fail!");
+    for (int port : {99, INT_MIN}) {  // no such port; a name longer than any fixed buffer
+        EXPECT_FALSE(p.connectPrinter("", port));
+        EXPECT_EQ(LastError::code(), 23);
+        EXPECT_EQ(LastError::text(), "open serial port fail!");
+    }
 }
 
 TEST_F(Handshake, ProtocolVersion) {
