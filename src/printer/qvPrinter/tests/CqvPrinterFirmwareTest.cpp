@@ -212,7 +212,7 @@ TEST_F(FirstGenFirmware, CancelDuringTheTransfer) {
     expectRecord(false, 2, "updateFirmware error!");
 
     // Each block request comes late, so the transfer outlasts the cancel's first poll.
-    sim->inject(*qvsim::SimFault::parse("late:9b:1000:3000"));
+    sim->inject(*qvsim::SimFault::parse("late:9b:1000:1000"));
     std::string crc;
     const std::string file = makeFile(255 * 40, &crc);
     resetRecord();

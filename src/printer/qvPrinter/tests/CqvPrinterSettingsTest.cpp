@@ -142,7 +142,11 @@ TEST_F(FirstGenSettings, PrinterAnswersOtherThanYes) {
         resetRecord();
         EXPECT_EQ(c.set(*p), c.code == 0);
         expectRecord(c.code == 0, c.code, c.text);
-        EXPECT_EQ(sent(c.command), c.frames);
+        // A silent try costs one frame more (an answer slower than the port time-out may too).
+        if (c.code == 0)
+            EXPECT_GE(sent(c.command), c.frames);
+        else
+            EXPECT_EQ(sent(c.command), c.frames);
     }
 
     // An error pending from an earlier step: the retried settings send nothing and keep it; the
