@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +20,10 @@ constexpr int kPollMs = 20;
 // An unfinished frame that sees no byte for this long is given up as stray bytes.
 constexpr uint64_t kStaleFrameMs = 300;
 constexpr int kWriteWaitMs = 1000;
+// The first message of an update follows the announcement's answer after the host's read of
+// that answer is over (its port time-out), never inside it.
+constexpr uint32_t kFollowUpMs = 200;
+constexpr uint32_t kMinFollowUpMs = 30;
 
 Bytes defaultStale() { return SimFrame::build(0x04, {1}); }  // an old page-start answer
 
@@ -171,31 +176,52 @@ std::vector<PrinterSim::Chunk> PrinterSim::respond(const SimFrame& frame) {
         return {};
     }
     auto reply = m_firmware.handle(frame);
+    m_reader.setBlockLayout(m_firmware.blockCheckBytes());
     if (!reply) return {};
+    std::vector<Chunk> out = answerWithFaults(frame, *reply);
+    if (!reply->followUp.empty()) {
+        if (out.empty() || out.front().bytes.empty() || out.back().bytes != reply->answer) {
+            // The announcement was not answered as such: the printer stays out of update mode.
+            m_firmware.abandonUpdate();
+            m_reader.setBlockLayout(0);
+        } else {
+            // Unasked, once the host has finished reading the answer.
+            out.push_back({std::max<uint32_t>(platform::Clock::scaled(kFollowUpMs), kMinFollowUpMs), reply->followUp});
+        }
+    }
+    return out;
+}
+
+std::vector<PrinterSim::Chunk> PrinterSim::answerWithFaults(const SimFrame& frame, const SimFirmware::Reply& reply) {
     auto fault = m_faults.begin();
     while (fault != m_faults.end() && fault->command && *fault->command != frame.command) ++fault;
-    if (fault == m_faults.end()) return {{0, reply->answer}};
+    if (fault == m_faults.end()) return {{0, reply.answer}};
     SimFault f = *fault;
     if (--fault->times <= 0) m_faults.erase(fault);
     const uint32_t delay = platform::Clock::scaled(f.delayMs);
     switch (f.kind) {
     case SimFault::Kind::Error: return {{0, SimFrame::build(0xDB, {f.status})}};
     case SimFault::Kind::NoSupport: return {{0, SimFrame::build(0x00, {frame.command})}};
-    case SimFault::Kind::Refuse: return {{0, reply->refusal.empty() ? reply->answer : reply->refusal}};
+    case SimFault::Kind::Refuse: return {{0, reply.refusal.empty() ? reply.answer : reply.refusal}};
     case SimFault::Kind::Silence: return {};
-    case SimFault::Kind::Late: return {{delay, reply->answer}};
+    case SimFault::Kind::Late: return {{delay, reply.answer}};
     case SimFault::Kind::Split: {
-        const Bytes& a = reply->answer;
+        const Bytes& a = reply.answer;
         const auto half = a.begin() + static_cast<long>(a.size() / 2);
         return {{0, Bytes(a.begin(), half)}, {delay, Bytes(half, a.end())}};
     }
     case SimFault::Kind::Stale: {
         Bytes b = f.bytes.empty() ? defaultStale() : f.bytes;
-        b.insert(b.end(), reply->answer.begin(), reply->answer.end());
+        b.insert(b.end(), reply.answer.begin(), reply.answer.end());
         return {{0, b}};
     }
     }
     return {};
+}
+
+SimUpdate PrinterSim::update() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_firmware.update();
 }
 
 bool PrinterSim::pauseFor(uint32_t ms) {

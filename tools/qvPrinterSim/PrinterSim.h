@@ -47,6 +47,8 @@ public:
     size_t badFrames() const;            // frames whose check byte was wrong (not answered)
     std::vector<SimPage> pages() const;
     std::vector<std::string> problems() const;
+    // The firmware update as the printer saw it (the image received, finished or not).
+    SimUpdate update() const;
     bool waitForFrames(size_t count, int timeoutMs) const;
     bool waitForPages(size_t count, int timeoutMs) const;
     void clearRecords();
@@ -59,6 +61,7 @@ private:
     void run();
     // The writes that answer one frame, after the faults; called with m_lock held.
     std::vector<Chunk> respond(const SimFrame& frame);
+    std::vector<Chunk> answerWithFaults(const SimFrame& frame, const SimFirmware::Reply& reply);
     void writeAll(const Bytes& bytes);
     bool pauseFor(uint32_t ms);  // false when stopping
 

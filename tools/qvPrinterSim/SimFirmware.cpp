@@ -56,11 +56,20 @@ const std::map<uint8_t, SimFirmware::Handler>& SimFirmware::handlers() {
         {0x01, &SimFirmware::printStart},  {0x03, &SimFirmware::pageStart},     {0x13, &SimFirmware::pageSize},
         {0x84, &SimFirmware::blankRows},   {0x85, &SimFirmware::bitmapRow},     {0x86, &SimFirmware::pauseQuestion},
         {0xE3, &SimFirmware::pageEnd},     {0xF3, &SimFirmware::printEnd},
+        // settings (SimFirmwareSettings.cpp)
+        {0x21, &SimFirmware::setting},     {0x22, &SimFirmware::setting},       {0x23, &SimFirmware::setting},
+        {0x26, &SimFirmware::setting},     {0x27, &SimFirmware::setting},       {0x8E, &SimFirmware::setting},
+        {0x28, &SimFirmware::reset},
+        // firmware update (SimFirmwareSettings.cpp)
+        {0xF5, &SimFirmware::updateStart}, {0x91, &SimFirmware::updateCrc},     {0x9B, &SimFirmware::updateBlock},
+        {0x9C, &SimFirmware::updateEnd},   {0x92, &SimFirmware::updateFinish},
     };
     return t;
 }
 
 std::optional<SimFirmware::Reply> SimFirmware::handle(const SimFrame& f) {
+    // A command frame in the middle of an update: the host has given it up.
+    if (!f.block && m_update.check() != SimUpdate::Check::None && f.command != 0xF5) m_update.abandon();
     auto it = handlers().find(f.command);
     if (it == handlers().end()) return noSupport(f.command);
     return (this->*(it->second))(f);
@@ -154,7 +163,7 @@ std::optional<SimFirmware::Reply> SimFirmware::putRows(const char* what, int row
         }
         if (bytes && int(bytes->size()) > m_bytesPerRow) m_bytesPerRow = int(bytes->size());
     }
-    if (end % kWindowRows == 0) return pause(end - 1);
+    if (end % kWindowRows == 0 && !m_profile.pauseOnlyWhenAsked) return pause(end - 1);
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include "tools/qvPrinterSim/SimFrame.h"
 #include "tools/qvPrinterSim/SimPage.h"
 #include "tools/qvPrinterSim/SimProfile.h"
+#include "tools/qvPrinterSim/SimUpdate.h"
 
 namespace qvsim {
 
@@ -19,6 +20,7 @@ public:
     struct Reply {
         Bytes answer;   // the normal answer frame
         Bytes refusal;  // the same answer with status 0, or empty where a refusal means nothing
+        Bytes followUp{};  // sent unasked a little after the answer (the first message of an update)
     };
 
     explicit SimFirmware(SimProfile profile);
@@ -32,6 +34,11 @@ public:
     // runs across a 200-row window, ...), one text each.
     const std::vector<std::string>& problems() const { return m_problems; }
     void clear();
+    const SimUpdate& update() const { return m_update; }
+    // The check of the host's block frames while an update runs: 4 (CRC-32), 1 (XOR) or 0.
+    int blockCheckBytes() const;
+    // The host did not take the announcement (a fault replaced the answer).
+    void abandonUpdate() { m_update.abandon(); }
 
     static constexpr int kWindowRows = 200;
 
@@ -50,6 +57,13 @@ private:
     std::optional<Reply> pauseQuestion(const SimFrame& f);
     std::optional<Reply> pageEnd(const SimFrame& f);
     std::optional<Reply> printEnd(const SimFrame& f);
+    std::optional<Reply> setting(const SimFrame& f);
+    std::optional<Reply> reset(const SimFrame& f);
+    std::optional<Reply> updateStart(const SimFrame& f);
+    std::optional<Reply> updateCrc(const SimFrame& f);
+    std::optional<Reply> updateBlock(const SimFrame& f);
+    std::optional<Reply> updateEnd(const SimFrame& f);
+    std::optional<Reply> updateFinish(const SimFrame& f);
 
     static Reply acknowledge(uint8_t command);
     static Reply noSupport(uint8_t command);
@@ -66,6 +80,7 @@ private:
     std::vector<std::optional<Bytes>> m_rows;  // a row not sent yet is empty
     std::vector<SimPage> m_pages;
     std::vector<std::string> m_problems;
+    SimUpdate m_update;
 };
 
 }  // namespace qvsim

@@ -15,6 +15,7 @@ struct SimFrame {
     Bytes data;
     Bytes raw;            // the frame's bytes as received
     bool checkOk = true;  // the check byte matched
+    bool block = false;   // a firmware block frame (data: the two parameter bytes, then the payload)
     uint64_t atMs = 0;    // arrival time (platform::Clock::tickMs)
 
     static constexpr size_t kMaxData = 1018;  // a frame is at most 1024 bytes

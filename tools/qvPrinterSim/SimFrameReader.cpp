@@ -1,5 +1,7 @@
 #include "tools/qvPrinterSim/SimFrameReader.h"
 
+#include "tools/qvPrinterSim/SimUpdate.h"
+
 namespace qvsim {
 namespace {
 
@@ -45,6 +47,37 @@ SimFrameReader::Fit SimFrameReader::fitAt(size_t at, size_t& len, bool requireCh
     return fits(2, n);
 }
 
+SimFrameReader::Fit SimFrameReader::fitBlockAt(size_t at, size_t& len) const {
+    const size_t have = m_buf.size() - at;
+    if (have < 6) return Fit::NeedMore;
+    const uint8_t* f = m_buf.data() + at;
+    const size_t total = 6 + size_t(f[5]) + size_t(m_blockCheck) + 2;
+    if (have < total) return Fit::NeedMore;
+    if (f[total - 2] != 0xAA || f[total - 1] != 0xAA) return Fit::NoFrame;
+    len = total;
+    return Fit::Frame;
+}
+
+// A block frame: its data is the two parameter bytes followed by the payload.
+SimFrame SimFrameReader::takeBlockFrame(size_t len) {
+    SimFrame frame;
+    frame.block = true;
+    frame.raw.assign(m_buf.begin(), m_buf.begin() + len);
+    m_buf.erase(m_buf.begin(), m_buf.begin() + len);
+    const Bytes& r = frame.raw;
+    const size_t n = r[5];
+    frame.command = r[2];
+    frame.data = {r[3], r[4]};
+    frame.data.insert(frame.data.end(), r.begin() + 6, r.begin() + 6 + n);
+    if (m_blockCheck == 1) {
+        frame.checkOk = SimFrame::checkByte(r.data() + 2, r.data() + 6 + n) == r[6 + n];
+    } else {
+        const uint32_t c = SimUpdate::crc32(r.data() + 2, 4 + n);
+        frame.checkOk = (uint32_t(r[6 + n]) << 24 | uint32_t(r[7 + n]) << 16 | uint32_t(r[8 + n]) << 8 | r[9 + n]) == c;
+    }
+    return frame;
+}
+
 std::optional<SimFrame> SimFrameReader::next() {
     for (;;) {
         size_t head = 0;
@@ -55,6 +88,13 @@ std::optional<SimFrame> SimFrameReader::next() {
         if (m_buf.size() < 2) return std::nullopt;
 
         size_t len = 0;
+        if (m_blockCheck > 0) {
+            Fit block = fitBlockAt(0, len);
+            if (block == Fit::Frame) return takeBlockFrame(len);
+            // A host that gave up the update talks in command frames again.
+            size_t l = 0;
+            if (block == Fit::NeedMore && fitAt(0, l, true) != Fit::Frame) return std::nullopt;
+        }
         Fit fit = fitAt(0, len, false);
         if (fit == Fit::NeedMore) {
             // A stray 55 55 can look like the start of a long frame; a complete, well-checked

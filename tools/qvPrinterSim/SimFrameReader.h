@@ -19,15 +19,22 @@ public:
     void dropPending();
     // Every stray byte so far, in order; taking them empties the store.
     Bytes takeStray();
+    // During a firmware update the host sends block frames (two parameter bytes before the
+    // length, then a check of checkBytes: 4 for CRC-32, 1 for XOR); 0 goes back to command frames.
+    // Command frames are still recognised in between.
+    void setBlockLayout(int checkBytes) { m_blockCheck = checkBytes; }
 
 private:
     enum class Fit { Frame, NeedMore, NoFrame };
     // Whether a frame starts at offset at; on Frame, len is its length.
     Fit fitAt(size_t at, size_t& len, bool requireCheck) const;
     void toStray(size_t n);
+    Fit fitBlockAt(size_t at, size_t& len) const;
+    SimFrame takeBlockFrame(size_t len);
 
     Bytes m_buf;
     Bytes m_stray;
+    int m_blockCheck = 0;
 };
 
 }  // namespace qvsim

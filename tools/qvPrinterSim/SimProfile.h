@@ -27,6 +27,12 @@ struct SimProfile {
     uint8_t printMode = 1;         // type 14
     uint8_t capStatus = 0;         // status answer
     bool rfid = false;             // RFID probe answer
+    uint8_t paper = 1;             // paper setting (0x8E), stored only
+    // The 200-row pause answer only when the host asks (0x86), not at once after the row.
+    bool pauseOnlyWhenAsked = false;
+    // Firmware update: judge every received image as bad; ask for block 0 again and again.
+    bool rejectUpdate = false;
+    bool repeatBlockRequests = false;
 
     static std::optional<SimProfile> find(const std::string& model);
     static std::vector<std::string> models();
