@@ -1,11 +1,17 @@
-# qv_add_test(name SOURCES ... LIBS ...): one GoogleTest program, registered with CTest.
+# qv_add_test(name [TIMED] SOURCES ... LIBS ...): one GoogleTest program, registered with CTest.
+# TIMED: its tests talk to a peer in real time (a pseudo-terminal printer, a live server) with
+# short time-outs; ctest runs such tests one at a time so a busy machine cannot starve them.
 function(qv_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "TIMED" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(props ENVIRONMENT "QV_BIN_DIR=${QV_OUT}")
+  if(T_TIMED)
+    list(APPEND props RESOURCE_LOCK realtime)
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QV_BIN_DIR=${QV_OUT}")
+                       PROPERTIES ${props})
 endfunction()
 
 # qv_add_bench(name SOURCES ... LIBS ...): a Google Benchmark program (not run by the tests).
