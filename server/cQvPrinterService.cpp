@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "server/PrinterSelectionApi.h"
 #include "unit/log/LogUnit.h"
 
 bool cQvPrinterService::initService() {
@@ -35,7 +36,7 @@ void cQvPrinterService::sendReply(const std::string& text) {
 bool cQvPrinterService::autoConnectPrinter(ReplySink sink, void* connection) {
     setReplyPath(sink, connection);
     if (char* list = m_sdk.getAllPrinters()) m_sdk.freeData(list);
-    char name[128] = {};
+    char name[kSelectPrinterNameCapacity] = {};
     int port = -1;
     const bool selected = m_sdk.selectPrinter(name, &port);
     resetJob();
@@ -56,3 +57,5 @@ void cQvPrinterService::resetJob() {
     hMutexSend.release();
     printerFree = true;
 }
+
+std::string cQvPrinterService::closePrinterApi() { return PrinterSelectionApi::closePrinter(*this); }
