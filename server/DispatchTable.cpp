@@ -2,6 +2,8 @@
 
 #include "server/CommitJobApi.h"
 #include "server/JobControlApi.h"
+#include "server/PrinterSelectionApi.h"
+#include "server/cQvPrinterService.h"
 
 namespace {
 
@@ -21,14 +23,15 @@ std::string plain(cQvPrinterService& s, ApiRequest&) {
 // the request is not available.
 std::vector<DispatchRow> DispatchTable::rows() {
     using K = RowKind;
+    using P = PrinterSelectionApi;
     return {
-        {"getAllPrinters", K::Plain, nullptr},
+        {"getAllPrinters", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::getAllPrinters(s); }},
         {"stopPrint", K::StopPrint, plain<&JobControlApi::stopPrintApi>},
         {"getPrintLastError", K::NoReply, nullptr},
         {"uninitImage", K::NoReply, nullptr},
         {"freeData", K::NoReply, nullptr},
-        {"selectPrinter", K::Plain, nullptr},
-        {"closePrinter", K::Plain, nullptr},
+        {"selectPrinter", K::Plain, [](cQvPrinterService& s, ApiRequest& r) { return P::selectPrinter(s, r.text); }},
+        {"closePrinter", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::closePrinter(s); }},
         {"setPrintDensity", K::Gated, nullptr},
         {"setPrintSpeed", K::Gated, nullptr},
         {"setPrintLabelType", K::Gated, nullptr},
@@ -60,7 +63,7 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"endJob", K::EndJob, plain<&JobControlApi::endJobApi>},
         {"pausePrint", K::PausePrint, plain<&JobControlApi::pausePrintApi>},
         {"resumePrint", K::Plain, plain<&JobControlApi::resumePrintApi>},
-        {"getConnectPrinter", K::Plain, nullptr},
+        {"getConnectPrinter", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::getConnectPrinter(s); }},
         {"updateFirmware", K::UpdateFirmware, nullptr},
         {"cancleUpdateFirmware", K::CancelFirmware, nullptr},
         {"getPower", K::Gated, nullptr},

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "server/JobControlApi.h"
+#include "server/PrinterSelectionApi.h"
 #include "unit/log/Log.h"
 #include "unit/log/LogUnit.h"
 
@@ -79,3 +80,5 @@ void cQvPrinterService::changeStateToIdle() {
 }
 
 std::string cQvPrinterService::stopPrintApi() { return JobControlApi::stopPrintApi(*this); }
+
+std::string cQvPrinterService::closePrinterApi() { return PrinterSelectionApi::closePrinter(*this); }

@@ -46,9 +46,9 @@ public:
     void changeStateToIdle();
     // Cancels the running job (also when the client goes away).
     std::string stopPrintApi();
-    // Hooks of the transport, filled in by the printer-selection and heartbeat requests: for now
-    // they do nothing.
-    std::string closePrinterApi() { return {}; }
+    // The "closePrinter" request (PrinterSelectionApi), also run when the last client leaves.
+    std::string closePrinterApi();
+    // Hook of the transport, filled in by the heartbeat: for now it does nothing.
     void heartBeat(ReplySink, void*) {}
     // The task of the 500 ms timer: starts a progress poller thread.
     void startPollerThread() { poller.startPollerThread(); }
