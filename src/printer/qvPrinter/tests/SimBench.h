@@ -1,6 +1,8 @@
 #pragma once
 // A CqvPrinter connected over a real pseudo-terminal to the simulated first-generation printer.
-// Protocol waits are scaled down so that retries, stop polls and firmware reads stay short.
+// Protocol waits are scaled down so that retries, stop polls and firmware reads stay short; the
+// port time-outs shrink with them, so the scale leaves a pseudo-terminal round trip under load
+// (ASan, parallel tests) well inside the shortest read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -25,8 +28,10 @@ class SimBench : public ::testing::Test {
 protected:
     static constexpr int kCom = 43;
 
+    static constexpr double kTimeScale = 0.25;
+
     void SetUp() override {
-        platform::Clock::setTimeScale(0.01);
+        platform::Clock::setTimeScale(kTimeScale);
         m_map = std::filesystem::temp_directory_path() / ("qv-firstgen-" + std::to_string(getpid()));
         setenv("QV_PORT_MAP", m_map.c_str(), 1);
         m_previousSink = platform::Console::setSink([this](const std::string& line) {
@@ -67,6 +72,17 @@ protected:
         EXPECT_EQ(LastError::text(), text) << where;
     }
     size_t sent(uint8_t command) const { return sim->frames(command).size(); }
+    // Waits until the simulator has taken in every frame the host wrote (no new frame for a
+    // while): a call that ends without waiting for an answer may return before that.
+    void settle() const {
+        size_t seen = sim->frames().size();
+        for (int quiet = 0, i = 0; quiet < 20 && i < 2000; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const size_t now = sim->frames().size();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
+    }
     bool consoleHas(const std::string& line) {
         std::lock_guard<std::mutex> lk(m_consoleLock);
         for (const auto& l : m_console)
