@@ -124,7 +124,7 @@ fs::path binDir() {
 // The running path, set up once for the whole program.
 struct PrintPath {
     fs::path dir;
-    qvsim::PrinterSim sim{*qvsim::SimProfile::find("K40")};
+    qvsim::PrinterSim sim{*qvsim::SimProfile::find("K6T")};
     pid_t server = -1;
     BenchWsClient ws;
     std::string error;
@@ -189,7 +189,7 @@ void BM_PrintPagePath(benchmark::State& state) {
                              "\",\"printerImageProcessingInfo\":{\"width\":" + std::to_string(kWidthMm) +
                              ",\"height\":" + std::to_string(kHeightMm) +
                              ",\"orientation\":0,\"margin\":[0,0,0,0],\"printQuantity\":1}}}";
-    if (path.ask("{\"apiName\":\"startJob\",\"parameter\":{\"count\":100000000,\"printDensity\":8}}", "startJob")
+    if (path.ask("{\"apiName\":\"startJob\",\"parameter\":{\"count\":100000000,\"printDensity\":8,\"printLabelType\":1,\"printMode\":1}}", "startJob")
             .find("startJob ok!") == std::string::npos) {
         state.SkipWithError("startJob refused");
         return;
