@@ -14,6 +14,16 @@ protected:
         ASSERT_EQ(m_service->m_printState, 1);
     }
     int state() const { return m_service->m_printState; }
+    // The worker's fault reply (it goes out after the job has been reset).
+    Json::Value faultReply() {
+        Json::Value fault;
+        waitFor([&] {
+            for (const auto& r : sent("commitJob", Kind::Reply))
+                if (r["resultAck"].isMember("cacheStatus")) fault = r;
+            return !fault.isNull();
+        });
+        return fault;
+    }
 };
 
 TEST_F(PrintJob, ThreePagesOfTwoCopiesPrintInOrderWithOneNoticePerCopy) {
@@ -87,14 +97,7 @@ TEST_P(PrintFault, PauseClassFaultsPauseAndResendTheMissingCopiesOthersCancel) {
     start(3);
     FakeJobSdk::script({Outcome{1, c.code, "fault"}});
     send(page(3));
-    ASSERT_TRUE(waitFor([&] {
-        for (const auto& r : sent("commitJob", Kind::Reply))
-            if (r["resultAck"].isMember("cacheStatus")) return true;
-        return false;
-    }));
-    Json::Value fault;
-    for (const auto& r : sent("commitJob", Kind::Reply))
-        if (r["resultAck"].isMember("cacheStatus")) fault = r;
+    const Json::Value fault = faultReply();
     EXPECT_EQ(code(fault), c.code);
     EXPECT_EQ(result(fault), -1);
     EXPECT_EQ(info(fault), "fault");
@@ -132,10 +135,10 @@ TEST_F(PrintJob, APageThePrinterNeverConfirmsIsResentAFewTimesThenTheJobIsCancel
     FakeJobSdk::always(Outcome{0, 0, "no error!"});
     send(page(2));
     send(page(2));
-    ASSERT_TRUE(waitFor([&] { return state() == 0; }));
+    const Json::Value last = faultReply();
+    EXPECT_EQ(state(), 0);
     EXPECT_EQ(FakeJobSdk::sends().size(), size_t(1 + PrintWorker::kMaxResends));
     for (const auto& s : FakeJobSdk::sends()) EXPECT_EQ(s.page, 1);
-    const Json::Value last = sent("commitJob", Kind::Reply).back();
     EXPECT_EQ(code(last), PrintWorker::kUnconfirmedCode);
     EXPECT_EQ(last["resultAck"]["cacheStatus"].asString(), "cancel");
     EXPECT_EQ(m_service->printQueue.pending(), 0);
@@ -243,9 +246,9 @@ TEST_F(PrintJob, PageReportsWithoutACopyUpdateTheTaskButSendNothing) {
     start(1);
     FakeJobSdk::script({Outcome{0, 9, "printing!"}});
     send(page(1));
-    ASSERT_TRUE(waitFor([&] { return state() == 0; }));
+    EXPECT_EQ(code(faultReply()), 9);
+    EXPECT_EQ(state(), 0);
     EXPECT_TRUE(sent("commitJob", Kind::Notice).empty());
-    EXPECT_EQ(code(sent("commitJob", Kind::Reply).back()), 9);
 }
 
 }  // namespace
