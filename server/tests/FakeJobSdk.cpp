@@ -27,6 +27,7 @@ int g_entered = 0;
 PrintLastError g_record{true, 0, nullptr};
 FakeJobSdk::Consumable g_consumable;
 size_t g_recordReads = 0;
+std::vector<int> g_progress;
 std::string g_recordText;
 
 void setRecord(bool ok, int code, const std::string& text) {
@@ -93,7 +94,13 @@ SdkApi FakeJobSdk::make() {
         for (int i = 0; list && i < count; ++i) std::free(list[i]);
         std::free(list);
     };
-    api.onUpdateFirmwareCompleted = []() -> int* { return nullptr; };
+    api.onUpdateFirmwareCompleted = []() -> int* {
+        std::lock_guard<std::mutex> lk(g_lock);
+        if (g_progress.empty()) return nullptr;
+        int* a = counted(g_progress);
+        g_progress.clear();
+        return a;
+    };
     api.startJob = [](int, int, int, int counter, int left, StartJobCallback, void*) {
         std::lock_guard<std::mutex> lk(g_lock);
         ++g_calls.startJob;
@@ -156,6 +163,7 @@ void FakeJobSdk::reset() {
     g_entered = 0;
     g_consumable = {};
     g_recordReads = 0;
+    g_progress.clear();
     setRecord(true, 0, "no error!");
     g_changed.notify_all();
 }
@@ -164,6 +172,11 @@ void FakeJobSdk::consumable(Consumable c) {
     std::lock_guard<std::mutex> lk(g_lock);
     g_consumable = std::move(c);
     g_recordReads = 0;
+}
+
+void FakeJobSdk::firmwareProgress(std::vector<int> values) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    g_progress = std::move(values);
 }
 
 void FakeJobSdk::script(std::vector<Outcome> outcomes) {

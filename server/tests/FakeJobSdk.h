@@ -36,6 +36,8 @@ struct FakeJobSdk {
 
     static SdkApi make();
     static void consumable(Consumable c);
+    // Firmware-update progress values for the next poll.
+    static void firmwareProgress(std::vector<int> values);
     static void reset();
     // Outcomes of the next sends, in order; later sends print every copy.
     static void script(std::vector<Outcome> outcomes);

@@ -300,3 +300,25 @@ TEST_F(PrintJob, DrawingBoardJobsCheckTheConsumableFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrintJob, FirmwareProgressIsPassedOnExceptForPrintersThatReportNone) {
+    const struct {
+        const char* printer;
+        size_t notices;
+    } cases[] = {{"K6T_1", 2}, {"G9_1", 0}, {"K33 Label Printer", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer);
+        m_service->selectedPrinterName = c.printer;
+        FakeJobSdk::firmwareProgress({40, 80});
+        const size_t before = sent("updateFirmware").size();
+        m_service->poller.pollerThread();
+        const auto notices = sent("updateFirmware");
+        ASSERT_EQ(notices.size() - before, c.notices);
+        for (size_t i = 0; i < c.notices; ++i)
+            EXPECT_EQ(notices[before + i]["resultAck"]["onUpdateFirmwareCompleted"].asInt(), 40 * int(i + 1));
+    }
+}
+
+}  // namespace
