@@ -1,0 +1,323 @@
+// The first-generation command set: the acknowledged control commands, the two row commands
+// with their answer at every 200-row mark, the pause question, the status query and the start
+// of a firmware update.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "src/control/LastError.h"
+#include "src/printer/HexText.h"
+#include "src/printer/qvPrinter/CqvPrinter.h"
+#include "third/serial/Serial.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+using platform::Clock;
+using platform::Console;
+
+constexpr int kWindow = 200;  // rows between two answers of the printer
+
+bool errorPending() { return LastError::code() != 0; }
+
+std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> frame;
+    const uint16_t word = command;
+    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
+    return frame;
+}
+
+std::vector<uint8_t> be16(int v) { return {static_cast<uint8_t>((v >> 8) & 0xFF), static_cast<uint8_t>(v & 0xFF)}; }
+
+// Where a line goes after the last try of an acknowledged command.
+enum class Sink { Log, Stdout };
+
+}  // namespace
+
+// One acknowledged command: its frame, tries, waits, log texts and what its last try records.
+struct CqvPrinter::AckCommand {
+    const char* name;
+    uint8_t command;
+    int tries;
+    bool pendingTest;
+    int timeoutWaitMs;     // after a try without a complete answer
+    int refuseWaitMs;      // after status byte 0 (when the refusal is retried)
+    const char* timeoutLog;
+    const char* refuseLog;
+    const char* allowLog;
+    bool refusalIsBusy;    // status 0 ends the call with {false, 9, "printer busy!"}
+    const char* finalText;
+    Sink finalSink;
+    const char* finalLine;
+};
+
+namespace {
+
+// A null text means nothing is written.
+void info(const char* text) {
+    if (text) QV_LOG_INFO << text;
+}
+
+}  // namespace
+
+bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>& data) {
+    const std::vector<uint8_t> frame = frameOf(c.command, data);
+    unsigned char reply[kReplySize];
+    for (int attempt = 0; attempt < c.tries; ++attempt) {
+        std::memset(reply, 0, sizeof reply);
+        if (c.pendingTest && errorPending()) return false;
+        const int r = qvPrintSendCommand(frame, reply, kReadSize, 50);
+        // A refused exchange or an error answer ends the call at once; the record keeps the
+        // exchange's reason (also for the print end, whose tries would only repeat the refusal).
+        if (r == 1 || r == 4) return false;
+        if (r == 2) {
+            info(c.timeoutLog);
+            if (c.timeoutWaitMs) Clock::sleepMs(c.timeoutWaitMs);
+            continue;
+        }
+        if (reply[4] == 1) {
+            info(c.allowLog);
+            return true;
+        }
+        if (reply[4] == 0) {
+            info(c.refuseLog);
+            if (c.refusalIsBusy) {
+                setPrintLastError(false, 9, "printer busy!");
+                return false;
+            }
+            Clock::sleepMs(c.refuseWaitMs);
+        }
+    }
+    setPrintLastError(false, 22, c.finalText);
+    if (c.finalSink == Sink::Log)
+        QV_LOG_ERROR << c.finalLine;
+    else
+        Console::line(c.finalLine);
+    return false;
+}
+
+// name, command, tries, pending test, wait after time-out, wait after refusal, logs, busy,
+// last-try record and line.
+static const struct {
+    CqvPrinter::AckCommand printAllTime, pagePrint, pageHigh, pageTerminal, printTerminal;
+} kAck = {
+    {"qvSetPrintAllTime", 0x01, 5, true, 0, 0, "总开始超时", "总开始拒绝", "总开始允许", true,
+     "printer command timeout!", Sink::Stdout, "error:qvSetPrintAllTime timeout!"},
+    {"qvSetPagePrint", 0x03, 15, true, 500, 500, "页开始超时", "页开始拒绝", "页开始允许", false,
+     "printer command timeout or refuse!", Sink::Log, "error:qvSetPagePrint printer error!"},
+    {"qvSetPageHigh", 0x13, 5, true, 100, 100, nullptr, nullptr, nullptr, false,
+     "printer command timeout or refuse!", Sink::Stdout, "error:qvSetPageHigh printer error!"},
+    {"qvSetPageTerminal", 0xE3, 10, true, 500, 500, "页结束超时", "页结束拒绝", "页结束允许", false,
+     "qvSetPageTerminal timeout!", Sink::Log, "qvSetPageTerminal printer timeout!"},
+    {"qvSetPrintTerminal", 0xF3, 15, false, 500, 500, "总结束超时", "总结束拒绝", "总结束允许", false,
+     "qvSetPrintTerminal timeout!", Sink::Log, "qvSetPrintTerminal printer timeout!"},
+};
+
+bool CqvPrinter::qvSetPrintAllTime() {
+    QV_LOG_INFO << "总开始";
+    return runAcknowledged(kAck.printAllTime, {0x01});
+}
+
+bool CqvPrinter::qvSetPagePrint() {
+    QV_LOG_INFO << "页开始";
+    return runAcknowledged(kAck.pagePrint, {0x01});
+}
+
+bool CqvPrinter::qvSetPageHigh(int height) {
+    QV_LOG_INFO << "页高:" << height;
+    if (height < 0 || height > kMaxRows) {
+        // The page size travels in two bytes; a taller page cannot be described to the printer.
+        setPrintLastError(false, 24, "page height out of range!");
+        return false;
+    }
+    return runAcknowledged(kAck.pageHigh, be16(height));
+}
+
+bool CqvPrinter::qvSetPageTerminal() {
+    QV_LOG_INFO << "页结束";
+    return runAcknowledged(kAck.pageTerminal, {0x01});
+}
+
+bool CqvPrinter::qvSetPrintTerminal() {
+    QV_LOG_INFO << "总结束";
+    return runAcknowledged(kAck.printTerminal, {0x01});
+}
+
+// The printer's word at the end of a 200-row window: ready, an error, or neither (then ask).
+bool CqvPrinter::finishWindow(int end, bool logHex) {
+    unsigned char reply[kReplySize] = {};
+    std::string got;
+    try {
+        got = m_serial->read(kReadSize);
+        if (got.empty()) got = m_serial->read(kReadSize);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR << e.what();
+        setPrintLastError(false, 23, "printer disconnect!");
+        return false;
+    }
+    std::memcpy(reply, got.data(), std::min(got.size(), sizeof reply));
+    if (logHex) QV_LOG_INFO << "200行读取" << toHexString(reinterpret_cast<const uint8_t*>(got.data()), got.size());
+    if (reply[2] == 0xDB) {
+        qvSetPrintTerminal();
+        if (logHex) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%x", reply[4]);
+            Console::line(std::string("printer return operation error:") + hex);
+        } else {
+            QV_LOG_ERROR << "printer return operation error:" << int(reply[4]);
+        }
+        checkErrorReply(reply);
+        return false;
+    }
+    if (reply[2] == 0xD3 && reply[6] == 1) return true;
+    if (!qvAskAfterPause(end - 1)) {
+        Console::line("qvSetDataTransferMode-->qvAskAfterPause fail!");
+        return false;
+    }
+    return true;
+}
+
+bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, int windowTimeoutMs, bool logHex) {
+    if (errorPending()) {
+        char line[64];
+        std::snprintf(line, sizeof line, "error code:%x break print!", static_cast<unsigned>(LastError::code()));
+        Console::line(line);
+        return false;
+    }
+    if (!m_serial) {
+        setPrintLastError(false, 23, "printer disconnect!");
+        return false;
+    }
+    const bool windowEnd = end % kWindow == 0;
+    if (!writeCommand(frame, nullptr, 0, windowEnd ? windowTimeoutMs : 0)) return false;
+    if (!windowEnd) return true;
+    return finishWindow(end, logHex);
+}
+
+bool CqvPrinter::qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, const unsigned char* row, int length) {
+    if (errorPending()) {
+        Console::line("printer is in error status!");
+        return false;
+    }
+    if (rowIndex < 0 || dotCounts < 0 || rowIndex > kMaxRows) {
+        Console::line("row and column index must be > 0");
+        return false;
+    }
+    if (repeat < 1 || repeat > 255) {
+        Console::line("send times must be > 1");
+        return false;
+    }
+    // A frame holds at most 1018 data bytes: six of them carry the row's head.
+    if (length < 0 || length > 1012 || (length > 0 && !row)) {
+        Console::line("row length out of range!");
+        return false;
+    }
+    std::vector<uint8_t> data = be16(rowIndex);
+    data.push_back(static_cast<uint8_t>(dotCounts >> 16));
+    data.push_back(static_cast<uint8_t>(dotCounts >> 8));
+    data.push_back(static_cast<uint8_t>(dotCounts));
+    data.push_back(static_cast<uint8_t>(repeat));
+    data.insert(data.end(), row, row + length);
+    return sendRowFrame(frameOf(0x85, data), rowIndex + repeat, 50, false);
+}
+
+bool CqvPrinter::qvSetBlankRow(int rowIndex, int count) {
+    if (errorPending()) {
+        Console::line("printer is in error status!");
+        return false;
+    }
+    if (rowIndex < 0 || rowIndex > kMaxRows) {
+        Console::line("Blank Number must be bigger than error!");
+        return false;
+    }
+    if (count < 1 || count > 255) {
+        Console::line("Blank times is outof scope(1~255)!");
+        return false;
+    }
+    std::vector<uint8_t> data = be16(rowIndex);
+    data.push_back(static_cast<uint8_t>(count));
+    return sendRowFrame(frameOf(0x84, data), rowIndex + count, 100, true);
+}
+
+bool CqvPrinter::qvAskAfterPause(int rowIndex) {
+    QV_LOG_INFO << "200行暂停";
+    if (rowIndex < 0) {
+        Console::line("row number must be bigger than zero!");
+        setPrintLastError(false, 6, "row number must be bigger than zero!");
+        return false;
+    }
+    std::vector<uint8_t> data = be16(rowIndex);
+    data.push_back(0x01);
+    const std::vector<uint8_t> frame = frameOf(0x86, data);
+    unsigned char reply[kReplySize];
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::memset(reply, 0, sizeof reply);
+        if (errorPending()) return false;
+        const int r = qvPrintSendCommand(frame, reply, kReadSize, 50);
+        if (r == 1 || r == 4) return false;
+        if (r != 2 && reply[2] == 0xD3 && reply[6] == 1) return true;
+        Clock::sleepMs(100);
+    }
+    setPrintLastError(false, 22, "qvAskAfterPause timeout!");
+    return false;
+}
+
+bool CqvPrinter::qvSetPrinterHighLevelInfo(int parameterType, unsigned char* reply) {
+    if (!m_serial) {
+        setPrintLastError(false, 23, "printer disconnect!");
+        return false;
+    }
+    if (parameterType != 1 && parameterType != 2) {
+        Console::line("parameterType  must be 1 or 2");
+        return false;
+    }
+    const std::vector<uint8_t> frame = frameOf(0xDC, {static_cast<uint8_t>(parameterType)});
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int r = qvPrintSendCommand(frame, reply, kReplySize, kReadSize, 15);
+        if (r == 1 || r == 4) {
+            QV_LOG_ERROR << "error:qvSetPrinterHighLevelInfo->qvPrintSendCommand error!";
+            setPrintLastError(false, -1, "qvSetPrinterHighLevelInfo error!");
+            return false;
+        }
+        if (r == 0 && reply[2] == 0xDD) return true;
+    }
+    return false;
+}
+
+bool CqvPrinter::firmwareVersionBytes(const std::string& version, uint8_t out[2]) {
+    const auto dot = version.find('.');
+    if (dot == std::string::npos) return false;
+    std::string digits = version.substr(0, dot) + version.substr(dot + 1);
+    if (digits.empty() || digits.size() > 4) return false;
+    if (!std::all_of(digits.begin(), digits.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); }))
+        return false;
+    digits.insert(0, 4 - digits.size(), '0');
+    const unsigned long v = std::stoul(digits, nullptr, 16);
+    out[0] = static_cast<uint8_t>(v >> 8);
+    out[1] = static_cast<uint8_t>(v);
+    return true;
+}
+
+bool CqvPrinter::qvSetUpdateFirmware(const std::string& version) {
+    uint8_t bytes[2];
+    // Only two bytes carry the version: a text that does not fit them is refused rather than cut.
+    if (!firmwareVersionBytes(version, bytes)) {
+        setPrintLastError(false, 2, "Error hardware version format!");
+        return false;
+    }
+    const std::vector<uint8_t> frame = frameOf(0xF5, {bytes[0], bytes[1]});
+    unsigned char reply[kReplySize] = {};
+    const int r = qvPrintSendCommand(frame, reply, kReadSize, 50);
+    if (r == 1 || r == 2 || r == 4) {
+        setPrintLastError(false, 6, "qvSetUpdateFirmware timeout!");
+        return false;
+    }
+    if (reply[4] == 0) {
+        setPrintLastError(false, 2, "qvSetUpdateFirmware refuse!");
+        return false;
+    }
+    return true;
+}

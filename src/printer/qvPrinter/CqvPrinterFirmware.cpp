@@ -1,0 +1,238 @@
+// Firmware update of a first-generation printer: the file is checked by CRC-32, announced, and
+// sent block by block as the printer asks for them; progress goes to the update list, and a
+// cancel from another thread ends the transfer after the current block.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "src/control/LastError.h"
+#include "src/printer/FirmwareFile.h"
+#include "src/printer/FirmwareFrame.h"
+#include "src/printer/HexText.h"
+#include "src/printer/qvPrinter/CqvPrinter.h"
+#include "third/serial/Serial.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+// Text before the last '.', for comparing versions by their major part.
+std::string beforeLastDot(const std::string& s) {
+    const auto dot = s.rfind('.');
+    return dot == std::string::npos ? s : s.substr(0, dot);
+}
+
+// Requests a printer may make per block before the transfer is taken as stuck: resends of a
+// block or two are normal, an endless stream of requests is not.
+constexpr int64_t kRequestsPerBlock = 4;
+
+const char kFileSizeText[] = "firmWareFile size out of range!";
+
+}  // namespace
+
+void CqvPrinter::freeFirmware() {
+    std::free(m_firmwareData);
+    m_firmwareData = nullptr;
+    m_firmwareSize = 0;
+}
+
+bool CqvPrinter::readFirmwareFile(const std::string& fileName, const std::string& crcText) {
+    freeFirmware();
+    std::vector<uint8_t> bytes;
+    if (!FirmwareFile::read(fileName, bytes)) {
+        setPrintLastError(false, 4, "firmWareFile does not exist");
+        return false;
+    }
+    // The block numbers travel in two bytes: a larger file could never be sent whole.
+    if (bytes.empty() || static_cast<int64_t>(bytes.size()) > FirmwareFile::kMaxSize) {
+        setPrintLastError(false, 4, kFileSizeText);
+        return false;
+    }
+    m_firmwareData = static_cast<unsigned char*>(std::malloc(bytes.size()));
+    if (!m_firmwareData) {
+        setPrintLastError(false, 4, kFileSizeText);
+        return false;
+    }
+    std::memcpy(m_firmwareData, bytes.data(), bytes.size());
+    m_firmwareSize = static_cast<int>(bytes.size());
+    return FirmwareFile::crcMatches(m_firmwareData, m_firmwareSize, crcText);
+}
+
+bool CqvPrinter::checkFirmwareVersion(const std::string& strSwVersion, const std::string& strHwVersion,
+                                      int nPrinterType) {
+    std::string model;
+    getDeviceType(&model);
+    if (strSwVersion.empty() || strHwVersion.empty()) return true;
+    if (strSwVersion.find('.') == std::string::npos || strHwVersion.find('.') == std::string::npos) {
+        setPrintLastError(false, 2, "Error hardware version format!");
+        return false;
+    }
+    std::string hardware, software;
+    getPrinterHardwareVersion(&hardware);
+    getSoftwareVersion(software);
+    return beforeLastDot(hardware) == beforeLastDot(strHwVersion) && m_typeCode == nPrinterType &&
+           beforeLastDot(software) == beforeLastDot(strSwVersion);
+}
+
+int CqvPrinter::writeFirmwareFrame(const std::vector<uint8_t>& frame) {
+    if (frame.empty()) {
+        setPrintLastError(false, 2, "writeCrcCommand parameter error!");
+        return 1;
+    }
+    try {
+        if (!m_serial || !m_serial->isOpen()) throw std::runtime_error("port not open");
+        m_serial->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));
+        m_serial->write(frame);
+        return 0;
+    } catch (const std::exception& e) {
+        platform::Console::line(e.what());
+        setPrintLastError(false, 6, "printer disconnect!");
+        return 4;
+    }
+}
+
+int CqvPrinter::writeCrcCommand(const uint8_t* command, const uint8_t* data, int n) {
+    return writeFirmwareFrame(FirmwareFrame::build(command, data, n, FirmwareFrame::Check::Crc));
+}
+
+int CqvPrinter::writeXorBlockCommand(const uint8_t* command, const uint8_t* data, int n) {
+    return writeFirmwareFrame(FirmwareFrame::build(command, data, n, FirmwareFrame::Check::Xor));
+}
+
+bool CqvPrinter::sendFirmwareData() { return sendBlocks(true); }
+bool CqvPrinter::sendFirmwareDataXor() { return sendBlocks(false); }
+
+bool CqvPrinter::sendBlocks(bool withCrc) {
+    auto write = [&](const uint8_t* cmd, const uint8_t* data, int n) {
+        return withCrc ? writeCrcCommand(cmd, data, n) : writeXorBlockCommand(cmd, data, n);
+    };
+    auto cancelled = [&] {
+        m_cancelUpdate = false;
+        setPrintLastError(false, 7, "cancle update firmware!");
+        return false;
+    };
+    const int64_t maxRequests = kRequestsPerBlock * (FirmwareFile::blockCount(m_firmwareSize) + 1);
+    unsigned char msg[kReadSize];
+    if (m_cancelUpdate) return cancelled();
+    for (int64_t request = 0; request < maxRequests; ++request) {
+        std::memset(msg, 0, sizeof msg);
+        if (readCommand(msg) != 0 || msg[2] != 0x9A) {
+            setPrintLastError(false, 6, "sendFirmwareData readCommand error!");
+            return false;
+        }
+        const int64_t offset = (msg[3] * 256 + msg[4]) * int64_t{FirmwareFile::kBlockSize};
+        if (offset < m_firmwareSize) {
+            const uint8_t cmd[3] = {0x9B, msg[3], msg[4]};
+            const int n = static_cast<int>(std::min<int64_t>(FirmwareFile::kBlockSize, m_firmwareSize - offset));
+            if (write(cmd, m_firmwareData + offset, n) != 0) return false;
+            const int percent = static_cast<int>(offset * 100 / m_firmwareSize);
+            if (percent != m_updatePercent) {
+                m_updatePercent = percent;
+                pushUpdateProgress(m_updatePercent);
+            }
+            if (m_cancelUpdate) return cancelled();
+            continue;
+        }
+        // A request past the end: every block is there.
+        if (m_updatePercent != 100) {
+            m_updatePercent = 100;
+            pushUpdateProgress(m_updatePercent);
+        }
+        const uint8_t done[3] = {0x9C, 0x00, 0x00};
+        const uint8_t one = 0x01;
+        if (write(done, &one, 1) != 0) return false;
+        std::memset(msg, 0, sizeof msg);
+        if (readCommand(msg) != 0 || msg[2] != 0x9D) return false;
+        if (msg[6] == 0) {
+            setPrintLastError(false, 6, "updateFirmware data error!");
+            return false;
+        }
+        const uint8_t finish[3] = {0x92, 0x00, 0x00};
+        return write(finish, &one, 1) == 0;
+    }
+    QV_LOG_ERROR << "sendFirmwareData: too many block requests";
+    setPrintLastError(false, 6, "updateFirmware data error!");
+    return false;
+}
+
+bool CqvPrinter::updateFirmwareWithCrc(const std::string& fileName, const std::string& strSwVersion,
+                                       const std::string& strCrc) {
+    if (!readFirmwareFile(fileName, strCrc)) {
+        // A file too large to number keeps its own text; any other failure is the checksum's.
+        if (LastError::text() != kFileSizeText) setPrintLastError(false, 4, "crc checkout error!");
+        return false;
+    }
+    if (!qvSetUpdateFirmware(strSwVersion)) {
+        freeFirmware();
+        return false;
+    }
+    unsigned char msg[kReadSize] = {};
+    if (readCommand(msg) != 0 || msg[2] != 0x90) {
+        freeFirmware();
+        setPrintLastError(false, 6, "readCommand error!");
+        return false;
+    }
+    std::vector<uint8_t> crc = hexStringToBytes(strCrc);
+    if (crc.size() != 4 || writeCrcCommand(std::array<uint8_t, 3>{0x91, 0x00, 0x00}.data(), crc.data(), 4) != 0) {
+        freeFirmware();
+        return false;
+    }
+    m_updating = true;
+    const bool ok = sendFirmwareData();
+    m_updating = false;
+    if (ok) m_cancelUpdate = false;
+    freeFirmware();
+    return ok;
+}
+
+bool CqvPrinter::updateFirmwareNoCrc(const std::string& fileName, const std::string& strSwVersion) {
+    readFirmwareFile(fileName, "");
+    if (!m_firmwareData) return false;
+    if (!qvSetUpdateFirmware(strSwVersion)) {
+        m_updating = false;
+        freeFirmware();
+        return false;
+    }
+    m_updating = true;
+    const bool ok = sendFirmwareDataXor();
+    m_updating = false;
+    if (ok) m_cancelUpdate = false;
+    freeFirmware();
+    return ok;
+}
+
+bool CqvPrinter::updateFirmware(std::string fileName, std::string strSwVersion, std::string strCrc,
+                                std::string strHwVersion, int nPrinterType) {
+    // A cancel that came after the last update's final look belongs to that update.
+    m_cancelUpdate = false;
+    m_softwareVersion.clear();
+    m_hardwareVersion.clear();
+    if (!checkFirmwareVersion(strSwVersion, strHwVersion, nPrinterType)) {
+        setPrintLastError(false, 2, "firmware version error or printer type error!");
+        return false;
+    }
+    const long major = std::strtol(strSwVersion.c_str(), nullptr, 10);
+    if (major > 1) return updateFirmwareWithCrc(fileName, strSwVersion, strCrc);
+    return updateFirmwareNoCrc(fileName, strSwVersion);
+}
+
+bool CqvPrinter::cancleUpdateFirmware() {
+    if (!m_updating) {
+        setPrintLastError(false, 2, "updateFirmware error!");
+        return false;
+    }
+    m_cancelUpdate = true;
+    for (int i = 0; i < 10; ++i) {
+        if (!m_updating) {
+            setPrintLastError(true, 0, "no error!");
+            return true;
+        }
+        platform::Clock::sleepMs(500);
+    }
+    setPrintLastError(false, 2, "updateFirmware error!");
+    return false;
+}

@@ -1,0 +1,272 @@
+// Pages printed to the simulated first-generation printer: the pages it rebuilds from the row
+// frames, the copies, the progress lists, the stop, and error answers in the middle of a job.
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "src/printer/qvPrinter/tests/SimBench.h"
+
+using qvsim::Bytes;
+
+namespace {
+
+// A page that exercises every kind of row record: a blank top, a run of identical rows across
+// the 200-row mark, rows that all differ, a blank run across the 400-row mark, a short tail.
+Bytes makePage(int rows, int widthDots) {
+    const int stride = (widthDots + 7) / 8;
+    Bytes page(static_cast<size_t>(rows) * stride, 0);
+    for (int r = 0; r < rows; ++r) {
+        uint8_t* row = page.data() + static_cast<size_t>(r) * stride;
+        const bool blank = r < 10 || (r >= 300 && r < 450);
+        if (blank) continue;
+        for (int b = 0; b < stride; ++b) {
+            if (r < 260)
+                row[b] = static_cast<uint8_t>(0xA5 ^ b);  // identical rows
+            else
+                row[b] = static_cast<uint8_t>(r * 7 + b * 13);
+        }
+        // Dots beyond the width stay clear, as the page conversion leaves them.
+        if (widthDots % 8) row[stride - 1] &= static_cast<uint8_t>(0xFF << (8 - widthDots % 8));
+    }
+    return page;
+}
+
+unsigned char* copyOf(const Bytes& b) {
+    auto* d = static_cast<unsigned char*>(std::malloc(b.size()));
+    std::memcpy(d, b.data(), b.size());
+    return d;
+}
+
+class FirstGenJob : public SimBench {
+protected:
+    // startPage, drawImage and commitJob as the SDK's commitJob export calls them.
+    int printPage(const Bytes& page, int rows, int width, int printPage, int copies) {
+        resetRecord();
+        EXPECT_TRUE(p->startPage());
+        EXPECT_TRUE(p->drawImage(copyOf(page), rows, width));
+        resetRecord();
+        return p->commitJob(printPage, copies, "");
+    }
+    void expectPages(const Bytes& page, int rows, int width, size_t count) {
+        ASSERT_TRUE(sim->waitForPages(count, 2000));
+        const auto pages = sim->pages();
+        ASSERT_EQ(pages.size(), count);
+        for (const auto& got : pages) {
+            EXPECT_EQ(got.rows, rows);
+            EXPECT_EQ(got.bytesPerRow, (width + 7) / 8);
+            EXPECT_TRUE(got.data == page);
+        }
+        EXPECT_TRUE(sim->problems().empty()) << (sim->problems().empty() ? "" : sim->problems().front());
+    }
+};
+
+}  // namespace
+
+// Every copy comes out of the printer as the page sent, whether the printer gives its 200-row
+// word at once or only when asked, and whatever the page width.
+TEST_F(FirstGenJob, CopiesArriveAsTheImageSent) {
+    struct Case {
+        const char* what;
+        bool pauseOnlyWhenAsked;
+        int rows, width;
+    } const cases[] = {
+        {"word at once", false, 480, 192},
+        {"word when asked", true, 480, 192},
+        {"width not a whole byte", false, 480, 203},
+        {"exactly two windows", false, 400, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start([&](qvsim::SimProfile& s) { s.pauseOnlyWhenAsked = c.pauseOnlyWhenAsked; });
+        const Bytes page = makePage(c.rows, c.width);
+        ASSERT_TRUE(p->startJob(0, 1));
+        EXPECT_EQ(printPage(page, c.rows, c.width, 7, 3), 3);
+        expectRecord(true, 0, "no error!");
+        expectPages(page, c.rows, c.width, 3);
+        // The pause question goes out at each 200-row mark only when the printer waits for it.
+        const size_t marks = static_cast<size_t>(c.rows / 200) * 3;
+        EXPECT_EQ(sent(0x86), c.pauseOnlyWhenAsked ? marks : 0u);
+        EXPECT_EQ(sent(0x01), 1u);
+        EXPECT_EQ(sent(0x03), 3u);
+        EXPECT_EQ(sent(0xE3), 3u);
+        EXPECT_EQ(sent(0xF3), 0u);  // the print end belongs to endJob
+
+        std::vector<int> pages, copies;
+        std::vector<double> lengths;
+        std::vector<std::string> epc;
+        p->takeCompletedPages(pages, copies, lengths, epc);
+        EXPECT_EQ(pages, (std::vector<int>{7, 7, 7}));
+        EXPECT_EQ(copies, (std::vector<int>{1, 2, 3}));
+
+        // A second page of the job: no second print start.
+        EXPECT_EQ(printPage(page, c.rows, c.width, 8, 1), 1);
+        EXPECT_EQ(sent(0x01), 1u);
+        resetRecord();
+        EXPECT_TRUE(p->endJob());
+        EXPECT_EQ(sent(0xF3), 1u);
+        EXPECT_EQ(sim->frames().back().command, 0xF3);
+    }
+}
+
+TEST_F(FirstGenJob, OutOfOrderCallsSendNothing) {
+    start();
+    const Bytes page = makePage(20, 64);
+    // No job started.
+    EXPECT_EQ(printPage(page, 20, 64, 1, 1), 0);
+    expectRecord(false, 22, "first startJob!");
+    // No image.
+    ASSERT_TRUE(p->startJob(0, 1));
+    ASSERT_TRUE(p->startPage());
+    resetRecord();
+    EXPECT_EQ(p->commitJob(1, 1, ""), 0);
+    expectRecord(false, 22, "drawImage first!");
+    // A second image without a page start is refused (and freed).
+    ASSERT_TRUE(p->drawImage(copyOf(page), 20, 64));
+    EXPECT_FALSE(p->drawImage(copyOf(page), 20, 64));
+    expectRecord(false, 22, "startPage first!");
+    EXPECT_TRUE(sim->frames().empty());
+    // Printing is clear after the refusals: a stop ends the job at its first poll.
+    resetRecord();
+    EXPECT_TRUE(p->stopPrint());
+    EXPECT_EQ(sent(0xF3), 1u);
+    // Without a started job there is nothing to stop.
+    EXPECT_FALSE(p->stopPrint());
+}
+
+// A stop asked while copies are being sent lets the copy in progress finish, then ends the job.
+TEST_F(FirstGenJob, StopDuringAJob) {
+    start();
+    const Bytes page = makePage(480, 192);
+    ASSERT_TRUE(p->startJob(0, 1));
+    ASSERT_TRUE(p->startPage());
+    ASSERT_TRUE(p->drawImage(copyOf(page), 480, 192));
+    resetRecord();
+    int printed = -1;
+    std::thread worker([&] { printed = p->commitJob(3, 50, ""); });
+    ASSERT_TRUE(sim->waitForPages(1, 5000));
+    const bool stopped = p->stopPrint();
+    worker.join();
+    EXPECT_TRUE(stopped);
+    EXPECT_GE(printed, 1);
+    EXPECT_LT(printed, 50);
+    EXPECT_TRUE(consoleHas("cancle print"));
+    expectRecord(true, 0, "no error!");
+    // Every counted copy reached the printer whole, and the print was ended after the last one.
+    expectPages(page, 480, 192, static_cast<size_t>(printed));
+    EXPECT_EQ(sim->frames().back().command, 0xF3);
+    std::vector<int> pages, copies;
+    std::vector<double> lengths;
+    std::vector<std::string> epc;
+    p->takeCompletedPages(pages, copies, lengths, epc);
+    EXPECT_EQ(copies.size(), static_cast<size_t>(printed));
+    // The job is over: the next page is refused until a new job starts.
+    EXPECT_EQ(printPage(page, 480, 192, 4, 1), 0);
+    expectRecord(false, 22, "first startJob!");
+}
+
+// The printer's error answer during a job becomes the SDK code and text of its status.
+TEST_F(FirstGenJob, ErrorAnswersDuringAJob) {
+    struct Case {
+        const char* what;
+        uint8_t command;  // the request whose answer is replaced by the error frame
+        uint8_t status;
+        int copiesDone;
+        int code;
+        const char* text;
+        bool printEndSent;  // the row commands end the print themselves on an error
+    } const cases[] = {
+        {"page start: no paper", 0x03, 2, 0, 2, "No paper", false},
+        {"page size: cover open", 0x13, 1, 0, 1, "Box open", false},
+        {"200-row mark: low voltage", 0x85, 3, 0, 3, "Low voltage", true},
+        {"200-row mark of a blank run: head too hot", 0x84, 7, 0, 7, "High temprature", true},
+        {"page end: printer time-out", 0xE3, 9, 0, 16, "time out", false},
+        {"print start: paper jam", 0x01, 8, 0, 8, "Page out error", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        const Bytes page = makePage(480, 192);
+        ASSERT_TRUE(p->startJob(0, 1));
+        qvsim::SimFault fault;
+        fault.kind = qvsim::SimFault::Kind::Error;
+        fault.command = c.command;
+        fault.status = c.status;
+        sim->inject(fault);
+        EXPECT_EQ(printPage(page, 480, 192, 1, 2), c.copiesDone);
+        expectRecord(false, c.code, c.text);
+        EXPECT_EQ(sent(0xF3), c.printEndSent ? 1u : 0u);
+        // The failed command was not tried again.
+        EXPECT_EQ(sent(c.command), c.command == 0x84 || c.command == 0x85 ? sent(c.command) : 1u);
+    }
+}
+
+// Refusals and silence: a refused print start is a busy printer; a page start refused twice is
+// retried; a page end never answered runs out of tries.
+TEST_F(FirstGenJob, RefusedAndUnansweredCommands) {
+    start();
+    const Bytes page = makePage(40, 64);
+    ASSERT_TRUE(p->startJob(0, 1));
+    sim->inject(*qvsim::SimFault::parse("refuse:01:1"));
+    EXPECT_EQ(printPage(page, 40, 64, 1, 1), 0);
+    expectRecord(false, 9, "printer busy!");
+    EXPECT_EQ(sent(0x01), 1u);
+
+    start();
+    ASSERT_TRUE(p->startJob(0, 1));
+    sim->inject(*qvsim::SimFault::parse("refuse:03:2"));
+    EXPECT_EQ(printPage(page, 40, 64, 1, 1), 1);
+    EXPECT_EQ(sent(0x03), 3u);
+
+    start();
+    ASSERT_TRUE(p->startJob(0, 1));
+    sim->inject(*qvsim::SimFault::parse("silence:e3:99"));
+    EXPECT_EQ(printPage(page, 40, 64, 1, 2), 0);
+    expectRecord(false, 22, "qvSetPageTerminal timeout!");
+    EXPECT_EQ(sent(0xE3), 10u);
+}
+
+// The print end stops at an error answer and keeps its record instead of spending its tries.
+TEST_F(FirstGenJob, PrintEndTakesAnErrorAnswerAsFinal) {
+    start();
+    ASSERT_TRUE(p->startJob(0, 1));
+    sim->inject(*qvsim::SimFault::parse("error:f3:1:2"));
+    resetRecord();
+    EXPECT_FALSE(p->endJob());
+    expectRecord(false, 2, "No paper");
+    EXPECT_EQ(sent(0xF3), 1u);
+    // The job stays started: a later end goes through.
+    resetRecord();
+    EXPECT_TRUE(p->endJob());
+    EXPECT_EQ(sent(0xF3), 2u);
+    // With an error pending the print end sends nothing and keeps the pending record.
+    LastError::set(false, 5, "Handle stop");
+    EXPECT_FALSE(p->qvSetPrintTerminal());
+    expectRecord(false, 5, "Handle stop");
+    EXPECT_EQ(sent(0xF3), 2u);
+}
+
+// Frames of the row commands, byte for byte: the sizes of the fields and the 200-row mark.
+TEST_F(FirstGenJob, RowFramesOnTheWire) {
+    start();
+    Bytes row(48, 0);
+    row[0] = 0xFF;
+    resetRecord();
+    ASSERT_TRUE(p->qvSetDataTransferMode(10, 0x000500, 1, row.data(), 48));
+    ASSERT_TRUE(p->qvSetBlankRow(11, 189));  // rows 11..199: ends the first window
+    ASSERT_TRUE(sim->waitForFrames(2, 1000));
+    const auto frames = sim->frames();
+    Bytes bitmapData = {0x00, 0x0A, 0x00, 0x05, 0x00, 0x01};
+    bitmapData.insert(bitmapData.end(), row.begin(), row.end());
+    EXPECT_EQ(frames[0].command, 0x85);
+    EXPECT_EQ(frames[0].data, bitmapData);
+    EXPECT_EQ(frames[1].raw, (Bytes{0x55, 0x55, 0x84, 0x03, 0x00, 0x0B, 0xBD, 0x84 ^ 0x03 ^ 0x0B ^ 0xBD, 0xAA, 0xAA}));
+    // Argument checks send nothing.
+    EXPECT_FALSE(p->qvSetBlankRow(0, 256));
+    EXPECT_TRUE(consoleHas("Blank times is outof scope(1~255)!"));
+    EXPECT_FALSE(p->qvSetDataTransferMode(0, 0, 0, row.data(), 48));
+    EXPECT_TRUE(consoleHas("send times must be > 1"));
+    EXPECT_FALSE(p->qvSetDataTransferMode(-1, 0, 1, row.data(), 48));
+    EXPECT_FALSE(p->qvSetPageHigh(65536));
+    expectRecord(false, 24, "page height out of range!");
+    EXPECT_EQ(sim->frames().size(), 2u);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// A CqvPrinter connected over a real pseudo-terminal to the simulated first-generation printer.
+// Protocol waits are scaled down so that retries, stop polls and firmware reads stay short.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "src/control/LastError.h"
+#include "src/printer/qvPrinter/CqvPrinter.h"
+#include "tools/qvPrinterSim/PrinterSim.h"
+
+// Reaches the update flags a cancel from another thread would set.
+class TestCqvPrinter : public CqvPrinter {
+public:
+    void setCancelFlag() { m_cancelUpdate = true; }
+};
+
+class SimBench : public ::testing::Test {
+protected:
+    static constexpr int kCom = 43;
+
+    void SetUp() override {
+        platform::Clock::setTimeScale(0.01);
+        m_map = std::filesystem::temp_directory_path() / ("qv-firstgen-" + std::to_string(getpid()));
+        setenv("QV_PORT_MAP", m_map.c_str(), 1);
+        m_previousSink = platform::Console::setSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> lk(m_consoleLock);
+            m_console.push_back(line);
+        });
+    }
+    void TearDown() override {
+        if (p) p->closePrinterConnect();
+        p.reset();
+        if (sim) sim->stop();
+        platform::Console::setSink(m_previousSink);
+        unsetenv("QV_PORT_MAP");
+        std::filesystem::remove(m_map);
+        platform::Clock::setTimeScale(1.0);
+    }
+
+    // Starts the simulator as a K6T (changed by `change`) and connects a fresh printer object.
+    void start(const std::function<void(qvsim::SimProfile&)>& change = {}) {
+        if (p) p->closePrinterConnect();
+        p.reset();
+        if (sim) sim->stop();
+        auto profile = *qvsim::SimProfile::find("K6T");
+        if (change) change(profile);
+        sim = std::make_unique<qvsim::PrinterSim>(profile);
+        ASSERT_TRUE(sim->start(kCom, m_map.string()));
+        p = std::make_unique<TestCqvPrinter>();
+        resetRecord();
+        ASSERT_TRUE(p->connectPrinter("", kCom));
+        resetRecord();
+        sim->clearRecords();
+    }
+    // What every exported function does first.
+    static void resetRecord() { LastError::set(true, 0, "no error!"); }
+    static void expectRecord(bool success, int code, const std::string& text, const std::string& where = "") {
+        EXPECT_EQ(LastError::success(), success) << where;
+        EXPECT_EQ(LastError::code(), code) << where;
+        EXPECT_EQ(LastError::text(), text) << where;
+    }
+    size_t sent(uint8_t command) const { return sim->frames(command).size(); }
+    bool consoleHas(const std::string& line) {
+        std::lock_guard<std::mutex> lk(m_consoleLock);
+        for (const auto& l : m_console)
+            if (l == line + "\n") return true;
+        return false;
+    }
+
+    std::unique_ptr<qvsim::PrinterSim> sim;
+    std::unique_ptr<TestCqvPrinter> p;
+
+private:
+    std::filesystem::path m_map;
+    platform::Console::Sink m_previousSink;
+    std::mutex m_consoleLock;
+    std::vector<std::string> m_console;
+};

@@ -1,0 +1,290 @@
+#include "tools/qvPrinterSim/PrinterSim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/Clock.h"
+#include "platform/PortMap.h"
+
+namespace qvsim {
+namespace {
+
+constexpr int kPollMs = 20;
+// An unfinished frame that sees no byte for this long is given up as stray bytes.
+constexpr uint64_t kStaleFrameMs = 300;
+constexpr int kWriteWaitMs = 1000;
+// The first message of an update follows the announcement's answer after the host's read of
+// that answer is over (its port time-out), never inside it.
+constexpr uint32_t kFollowUpMs = 200;
+constexpr uint32_t kMinFollowUpMs = 30;
+
+Bytes defaultStale() { return SimFrame::build(0x04, {1}); }  // an old page-start answer
+
+}  // namespace
+
+PrinterSim::PrinterSim(SimProfile profile) : m_firmware(std::move(profile)) {}
+
+PrinterSim::~PrinterSim() { stop(); }
+
+std::string PrinterSim::comName() const { return m_com > 0 ? "COM" + std::to_string(m_com) : std::string(); }
+
+bool PrinterSim::start(int com, const std::string& portMap) {
+    if (m_thread.joinable()) return false;
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
+        stop();
+        return false;
+    }
+    char name[128];
+    if (ptsname_r(m_master, name, sizeof name) != 0) {
+        stop();
+        return false;
+    }
+    m_slavePath = name;
+    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios tio{};
+    if (m_slave < 0 || tcgetattr(m_slave, &tio) != 0) {
+        stop();
+        return false;
+    }
+    cfmakeraw(&tio);
+    cfsetspeed(&tio, B230400);
+    if (tcsetattr(m_slave, TCSANOW, &tio) != 0 || pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        stop();
+        return false;
+    }
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    if (com > 0) {
+        m_portMap = portMap.empty() ? platform::PortMap::defaultPath() : portMap;
+        std::string comName = "COM" + std::to_string(com);
+        std::string friendly = "qvPrinterSim " + m_firmware.profile().model + " (" + comName + ")";
+        if (!platform::PortMap::put(m_portMap, {comName, m_slavePath, friendly, kBridgeHardwareId})) {
+            stop();
+            return false;
+        }
+        m_com = com;
+    }
+    m_stopping = false;
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+void PrinterSim::stop() {
+    m_stopping = true;
+    if (m_wake[1] >= 0) (void)!::write(m_wake[1], "x", 1);
+    m_changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    if (m_com > 0) platform::PortMap::remove(m_portMap, comName());
+    m_com = 0;
+    for (int* fd : {&m_master, &m_slave, &m_wake[0], &m_wake[1]}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void PrinterSim::inject(const SimFault& fault) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_faults.push_back(fault);
+}
+
+void PrinterSim::clearFaults() {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_faults.clear();
+}
+
+void PrinterSim::sendUnsolicited(const Bytes& bytes) {
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_answers.push_back(bytes);
+    }
+    writeAll(bytes);
+}
+
+void PrinterSim::updateProfile(const std::function<void(SimProfile&)>& change) {
+    std::lock_guard<std::mutex> g(m_lock);
+    change(m_firmware.profile());
+}
+
+std::vector<SimFrame> PrinterSim::frames() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_frames;
+}
+
+std::vector<SimFrame> PrinterSim::frames(uint8_t command) const {
+    std::lock_guard<std::mutex> g(m_lock);
+    std::vector<SimFrame> out;
+    for (const auto& f : m_frames)
+        if (f.command == command) out.push_back(f);
+    return out;
+}
+
+std::vector<Bytes> PrinterSim::answers() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_answers;
+}
+
+Bytes PrinterSim::strayBytes() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_stray;
+}
+
+size_t PrinterSim::badFrames() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_badFrames;
+}
+
+std::vector<SimPage> PrinterSim::pages() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_firmware.pages();
+}
+
+std::vector<std::string> PrinterSim::problems() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_firmware.problems();
+}
+
+bool PrinterSim::waitForFrames(size_t count, int timeoutMs) const {
+    std::unique_lock<std::mutex> g(m_lock);
+    return m_changed.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return m_frames.size() >= count; });
+}
+
+bool PrinterSim::waitForPages(size_t count, int timeoutMs) const {
+    std::unique_lock<std::mutex> g(m_lock);
+    return m_changed.wait_for(g, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_firmware.pages().size() >= count; });
+}
+
+void PrinterSim::clearRecords() {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_frames.clear();
+    m_answers.clear();
+    m_stray.clear();
+    m_badFrames = 0;
+    m_firmware.clear();
+}
+
+std::vector<PrinterSim::Chunk> PrinterSim::respond(const SimFrame& frame) {
+    if (!frame.checkOk) {
+        ++m_badFrames;  // a printer drops a frame whose check byte is wrong
+        return {};
+    }
+    auto reply = m_firmware.handle(frame);
+    m_reader.setBlockLayout(m_firmware.blockCheckBytes());
+    if (!reply) return {};
+    std::vector<Chunk> out = answerWithFaults(frame, *reply);
+    if (!reply->followUp.empty()) {
+        if (out.empty() || out.front().bytes.empty() || out.back().bytes != reply->answer) {
+            // The announcement was not answered as such: the printer stays out of update mode.
+            m_firmware.abandonUpdate();
+            m_reader.setBlockLayout(0);
+        } else {
+            // Unasked, once the host has finished reading the answer.
+            out.push_back({std::max<uint32_t>(platform::Clock::scaled(kFollowUpMs), kMinFollowUpMs), reply->followUp});
+        }
+    }
+    return out;
+}
+
+std::vector<PrinterSim::Chunk> PrinterSim::answerWithFaults(const SimFrame& frame, const SimFirmware::Reply& reply) {
+    auto fault = m_faults.begin();
+    while (fault != m_faults.end() && fault->command && *fault->command != frame.command) ++fault;
+    if (fault == m_faults.end()) return {{0, reply.answer}};
+    SimFault f = *fault;
+    if (--fault->times <= 0) m_faults.erase(fault);
+    const uint32_t delay = platform::Clock::scaled(f.delayMs);
+    switch (f.kind) {
+    case SimFault::Kind::Error: return {{0, SimFrame::build(0xDB, {f.status})}};
+    case SimFault::Kind::NoSupport: return {{0, SimFrame::build(0x00, {frame.command})}};
+    case SimFault::Kind::Refuse: return {{0, reply.refusal.empty() ? reply.answer : reply.refusal}};
+    case SimFault::Kind::Silence: return {};
+    case SimFault::Kind::Late: return {{delay, reply.answer}};
+    case SimFault::Kind::Split: {
+        const Bytes& a = reply.answer;
+        const auto half = a.begin() + static_cast<long>(a.size() / 2);
+        return {{0, Bytes(a.begin(), half)}, {delay, Bytes(half, a.end())}};
+    }
+    case SimFault::Kind::Stale: {
+        Bytes b = f.bytes.empty() ? defaultStale() : f.bytes;
+        b.insert(b.end(), reply.answer.begin(), reply.answer.end());
+        return {{0, b}};
+    }
+    }
+    return {};
+}
+
+SimUpdate PrinterSim::update() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_firmware.update();
+}
+
+bool PrinterSim::pauseFor(uint32_t ms) {
+    if (ms == 0) return !m_stopping;
+    std::unique_lock<std::mutex> g(m_lock);
+    m_changed.wait_for(g, std::chrono::milliseconds(ms), [&] { return m_stopping.load(); });
+    return !m_stopping;
+}
+
+void PrinterSim::writeAll(const Bytes& bytes) {
+    size_t done = 0;
+    while (done < bytes.size() && m_master >= 0) {
+        ssize_t n = ::write(m_master, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        pollfd p{m_master, POLLOUT, 0};
+        // No host reads the terminal and its queue is full: the rest is lost, as on a real line.
+        if (n < 0 && errno == EAGAIN && ::poll(&p, 1, kWriteWaitMs) > 0) continue;
+        return;
+    }
+}
+
+void PrinterSim::run() {
+    uint64_t lastByteMs = platform::Clock::tickMs();
+    uint8_t buf[4096];
+    while (!m_stopping) {
+        pollfd p[2] = {{m_master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        int ready = ::poll(p, 2, kPollMs);
+        if (m_stopping) break;
+        std::vector<Chunk> out;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (ready > 0 && (p[0].revents & POLLIN)) {
+                ssize_t n = ::read(m_master, buf, sizeof buf);
+                if (n > 0) {
+                    m_reader.feed(buf, size_t(n));
+                    lastByteMs = platform::Clock::tickMs();
+                }
+            } else if (m_reader.pending() && platform::Clock::tickMs() - lastByteMs > kStaleFrameMs) {
+                m_reader.dropPending();
+            }
+            while (auto f = m_reader.next()) {
+                f->atMs = lastByteMs;
+                for (auto& c : respond(*f)) out.push_back(std::move(c));
+                m_frames.push_back(std::move(*f));
+            }
+            Bytes stray = m_reader.takeStray();
+            m_stray.insert(m_stray.end(), stray.begin(), stray.end());
+        }
+        // Answers go out in order; a late one holds back those after it, as a busy printer would.
+        for (auto& c : out) {
+            if (!pauseFor(c.delayMs)) break;
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                m_answers.push_back(c.bytes);
+            }
+            writeAll(c.bytes);
+        }
+        m_changed.notify_all();
+    }
+}
+
+}  // namespace qvsim

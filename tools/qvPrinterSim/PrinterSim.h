@@ -1,0 +1,88 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/qvPrinterSim/SimFault.h"
+#include "tools/qvPrinterSim/SimFirmware.h"
+#include "tools/qvPrinterSim/SimFrameReader.h"
+
+namespace qvsim {
+
+// A simulated label printer on a pseudo-terminal. start() opens the terminal in raw mode and,
+// when given a COM number, registers its slave device in a port map file so that the port
+// listing shows it as a CH340 bridge. A thread reads what the host writes, answers as the
+// profile's printer (with the injected faults), and records every frame, answer and page.
+// All accessors are thread-safe.
+class PrinterSim {
+public:
+    static constexpr const char* kBridgeHardwareId = "USB\\VID_1A86&PID_7523";
+
+    explicit PrinterSim(SimProfile profile);
+    ~PrinterSim();
+    PrinterSim(const PrinterSim&) = delete;
+    PrinterSim& operator=(const PrinterSim&) = delete;
+
+    // com 0: no registration; portMap empty: the default port map file. False on failure.
+    bool start(int com = 0, const std::string& portMap = {});
+    void stop();
+    std::string slavePath() const { return m_slavePath; }
+    std::string comName() const;
+
+    void inject(const SimFault& fault);
+    void clearFaults();
+    // Writes bytes at once, unasked: they wait in the port for the host's next read.
+    void sendUnsolicited(const Bytes& bytes);
+    void updateProfile(const std::function<void(SimProfile&)>& change);
+
+    std::vector<SimFrame> frames() const;
+    std::vector<SimFrame> frames(uint8_t command) const;
+    std::vector<Bytes> answers() const;  // every write to the host, in order
+    Bytes strayBytes() const;            // bytes outside frames, in order
+    size_t badFrames() const;            // frames whose check byte was wrong (not answered)
+    std::vector<SimPage> pages() const;
+    std::vector<std::string> problems() const;
+    // The firmware update as the printer saw it (the image received, finished or not).
+    SimUpdate update() const;
+    bool waitForFrames(size_t count, int timeoutMs) const;
+    bool waitForPages(size_t count, int timeoutMs) const;
+    void clearRecords();
+
+private:
+    struct Chunk {
+        uint32_t delayMs;
+        Bytes bytes;
+    };
+    void run();
+    // The writes that answer one frame, after the faults; called with m_lock held.
+    std::vector<Chunk> respond(const SimFrame& frame);
+    std::vector<Chunk> answerWithFaults(const SimFrame& frame, const SimFirmware::Reply& reply);
+    void writeAll(const Bytes& bytes);
+    bool pauseFor(uint32_t ms);  // false when stopping
+
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    SimFirmware m_firmware;
+    SimFrameReader m_reader;
+    std::deque<SimFault> m_faults;
+    std::vector<SimFrame> m_frames;
+    std::vector<Bytes> m_answers;
+    Bytes m_stray;
+    size_t m_badFrames = 0;
+
+    int m_master = -1;
+    int m_slave = -1;  // held open so the terminal stays up while no host has it open
+    int m_wake[2] = {-1, -1};
+    std::string m_slavePath;
+    std::string m_portMap;
+    int m_com = 0;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+}  // namespace qvsim

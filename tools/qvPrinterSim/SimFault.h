@@ -1,0 +1,35 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "tools/qvPrinterSim/SimFrame.h"
+
+namespace qvsim {
+
+// A fault the simulated printer shows in its answers. It applies to the next `times` requests
+// whose command matches (any answered request when command is empty); frames that get no
+// answer (bitmap and blank rows inside a 200-row window) pass it by.
+struct SimFault {
+    enum class Kind {
+        Error,      // an error frame 0xDB carrying `status` in place of the answer
+        NoSupport,  // the no-support frame 0x00 in place of the answer
+        Refuse,     // the answer with its status byte 0 (connect, page commands, 200-row pause)
+        Silence,    // no answer at all
+        Late,       // the answer after `delayMs`
+        Split,      // the answer in two writes, `delayMs` apart
+        Stale,      // `bytes` (by default an old page-start answer) written just before the answer
+    };
+    Kind kind = Kind::Silence;
+    std::optional<uint8_t> command;
+    int times = 1;
+    uint8_t status = 0;
+    uint32_t delayMs = 0;
+    Bytes bytes;
+
+    // "KIND[:COMMAND[:TIMES[:ARG]]]": kind error, nosupport, refuse, silence, late, split or stale;
+    // command "any" or a hex byte ("0x03", "c1"); ARG the status (error), milliseconds (late,
+    // split) or hex bytes (stale). Nothing for a malformed text.
+    static std::optional<SimFault> parse(const std::string& text);
+};
+
+}  // namespace qvsim

@@ -1,0 +1,86 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/qvPrinterSim/SimFrame.h"
+#include "tools/qvPrinterSim/SimPage.h"
+#include "tools/qvPrinterSim/SimProfile.h"
+#include "tools/qvPrinterSim/SimUpdate.h"
+
+namespace qvsim {
+
+// The protocol side of a simulated first-generation printer, without any I/O: it takes the
+// frames of the host one at a time, keeps the page being printed, and says what the printer
+// answers. One answer per request; row frames are answered only when they finish a 200-row
+// window.
+class SimFirmware {
+public:
+    struct Reply {
+        Bytes answer;   // the normal answer frame
+        Bytes refusal;  // the same answer with status 0, or empty where a refusal means nothing
+        Bytes followUp{};  // sent unasked a little after the answer (the first message of an update)
+    };
+
+    explicit SimFirmware(SimProfile profile);
+
+    // The reply to a frame, or nothing for a frame that gets no answer.
+    std::optional<Reply> handle(const SimFrame& frame);
+
+    SimProfile& profile() { return m_profile; }
+    const std::vector<SimPage>& pages() const { return m_pages; }
+    // What the host did wrong while sending pages (rows outside the page, wrong dot counts,
+    // runs across a 200-row window, ...), one text each.
+    const std::vector<std::string>& problems() const { return m_problems; }
+    void clear();
+    const SimUpdate& update() const { return m_update; }
+    // The check of the host's block frames while an update runs: 4 (CRC-32), 1 (XOR) or 0.
+    int blockCheckBytes() const;
+    // The host did not take the announcement (a fault replaced the answer).
+    void abandonUpdate() { m_update.abandon(); }
+
+    static constexpr int kWindowRows = 200;
+
+private:
+    using Handler = std::optional<Reply> (SimFirmware::*)(const SimFrame&);
+    static const std::map<uint8_t, Handler>& handlers();
+
+    std::optional<Reply> connect(const SimFrame& f);
+    std::optional<Reply> basicInfo(const SimFrame& f);
+    std::optional<Reply> statusQuery(const SimFrame& f);
+    std::optional<Reply> printStart(const SimFrame& f);
+    std::optional<Reply> pageStart(const SimFrame& f);
+    std::optional<Reply> pageSize(const SimFrame& f);
+    std::optional<Reply> blankRows(const SimFrame& f);
+    std::optional<Reply> bitmapRow(const SimFrame& f);
+    std::optional<Reply> pauseQuestion(const SimFrame& f);
+    std::optional<Reply> pageEnd(const SimFrame& f);
+    std::optional<Reply> printEnd(const SimFrame& f);
+    std::optional<Reply> setting(const SimFrame& f);
+    std::optional<Reply> reset(const SimFrame& f);
+    std::optional<Reply> updateStart(const SimFrame& f);
+    std::optional<Reply> updateCrc(const SimFrame& f);
+    std::optional<Reply> updateBlock(const SimFrame& f);
+    std::optional<Reply> updateEnd(const SimFrame& f);
+    std::optional<Reply> updateFinish(const SimFrame& f);
+
+    static Reply acknowledge(uint8_t command);
+    static Reply noSupport(uint8_t command);
+    // The 200-row pause answer for the window whose last row is lastRow.
+    static Reply pause(int lastRow);
+    // Puts rows [row, row + count) of the page; answers when they finish a window.
+    std::optional<Reply> putRows(const char* what, int row, int count, const Bytes* bytes);
+    void problem(std::string text);
+
+    SimProfile m_profile;
+    bool m_inPage = false;
+    int m_height = 0;
+    int m_bytesPerRow = 0;
+    std::vector<std::optional<Bytes>> m_rows;  // a row not sent yet is empty
+    std::vector<SimPage> m_pages;
+    std::vector<std::string> m_problems;
+    SimUpdate m_update;
+};
+
+}  // namespace qvsim

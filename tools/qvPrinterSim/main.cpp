@@ -1,0 +1,106 @@
+// qvPrinterSim: a simulated first-generation label printer on a pseudo-terminal.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/qvPrinterSim/PrinterSim.h"
+
+namespace {
+
+void usage() {
+    std::printf(
+        "usage: qvPrinterSim [--com N] [--model NAME] [--port-map FILE] [--pages DIR] [--fault SPEC]...\n"
+        "  --com N         register the terminal as COM<N> in the port map (default 7)\n"
+        "  --model NAME    printer profile (default K40); --models lists them\n"
+        "  --port-map FILE port map file (default: QV_PORT_MAP or ~/.config/qvPrinter/ports)\n"
+        "  --pages DIR     write every printed page as page-<n>.png and page-<n>.pbm\n"
+        "  --fault SPEC    KIND[:COMMAND[:TIMES[:ARG]]], kinds error nosupport refuse silence late split stale\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int com = 7;
+    std::string model = "K40", portMap, pagesDir;
+    std::vector<qvsim::SimFault> faults;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "qvPrinterSim: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--com") {
+            com = std::atoi(value().c_str());
+        } else if (a == "--model") {
+            model = value();
+        } else if (a == "--port-map") {
+            portMap = value();
+        } else if (a == "--pages") {
+            pagesDir = value();
+        } else if (a == "--fault") {
+            std::string spec = value();
+            auto f = qvsim::SimFault::parse(spec);
+            if (!f) {
+                std::fprintf(stderr, "qvPrinterSim: bad fault %s\n", spec.c_str());
+                return 2;
+            }
+            faults.push_back(*f);
+        } else if (a == "--models") {
+            for (const auto& m : qvsim::SimProfile::models()) std::printf("%s\n", m.c_str());
+            return 0;
+        } else {
+            usage();
+            return a == "--help" || a == "-h" ? 0 : 2;
+        }
+    }
+    auto profile = qvsim::SimProfile::find(model);
+    if (!profile) {
+        std::fprintf(stderr, "qvPrinterSim: unknown model %s\n", model.c_str());
+        return 2;
+    }
+    if (com < 1 || com > 256) {
+        std::fprintf(stderr, "qvPrinterSim: --com must be 1 to 256\n");
+        return 2;
+    }
+
+    // The signals are taken by sigtimedwait below, on this thread only.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    qvsim::PrinterSim sim(*profile);
+    for (const auto& f : faults) sim.inject(f);
+    if (!sim.start(com, portMap)) {
+        std::fprintf(stderr, "qvPrinterSim: cannot open a pseudo-terminal or write the port map: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
+    std::printf("%s %s on %s\n", sim.comName().c_str(), model.c_str(), sim.slavePath().c_str());
+    std::fflush(stdout);
+
+    size_t written = 0, told = 0;
+    timespec tick{0, 200 * 1000 * 1000};
+    while (sigtimedwait(&stopSignals, nullptr, &tick) < 0) {
+        auto pages = sim.pages();
+        for (; written < pages.size(); ++written) {
+            std::printf("page %zu: %d x %d dots\n", written + 1, pages[written].bytesPerRow * 8, pages[written].rows);
+            if (pagesDir.empty()) continue;
+            std::string base = pagesDir + "/page-" + std::to_string(written + 1);
+            if (!pages[written].writePng(base + ".png") || !pages[written].writePbm(base + ".pbm"))
+                std::fprintf(stderr, "qvPrinterSim: cannot write %s\n", base.c_str());
+        }
+        auto problems = sim.problems();
+        for (; told < problems.size(); ++told) std::printf("host problem: %s\n", problems[told].c_str());
+        std::fflush(stdout);
+    }
+    sim.stop();
+    return 0;
+}
