@@ -1,5 +1,8 @@
 #include "server/DispatchTable.h"
 
+#include "server/DataTransferRequests.h"
+#include "server/FirmwareRequests.h"
+
 // Each request family fills in its handlers here as it is built; a row without one answers that
 // the request is not available.
 std::vector<DispatchRow> DispatchTable::rows() {
@@ -32,9 +35,9 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"getConsumablesRfidInfo", K::Gated, nullptr},
         {"getPrinterTagID", K::Gated, nullptr},
         {"getPrinterTimes", K::Gated, nullptr},
-        {"readFileWithBase64", K::Gated, nullptr},
-        {"sendData", K::Gated, nullptr},
-        {"receiveData", K::Gated, nullptr},
+        {"readFileWithBase64", K::Gated, &DataTransferRequests::readFileWithBase64Api},
+        {"sendData", K::Gated, &DataTransferRequests::sendDataApi},
+        {"receiveData", K::Gated, &DataTransferRequests::receiveDataApi},
         {"getPrinterHighLevelInfo", K::Gated, nullptr},
         {"getSpeedScope", K::Gated, nullptr},
         {"getDensityScope", K::Gated, nullptr},
@@ -44,13 +47,13 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"pausePrint", K::PausePrint, nullptr},
         {"resumePrint", K::Plain, nullptr},
         {"getConnectPrinter", K::Plain, nullptr},
-        {"updateFirmware", K::UpdateFirmware, nullptr},
-        {"cancleUpdateFirmware", K::CancelFirmware, nullptr},
+        {"updateFirmware", K::UpdateFirmware, &FirmwareRequests::updateFirmwareApi},
+        {"cancleUpdateFirmware", K::CancelFirmware, &FirmwareRequests::cancleUpdateFirmwareApi},
         {"getPower", K::Gated, nullptr},
         {"getPrinterType", K::Gated, nullptr},
         {"getMacAddress", K::Gated, nullptr},
-        {"updateFrontpanel", K::UpdateFrontpanel, nullptr},
-        {"cancleUpdateFrontpanel", K::CancelFrontpanel, nullptr},
+        {"updateFrontpanel", K::UpdateFrontpanel, &FirmwareRequests::updateFrontpanelApi},
+        {"cancleUpdateFrontpanel", K::CancelFrontpanel, &FirmwareRequests::cancleUpdateFrontpanelApi},
         {"initImageProcessing", K::Plain, nullptr},
         {"setLog", K::Plain, nullptr},
         {"initSdk", K::Plain, nullptr},

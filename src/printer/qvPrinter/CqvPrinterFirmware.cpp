@@ -43,13 +43,17 @@ void CqvPrinter::freeFirmware() {
 bool CqvPrinter::readFirmwareFile(const std::string& fileName, const std::string& crcText) {
     freeFirmware();
     std::vector<uint8_t> bytes;
-    if (!FirmwareFile::read(fileName, bytes)) {
-        setPrintLastError(false, 4, "firmWareFile does not exist");
+    using Read = platform::RegularFile::Result;
+    const Read read = FirmwareFile::read(fileName, bytes);
+    // The block numbers travel in two bytes: a larger file could never be sent whole.
+    if (read == Read::TooLarge || (read == Read::Ok && bytes.empty())) {
+        setPrintLastError(false, 4, kFileSizeText);
         return false;
     }
-    // The block numbers travel in two bytes: a larger file could never be sent whole.
-    if (bytes.empty() || static_cast<int64_t>(bytes.size()) > FirmwareFile::kMaxSize) {
-        setPrintLastError(false, 4, kFileSizeText);
+    if (read != Read::Ok) {
+        setPrintLastError(false, 4, read == Read::NotRegular   ? "firmWareFile is not a regular file!"
+                                    : read == Read::Unreadable ? "firmWareFile read error!"
+                                                               : "firmWareFile does not exist");
         return false;
     }
     m_firmwareData = static_cast<unsigned char*>(std::malloc(bytes.size()));
@@ -117,6 +121,9 @@ bool CqvPrinter::sendBlocks(bool withCrc) {
     };
     const int64_t maxRequests = kRequestsPerBlock * (FirmwareFile::blockCount(m_firmwareSize) + 1);
     unsigned char msg[kReadSize];
+    // Every update reports its own percentages from 0 on, and its 100 even after an earlier
+    // update ended at 100.
+    m_updatePercent = -1;
     if (m_cancelUpdate) return cancelled();
     for (int64_t request = 0; request < maxRequests; ++request) {
         std::memset(msg, 0, sizeof msg);
@@ -162,8 +169,9 @@ bool CqvPrinter::sendBlocks(bool withCrc) {
 bool CqvPrinter::updateFirmwareWithCrc(const std::string& fileName, const std::string& strSwVersion,
                                        const std::string& strCrc) {
     if (!readFirmwareFile(fileName, strCrc)) {
-        // A file too large to number keeps its own text; any other failure is the checksum's.
-        if (LastError::text() != kFileSizeText) setPrintLastError(false, 4, "crc checkout error!");
+        // A file that could not be taken keeps its own text; a file read whole failed its checksum.
+        if (m_firmwareData) setPrintLastError(false, 4, "crc checkout error!");
+        freeFirmware();
         return false;
     }
     if (!qvSetUpdateFirmware(strSwVersion)) {
