@@ -31,6 +31,7 @@ std::string beforeLastDot(const std::string& s) {
 constexpr int64_t kRequestsPerBlock = 4;
 
 const char kFileSizeText[] = "firmWareFile size out of range!";
+const char kMissingText[] = "firmWareFile does not exist";
 
 }  // namespace
 
@@ -53,7 +54,7 @@ bool CqvPrinter::readFirmwareFile(const std::string& fileName, const std::string
     if (read != Read::Ok) {
         setPrintLastError(false, 4, read == Read::NotRegular   ? "firmWareFile is not a regular file!"
                                     : read == Read::Unreadable ? "firmWareFile read error!"
-                                                               : "firmWareFile does not exist");
+                                                               : kMissingText);
         return false;
     }
     m_firmwareData = static_cast<unsigned char*>(std::malloc(bytes.size()));
@@ -121,9 +122,6 @@ bool CqvPrinter::sendBlocks(bool withCrc) {
     };
     const int64_t maxRequests = kRequestsPerBlock * (FirmwareFile::blockCount(m_firmwareSize) + 1);
     unsigned char msg[kReadSize];
-    // Every update reports its own percentages from 0 on, and its 100 even after an earlier
-    // update ended at 100.
-    m_updatePercent = -1;
     if (m_cancelUpdate) return cancelled();
     for (int64_t request = 0; request < maxRequests; ++request) {
         std::memset(msg, 0, sizeof msg);
@@ -153,7 +151,11 @@ bool CqvPrinter::sendBlocks(bool withCrc) {
         const uint8_t one = 0x01;
         if (write(done, &one, 1) != 0) return false;
         std::memset(msg, 0, sizeof msg);
-        if (readCommand(msg) != 0 || msg[2] != 0x9D) return false;
+        if (readCommand(msg) != 0 || msg[2] != 0x9D) {
+            // No verdict is a failed transfer, not the success the record may still hold.
+            setPrintLastError(false, 6, "sendFirmwareData readCommand error!");
+            return false;
+        }
         if (msg[6] == 0) {
             setPrintLastError(false, 6, "updateFirmware data error!");
             return false;
@@ -169,8 +171,9 @@ bool CqvPrinter::sendBlocks(bool withCrc) {
 bool CqvPrinter::updateFirmwareWithCrc(const std::string& fileName, const std::string& strSwVersion,
                                        const std::string& strCrc) {
     if (!readFirmwareFile(fileName, strCrc)) {
-        // A file that could not be taken keeps its own text; a file read whole failed its checksum.
-        if (m_firmwareData) setPrintLastError(false, 4, "crc checkout error!");
+        // A file that is there but cannot be taken keeps its own text; a missing file, like one
+        // read whole, fails its checksum.
+        if (m_firmwareData || LastError::text() == kMissingText) setPrintLastError(false, 4, "crc checkout error!");
         freeFirmware();
         return false;
     }
