@@ -2,19 +2,22 @@
 
 #include "server/DataTransferRequests.h"
 #include "server/FirmwareRequests.h"
+#include "server/PrinterSelectionApi.h"
+#include "server/cQvPrinterService.h"
 
 // Each request family fills in its handlers here as it is built; a row without one answers that
 // the request is not available.
 std::vector<DispatchRow> DispatchTable::rows() {
     using K = RowKind;
+    using P = PrinterSelectionApi;
     return {
-        {"getAllPrinters", K::Plain, nullptr},
+        {"getAllPrinters", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::getAllPrinters(s); }},
         {"stopPrint", K::StopPrint, nullptr},
         {"getPrintLastError", K::NoReply, nullptr},
         {"uninitImage", K::NoReply, nullptr},
         {"freeData", K::NoReply, nullptr},
-        {"selectPrinter", K::Plain, nullptr},
-        {"closePrinter", K::Plain, nullptr},
+        {"selectPrinter", K::Plain, [](cQvPrinterService& s, ApiRequest& r) { return P::selectPrinter(s, r.text); }},
+        {"closePrinter", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::closePrinter(s); }},
         {"setPrintDensity", K::Gated, nullptr},
         {"setPrintSpeed", K::Gated, nullptr},
         {"setPrintLabelType", K::Gated, nullptr},
@@ -46,7 +49,7 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"endJob", K::EndJob, nullptr},
         {"pausePrint", K::PausePrint, nullptr},
         {"resumePrint", K::Plain, nullptr},
-        {"getConnectPrinter", K::Plain, nullptr},
+        {"getConnectPrinter", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::getConnectPrinter(s); }},
         {"updateFirmware", K::UpdateFirmware, &FirmwareRequests::updateFirmwareApi},
         {"cancleUpdateFirmware", K::CancelFirmware, &FirmwareRequests::cancleUpdateFirmwareApi},
         {"getPower", K::Gated, nullptr},

@@ -35,10 +35,11 @@ public:
     // Job reset: releases the process mutexes this thread holds and frees the printer for the
     // next request. The print queue adds its own reset here.
     void resetJob();
-    // Hooks of the transport, filled in by the job-control, printer-selection and heartbeat
-    // requests: for now they do nothing.
+    // The "closePrinter" request (PrinterSelectionApi), also run when the last client leaves.
+    std::string closePrinterApi();
+    // Hooks of the transport, filled in by the job-control and heartbeat requests: for now they
+    // do nothing.
     std::string stopPrintApi() { return {}; }
-    std::string closePrinterApi() { return {}; }
     void heartBeat(ReplySink, void*) {}
     // The task of the 500 ms timer: starts the progress poller (none yet).
     void startPollerThread() {}
