@@ -78,7 +78,9 @@ TEST_F(FirmwareExports, GeneratedFileReachesThePrinterWithProgress) {
         EXPECT_EQ(sim->update().image(), bytes) << round;
         const std::vector<int> progress = takeProgress();
         expectRisingTo100(progress);
-        if (round == 1) EXPECT_EQ(progress.front(), 0);
+        if (round == 1) {
+            EXPECT_EQ(progress.front(), 0);
+        }
     }
 }
 
