@@ -1,9 +1,25 @@
 #include "server/DispatchTable.h"
 
+#include "server/CommitJobApi.h"
 #include "server/DataTransferRequests.h"
 #include "server/FirmwareRequests.h"
+#include "server/JobControlApi.h"
 #include "server/PrinterSelectionApi.h"
 #include "server/cQvPrinterService.h"
+
+namespace {
+
+// Handlers that take the request text, and handlers that take nothing.
+template <std::string (*Fn)(cQvPrinterService&, const std::string&)>
+std::string row(cQvPrinterService& s, ApiRequest& r) {
+    return Fn(s, r.text);
+}
+template <std::string (*Fn)(cQvPrinterService&)>
+std::string plain(cQvPrinterService& s, ApiRequest&) {
+    return Fn(s);
+}
+
+}  // namespace
 
 // Each request family fills in its handlers here as it is built; a row without one answers that
 // the request is not available.
@@ -12,7 +28,7 @@ std::vector<DispatchRow> DispatchTable::rows() {
     using P = PrinterSelectionApi;
     return {
         {"getAllPrinters", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::getAllPrinters(s); }},
-        {"stopPrint", K::StopPrint, nullptr},
+        {"stopPrint", K::StopPrint, plain<&JobControlApi::stopPrintApi>},
         {"getPrintLastError", K::NoReply, nullptr},
         {"uninitImage", K::NoReply, nullptr},
         {"freeData", K::NoReply, nullptr},
@@ -44,11 +60,11 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"getPrinterHighLevelInfo", K::Gated, nullptr},
         {"getSpeedScope", K::Gated, nullptr},
         {"getDensityScope", K::Gated, nullptr},
-        {"startJob", K::StartJob, nullptr},
-        {"commitJob", K::CommitJob, nullptr},
-        {"endJob", K::EndJob, nullptr},
-        {"pausePrint", K::PausePrint, nullptr},
-        {"resumePrint", K::Plain, nullptr},
+        {"startJob", K::StartJob, row<&JobControlApi::startJobApi>},
+        {"commitJob", K::CommitJob, row<&CommitJobApi::commitJobApi>},
+        {"endJob", K::EndJob, plain<&JobControlApi::endJobApi>},
+        {"pausePrint", K::PausePrint, plain<&JobControlApi::pausePrintApi>},
+        {"resumePrint", K::Plain, plain<&JobControlApi::resumePrintApi>},
         {"getConnectPrinter", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::getConnectPrinter(s); }},
         {"updateFirmware", K::UpdateFirmware, &FirmwareRequests::updateFirmwareApi},
         {"cancleUpdateFirmware", K::CancelFirmware, &FirmwareRequests::cancleUpdateFirmwareApi},

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "server/JobControlApi.h"
 #include "server/PrinterSelectionApi.h"
+#include "unit/log/Log.h"
 #include "unit/log/LogUnit.h"
 
 bool cQvPrinterService::initService() {
@@ -18,6 +20,11 @@ void cQvPrinterService::setReplyPath(ReplySink sink, void* connection) {
     std::lock_guard<std::mutex> lk(m_replyLock);
     m_replySink = sink;
     m_replyConnection = connection;
+}
+
+std::pair<ReplySink, void*> cQvPrinterService::replyPath() {
+    std::lock_guard<std::mutex> lk(m_replyLock);
+    return {m_replySink, m_replyConnection};
 }
 
 void cQvPrinterService::sendReply(const std::string& text) {
@@ -50,12 +57,28 @@ bool cQvPrinterService::autoConnectPrinter(ReplySink sink, void* connection) {
 }
 
 void cQvPrinterService::resetJob() {
+    QV_LOG_INFO << "resetJob begin";
+    printQueue.reset();
+    m_printedCount = 0;
+    m_totalPrintCount = 0;
+    printerFree = true;
+    m_printState = 0;
+    printWorker.wakePaused();
     // Frees only the mutexes the calling thread holds.
     hMutexCommit.release();
     hMutexPause.release();
     hMutexTask.release();
     hMutexSend.release();
-    printerFree = true;
+    QV_LOG_INFO << "resetJob end";
 }
+
+void cQvPrinterService::changeStateToIdle() {
+    QV_LOG_INFO << "changeStateToIdle";
+    resetJob();
+    if (m_sdk.resetPrinterStuts) m_sdk.resetPrinterStuts();
+    QV_LOG_INFO << "print state change to IDLE";
+}
+
+std::string cQvPrinterService::stopPrintApi() { return JobControlApi::stopPrintApi(*this); }
 
 std::string cQvPrinterService::closePrinterApi() { return PrinterSelectionApi::closePrinter(*this); }

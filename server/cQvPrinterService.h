@@ -1,14 +1,18 @@
 #pragma once
+#include <json/json.h>
+
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/Mutex.h"
+#include "server/PrintQueue.h"
+#include "server/PrintWorker.h"
+#include "server/ProgressPoller.h"
+#include "server/ReplySink.h"
 #include "server/SdkBinding.h"
-
-// Where replies and notifications go: (connection, text, length). It has the shape of the SDK's
-// StartJobCallback so that the SDK can hand texts to it directly.
-using ReplySink = void (*)(void* connection, const char* text, int length);
 
 // The one service object of the print server: its flags, its printer selection, its reply path,
 // the process-local mutexes, and the binding of the printer library.
@@ -16,7 +20,8 @@ class cQvPrinterService {
 public:
     static constexpr const char* kLogFolder = "../log/";
 
-    cQvPrinterService() = default;
+    // Starts the print worker, which waits for the first page.
+    cQvPrinterService() { printWorker.start(); }
     cQvPrinterService(const cQvPrinterService&) = delete;
     cQvPrinterService& operator=(const cQvPrinterService&) = delete;
 
@@ -29,20 +34,24 @@ public:
     // Stores the reply path, refreshes the printer list and selects the first printer.
     bool autoConnectPrinter(ReplySink sink, void* connection);
     void setReplyPath(ReplySink sink, void* connection);
+    std::pair<ReplySink, void*> replyPath();
     // Sends text through the reply path (nothing when no client has connected yet).
     void sendReply(const std::string& text);
 
-    // Job reset: releases the process mutexes this thread holds and frees the printer for the
-    // next request. The print queue adds its own reset here.
+    // Job reset: empties the print ring, zeroes the job's counts, sets the state IDLE (waking a
+    // worker held by a pause), frees the printer for the next request and releases the process
+    // mutexes this thread holds.
     void resetJob();
+    // resetJob, then the library frees the printer object's job locks.
+    void changeStateToIdle();
+    // Cancels the running job (also when the client goes away).
+    std::string stopPrintApi();
     // The "closePrinter" request (PrinterSelectionApi), also run when the last client leaves.
     std::string closePrinterApi();
-    // Hooks of the transport, filled in by the job-control and heartbeat requests: for now they
-    // do nothing.
-    std::string stopPrintApi() { return {}; }
+    // Hook of the transport, filled in by the heartbeat: for now it does nothing.
     void heartBeat(ReplySink, void*) {}
-    // The task of the 500 ms timer: starts the progress poller (none yet).
-    void startPollerThread() {}
+    // The task of the 500 ms timer: starts a progress poller thread.
+    void startPollerThread() { poller.startPollerThread(); }
 
     // Flags shared by the transport and the dispatcher.
     std::atomic<bool> printerFree{true};     // a gated request or a job start may take the printer
@@ -55,6 +64,19 @@ public:
     std::atomic<bool> workerWaitingForTask{false};
     std::atomic<int> m_printState{0};  // 0 IDLE, 1 PRINTING, 2 PAUSE, 3 STOPPING
 
+    // The running job: values of the last "startJob" that carried them, and copies printed.
+    std::atomic<int> m_printLabelType{0};
+    std::atomic<int> m_printDensity{0};
+    std::atomic<int> m_printMode{0};
+    std::atomic<int> m_totalPrintCount{0};
+    std::atomic<int> m_printedCount{0};
+    // Drawing-board mode: pages come from the image library's label board.
+    std::atomic<bool> imageSdkMode{false};
+    // The label board's text (empty: nothing drawn) and its job parameters; set by the
+    // drawing-board requests.
+    std::function<std::string()> generateLabelJson;
+    Json::Value drawingBoardInfo;
+
     std::string selectedPrinterName;
     int selectedPrinterPort = 0;
 
@@ -64,10 +86,17 @@ public:
     platform::Mutex hMutexTask;
     platform::Mutex hMutexSend;  // guards the outgoing queue and every send
 
+    PrintQueue printQueue;
+    ProgressPoller poller{*this};
+
 private:
     SdkBinding m_sdkBinding;
     SdkApi m_sdk;
     std::mutex m_replyLock;
     ReplySink m_replySink = nullptr;
     void* m_replyConnection = nullptr;
+
+public:
+    // Last: the worker stops before the rest goes.
+    PrintWorker printWorker{*this};
 };

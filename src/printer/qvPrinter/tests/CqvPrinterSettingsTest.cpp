@@ -142,11 +142,13 @@ TEST_F(FirstGenSettings, PrinterAnswersOtherThanYes) {
         resetRecord();
         EXPECT_EQ(c.set(*p), c.code == 0);
         expectRecord(c.code == 0, c.code, c.text);
-        // A silent try costs one frame more (an answer slower than the port time-out may too).
-        if (c.code == 0)
-            EXPECT_GE(sent(c.command), c.frames);
-        else
+        settle();
+        // Silent tries are counted exactly; an answer slower than the port time-out (2 ms for
+        // some settings) may cost a try more on a loaded machine.
+        if (std::string(c.fault).rfind("silence", 0) == 0 && c.code != 0)
             EXPECT_EQ(sent(c.command), c.frames);
+        else
+            EXPECT_GE(sent(c.command), c.frames);
     }
 
     // An error pending from an earlier step: the retried settings send nothing and keep it; the

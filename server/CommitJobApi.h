@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+class cQvPrinterService;
+
+// The "commitJob" request: stores one label page in the print ring for the worker. Replies at
+// once with "commitJob ok!", or not at all when the ring is full (the page is refused), when the
+// page fills the ring (the worker answers once a page finishes) or while the job is paused (the
+// page waits for the resume).
+class CommitJobApi {
+public:
+    static std::string commitJobApi(cQvPrinterService& s, const std::string& request);
+};

@@ -1,0 +1,127 @@
+#include "server/PrintQueue.h"
+
+#include <json/json.h>
+
+#include "server/ApiReply.h"
+#include "unit/log/Log.h"
+
+int32_t PrintQueue::reservedPending() const {
+    return int32_t(uint32_t(m_reserved.load())) - 1 - m_printPosition.load();
+}
+
+std::optional<PrintQueue::Ticket> PrintQueue::reserve() {
+    uint64_t current = m_reserved.load();
+    for (;;) {
+        const uint32_t epoch = uint32_t(current >> 32);
+        const int32_t last = int32_t(uint32_t(current)) - 1;
+        if (last - m_printPosition.load() >= kSlots) return std::nullopt;
+        if (m_reserved.compare_exchange_weak(current, pack(epoch, last + 1))) return Ticket{epoch, last + 1};
+    }
+}
+
+bool PrintQueue::write(const Ticket& ticket, std::string printData, std::string imageProcessingInfo,
+                       std::optional<int32_t> quantity) {
+    std::lock_guard<std::mutex> lk(m_slotLock);
+    if (m_epoch.load() != ticket.epoch) return false;
+    PrintTask& slot = slotOf(ticket.position);
+    if (quantity) slot.printQuantity = *quantity;
+    slot.printPage = ticket.position + 1;
+    slot.printData = std::move(printData);
+    slot.imageProcessingInfo = std::move(imageProcessingInfo);
+    return true;
+}
+
+PrintQueue::Stored PrintQueue::publish(const Ticket& ticket) {
+    std::unique_lock<std::mutex> lk(m_queueMutex);
+    // Publication in position order: an earlier commit still writing its slot goes first.
+    m_taskCv.wait(lk, [&] {
+        return m_epoch.load() != ticket.epoch || m_commitPosition.load() == ticket.position - 1;
+    });
+    if (m_epoch.load() != ticket.epoch) return Stored::Dropped;
+    m_commitPosition = ticket.position;
+    const bool full = m_commitPosition.load() - m_printPosition.load() >= kSlots;
+    if (full) m_replyOwed = true;
+    m_taskCv.notify_all();
+    return full ? Stored::Deferred : Stored::Answer;
+}
+
+bool PrintQueue::waitForPage(std::atomic<bool>& waiting, const std::atomic<bool>& stop) {
+    std::unique_lock<std::mutex> lk(m_queueMutex);
+    while (m_commitPosition.load() == m_printPosition.load() && !stop.load()) {
+        QV_LOG_INFO << "print task queue is empty, begin wait";
+        waiting = true;
+        m_taskCv.wait(lk);
+    }
+    waiting = false;
+    return !stop.load();
+}
+
+PrintQueue::Page PrintQueue::take() {
+    std::lock_guard<std::mutex> queue(m_queueMutex);
+    std::lock_guard<std::mutex> slots(m_slotLock);
+    Page page;
+    page.epoch = m_epoch.load();
+    page.position = m_printPosition.load() + 1;
+    if (page.position > m_commitPosition.load()) return page;
+    PrintTask& slot = slotOf(page.position);
+    slot.diffPrintCount = 0;
+    slot.completedPage = slot.cachedPage.load();
+    page.task = &slot;
+    page.printData = slot.printData;
+    page.imageProcessingInfo = slot.imageProcessingInfo;
+    m_currentTask = &slot;
+    return page;
+}
+
+bool PrintQueue::finish(const Page& page) {
+    std::lock_guard<std::mutex> lk(m_queueMutex);
+    if (!sameJob(page)) return false;
+    ++m_printPosition;
+    page.task->cachedPage = 0;
+    page.task->resends = 0;
+    const bool due = m_replyOwed;
+    m_replyOwed = false;
+    m_taskCv.notify_all();
+    return due;
+}
+
+void PrintQueue::rewriteQuantity(const Page& page, int32_t missing) {
+    std::lock_guard<std::mutex> lk(m_slotLock);
+    if (!sameJob(page)) return;
+    Json::Value job;
+    if (!ApiReply::parse(page.task->imageProcessingInfo, job) || !job.isObject()) return;
+    job["printerImageProcessingInfo"]["printQuantity"] = Json::UInt(missing);
+    page.task->imageProcessingInfo = ApiReply::compact(job);
+}
+
+void PrintQueue::reset() {
+    std::lock_guard<std::mutex> queue(m_queueMutex);
+    std::lock_guard<std::mutex> slots(m_slotLock);
+    const uint32_t epoch = m_epoch.load() + 1;
+    m_epoch = epoch;
+    for (PrintTask& slot : m_ring) {
+        slot.printData.clear();
+        slot.imageProcessingInfo.clear();
+        slot.printQuantity = 0;
+        slot.printPage = 0;
+        slot.completedPage = 0;
+        slot.cachedPage = 0;
+        slot.resends = 0;
+    }
+    m_printPosition = -1;
+    m_commitPosition = -1;
+    m_reserved = pack(epoch, -1);
+    m_replyOwed = false;
+    m_taskCv.notify_all();
+}
+
+void PrintQueue::wakeAll() {
+    std::lock_guard<std::mutex> lk(m_queueMutex);
+    m_taskCv.notify_all();
+}
+
+std::string PrintQueue::slotText(int32_t position, bool printData) {
+    std::lock_guard<std::mutex> lk(m_slotLock);
+    const PrintTask& slot = slotOf(position);
+    return printData ? slot.printData : slot.imageProcessingInfo;
+}

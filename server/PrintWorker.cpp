@@ -1,0 +1,219 @@
+#include "server/PrintWorker.h"
+
+#include <json/json.h>
+
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "server/ApiReply.h"
+#include "server/cQvPrinterService.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+constexpr int kIdle = 0;
+constexpr int kPrinting = 1;
+constexpr int kPause = 2;
+constexpr int kStopping = 3;
+
+// Faults the client can mend at the printer (cover, paper, page out, print head, ribbon): the
+// job pauses and the page is sent again for its missing copies once the client resumes.
+bool pauseClass(int code) {
+    for (int c : {1, 2, 8, 12, 13, 14, 15, 27})
+        if (code == c) return true;
+    return false;
+}
+
+bool pageFinished(const PrintTask& task) {
+    const int32_t quantity = task.printQuantity.load();
+    const int32_t completed = task.completedPage.load();
+    // More copies than asked for also ends the page: "missing" copies would be negative.
+    return completed == quantity || (quantity > 0 && completed > quantity);
+}
+
+}  // namespace
+
+PrintWorker::PrintWorker(cQvPrinterService& service) : m_service(service) {}
+
+PrintWorker::~PrintWorker() {
+    m_stop = true;
+    m_service.printQueue.wakeAll();
+    wakePaused();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void PrintWorker::start() {
+    if (!m_thread.joinable()) m_thread = std::thread([this] { sendCommitJob(); });
+}
+
+void PrintWorker::wakePaused() {
+    std::lock_guard<std::mutex> lk(m_pauseMutex);
+    m_pauseCv.notify_all();
+}
+
+std::string PrintWorker::lastWorkerReply() {
+    std::lock_guard<std::mutex> lk(m_replyMutex);
+    return m_lastWorkerReply;
+}
+
+void PrintWorker::sendCommitJob() {
+    while (!m_stop) {
+        QV_LOG_INFO << "sendCommitJob begin";
+        if (!m_service.printQueue.waitForPage(m_service.workerWaitingForTask, m_stop)) return;
+        const int state = m_service.m_printState;
+        if (state == kIdle || state == kStopping) {
+            m_service.changeStateToIdle();
+            continue;
+        }
+        printNextPage();
+        QV_LOG_INFO << "sendCommitJob end ";
+    }
+}
+
+void PrintWorker::printNextPage() {
+    cQvPrinterService& s = m_service;
+    QV_LOG_INFO << "WaitForSingleObject 2906";
+    s.hMutexCommit.wait();
+    const PrintQueue::Page page = s.printQueue.take();
+    if (!page.task) {  // a reset emptied the ring meanwhile
+        s.hMutexCommit.release();
+        return;
+    }
+    ImageSdkStatus status{};
+    std::strncpy(status.info, "No error!", sizeof(status.info) - 1);
+    s.sdk().commitJob(page.printData.c_str(), page.imageProcessingInfo.c_str(), &status);
+    cachePrintedPageNumber(page);
+
+    // A job reset meanwhile ("stopPrint", "startJob", "endJob"): this page belongs to no job now,
+    // and whatever follows must not touch the next one.
+    if (!s.printQueue.sameJob(page)) {
+        s.hMutexCommit.release();
+        return;
+    }
+    if (s.m_printState == kStopping) {
+        s.changeStateToIdle();  // releases hMutexCommit
+        return;
+    }
+    if (pageFinished(*page.task)) {
+        const bool answerDue = s.printQueue.finish(page);
+        QV_LOG_INFO << "current page print finished";
+        if (answerDue) {
+            QV_LOG_INFO << "response commitJob ok!";
+            s.sendReply(ApiReply::makeResult("commitJob", 0, "commitJob ok!", 0));
+        }
+        QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 3019";
+        s.hMutexCommit.release();
+        std::unique_lock<std::mutex> lk(m_pauseMutex);
+        waitWhilePaused(lk);
+        QV_LOG_INFO << "ready to print next page";
+        return;
+    }
+    pageUnfinished(page);
+}
+
+void PrintWorker::cachePrintedPageNumber(const PrintQueue::Page& page) {
+    QV_LOG_INFO << "cachePrintedPageNumber begin";
+    platform::Clock::beginHighResolution();
+    platform::Clock::sleepMs(kSettleMs);
+    platform::Clock::endHighResolution();
+    // The library has recorded every copy of this send by now; a poll of our own makes sure they
+    // are counted even when the timer's poller is late.
+    const auto [sink, connection] = m_service.replyPath();
+    m_service.poller.getOnPrintPageCompletedApi(sink, connection);
+    PrintTask& task = *page.task;
+    task.cachedPage = task.completedPage.load();
+    m_service.m_printedCount += task.diffPrintCount.load();
+    QV_LOG_INFO << "cachePrintedPageNumber, diffPrintCount:" << task.diffPrintCount.load();
+    QV_LOG_INFO << "cachePrintedPageNumber, m_printedCount:" << m_service.m_printedCount.load();
+    QV_LOG_INFO << "cachePrintedPageNumber end";
+}
+
+void PrintWorker::waitWhilePaused(std::unique_lock<std::mutex>& lk) {
+    m_pauseCv.wait(lk, [this] {
+        if (m_stop || m_service.m_printState != kPause) return true;
+        QV_LOG_INFO << "print state change to PAUSE";
+        m_service.printerFree = true;
+        return false;
+    });
+}
+
+std::string PrintWorker::failureReply(int code, const std::string& info, const char* cacheStatus) const {
+    Json::Value reply;
+    reply["apiName"] = "commitJob";
+    reply["resultAck"]["result"] = code != 0 ? -1 : 0;
+    reply["resultAck"]["info"] = ApiReply::toUtf8(info);
+    reply["resultAck"]["errorCode"] = code;
+    if (cacheStatus) reply["resultAck"]["cacheStatus"] = cacheStatus;
+    return ApiReply::compact(reply);
+}
+
+void PrintWorker::rewriteMissing(const PrintQueue::Page& page) {
+    m_service.printQueue.rewriteQuantity(page, page.task->printQuantity - page.task->completedPage);
+}
+
+void PrintWorker::pageUnfinished(const PrintQueue::Page& page) {
+    cQvPrinterService& s = m_service;
+    QV_LOG_INFO << "current page not finished";
+    const PrintLastError* record = s.sdk().getPrintLastError();
+    const int code = record ? record->code : 0;
+    const std::string info = record && record->text ? record->text : "";
+    QV_LOG_INFO << "print state:" << s.m_printState.load() << " error:" << code;
+
+    if (pauseClass(code)) {
+        s.sdk().endJob();
+        QV_LOG_INFO << "endJob after error pause";
+        s.sdk().updatePrintCount();
+        rewriteMissing(page);
+        pauseOnFault(page, failureReply(code, info, "pause"));
+    } else if (s.m_printState == kPause) {
+        s.sdk().updatePrintCount();
+        rewriteMissing(page);
+        std::unique_lock<std::mutex> lk(m_pauseMutex);
+        QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 2974";
+        s.hMutexCommit.release();
+        waitWhilePaused(lk);
+    } else if (code == 0) {
+        // Printed but not confirmed: send the missing copies again, a few times at most.
+        if (++page.task->resends > kMaxResends) {
+            QV_LOG_ERROR << "page " << page.position + 1 << " not confirmed after " << kMaxResends << " resends";
+            s.sdk().endJob();
+            cancelJob(failureReply(kUnconfirmedCode, "page not confirmed by the printer!", "cancel"),
+                      "ReleaseMutex(hMutexCommit); 2998");
+            return;
+        }
+        QV_LOG_INFO << "current page unfinished but errorCode is zero,continue to print remain pages";
+        rewriteMissing(page);
+        QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 2996";
+        s.hMutexCommit.release();
+    } else {
+        QV_LOG_INFO << "current page unfinished, please check";
+        s.sdk().endJob();
+        cancelJob(failureReply(code, info, "cancel"), "ReleaseMutex(hMutexCommit); 2997");
+    }
+}
+
+void PrintWorker::pauseOnFault(const PrintQueue::Page&, std::string reply) {
+    cQvPrinterService& s = m_service;
+    {
+        std::lock_guard<std::mutex> lk(m_replyMutex);
+        m_lastWorkerReply = std::move(reply);
+    }
+    std::unique_lock<std::mutex> lk(m_pauseMutex);
+    s.m_printState = kPause;
+    s.sendReply(lastWorkerReply());
+    QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 2957";
+    s.hMutexCommit.release();
+    waitWhilePaused(lk);
+}
+
+void PrintWorker::cancelJob(std::string reply, const char* line) {
+    cQvPrinterService& s = m_service;
+    s.changeStateToIdle();
+    {
+        std::lock_guard<std::mutex> lk(m_replyMutex);
+        m_lastWorkerReply = std::move(reply);
+    }
+    QV_LOG_INFO << line;
+    s.hMutexCommit.release();
+    s.sendReply(lastWorkerReply());
+}

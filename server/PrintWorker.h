@@ -1,0 +1,57 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "server/PrintQueue.h"
+
+class cQvPrinterService;
+
+// The print worker: takes the pages out of the ring one at a time and hands each to the printer
+// library under the commit mutex, then judges the page from its copy counts and the library's
+// last-error record: finished, paused (cover, paper, ribbon faults, or the client's pause),
+// resent for its missing copies, or cancelled.
+//
+// Waits are predicate waits, and every state change that ends a wait is notified under the
+// waiting mutex, so neither a lost nor a spurious wake-up can hang or unpause a job.
+class PrintWorker {
+public:
+    static constexpr uint32_t kSettleMs = 700;  // after each send, before the counts are read
+    // Sends of one page that the printer prints without confirming every copy and without an
+    // error; the next such send cancels the job.
+    static constexpr int32_t kMaxResends = 3;
+    static constexpr int kUnconfirmedCode = 22;
+
+    explicit PrintWorker(cQvPrinterService& service);
+    ~PrintWorker();  // stops the thread after the page in hand
+    PrintWorker(const PrintWorker&) = delete;
+    PrintWorker& operator=(const PrintWorker&) = delete;
+
+    void start();
+    // Wakes a worker held by a pause so that it looks at the print state again.
+    void wakePaused();
+    std::string lastWorkerReply();
+
+private:
+    void sendCommitJob();
+    void printNextPage();
+    void cachePrintedPageNumber(const PrintQueue::Page& page);
+    // Holds the worker while the job is paused; printerFree is set meanwhile. Takes pauseMutex.
+    void waitWhilePaused(std::unique_lock<std::mutex>& lk);
+    void pageUnfinished(const PrintQueue::Page& page);
+    void pauseOnFault(const PrintQueue::Page& page, std::string reply);
+    void cancelJob(std::string reply, const char* line);
+    std::string failureReply(int code, const std::string& info, const char* cacheStatus) const;
+    void rewriteMissing(const PrintQueue::Page& page);
+
+    cQvPrinterService& m_service;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseCv;
+    std::mutex m_replyMutex;
+    std::string m_lastWorkerReply;
+    std::thread m_thread;
+};

@@ -1,0 +1,32 @@
+#pragma once
+#include <atomic>
+#include <mutex>
+
+#include "server/ReplySink.h"
+
+class cQvPrinterService;
+
+// The progress pollers: every 500 ms a short-lived thread asks the printer library for the
+// copies it has printed and for firmware-update progress and sends notifications to the client.
+// The page poller also keeps the current task's copy counts, which the print worker judges its
+// pages by. One poll at a time: a slow library call delays the next tick's poll instead of
+// interleaving with it.
+class ProgressPoller {
+public:
+    explicit ProgressPoller(cQvPrinterService& service) : m_service(service) {}
+    ~ProgressPoller();  // waits for the poller threads still running
+    ProgressPoller(const ProgressPoller&) = delete;
+    ProgressPoller& operator=(const ProgressPoller&) = delete;
+
+    // Starts one poller thread (the 500 ms timer's task).
+    void startPollerThread();
+    // The body of a poller thread: the page poller, then the firmware poller.
+    void pollerThread();
+    void getOnPrintPageCompletedApi(ReplySink sink, void* connection);
+    void getOnUpdateFirmwareCompletedApi(ReplySink sink, void* connection);
+
+private:
+    cQvPrinterService& m_service;
+    std::mutex m_pollLock;
+    std::atomic<int> m_running{0};
+};

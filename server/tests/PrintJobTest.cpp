@@ -1,0 +1,251 @@
+// The print queue, its worker, the job control requests and the page poller, through the real
+// dispatch table against a scripted printer library.
+#include "PrintJobFixture.h"
+
+namespace {
+
+using Kind = PrintJobFixture::Kind;
+using Outcome = FakeJobSdk::Outcome;
+
+class PrintJob : public PrintJobFixture {
+protected:
+    void start(int count) {
+        send(job("startJob", "{\"count\":" + std::to_string(count) + "}"));
+        ASSERT_EQ(m_service->m_printState, 1);
+    }
+    int state() const { return m_service->m_printState; }
+};
+
+TEST_F(PrintJob, ThreePagesOfTwoCopiesPrintInOrderWithOneNoticePerCopy) {
+    start(6);
+    for (int p = 0; p < 3; ++p) send(page(2, "\"page" + std::to_string(p + 1) + "\""));
+    ASSERT_TRUE(waitForCount("commitJob", Kind::Notice, 6));
+    ASSERT_TRUE(waitIdleWorker());
+    const auto replies = sent("commitJob", Kind::Reply);
+    ASSERT_EQ(replies.size(), 3u);
+    for (const auto& r : replies) EXPECT_EQ(info(r), "commitJob ok!");
+    const auto notices = sent("commitJob", Kind::Notice);
+    for (size_t i = 0; i < notices.size(); ++i) {
+        EXPECT_EQ(notices[i]["resultAck"]["printQuantity"].asInt(), int(i / 2) + 1) << i;  // the page number
+        EXPECT_EQ(notices[i]["resultAck"]["onPrintPageCompleted"].asInt(), int(i % 2) + 1) << i;
+    }
+    const auto sends = FakeJobSdk::sends();
+    ASSERT_EQ(sends.size(), 3u);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(sends[p].page, p + 1);
+        EXPECT_EQ(sends[p].quantity, 2);
+        EXPECT_EQ(sends[p].printData, "\"page" + std::to_string(p + 1) + "\"\n");
+    }
+    EXPECT_EQ(m_service->m_printedCount, 6);
+    send(job("endJob"));
+    EXPECT_EQ(info(sent("endJob").back()), "endJob ok!");
+    EXPECT_EQ(state(), 0);
+}
+
+TEST_F(PrintJob, SixQuickCommitsFourAnsweredAtOnceTheFifthWhenAPageFinishesTheSixthRefused) {
+    start(6);
+    FakeJobSdk::hold(true);
+    send(page(1, "1"));
+    ASSERT_TRUE(FakeJobSdk::waitForCommits(1, 5000));  // page 1 in flight, ring slot still taken
+    for (int p = 2; p <= 6; ++p) send(page(1, std::to_string(p)));
+    EXPECT_EQ(sent("commitJob", Kind::Reply).size(), 4u) << "pages 1-4 answered, 5 fills the ring, 6 refused";
+    EXPECT_EQ(m_service->printQueue.pending(), 5);
+    FakeJobSdk::hold(false);
+    ASSERT_TRUE(waitForCount("commitJob", Kind::Reply, 5));
+    ASSERT_TRUE(waitIdleWorker());
+    EXPECT_EQ(sent("commitJob", Kind::Reply).size(), 5u);
+    const auto sends = FakeJobSdk::sends();
+    ASSERT_EQ(sends.size(), 5u);
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(sends[p].printData, std::to_string(p + 1) + "\n");
+}
+
+TEST_F(PrintJob, CommitsOutsideAJobAndPagesWithoutParametersAreRefused) {
+    send(page(1));
+    EXPECT_TRUE(sent().empty()) << "no job: no reply";
+    start(1);
+    send(job("commitJob", "{\"printData\":\"x\",\"printerImageProcessingInfo\":{}}"));
+    send(job("commitJob", "{\"printData\":\"x\"}"));
+    const auto replies = sent("commitJob");
+    ASSERT_EQ(replies.size(), 2u);
+    for (const auto& r : replies) {
+        EXPECT_EQ(code(r), 26);
+        EXPECT_EQ(info(r), "parameter json error");
+    }
+    EXPECT_EQ(m_service->printQueue.pending(), 0);
+}
+
+// Faults the printer reports while a page of three copies prints after one copy.
+struct FaultCase {
+    int code;
+    bool pauses;
+};
+
+class PrintFault : public PrintJob, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(PrintFault, PauseClassFaultsPauseAndResendTheMissingCopiesOthersCancel) {
+    const FaultCase c = GetParam();
+    start(3);
+    FakeJobSdk::script({Outcome{1, c.code, "fault"}});
+    send(page(3));
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& r : sent("commitJob", Kind::Reply))
+            if (r["resultAck"].isMember("cacheStatus")) return true;
+        return false;
+    }));
+    Json::Value fault;
+    for (const auto& r : sent("commitJob", Kind::Reply))
+        if (r["resultAck"].isMember("cacheStatus")) fault = r;
+    EXPECT_EQ(code(fault), c.code);
+    EXPECT_EQ(result(fault), -1);
+    EXPECT_EQ(info(fault), "fault");
+    EXPECT_EQ(FakeJobSdk::calls().endJob, 1);
+    if (!c.pauses) {
+        EXPECT_EQ(fault["resultAck"]["cacheStatus"].asString(), "cancel");
+        EXPECT_TRUE(waitFor([&] { return state() == 0; }));
+        EXPECT_EQ(m_service->printQueue.pending(), 0);
+        return;
+    }
+    EXPECT_EQ(fault["resultAck"]["cacheStatus"].asString(), "pause");
+    EXPECT_TRUE(waitFor([&] { return state() == 2 && m_service->printerFree; }));
+    send(job("resumePrint"));
+    EXPECT_EQ(info(sent("resumePrint").back()), "resume success");
+    EXPECT_EQ(FakeJobSdk::calls().lastPageCounter, 1);
+    EXPECT_EQ(FakeJobSdk::calls().lastPagesLeft, 2);
+    ASSERT_TRUE(waitIdleWorker());
+    const auto sends = FakeJobSdk::sends();
+    ASSERT_EQ(sends.size(), 2u);
+    EXPECT_EQ(sends[1].page, 1);
+    EXPECT_EQ(sends[1].quantity, 2) << "only the missing copies";
+    EXPECT_EQ(m_service->m_printedCount, 3);
+    const auto notices = sent("commitJob", Kind::Notice);
+    ASSERT_EQ(notices.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(notices[i]["resultAck"]["onPrintPageCompleted"].asInt(), i + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, PrintFault,
+                         ::testing::Values(FaultCase{1, true}, FaultCase{2, true}, FaultCase{13, true},
+                                           FaultCase{27, true}, FaultCase{22, false}, FaultCase{9, false},
+                                           FaultCase{23, false}));
+
+TEST_F(PrintJob, APageThePrinterNeverConfirmsIsResentAFewTimesThenTheJobIsCancelled) {
+    start(2);
+    FakeJobSdk::always(Outcome{0, 0, "no error!"});
+    send(page(2));
+    send(page(2));
+    ASSERT_TRUE(waitFor([&] { return state() == 0; }));
+    EXPECT_EQ(FakeJobSdk::sends().size(), size_t(1 + PrintWorker::kMaxResends));
+    for (const auto& s : FakeJobSdk::sends()) EXPECT_EQ(s.page, 1);
+    const Json::Value last = sent("commitJob", Kind::Reply).back();
+    EXPECT_EQ(code(last), PrintWorker::kUnconfirmedCode);
+    EXPECT_EQ(last["resultAck"]["cacheStatus"].asString(), "cancel");
+    EXPECT_EQ(m_service->printQueue.pending(), 0);
+}
+
+TEST_F(PrintJob, AnUnconfirmedCopyIsResentAndThePageThenFinishes) {
+    start(2);
+    FakeJobSdk::script({Outcome{1, 0, "no error!"}});
+    send(page(2));
+    ASSERT_TRUE(waitIdleWorker());
+    const auto sends = FakeJobSdk::sends();
+    ASSERT_EQ(sends.size(), 2u);
+    EXPECT_EQ(sends[1].quantity, 1);
+    EXPECT_EQ(state(), 1);
+    EXPECT_EQ(m_service->m_printedCount, 2);
+}
+
+TEST_F(PrintJob, StopPrintWaitsForThePageInFlightAndDropsTheRest) {
+    start(3);
+    FakeJobSdk::hold(true);
+    send(page(1));
+    send(page(1));
+    send(page(1));
+    ASSERT_TRUE(FakeJobSdk::waitForCommits(1, 5000));
+    sendAsync(job("stopPrint"));
+    ASSERT_TRUE(waitFor([] { return FakeJobSdk::calls().stopPrint == 1; }));
+    EXPECT_TRUE(sent("stopPrint").empty()) << "the stop waits for the page in flight";
+    FakeJobSdk::hold(false);
+    ASSERT_TRUE(waitForCount("stopPrint", Kind::Any, 1));
+    const Json::Value stop = sent("stopPrint").front();
+    EXPECT_EQ(stop["resultAck"]["result"].asString(), "true");
+    EXPECT_EQ(info(stop), "stop success");
+    ASSERT_TRUE(waitIdleWorker());
+    EXPECT_EQ(FakeJobSdk::sends().size(), 1u);
+    EXPECT_EQ(state(), 0);
+
+    // The next job prints from its first page.
+    start(1);
+    send(page(1, "\"again\""));
+    ASSERT_TRUE(waitFor([] { return FakeJobSdk::sends().size() == 2; }));
+    EXPECT_EQ(FakeJobSdk::sends()[1].page, 1);
+}
+
+TEST_F(PrintJob, PauseAndStopTogetherDoNotDeadlock) {
+    start(3);
+    FakeJobSdk::hold(true);
+    send(page(1));
+    send(page(1));
+    ASSERT_TRUE(FakeJobSdk::waitForCommits(1, 5000));
+    sendAsync(job("pausePrint"));
+    ASSERT_TRUE(waitFor([] { return FakeJobSdk::calls().pausePrint == 1; }));
+    sendAsync(job("stopPrint"));
+    ASSERT_TRUE(waitFor([] { return FakeJobSdk::calls().stopPrint == 1; }));
+    FakeJobSdk::releaseOne();
+    FakeJobSdk::hold(false);
+    ASSERT_TRUE(waitForCount("stopPrint", Kind::Any, 1, 10000)) << "deadlock between pausePrint and stopPrint";
+    ASSERT_TRUE(waitIdleWorker());
+    EXPECT_EQ(state(), 0);
+}
+
+TEST_F(PrintJob, PauseHoldsTheNextPageUntilResumeAndAPausedCommitIsStoredWithoutReply) {
+    start(3);
+    FakeJobSdk::hold(true);
+    send(page(1));
+    ASSERT_TRUE(FakeJobSdk::waitForCommits(1, 5000));
+    sendAsync(job("pausePrint"));
+    ASSERT_TRUE(waitFor([] { return FakeJobSdk::calls().pausePrint == 1; }));
+    FakeJobSdk::hold(false);
+    ASSERT_TRUE(waitForCount("pausePrint", Kind::Any, 1));
+    EXPECT_EQ(info(sent("pausePrint").front()), "pause success");
+    send(page(2));
+    EXPECT_EQ(sent("commitJob", Kind::Reply).size(), 1u) << "the paused commit has no reply";
+    // Spurious wake-ups do not unpause the worker.
+    for (int i = 0; i < 5; ++i) m_service->printWorker.wakePaused();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(FakeJobSdk::sends().size(), 1u);
+    send(job("pausePrint"));
+    EXPECT_EQ(info(sent("pausePrint").back()), "pause success") << "a second pause answers at once";
+    send(job("resumePrint"));
+    EXPECT_EQ(info(sent("resumePrint").back()), "resume success");
+    ASSERT_TRUE(waitIdleWorker());
+    EXPECT_EQ(FakeJobSdk::sends().size(), 2u);
+    EXPECT_EQ(FakeJobSdk::sends()[1].quantity, 2);
+}
+
+TEST_F(PrintJob, ResumeAndEndJobOutsideAPause) {
+    send(job("resumePrint"));
+    EXPECT_EQ(info(sent("resumePrint").back()), "resume success");
+    start(1);
+    send(page(1));
+    ASSERT_TRUE(waitIdleWorker());
+    m_service->m_printState = 2;  // paused after the last page
+    send(job("resumePrint"));
+    const Json::Value r = sent("resumePrint").back();
+    EXPECT_EQ(code(r), 22);
+    EXPECT_EQ(info(r), "no task paused");
+    EXPECT_EQ(state(), 1);
+    m_service->m_printState = 2;
+    send(job("endJob"));
+    EXPECT_EQ(info(sent("endJob").back()), "endJob ok!");
+    EXPECT_EQ(FakeJobSdk::calls().endJob, 0) << "every copy printed and paused: no library call";
+}
+
+TEST_F(PrintJob, PageReportsWithoutACopyUpdateTheTaskButSendNothing) {
+    start(1);
+    FakeJobSdk::script({Outcome{0, 9, "printing!"}});
+    send(page(1));
+    ASSERT_TRUE(waitFor([&] { return state() == 0; }));
+    EXPECT_TRUE(sent("commitJob", Kind::Notice).empty());
+    EXPECT_EQ(code(sent("commitJob", Kind::Reply).back()), 9);
+}
+
+}  // namespace
