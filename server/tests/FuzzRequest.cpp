@@ -10,6 +10,7 @@
 #include "server/PathText.h"
 #include "server/RequestDispatcher.h"
 #include "server/cQvPrinterService.h"
+#include "platform/Clock.h"
 #include "platform/Console.h"
 
 namespace {
@@ -23,6 +24,8 @@ struct Fixture {
         service.sdk() = StubSdk::make();
         service.setReplyPath(&dropSink, nullptr);
         platform::Console::setSink([](const std::string&) {});
+        // The update rows' settle times would hold each input for seconds.
+        platform::Clock::setTimeScale(0.0001);
     }
 };
 
