@@ -74,7 +74,12 @@ std::string DataTransferRequests::readFileWithBase64Api(cQvPrinterService& servi
     Json::Value root;
     ApiReply::parse(request.text, root);
     const std::string& apiName = request.apiName;
-    char* text = service.sdk().readFileWithBase64(RequestFields::text(root, "filePath").c_str());
+    const std::string path = RequestFields::text(root, "filePath");
+    // A zero character would end the path early, at another file's name.
+    if (path.find('\0') != std::string::npos) {
+        return boolReply(apiName, false, "filePath must not contain a zero character!", kParameterError);
+    }
+    char* text = service.sdk().readFileWithBase64(path.c_str());
     std::string reply = textReply(apiName, service.sdk(), text, std::string::npos);
     service.sdk().freeData(text);
     return reply;

@@ -36,6 +36,10 @@ UpdateParameters readParameters(const std::string& text, const char* logName) {
 // Runs one update through call(path, crc or null) and turns its outcome into the reply.
 template <class Call>
 std::string runUpdate(cQvPrinterService& service, const UpdateParameters& p, Call&& call) {
+    // A zero character would end the path early, at another file's name.
+    if (p.fileName.find('\0') != std::string::npos) {
+        return ApiReply::makeResult(kReplyName, -1, "fileName must not contain a zero character!", kParameterError);
+    }
     std::string path;
     if (PathText::decodeUtf8Path(p.fileName, path) != 0) {
         return ApiReply::makeResult(kReplyName, -1, "fileName too long!", kParameterError);

@@ -177,6 +177,19 @@ TEST_F(TransferRequests, FilePathReachesTheLibraryUndecoded) {
               reply("readFileWithBase64", true, 0, ""));
 }
 
+// A zero character, or a path cut to its length limit, would name another file.
+TEST_F(TransferRequests, PathsThatWouldNameAnotherFileAreRefused) {
+    EXPECT_EQ(send(R"({"apiName":"readFileWithBase64","parameter":{"filePath":"/etc/passwd\u0000.png"}})"),
+              reply("readFileWithBase64", false, 2, "filePath must not contain a zero character!"));
+    EXPECT_EQ(send(R"({"apiName":"updateFirmware","parameter":{"fileName":"/fw.bin\u0000.png","strSwVersion":"5"}})"),
+              intReply("updateFirmware", -1, 2, "fileName must not contain a zero character!"));
+    EXPECT_EQ(send(R"({"apiName":"updateFirmware","parameter":{"fileName":"/)" + std::string(1100, 'a') +
+                   R"(","strSwVersion":"5"}})"),
+              intReply("updateFirmware", -1, 2, "fileName too long!"));
+    EXPECT_TRUE(g.filePath.empty());
+    EXPECT_EQ(g.updateCalls, 0);
+}
+
 TEST_F(TransferRequests, UpdateParameterRefusals) {
     struct Case {
         std::string api;

@@ -21,6 +21,13 @@ def reply(api_name, result, code, info):
                       separators=(",", ":")) + "\n"
 
 
+def mime(data):
+    """Base64 with a CR LF after every 76 characters, also after the last full line."""
+    text = base64.b64encode(data).decode()
+    lines = [text[i:i + 76] for i in range(0, len(text), 76)]
+    return "".join(line + ("\r\n" if len(line) == 76 else "") for line in lines)
+
+
 def image(size, seed=7):
     out = bytearray()
     x = seed
@@ -80,6 +87,7 @@ class DataTransfer(SimulatedPrinter):
             (self.path("f58", data),
              reply("readFileWithBase64", True, 0, base64.b64encode(data[:57]).decode() + "\r\n" +
                    base64.b64encode(data[57:]).decode())),
+            (self.path("large", image(3 << 20)), reply("readFileWithBase64", True, 0, mime(image(3 << 20)))),
             (folder, reply("readFileWithBase64", False, 4, "not a regular file!")),
             (fifo, reply("readFileWithBase64", False, 4, "not a regular file!")),
             (self.path("missing"), reply("readFileWithBase64", False, 4, "file does not exist!")),
