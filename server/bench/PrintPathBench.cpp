@@ -124,7 +124,7 @@ fs::path binDir() {
 // The running path, set up once for the whole program.
 struct PrintPath {
     fs::path dir;
-    qvsim::PrinterSim sim{*qvsim::SimProfile::find("K40")};
+    qvsim::PrinterSim sim{*qvsim::SimProfile::find("K6T")};
     pid_t server = -1;
     BenchWsClient ws;
     std::string error;
@@ -155,7 +155,10 @@ struct PrintPath {
             error = "no WebSocket connection to qvPrinter";
             return;
         }
-        ask("{\"apiName\":\"selectPrinter\",\"parameter\":{\"printerName\":\"\",\"port\":-1}}", "selectPrinter");
+        // The connection selects the first printer found; the list request confirms there is one.
+        if (ask("{\"apiName\":\"getAllPrinters\",\"parameter\":{}}", "getAllPrinters").find("K6T") ==
+            std::string::npos)
+            error = "the simulated printer is not listed";
     }
     ~PrintPath() {
         if (server > 0) {
@@ -185,12 +188,20 @@ void BM_PrintPagePath(benchmark::State& state) {
         state.SkipWithError(path.error.c_str());
         return;
     }
-    const std::string page = "{\"apiName\":\"commitJob\",\"parameter\":{\"printData\":\"" + base64(labelPicture()) +
-                             "\",\"printerImageProcessingInfo\":{\"width\":" + std::to_string(kWidthMm) +
+    const std::string size = "\"width\":" + std::to_string(kWidthMm) + ",\"height\":" + std::to_string(kHeightMm);
+    // The label: one picture over the whole label, thresholded.
+    const std::string label = "{" + size + ",\"items\":[{\"type\":\"image\",\"x\":0,\"y\":0," + size +
+                              ",\"rotate\":0,\"imageData\":\"" + base64(labelPicture()) +
+                              "\",\"imageProcessingType\":0,\"imageProcessingValue\":128}]}";
+    const std::string page = "{\"apiName\":\"commitJob\",\"parameter\":{\"printData\":" + label +
+                             ",\"printerImageProcessingInfo\":{\"width\":" + std::to_string(kWidthMm) +
                              ",\"height\":" + std::to_string(kHeightMm) +
                              ",\"orientation\":0,\"margin\":[0,0,0,0],\"printQuantity\":1}}}";
-    if (path.ask("{\"apiName\":\"startJob\",\"parameter\":{\"count\":100000000,\"printDensity\":8}}", "startJob")
-            .find("startJob ok!") == std::string::npos) {
+    // A printer without a density setting first reports that, then starts: wait for the start.
+    if (path.ask("{\"apiName\":\"startJob\",\"parameter\":{\"count\":100000000,\"printDensity\":8,"
+                 "\"printLabelType\":1,\"printMode\":1}}",
+                 "startJob ok!")
+            .empty()) {
         state.SkipWithError("startJob refused");
         return;
     }

@@ -25,6 +25,8 @@ bool g_hold = false;
 int g_releases = 0;
 int g_entered = 0;
 PrintLastError g_record{true, 0, nullptr};
+FakeJobSdk::Consumable g_consumable;
+size_t g_recordReads = 0;
 std::string g_recordText;
 
 void setRecord(bool ok, int code, const std::string& text) {
@@ -120,7 +122,24 @@ SdkApi FakeJobSdk::make() {
         ++g_calls.resetPrinterStuts;
     };
     api.updatePrintCount = [] { return true; };
-    api.isSupportRfid = [] { return false; };
+    api.isSupportRfid = [] {
+        std::lock_guard<std::mutex> lk(g_lock);
+        return g_consumable.rfid;
+    };
+    api.getConnectPrinter = []() -> char* {
+        std::lock_guard<std::mutex> lk(g_lock);
+        if (!g_consumable.printer) {
+            setRecord(false, 23, "select printer connect first!");
+            return nullptr;
+        }
+        return strdup(g_consumable.printer->c_str());
+    };
+    api.getRfidPara = []() -> char* {
+        std::lock_guard<std::mutex> lk(g_lock);
+        if (g_recordReads >= g_consumable.records.size()) return nullptr;
+        const auto& r = g_consumable.records[g_recordReads++];
+        return r ? strdup(r->c_str()) : nullptr;
+    };
     return api;
 }
 
@@ -135,8 +154,16 @@ void FakeJobSdk::reset() {
     g_hold = false;
     g_releases = 0;
     g_entered = 0;
+    g_consumable = {};
+    g_recordReads = 0;
     setRecord(true, 0, "no error!");
     g_changed.notify_all();
+}
+
+void FakeJobSdk::consumable(Consumable c) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    g_consumable = std::move(c);
+    g_recordReads = 0;
 }
 
 void FakeJobSdk::script(std::vector<Outcome> outcomes) {

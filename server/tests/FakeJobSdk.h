@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,16 @@ struct FakeJobSdk {
         int lastPageCounter = 0, lastPagesLeft = 0;
     };
 
+    // What the consumable check of a drawing-board job reads: the printer text (nullopt: none),
+    // RFID support, and the record texts of successive reads (nullopt: no record).
+    struct Consumable {
+        std::optional<std::string> printer = std::string("{\"name\":\"K6T_1\",\"port\":7}");
+        bool rfid = false;
+        std::vector<std::optional<std::string>> records;
+    };
+
     static SdkApi make();
+    static void consumable(Consumable c);
     static void reset();
     // Outcomes of the next sends, in order; later sends print every copy.
     static void script(std::vector<Outcome> outcomes);

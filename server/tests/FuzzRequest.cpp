@@ -24,8 +24,9 @@ struct Fixture {
         service.sdk() = StubSdk::make();
         service.setReplyPath(&dropSink, nullptr);
         platform::Console::setSink([](const std::string&) {});
-        // The update rows' settle times would hold each input for seconds.
-        platform::Clock::setTimeScale(0.0001);
+        // The waits of the job and update requests (pause retries, stop and update settle times)
+        // stay short.
+        platform::Clock::setTimeScale(0.001);
     }
 };
 

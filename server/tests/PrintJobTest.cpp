@@ -14,6 +14,16 @@ protected:
         ASSERT_EQ(m_service->m_printState, 1);
     }
     int state() const { return m_service->m_printState; }
+    // The worker's fault reply (it goes out after the job has been reset).
+    Json::Value faultReply() {
+        Json::Value fault;
+        waitFor([&] {
+            for (const auto& r : sent("commitJob", Kind::Reply))
+                if (r["resultAck"].isMember("cacheStatus")) fault = r;
+            return !fault.isNull();
+        });
+        return fault;
+    }
 };
 
 TEST_F(PrintJob, ThreePagesOfTwoCopiesPrintInOrderWithOneNoticePerCopy) {
@@ -87,14 +97,7 @@ TEST_P(PrintFault, PauseClassFaultsPauseAndResendTheMissingCopiesOthersCancel) {
     start(3);
     FakeJobSdk::script({Outcome{1, c.code, "fault"}});
     send(page(3));
-    ASSERT_TRUE(waitFor([&] {
-        for (const auto& r : sent("commitJob", Kind::Reply))
-            if (r["resultAck"].isMember("cacheStatus")) return true;
-        return false;
-    }));
-    Json::Value fault;
-    for (const auto& r : sent("commitJob", Kind::Reply))
-        if (r["resultAck"].isMember("cacheStatus")) fault = r;
+    const Json::Value fault = faultReply();
     EXPECT_EQ(code(fault), c.code);
     EXPECT_EQ(result(fault), -1);
     EXPECT_EQ(info(fault), "fault");
@@ -132,10 +135,10 @@ TEST_F(PrintJob, APageThePrinterNeverConfirmsIsResentAFewTimesThenTheJobIsCancel
     FakeJobSdk::always(Outcome{0, 0, "no error!"});
     send(page(2));
     send(page(2));
-    ASSERT_TRUE(waitFor([&] { return state() == 0; }));
+    const Json::Value last = faultReply();
+    EXPECT_EQ(state(), 0);
     EXPECT_EQ(FakeJobSdk::sends().size(), size_t(1 + PrintWorker::kMaxResends));
     for (const auto& s : FakeJobSdk::sends()) EXPECT_EQ(s.page, 1);
-    const Json::Value last = sent("commitJob", Kind::Reply).back();
     EXPECT_EQ(code(last), PrintWorker::kUnconfirmedCode);
     EXPECT_EQ(last["resultAck"]["cacheStatus"].asString(), "cancel");
     EXPECT_EQ(m_service->printQueue.pending(), 0);
@@ -243,9 +246,57 @@ TEST_F(PrintJob, PageReportsWithoutACopyUpdateTheTaskButSendNothing) {
     start(1);
     FakeJobSdk::script({Outcome{0, 9, "printing!"}});
     send(page(1));
-    ASSERT_TRUE(waitFor([&] { return state() == 0; }));
+    EXPECT_EQ(code(faultReply()), 9);
+    EXPECT_EQ(state(), 0);
     EXPECT_TRUE(sent("commitJob", Kind::Notice).empty());
-    EXPECT_EQ(code(sent("commitJob", Kind::Reply).back()), 9);
+}
+
+}  // namespace
+
+namespace {
+
+// The consumable check of a drawing-board job: printer text, RFID support, record reads.
+struct ConsumableCase {
+    const char* name;
+    FakeJobSdk::Consumable consumable;
+    int density;
+    int result, errorCode;
+    const char* info;  // nullptr: no "info" member
+};
+
+const std::string kRecordOk = R"({"parameter":{"qestrictionNumber":10,"usedNumber":3}})";
+const std::string kUsedUp = R"({"parameter":{"qestrictionNumber":10,"usedNumber":10}})";
+const std::string kK52 = R"({"name":"K52_1","port":7})";
+const std::string kK6T = R"({"name":"K6T_1","port":7})";
+
+const ConsumableCase kConsumableCases[] = {
+    {"no RFID reader: no check", {kK6T, false, {}}, 8, 0, 0, "startJob ok!"},
+    {"record fine", {kK6T, true, {kRecordOk}}, 8, 0, 0, "startJob ok!"},
+    {"record after an unreadable one", {kK6T, true, {std::nullopt, "not json", kRecordOk}}, 8, 0, 0, "startJob ok!"},
+    {"used up", {kK6T, true, {kUsedUp}}, 8, -1, 15, "marterial isn't support or used out"},
+    {"negative density refused", {kK6T, true, {kRecordOk}}, -5, -1, 15, "marterial isn't support or used out"},
+    {"no record, K52 family", {kK52, true, {}}, 8, -1, 13, nullptr},
+    {"no record, other printers", {kK6T, true, {std::nullopt, std::nullopt, std::nullopt, kRecordOk}}, 8, -1, 2, nullptr},
+    {"no printer text", {std::nullopt, true, {kRecordOk}}, 8, -1, 23, "select printer connect first!"},
+    {"empty printer text", {std::string(), true, {kRecordOk}}, 8, -1, 23, nullptr},
+};
+
+TEST_F(PrintJob, DrawingBoardJobsCheckTheConsumableFirst) {
+    m_service->imageSdkMode = true;
+    for (const ConsumableCase& c : kConsumableCases) {
+        SCOPED_TRACE(c.name);
+        FakeJobSdk::consumable(c.consumable);
+        const size_t before = sent("startJob").size();
+        send(job("startJob", "{\"count\":1,\"printDensity\":" + std::to_string(c.density) + "}"));
+        const auto replies = sent("startJob");
+        ASSERT_EQ(replies.size(), before + 1);
+        const Json::Value& ack = replies.back()["resultAck"];
+        EXPECT_EQ(ack["result"].asInt(), c.result);
+        EXPECT_EQ(ack["errorCode"].asInt(), c.errorCode);
+        if (c.info) EXPECT_EQ(ack["info"].asString(), c.info);
+        else EXPECT_FALSE(ack.isMember("info"));
+        EXPECT_EQ(state(), c.result == 0 ? 1 : 0);
+    }
 }
 
 }  // namespace

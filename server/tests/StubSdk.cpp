@@ -31,6 +31,22 @@ SdkApi StubSdk::make() {
     };
     api.getConnectPrinter = []() -> char* { return nullptr; };
     api.closePrinter = [] { return false; };
+    // Jobs: started, nothing printed, every progress poll empty.
+    api.startJob = [](int, int, int, int, int pagesLeft, StartJobCallback, void*) { return pagesLeft > 0; };
+    api.commitJob = [](const char*, const char*, ImageSdkStatus*) { return 0; };
+    api.endJob = [] { return true; };
+    api.pausePrint = [] { return true; };
+    api.stopPrint = [] { return false; };
+    api.resetPrinterStuts = [] {};
+    api.updatePrintCount = [] { return true; };
+    api.onPrintPageCompleted = [](int**, int**, double**, char***) { return false; };
+    api.onUpdateFirmwareCompleted = []() -> int* { return nullptr; };
+    api.isSupportRfid = [] { return false; };
+    api.getRfidPara = []() -> char* { return nullptr; };
+    api.freeDatas = [](void** list, int count) {
+        for (int i = 0; list && i < count; ++i) std::free(list[i]);
+        std::free(list);
+    };
     api.logInfo = &logInfoStub;
     // Raw data, files and updates: nothing to send, nothing read, no update runs.
     api.sendData = [](const unsigned char*, int) -> char* { return nullptr; };

@@ -318,7 +318,7 @@ class Simulator:
     def __init__(self, port_map, com, model):
         self.proc = subprocess.Popen([os.path.join(BIN, "qvPrinterSim"), "--com", str(com), "--model", model,
                                       "--port-map", port_map], stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, env=dict(os.environ, QV_TIME_SCALE="0.01"))
+                                     stderr=subprocess.DEVNULL, env=dict(os.environ, QV_TIME_SCALE="0.1"))
         line = self.proc.stdout.readline().decode()
         if not line.startswith("COM%d %s on " % (com, model)):
             self.stop()
@@ -382,7 +382,7 @@ class PrinterSelection(unittest.TestCase):
     def start(self, printers):
         for com, model in printers:
             self.sims.append(Simulator(self.port_map, com, model))
-        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.01"}).wait_listening()
+        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.1"}).wait_listening()
 
     def test_list_select_describe_and_close(self):
         self.start([(17, "K6T"), (18, "V9")])

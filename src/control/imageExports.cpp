@@ -1,13 +1,16 @@
-// Image library exports. The library binding comes with page rendering; until then the
-// library is reported as not loaded.
+// Image library exports: the library's own binding and its font set-up.
+#include "src/control/ImageLibrary.h"
 #include "src/control/qvPrinterSdk.h"
 
 extern "C" {
 
-bool initImage(void) { return false; }
+bool initImage(void) { return ImageLibrary::init(); }
 
-void uninitImage(void) {}
+void uninitImage(void) { ImageLibrary::uninit(); }
 
-bool initImageProcessing(const char*, const char*, ImageSdkStatus*) { return true; }
+bool initImageProcessing(const char* fontFamilyPath, const char* defaultFontDir, ImageSdkStatus* status) {
+    ImageLibrary::initProcessing(fontFamilyPath, defaultFontDir, status);
+    return true;
+}
 
 }  // extern "C"

@@ -1,8 +1,4 @@
 // Job and page exports.
-#include <atomic>
-
-#include <json/json.h>
-
 #include "src/control/ExportFrame.h"
 #include "src/control/JobResult.h"
 #include "src/control/SdkState.h"
@@ -52,8 +48,10 @@ Outcome runSetter(cPrinter& p, SetterOp op, int value, const SetterRefusals& r, 
         report(noSupportContinues ? code : -1);
         return Outcome::Refused;
     }
-    // Another code: the density goes on, the others stop without a report.
-    return noSupportContinues ? Outcome::Continue : Outcome::Refused;
+    // Another code: the density goes on; the others stop, and the client still hears why.
+    if (noSupportContinues) return Outcome::Continue;
+    report(-1);
+    return Outcome::Refused;
 }
 
 bool startJobSteps(int labelType, int density, int printMode, int pageCounter, int pagesLeft, const Reporter& report) {
@@ -114,43 +112,5 @@ bool resumePrint(void) {
     return withPrinter(true, {23, kNotConnect}, false, [](cPrinter& p) { return p.resumePrint(); });
 }
 bool stopPrint(void) { return withPrinter(true, {23, kNotConnect}, false, [](cPrinter& p) { return p.stopPrint(); }); }
-
-// Page rendering is not available yet: a page reaches the printer only once the image library
-// binding exists, so commits stop after their checks.
-int commitJob(const char*, const char* jobText, ImageSdkStatus*) {
-    startPage();
-    Json::Value job;
-    Json::Reader reader;
-    if (!jobText || !reader.parse(jobText, job)) {
-        QV_LOG_INFO << "printData: " << (jobText ? jobText : "");
-        LastError::set(false, 26, "printerImageProcessingInfo!");
-        return 0;
-    }
-    if (!PrinterSelection::current()) {
-        LastError::set(false, 23, kSelectFirst);
-        return 0;
-    }
-    LastError::set(false, 6, "imageSdk error or image error");
-    return 0;
-}
-
-int commitJobEx(const char* printData, const char* jobText, int, int) {
-    ImageSdkStatus status{0, "No error!"};
-    int n = commitJob(printData, jobText, &status);
-    return LastError::code() == 23 ? 0 : (n > 0 ? n : -1);
-}
-
-bool commitJobNoDraw(NoDrawJob* job, int) {
-    startPage();
-    if (job && job->labelType != 2) job->blackPaperLength = 0.0;
-    LastError::set(false, 24, "width height error!");
-    return false;
-}
-
-bool drawImageNoDraw(int32_t, double, double, int32_t, int32_t, int32_t, double, double, double, double, double,
-                     int32_t, int32_t) {
-    LastError::set(false, 24, "width height error!");
-    return false;
-}
 
 }  // extern "C"

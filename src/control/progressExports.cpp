@@ -19,10 +19,19 @@ Cell* countedArray(const std::vector<T>& values) {
     return a;
 }
 
-char** textArray(const std::vector<std::string>& texts) {
-    auto** a = static_cast<char**>(std::calloc(texts.size() + 1, sizeof(char*)));
+// The caller reads every array of one poll with the page count, the EPC array having no count
+// of its own: a list the printer filled for fewer (or more) entries is brought to that count,
+// missing entries 0 (texts: null).
+template <class T>
+std::vector<T> toCount(std::vector<T> values, size_t count) {
+    values.resize(count, T{});
+    return values;
+}
+
+char** textArray(const std::vector<std::string>& texts, size_t count) {
+    auto** a = static_cast<char**>(std::calloc(count + 1, sizeof(char*)));
     if (!a) return nullptr;
-    for (size_t i = 0; i < texts.size(); ++i) a[i + 1] = dupText(texts[i]);
+    for (size_t i = 0; i < count && i < texts.size(); ++i) a[i + 1] = dupText(texts[i]);
     return a;
 }
 
@@ -39,12 +48,20 @@ bool onPrintPageCompleted(int** pages, int** pageNumbers, double** lengths, char
     p->takeCompletedPages(pageList, copies, lengthList, epcs);
     if (pageList.empty() || copies.empty()) return false;
     QV_LOG_INFO << "DLL onPrintPageCompleted begin";
-    *pages = countedArray<int>(pageList);
-    *pageNumbers = countedArray<int>(copies);
-    QV_LOG_INFO << "intPageNumber size:" << (*pageNumbers ? (*pageNumbers)[0] : 0);
-    QV_LOG_INFO << "intPageNumber value:" << (*pageNumbers ? (*pageNumbers)[1] : 0);
-    if (!lengthList.empty() && lengths) *lengths = countedArray<double>(lengthList);
-    if (!epcs.empty() && epcCodes) *epcCodes = textArray(epcs);
+    const size_t n = pageList.size();
+    int* pageArray = countedArray<int>(pageList);
+    int* copyArray = countedArray<int>(toCount(std::move(copies), n));
+    if (!pageArray || !copyArray) {
+        std::free(pageArray);
+        std::free(copyArray);
+        return false;
+    }
+    *pages = pageArray;
+    *pageNumbers = copyArray;
+    QV_LOG_INFO << "intPageNumber size:" << copyArray[0];
+    QV_LOG_INFO << "intPageNumber value:" << copyArray[1];
+    if (!lengthList.empty() && lengths) *lengths = countedArray<double>(toCount(std::move(lengthList), n));
+    if (!epcs.empty() && epcCodes) *epcCodes = textArray(epcs, n);
     QV_LOG_INFO << "DLL onPrintPageCompleted end ";
     return true;
 }

@@ -27,6 +27,10 @@ const char* const kExports[] = {
 
 constexpr const char* kSelect = "select printer connect first!";
 constexpr const char* kNotConnect = "printer not connect!";
+// A page that passes every check made before the printer is needed.
+constexpr const char* kPage =
+    "{\"printerImageProcessingInfo\":{\"width\":10,\"height\":5,\"orientation\":0,\"margin\":[0,0,0,0],"
+    "\"printQuantity\":1}}";
 
 // One row: the call, its expected result (as text), and the record it must leave.
 struct Row {
@@ -50,9 +54,13 @@ std::vector<Row> rows() {
         {"checkPrinterStatus", CALL(b(SDK_FN(L, checkPrinterStatus)("K40", 3))), "false", false, 23, "con't find printer!"},
         {"checkPrinterStatus(other model)", CALL(b(SDK_FN(L, checkPrinterStatus)("Z9", 3))), "false", false, 23, "con't find printer!"},
         {"closePrinter", CALL(b(SDK_FN(L, closePrinter)())), "false", false, 23, kSelect},
-        {"commitJob", CALL(std::to_string(SDK_FN(L, commitJob)("{}", "{\"printerImageProcessingInfo\":{}}", nullptr))), "0", false, 23, kSelect},
+        {"commitJob", CALL(std::to_string(SDK_FN(L, commitJob)("{}", kPage, nullptr))), "0", false, 23, kSelect},
+        {"commitJob(no quantity)", CALL(std::to_string(SDK_FN(L, commitJob)("{}", "{\"printerImageProcessingInfo\":{}}", nullptr))), "0", false, 6, "quantity < 0!"},
         {"commitJob(bad json)", CALL(std::to_string(SDK_FN(L, commitJob)("{}", "{not json", nullptr))), "0", false, 26, "printerImageProcessingInfo!"},
-        {"commitJobEx", CALL(std::to_string(SDK_FN(L, commitJobEx)("{}", "{}", 1, 1))), "0", false, 23, kSelect},
+        {"commitJobEx", CALL(std::to_string(SDK_FN(L, commitJobEx)("{}", kPage, 1, 1))), "-1", false, 23, kSelect},
+        {"commitJobEx(no margin)", CALL(std::to_string(SDK_FN(L, commitJobEx)("{}", "{}", 1, 1))), "-1", false, 26, "printerImageProcessingInfo!"},
+        {"commitJobNoDraw", CALL([&L] { NoDrawJob job{}; job.blackPaperLength = 3.0; bool r = SDK_FN(L, commitJobNoDraw)(&job, 0); return b(r) + (job.blackPaperLength == 0.0 ? "" : " kept"); }()), "false", false, 23, kSelect},
+        {"drawImageNoDraw", CALL(b(SDK_FN(L, drawImageNoDraw)(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0))), "false", false, 23, kSelect},
         {"endJob", CALL(b(SDK_FN(L, endJob)())), "false", false, 23, kSelect},
         {"endPage", CALL(b(SDK_FN(L, endPage)())), "false", false, 23, kSelect},
         {"getAllPrinters", CALL(p(SDK_FN(L, getAllPrinters)())), "null", false, 23, "no device connect!"},
@@ -156,10 +164,15 @@ TEST(SdkExports, ExportsThatLeaveTheRecordAlone) {
     SDK_FN(lib, freeDatas)(arr, 3);  // frees the element and the array (checked by the sanitizer build)
     void** empty = static_cast<void**>(std::calloc(1, sizeof(void*)));
     SDK_FN(lib, freeDatas)(empty, 0);
-    EXPECT_FALSE(SDK_FN(lib, initImage)());
-    SDK_FN(lib, uninitImage)();
+    // The image library lies beside the printer library.
+    EXPECT_TRUE(SDK_FN(lib, initImage)());
     ImageSdkStatus st{0, "No error!"};
     EXPECT_TRUE(SDK_FN(lib, initImageProcessing)("font.ttf", nullptr, &st));
+    EXPECT_EQ(st.code, 0);
+    SDK_FN(lib, uninitImage)();
+    SDK_FN(lib, uninitImage)();
+    EXPECT_TRUE(SDK_FN(lib, initImageProcessing)("font.ttf", nullptr, &st));
+    EXPECT_EQ(st.code, -1);
     EXPECT_EQ(lib.lastError().code, 6);
     EXPECT_EQ(lib.lastText(), "pageCount must be greater than 0");
 }

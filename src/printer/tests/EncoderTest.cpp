@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "src/printer/MonoBitmap.h"
@@ -24,7 +25,7 @@ Page draw(int rows, int width, const std::function<bool(int x, int y)>& black) {
         for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = black(x, y) ? 0 : 255;
     uint8_t* mono = imageToMonoBitmap(pixels.data(), width, rows);
     Page p{rows, width, Bytes(mono, mono + static_cast<size_t>(rows) * printRowStride(width))};
-    delete[] mono;
+    std::free(mono);
     return p;
 }
 
@@ -171,6 +172,6 @@ TEST(MonoBitmapTest, PixelsToBits) {
     for (const auto& c : cases) {
         uint8_t* out = imageToMonoBitmap(c.pixels.data(), c.width, c.height);
         EXPECT_EQ(Bytes(out, out + c.bits.size()), c.bits) << c.name;
-        delete[] out;
+        std::free(out);
     }
 }

@@ -1,0 +1,16 @@
+#pragma once
+#include "src/control/ImageSdkStatus.h"
+
+// Turns a page's print data and rewritten job text into what the selected printer prints,
+// through the image library's generatePrintData. Runs on the committing thread.
+class PageRendering {
+public:
+    // For printers that print a 1-bit raster over their port: the page pixels become a raster
+    // that the selected printer takes over with drawImage (its result is not used). False with
+    // {6, ...} in the record when the library is not loaded or renders nothing. status is the
+    // caller's record handed to the library (a local one when null).
+    static bool renderPageRaster(const char* printData, const char* jobText, ImageSdkStatus* status);
+    // For printers driven through a system print spooler. No such printer is built on this
+    // platform, so the page is refused with {false, -3, "no support!"}.
+    static bool renderPageBitmap(const char* printData, const char* jobText, ImageSdkStatus* status);
+};

@@ -1,0 +1,90 @@
+// A label printed through the built library as the print server drives it: image library bound
+// by initImage, printer found and selected, job started, a page committed, progress polled.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "SdkLibrary.h"
+#include "SimPorts.h"
+#include "platform/Clock.h"
+#include "src/printer/Base64.h"
+
+namespace {
+
+// Waits long enough that a loaded machine does not split the simulator's frames.
+struct SlowerTime {
+    SlowerTime() {
+        setenv("QV_TIME_SCALE", "0.1", 1);
+        platform::Clock::setTimeScale(0.1);
+    }
+};
+
+class PrintThroughLibrary : public ::testing::Test {
+protected:
+    SimPorts ports;
+    SlowerTime time;  // before the library loads: it reads the scale then
+    SdkLibrary lib;
+    void TearDown() override {
+        SDK_FN(lib, closePrinter)();
+        SDK_FN(lib, uninitImage)();
+        ports.clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(PrintThroughLibrary, PictureLabelOnAFirstGenerationPrinter) {
+    qvsim::PrinterSim& sim = ports.add("K6T", 31);
+    ASSERT_TRUE(SDK_FN(lib, initImage)());
+    char* list = SDK_FN(lib, getAllPrinters)();
+    ASSERT_NE(list, nullptr);
+    SDK_FN(lib, freeData)(list);
+    char name[] = "K6T_12345678";
+    int port = 31;
+    ASSERT_TRUE(SDK_FN(lib, selectPrinter)(name, &port));
+    ASSERT_TRUE(SDK_FN(lib, startJob)(1, 3, 1, 0, 1, nullptr, nullptr)) << lib.lastText();
+
+    // 16 x 8 pixels: left half black, one grey pixel on each side of the threshold.
+    constexpr int W = 16, H = 8;
+    std::vector<uint8_t> grey(W * H, 255);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W / 2; ++x) grey[y * W + x] = 0;
+    grey[W - 1] = 127;
+    grey[W - 2] = 128;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = W;
+    image.height = H;
+    image.format = PNG_FORMAT_GRAY;
+    png_alloc_size_t size = 0;
+    ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, grey.data(), W, nullptr));
+    std::vector<unsigned char> png(size);
+    ASSERT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, grey.data(), W, nullptr));
+    const std::string printData = encodeBase64(png.data(), static_cast<int>(size));
+
+    ImageSdkStatus status{0, "No error!"};
+    const char* job =
+        R"({"printerImageProcessingInfo":{"width":2,"height":1,"orientation":0,"margin":[0,0,0,0],)"
+        R"("printQuantity":1,"printPage":2,"epc":""}})";
+    EXPECT_EQ(SDK_FN(lib, commitJob)(printData.c_str(), job, &status), 1) << lib.lastText();
+    EXPECT_EQ(lib.lastError().code, 0);
+    ASSERT_TRUE(sim.waitForPages(1, 5000));
+    const qvsim::SimPage page = sim.pages().front();
+    ASSERT_EQ(page.rows, H);
+    ASSERT_EQ(page.bytesPerRow, 2);
+    const std::vector<uint8_t> row0 = {0xFF, 0x01}, rowN = {0xFF, 0x00};
+    for (int y = 0; y < H; ++y)
+        EXPECT_EQ(std::vector<uint8_t>(page.data.begin() + y * 2, page.data.begin() + y * 2 + 2), y ? rowN : row0) << y;
+
+    int* pages = nullptr;
+    int* copies = nullptr;
+    ASSERT_TRUE(SDK_FN(lib, onPrintPageCompleted)(&pages, &copies, nullptr, nullptr));
+    EXPECT_EQ(std::vector<int>(pages, pages + 2), (std::vector<int>{2, 2}));
+    EXPECT_EQ(std::vector<int>(copies, copies + 2), (std::vector<int>{2, 1}));
+    SDK_FN(lib, freeData)(pages);
+    SDK_FN(lib, freeData)(copies);
+    EXPECT_TRUE(SDK_FN(lib, endJob)());
+}
