@@ -1,6 +1,8 @@
 #include "server/DispatchTable.h"
 
 #include "server/CommitJobApi.h"
+#include "server/DataTransferRequests.h"
+#include "server/FirmwareRequests.h"
 #include "server/JobControlApi.h"
 #include "server/PrinterSelectionApi.h"
 #include "server/cQvPrinterService.h"
@@ -52,9 +54,9 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"getConsumablesRfidInfo", K::Gated, nullptr},
         {"getPrinterTagID", K::Gated, nullptr},
         {"getPrinterTimes", K::Gated, nullptr},
-        {"readFileWithBase64", K::Gated, nullptr},
-        {"sendData", K::Gated, nullptr},
-        {"receiveData", K::Gated, nullptr},
+        {"readFileWithBase64", K::Gated, &DataTransferRequests::readFileWithBase64Api},
+        {"sendData", K::Gated, &DataTransferRequests::sendDataApi},
+        {"receiveData", K::Gated, &DataTransferRequests::receiveDataApi},
         {"getPrinterHighLevelInfo", K::Gated, nullptr},
         {"getSpeedScope", K::Gated, nullptr},
         {"getDensityScope", K::Gated, nullptr},
@@ -64,13 +66,13 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"pausePrint", K::PausePrint, plain<&JobControlApi::pausePrintApi>},
         {"resumePrint", K::Plain, plain<&JobControlApi::resumePrintApi>},
         {"getConnectPrinter", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::getConnectPrinter(s); }},
-        {"updateFirmware", K::UpdateFirmware, nullptr},
-        {"cancleUpdateFirmware", K::CancelFirmware, nullptr},
+        {"updateFirmware", K::UpdateFirmware, &FirmwareRequests::updateFirmwareApi},
+        {"cancleUpdateFirmware", K::CancelFirmware, &FirmwareRequests::cancleUpdateFirmwareApi},
         {"getPower", K::Gated, nullptr},
         {"getPrinterType", K::Gated, nullptr},
         {"getMacAddress", K::Gated, nullptr},
-        {"updateFrontpanel", K::UpdateFrontpanel, nullptr},
-        {"cancleUpdateFrontpanel", K::CancelFrontpanel, nullptr},
+        {"updateFrontpanel", K::UpdateFrontpanel, &FirmwareRequests::updateFrontpanelApi},
+        {"cancleUpdateFrontpanel", K::CancelFrontpanel, &FirmwareRequests::cancleUpdateFrontpanelApi},
         {"initImageProcessing", K::Plain, nullptr},
         {"setLog", K::Plain, nullptr},
         {"initSdk", K::Plain, nullptr},

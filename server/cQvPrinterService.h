@@ -60,6 +60,7 @@ public:
     std::atomic<int> busyTicks{0};
     std::atomic<bool> firmwareIdle{true};
     std::atomic<bool> frontpanelIdle{true};
+    std::atomic<bool> updateCancelled{false};  // a cancel stopped the running update
     std::atomic<bool> workerWaitingForTask{false};
     std::atomic<int> m_printState{0};  // 0 IDLE, 1 PRINTING, 2 PAUSE, 3 STOPPING
 

@@ -24,7 +24,8 @@ struct Fixture {
         service.sdk() = StubSdk::make();
         service.setReplyPath(&dropSink, nullptr);
         platform::Console::setSink([](const std::string&) {});
-        // The job requests' waits (pause retries, stop settle, the worker's settle) stay short.
+        // The waits of the job and update requests (pause retries, stop and update settle times)
+        // stay short.
         platform::Clock::setTimeScale(0.001);
     }
 };

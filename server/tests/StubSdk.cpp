@@ -48,6 +48,14 @@ SdkApi StubSdk::make() {
         std::free(list);
     };
     api.logInfo = &logInfoStub;
+    // Raw data, files and updates: nothing to send, nothing read, no update runs.
+    api.sendData = [](const unsigned char*, int) -> char* { return nullptr; };
+    api.receiveData = []() -> char* { return nullptr; };
+    api.readFileWithBase64 = [](const char*) -> char* { return nullptr; };
+    api.updateFirmware = [](const char*, const char*, const char*, const char*, int) { return false; };
+    api.updateFrontpanel = [](const char*, const char*, const char*) { return false; };
+    api.cancleUpdateFirmware = [] { return false; };
+    api.cancleUpdateFrontpanel = [] { return false; };
     api.initImage = [] { return true; };
     api.uninitImage = [] {};
     api.initLog = [](const char*) {};

@@ -3,20 +3,9 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
-int64_t FirmwareFile::size(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-    if (!in) return -1;
-    return static_cast<int64_t>(in.tellg());
-}
-
-bool FirmwareFile::read(const std::string& fileName, std::vector<uint8_t>& data) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+platform::RegularFile::Result FirmwareFile::read(const std::string& fileName, std::vector<uint8_t>& data) {
+    return platform::RegularFile::read(fileName, kMaxSize, data);
 }
 
 uint32_t FirmwareFile::crc32(const uint8_t* data, size_t size) {

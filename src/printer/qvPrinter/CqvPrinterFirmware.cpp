@@ -31,6 +31,7 @@ std::string beforeLastDot(const std::string& s) {
 constexpr int64_t kRequestsPerBlock = 4;
 
 const char kFileSizeText[] = "firmWareFile size out of range!";
+const char kMissingText[] = "firmWareFile does not exist";
 
 }  // namespace
 
@@ -42,21 +43,18 @@ void CqvPrinter::freeFirmware() {
 
 bool CqvPrinter::readFirmwareFile(const std::string& fileName, const std::string& crcText) {
     freeFirmware();
-    const int64_t size = FirmwareFile::size(fileName);
-    if (size < 0) {
-        setPrintLastError(false, 4, "firmWareFile does not exist");
-        return false;
-    }
-    // The block numbers travel in two bytes: a larger file could never be sent whole, and is
-    // not even read.
-    if (size == 0 || size > FirmwareFile::kMaxSize) {
+    std::vector<uint8_t> bytes;
+    using Read = platform::RegularFile::Result;
+    const Read read = FirmwareFile::read(fileName, bytes);
+    // The block numbers travel in two bytes: a larger file could never be sent whole.
+    if (read == Read::TooLarge || (read == Read::Ok && bytes.empty())) {
         setPrintLastError(false, 4, kFileSizeText);
         return false;
     }
-    std::vector<uint8_t> bytes;
-    if (!FirmwareFile::read(fileName, bytes) || bytes.empty() ||
-        static_cast<int64_t>(bytes.size()) > FirmwareFile::kMaxSize) {
-        setPrintLastError(false, 4, "firmWareFile does not exist");
+    if (read != Read::Ok) {
+        setPrintLastError(false, 4, read == Read::NotRegular   ? "firmWareFile is not a regular file!"
+                                    : read == Read::Unreadable ? "firmWareFile read error!"
+                                                               : kMissingText);
         return false;
     }
     m_firmwareData = static_cast<unsigned char*>(std::malloc(bytes.size()));
@@ -173,8 +171,10 @@ bool CqvPrinter::sendBlocks(bool withCrc) {
 bool CqvPrinter::updateFirmwareWithCrc(const std::string& fileName, const std::string& strSwVersion,
                                        const std::string& strCrc) {
     if (!readFirmwareFile(fileName, strCrc)) {
-        // A file too large to number keeps its own text; any other failure is the checksum's.
-        if (LastError::text() != kFileSizeText) setPrintLastError(false, 4, "crc checkout error!");
+        // A file that is there but cannot be taken keeps its own text; a missing file, like one
+        // read whole, fails its checksum.
+        if (m_firmwareData || LastError::text() == kMissingText) setPrintLastError(false, 4, "crc checkout error!");
+        freeFirmware();
         return false;
     }
     if (!qvSetUpdateFirmware(strSwVersion)) {

@@ -1,0 +1,86 @@
+#include "server/DataTransferRequests.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "server/ApiReply.h"
+#include "server/RequestFields.h"
+#include "server/cQvPrinterService.h"
+
+namespace {
+
+constexpr int kParameterError = 2;
+
+std::string boolReply(const std::string& apiName, bool result, const std::string& info, int errorCode) {
+    return ApiReply::makeRefusal(apiName, result, info, errorCode);
+}
+
+// A text the library returned (or the last error when it returned none). The printer's receive
+// buffer is read up to its first zero byte and at most to its end.
+std::string textReply(const std::string& apiName, const SdkApi& sdk, const char* text, size_t capacity) {
+    if (!text) {
+        const RequestFields::LibraryError e = RequestFields::lastError(sdk);
+        return boolReply(apiName, false, e.text, e.code);
+    }
+    return boolReply(apiName, true, std::string(text, strnlen(text, capacity)), 0);
+}
+
+// The printer object's raw receive buffer.
+constexpr size_t kReceiveBufferBytes = 128;
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Hex text to bytes; empty text when it converted, else why it did not.
+std::string hexToBytes(const std::string& hex, std::vector<unsigned char>& bytes) {
+    if (hex.size() % 2 != 0) return "data must have an even number of hex digits!";
+    if (hex.size() / 2 > DataTransferRequests::kMaxSendBytes) {
+        return "data longer than " + std::to_string(DataTransferRequests::kMaxSendBytes) + " bytes!";
+    }
+    bytes.resize(hex.size() / 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const int hi = hexDigit(hex[2 * i]), lo = hexDigit(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) return "data must be hex digits only!";
+        bytes[i] = static_cast<unsigned char>(hi * 16 + lo);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string DataTransferRequests::sendDataApi(cQvPrinterService& service, ApiRequest& request) {
+    Json::Value root;
+    ApiReply::parse(request.text, root);
+    const std::string& apiName = request.apiName;
+    // Client text that is not whole bytes is refused, not guessed at: a byte shifted by an odd
+    // digit would reach the printer as a different command.
+    std::vector<unsigned char> bytes;
+    const std::string wrong = hexToBytes(RequestFields::text(root, "data"), bytes);
+    if (!wrong.empty()) return boolReply(apiName, false, wrong, kParameterError);
+    const char* answer = service.sdk().sendData(bytes.data(), static_cast<int>(bytes.size()));
+    return textReply(apiName, service.sdk(), answer, kReceiveBufferBytes);
+}
+
+std::string DataTransferRequests::receiveDataApi(cQvPrinterService& service, ApiRequest&) {
+    return textReply("receiveData", service.sdk(), service.sdk().receiveData(), kReceiveBufferBytes);
+}
+
+std::string DataTransferRequests::readFileWithBase64Api(cQvPrinterService& service, ApiRequest& request) {
+    Json::Value root;
+    ApiReply::parse(request.text, root);
+    const std::string& apiName = request.apiName;
+    const std::string path = RequestFields::text(root, "filePath");
+    // A zero character would end the path early, at another file's name.
+    if (path.find('\0') != std::string::npos) {
+        return boolReply(apiName, false, "filePath must not contain a zero character!", kParameterError);
+    }
+    char* text = service.sdk().readFileWithBase64(path.c_str());
+    std::string reply = textReply(apiName, service.sdk(), text, std::string::npos);
+    service.sdk().freeData(text);
+    return reply;
+}
