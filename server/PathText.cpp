@@ -49,8 +49,9 @@ int PathText::decodeUtf8Path(const std::string& source, std::string& result) {
             ++pos;
         }
     }
-    // A NUL ends the path, as it would for the file functions.
-    if (size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
+    // A NUL would end the path early for the file functions, which would then open another
+    // file than the one named: refused.
+    if (bytes.find('\0') != std::string::npos) return -1;
     std::string text = ApiReply::replaceInvalidUtf8(bytes);
     if (text.size() > kMaxPathBytes) return -1;
     result = std::move(text);

@@ -36,6 +36,9 @@ TEST(PathText, DecodeUtf8PathRefusesWhatWouldNotFit) {
     for (int i = 0; i < 1023; ++i) escaped += "%41";
     EXPECT_EQ(PathText::decodeUtf8Path(escaped, result), 0);
     EXPECT_EQ(PathText::decodeUtf8Path(escaped + "%41", result), -1);
+    // An escaped NUL would cut the path to another file's name.
+    EXPECT_EQ(PathText::decodeUtf8Path("fw.bin%00.txt", result), -1);
+    EXPECT_TRUE(result.empty());
     // A replacement character takes three bytes: the converted text must fit as well.
     EXPECT_EQ(PathText::decodeUtf8Path(std::string(1000, '\xFF'), result), -1);
 }
