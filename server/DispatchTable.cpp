@@ -1,5 +1,22 @@
 #include "server/DispatchTable.h"
 
+#include "server/InfoRequests.h"
+#include "server/SettingsRequests.h"
+
+namespace {
+
+// Adapters from the handler shapes to the table's: with the request text or without it.
+template <std::string (*Fn)(cQvPrinterService&, const std::string&)>
+std::string withText(cQvPrinterService& s, ApiRequest& r) {
+    return Fn(s, r.text);
+}
+template <std::string (*Fn)(cQvPrinterService&)>
+std::string noText(cQvPrinterService& s, ApiRequest&) {
+    return Fn(s);
+}
+
+}  // namespace
+
 // Each request family fills in its handlers here as it is built; a row without one answers that
 // the request is not available.
 std::vector<DispatchRow> DispatchTable::rows() {
@@ -12,32 +29,32 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"freeData", K::NoReply, nullptr},
         {"selectPrinter", K::Plain, nullptr},
         {"closePrinter", K::Plain, nullptr},
-        {"setPrintDensity", K::Gated, nullptr},
-        {"setPrintSpeed", K::Gated, nullptr},
-        {"setPrintLabelType", K::Gated, nullptr},
-        {"setPrinterLanguageType", K::Gated, nullptr},
-        {"setPrintPaper", K::Gated, nullptr},
-        {"setPrinterAutoShutDownTime", K::Gated, nullptr},
-        {"setPrinterReset", K::Gated, nullptr},
-        {"setPrintMode", K::Gated, nullptr},
-        {"getPrintMode", K::Gated, nullptr},
-        {"getPrintSpeed", K::Gated, nullptr},
-        {"getPrintLabelType", K::Gated, nullptr},
-        {"getPrintDensity", K::Gated, nullptr},
-        {"getPrinterLanguageType", K::Gated, nullptr},
-        {"getPrinterAutoShutDownTime", K::Gated, nullptr},
-        {"getPrinterSn", K::Gated, nullptr},
-        {"getPrinterHardwareVersion", K::Gated, nullptr},
-        {"getPrinterSoftwareVersion", K::Gated, nullptr},
-        {"getConsumablesRfidInfo", K::Gated, nullptr},
-        {"getPrinterTagID", K::Gated, nullptr},
-        {"getPrinterTimes", K::Gated, nullptr},
+        {"setPrintDensity", K::Gated, withText<&SettingsRequests::setPrintDensityApi>},
+        {"setPrintSpeed", K::Gated, withText<&SettingsRequests::setPrintSpeedApi>},
+        {"setPrintLabelType", K::Gated, withText<&SettingsRequests::setPrintLabelTypeApi>},
+        {"setPrinterLanguageType", K::Gated, withText<&SettingsRequests::setPrinterLanguageTypeApi>},
+        {"setPrintPaper", K::Gated, withText<&SettingsRequests::setPrintPaperApi>},
+        {"setPrinterAutoShutDownTime", K::Gated, withText<&SettingsRequests::setPrinterAutoShutDownTimeApi>},
+        {"setPrinterReset", K::Gated, noText<&SettingsRequests::setPrinterResetApi>},
+        {"setPrintMode", K::Gated, withText<&SettingsRequests::setPrintModeApi>},
+        {"getPrintMode", K::Gated, noText<&InfoRequests::getPrintModeApi>},
+        {"getPrintSpeed", K::Gated, noText<&InfoRequests::getPrintSpeedApi>},
+        {"getPrintLabelType", K::Gated, noText<&InfoRequests::getPrintLabelTypeApi>},
+        {"getPrintDensity", K::Gated, noText<&InfoRequests::getPrintDensityApi>},
+        {"getPrinterLanguageType", K::Gated, noText<&InfoRequests::getPrinterLanguageTypeApi>},
+        {"getPrinterAutoShutDownTime", K::Gated, noText<&InfoRequests::getPrinterAutoShutDownTimeApi>},
+        {"getPrinterSn", K::Gated, noText<&InfoRequests::getPrinterSnApi>},
+        {"getPrinterHardwareVersion", K::Gated, noText<&InfoRequests::getPrinterHardwareVersionApi>},
+        {"getPrinterSoftwareVersion", K::Gated, noText<&InfoRequests::getPrinterSoftwareVersionApi>},
+        {"getConsumablesRfidInfo", K::Gated, noText<&InfoRequests::getConsumablesRfidInfoApi>},
+        {"getPrinterTagID", K::Gated, noText<&InfoRequests::getPrinterTagIDApi>},
+        {"getPrinterTimes", K::Gated, noText<&InfoRequests::getPrinterTimesApi>},
         {"readFileWithBase64", K::Gated, nullptr},
         {"sendData", K::Gated, nullptr},
         {"receiveData", K::Gated, nullptr},
-        {"getPrinterHighLevelInfo", K::Gated, nullptr},
-        {"getSpeedScope", K::Gated, nullptr},
-        {"getDensityScope", K::Gated, nullptr},
+        {"getPrinterHighLevelInfo", K::Gated, noText<&InfoRequests::getPrinterHighLevelInfoApi>},
+        {"getSpeedScope", K::Gated, noText<&InfoRequests::getSpeedScopeApi>},
+        {"getDensityScope", K::Gated, noText<&InfoRequests::getDensityScopeApi>},
         {"startJob", K::StartJob, nullptr},
         {"commitJob", K::CommitJob, nullptr},
         {"endJob", K::EndJob, nullptr},
@@ -46,15 +63,15 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"getConnectPrinter", K::Plain, nullptr},
         {"updateFirmware", K::UpdateFirmware, nullptr},
         {"cancleUpdateFirmware", K::CancelFirmware, nullptr},
-        {"getPower", K::Gated, nullptr},
-        {"getPrinterType", K::Gated, nullptr},
-        {"getMacAddress", K::Gated, nullptr},
+        {"getPower", K::Gated, noText<&InfoRequests::getPowerApi>},
+        {"getPrinterType", K::Gated, noText<&InfoRequests::getPrinterTypeApi>},
+        {"getMacAddress", K::Gated, noText<&InfoRequests::getMacAddressApi>},
         {"updateFrontpanel", K::UpdateFrontpanel, nullptr},
         {"cancleUpdateFrontpanel", K::CancelFrontpanel, nullptr},
         {"initImageProcessing", K::Plain, nullptr},
-        {"setLog", K::Plain, nullptr},
+        {"setLog", K::Plain, noText<&SettingsRequests::setLogApi>},
         {"initSdk", K::Plain, nullptr},
         {"picturePrint", K::Plain, nullptr},
-        {"enableConsoleAllLog", K::Plain, nullptr},
+        {"enableConsoleAllLog", K::Plain, withText<&SettingsRequests::enableConsoleAllLogApi>},
     };
 }

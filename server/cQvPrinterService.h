@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Mutex.h"
+#include "server/HeartBeat.h"
 #include "server/SdkBinding.h"
 
 // Where replies and notifications go: (connection, text, length). It has the shape of the SDK's
@@ -35,11 +36,13 @@ public:
     // Job reset: releases the process mutexes this thread holds and frees the printer for the
     // next request. The print queue adds its own reset here.
     void resetJob();
-    // Hooks of the transport, filled in by the job-control, printer-selection and heartbeat
-    // requests: for now they do nothing.
+    // Hooks of the transport, filled in by the job-control and printer-selection requests: for
+    // now they do nothing.
     std::string stopPrintApi() { return {}; }
     std::string closePrinterApi() { return {}; }
-    void heartBeat(ReplySink, void*) {}
+    // The transport's timer calls it at most every two seconds while the printer is idle.
+    void heartBeat(ReplySink sink, void* connection) { m_heartBeat.beat(*this, sink, connection); }
+    HeartBeat& heartBeatState() { return m_heartBeat; }
     // The task of the 500 ms timer: starts the progress poller (none yet).
     void startPollerThread() {}
 
@@ -52,6 +55,9 @@ public:
     std::atomic<bool> frontpanelIdle{true};
     std::atomic<bool> workerWaitingForTask{false};
     std::atomic<int> m_printState{0};  // 0 IDLE, 1 PRINTING, 2 PAUSE, 3 STOPPING
+    // Drawing-board mode: set by "initSdk", cleared by "initImageProcessing"; while set the
+    // client may not change the print density.
+    std::atomic<bool> imageSdkMode{false};
 
     std::string selectedPrinterName;
     int selectedPrinterPort = 0;
@@ -65,6 +71,7 @@ public:
 private:
     SdkBinding m_sdkBinding;
     SdkApi m_sdk;
+    HeartBeat m_heartBeat;
     std::mutex m_replyLock;
     ReplySink m_replySink = nullptr;
     void* m_replyConnection = nullptr;

@@ -1,0 +1,163 @@
+// The heartbeat against the simulator: printers coming and going and the status changes of a
+// first-generation printer, as notifications the client receives.
+#include <json/json.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "SimServerFixture.h"
+#include "server/ApiReply.h"
+#include "src/control/LastError.h"
+#include "src/control/PrinterSelection.h"
+
+namespace {
+
+std::vector<std::string> g_sent;
+
+void captureSink(void*, const char* text, int length) { g_sent.emplace_back(text, static_cast<size_t>(length)); }
+
+Json::Value parsed(const std::string& text) {
+    Json::Value v;
+    EXPECT_TRUE(ApiReply::parse(text, v)) << text;
+    return v;
+}
+
+class HeartBeatTest : public SimServerFixture {
+protected:
+    void SetUp() override {
+        SimServerFixture::SetUp();
+        g_sent.clear();
+        s_self = this;
+        // The printer list and the selection of the simulator's printer, as discovery gives them.
+        service.sdk().getAllPrinters = [] { return s_self->listPrinters(); };
+        service.sdk().selectPrinter = [](char* name, int* port) { return s_self->selectFirst(name, port); };
+    }
+    void TearDown() override {
+        s_self = nullptr;
+        SimServerFixture::TearDown();
+    }
+
+    char* listPrinters() {
+        LastError::set(true, 0, "no error!");
+        if (!m_attached) {
+            LastError::set(false, 23, "no device connect!");
+            return nullptr;
+        }
+        const std::string list = "{\"K6T\":\"" + std::to_string(kCom) + "\"}";
+        char* p = static_cast<char*>(std::malloc(list.size() + 1));
+        std::memcpy(p, list.c_str(), list.size() + 1);
+        return p;
+    }
+    bool selectFirst(char* name, int* port) {
+        if (!m_attached) return false;
+        if (!PrinterSelection::current()) {
+            printer = std::make_shared<CqvPrinter>();
+            if (!printer->connectPrinter("", kCom)) return false;
+            printer->m_comPort = kCom;
+            PrinterSelection::select(printer);
+        }
+        std::strcpy(name, "K6T");
+        *port = kCom;
+        return true;
+    }
+
+    // A printer on the port, with the state it had when it was pulled out.
+    void plugIn() {
+        sim = std::make_unique<qvsim::PrinterSim>(m_profile);
+        ASSERT_TRUE(sim->start(kCom, map));
+        m_attached = true;
+    }
+    void pullOut() {
+        m_attached = false;
+        sim->updateProfile([this](qvsim::SimProfile& p) { m_profile = p; });
+        sim->stop();
+    }
+    // The notifications of one beat.
+    std::vector<Json::Value> beat() {
+        g_sent.clear();
+        service.heartBeat(&captureSink, this);
+        std::vector<Json::Value> out;
+        for (const auto& t : g_sent) out.push_back(parsed(t));
+        return out;
+    }
+    static std::string callbackName(const Json::Value& n) { return n["resultAck"]["callback"]["name"].asString(); }
+
+    static inline HeartBeatTest* s_self = nullptr;
+    bool m_attached = false;
+    qvsim::SimProfile m_profile = *qvsim::SimProfile::find("K6T");
+};
+
+TEST_F(HeartBeatTest, PrinterComesStatusChangesAndPrinterGoes) {
+    plugIn();
+    // First beat: the printer is selected, the list is announced, then every status it reports.
+    auto n = beat();
+    ASSERT_EQ(n.size(), 3u);
+    EXPECT_TRUE(service.printerSelected);
+    EXPECT_EQ(service.selectedPrinterName, "K6T");
+    EXPECT_EQ(n[0]["apiName"], "printStatus");
+    EXPECT_EQ(n[0]["resultAck"]["online"], "online");
+    EXPECT_EQ(n[0]["resultAck"]["info"], "");
+    EXPECT_EQ(n[0]["resultAck"]["onlinePrinter"]["K6T"], std::to_string(kCom));
+    EXPECT_EQ(n[1]["apiName"], "getPrinterHighLevelInfo");
+    EXPECT_EQ(callbackName(n[1]), "onCoverStatusChange");
+    EXPECT_EQ(n[1]["resultAck"]["callback"]["coverStatus"], 0);
+    EXPECT_EQ(n[1]["resultAck"]["result"], true);
+    EXPECT_EQ(n[1]["resultAck"]["errorCode"], 0);
+    EXPECT_EQ(n[1]["resultAck"]["info"]["power"], 80);  // the report as an object
+    EXPECT_EQ(callbackName(n[2]), "onElectricityChange");
+    EXPECT_EQ(n[2]["resultAck"]["callback"]["powerLever"], 80);
+    // Notices are written in the styled form.
+    EXPECT_NE(g_sent.back().find("\n\t\"apiName\" : \"getPrinterHighLevelInfo\""), std::string::npos);
+
+    // Nothing changed: nothing sent.
+    EXPECT_TRUE(beat().empty());
+
+    // Cover opened.
+    sim->updateProfile([](qvsim::SimProfile& p) { p.capStatus = 1; });
+    n = beat();
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(callbackName(n[0]), "onCoverStatusChange");
+    EXPECT_EQ(n[0]["resultAck"]["callback"]["coverStatus"], 1);
+    EXPECT_EQ(n[0]["resultAck"]["info"]["capStatus"], 1);
+
+    // Power dropped.
+    sim->updateProfile([](qvsim::SimProfile& p) { p.power = 5; });
+    n = beat();
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(callbackName(n[0]), "onElectricityChange");
+    EXPECT_EQ(n[0]["resultAck"]["callback"]["powerLever"], 5);
+
+    // Unplugged: "offline" with the library's reason.
+    pullOut();
+    n = beat();
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(n[0]["apiName"], "printStatus");
+    EXPECT_EQ(n[0]["resultAck"]["online"], "offline");
+    EXPECT_EQ(n[0]["resultAck"]["info"], "no device connect!");
+    EXPECT_FALSE(n[0]["resultAck"].isMember("onlinePrinter"));
+    EXPECT_EQ(service.heartBeatState().lastCoverStatus, -1);
+    EXPECT_TRUE(beat().empty());
+
+    // Plugged back: "online" again and the statuses as new.
+    PrinterSelection::select(nullptr);
+    plugIn();
+    n = beat();
+    ASSERT_EQ(n.size(), 3u);
+    EXPECT_EQ(n[0]["resultAck"]["online"], "online");
+    EXPECT_EQ(n[1]["resultAck"]["callback"]["coverStatus"], 1);
+    EXPECT_EQ(n[2]["resultAck"]["callback"]["powerLever"], 5);
+    EXPECT_TRUE(beat().empty());
+}
+
+TEST_F(HeartBeatTest, StatusReadThatFailsClosesThePrinter) {
+    plugIn();
+    beat();
+    ASSERT_TRUE(PrinterSelection::current());
+    // The port is gone while the list still names the printer: the status read and the
+    // reconnect fail, and the printer is closed.
+    sim->stop();
+    EXPECT_TRUE(beat().empty());
+    EXPECT_FALSE(PrinterSelection::current());
+}
+
+}  // namespace
