@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "SimServerFixture.h"
+#include "platform/Console.h"
 #include "server/ApiReply.h"
 #include "src/control/LastError.h"
 #include "src/control/PrinterSelection.h"
@@ -158,6 +159,156 @@ TEST_F(HeartBeatTest, StatusReadThatFailsClosesThePrinter) {
     sim->stop();
     EXPECT_TRUE(beat().empty());
     EXPECT_FALSE(PrinterSelection::current());
+}
+
+}  // namespace
+
+namespace {
+
+// A library whose printer reports all four status values (the report of the later printer
+// generations), and whose list and last error the test sets.
+struct ScriptedLibrary {
+    static inline std::string list;  // empty: none
+    static inline std::string report;
+    static inline bool reportOk = true;
+    static inline PrintLastError error{true, 0, nullptr};
+    static inline std::string errorText;
+    static inline int closeCalls = 0;
+    static inline int selectCalls = 0;
+
+    static char* dup(const std::string& t) {
+        char* p = static_cast<char*>(std::malloc(t.size() + 1));
+        std::memcpy(p, t.c_str(), t.size() + 1);
+        return p;
+    }
+    static SdkApi make() {
+        SdkApi api;
+        api.getAllPrinters = [] { return list.empty() ? nullptr : dup(list); };
+        api.getPrinterHighLevelInfo = [] { return reportOk ? dup(report) : nullptr; };
+        api.getPrintLastError = [] {
+            error.text = errorText.data();
+            return &error;
+        };
+        api.freeData = [](void* p) { std::free(p); };
+        api.closePrinter = [] {
+            ++closeCalls;
+            return true;
+        };
+        api.selectPrinter = [](char* name, int* port) {
+            ++selectCalls;
+            std::strcpy(name, "K40");
+            *port = 3;
+            return true;
+        };
+        api.getProtocolVersion = [] { return 2; };
+        return api;
+    }
+};
+
+std::string report(int cover, int power, int paper, int rfid) {
+    return "{\"capStatus\":" + std::to_string(cover) + ",\"paperStatus\":" + std::to_string(paper) +
+           ",\"power\":" + std::to_string(power) + ",\"rfidStatus\":" + std::to_string(rfid) + "}";
+}
+
+class HeartBeatStatus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service.sdk() = ScriptedLibrary::make();
+        ScriptedLibrary::list = "{\"K40\":\"3\"}";
+        ScriptedLibrary::report = report(0, 3, 0, 0);
+        ScriptedLibrary::reportOk = true;
+        ScriptedLibrary::error.code = 0;
+        ScriptedLibrary::errorText = "no error!";
+        ScriptedLibrary::closeCalls = 0;
+        ScriptedLibrary::selectCalls = 0;
+        platform::Console::setSink([](const std::string&) {});
+    }
+    void TearDown() override { platform::Console::setSink(nullptr); }
+    std::vector<Json::Value> beat() {
+        g_sent.clear();
+        service.heartBeat(&captureSink, nullptr);
+        std::vector<Json::Value> out;
+        for (const auto& t : g_sent) out.push_back(parsed(t));
+        return out;
+    }
+    static std::vector<std::string> names(const std::vector<Json::Value>& notices) {
+        std::vector<std::string> out;
+        for (const auto& n : notices)
+            out.push_back(n["apiName"] == "printStatus" ? "printStatus:" + n["resultAck"]["online"].asString()
+                                                        : n["resultAck"]["callback"]["name"].asString());
+        return out;
+    }
+    cQvPrinterService service;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(HeartBeatStatus, EachChangedValueGetsItsOwnCallbackInOrder) {
+    EXPECT_EQ(names(beat()), (Names{"printStatus:online", "onCoverStatusChange", "onElectricityChange",
+                                    "onPaperStatusChange", "onConsumablesRfidReadStatusChange"}));
+    EXPECT_EQ(ScriptedLibrary::selectCalls, 1);
+    EXPECT_TRUE(beat().empty());
+    EXPECT_EQ(ScriptedLibrary::selectCalls, 1);  // selected and listed: no new selection
+
+    ScriptedLibrary::report = report(0, 3, 1, 0);  // paper out
+    auto n = beat();
+    ASSERT_EQ(names(n), (Names{"onPaperStatusChange"}));
+    EXPECT_EQ(n[0]["resultAck"]["callback"]["paperStatus"], 1);
+    EXPECT_EQ(n[0]["resultAck"]["info"]["paperStatus"], 1);
+
+    ScriptedLibrary::report = report(1, 3, 1, 2);  // cover open and the consumable unreadable
+    n = beat();
+    ASSERT_EQ(names(n), (Names{"onCoverStatusChange", "onConsumablesRfidReadStatusChange"}));
+    EXPECT_EQ(n[1]["resultAck"]["callback"]["consumableRfidReadStatus"], 2);
+    // A member the printer stops reporting counts as -1.
+    ScriptedLibrary::report = "{\"capStatus\":1,\"paperStatus\":1,\"rfidStatus\":2}";
+    n = beat();
+    ASSERT_EQ(names(n), (Names{"onElectricityChange"}));
+    EXPECT_EQ(n[0]["resultAck"]["callback"]["powerLever"], -1);
+}
+
+TEST_F(HeartBeatStatus, BusyPrinterIsNotReportedOffline) {
+    beat();
+    ScriptedLibrary::list.clear();
+    ScriptedLibrary::error.code = 9;
+    ScriptedLibrary::errorText = "printing!";
+    EXPECT_TRUE(beat().empty());
+    // The empty list was remembered: the printer's return is announced.
+    ScriptedLibrary::list = "{\"K40\":\"3\"}";
+    ScriptedLibrary::error.code = 0;
+    EXPECT_EQ(names(beat()), (Names{"printStatus:online"}));
+}
+
+TEST_F(HeartBeatStatus, ListChangeThatDropsTheSelectedPrinterSelectsAnother) {
+    beat();
+    ScriptedLibrary::list = "{\"K6T\":\"4\"}";
+    const int before = ScriptedLibrary::selectCalls;
+    auto n = beat();
+    EXPECT_EQ(ScriptedLibrary::selectCalls, before + 1);
+    ASSERT_FALSE(n.empty());
+    EXPECT_EQ(n[0]["resultAck"]["onlinePrinter"]["K6T"], "4");
+}
+
+TEST_F(HeartBeatStatus, UnreadableStatusSendsNothingAndAFailedReadClosesThePrinter) {
+    beat();
+    ScriptedLibrary::report = "not json";
+    EXPECT_TRUE(beat().empty());
+    EXPECT_EQ(ScriptedLibrary::closeCalls, 0);
+    ScriptedLibrary::reportOk = false;
+    ScriptedLibrary::error.code = 23;
+    EXPECT_TRUE(beat().empty());
+    EXPECT_EQ(ScriptedLibrary::closeCalls, 1);
+}
+
+TEST_F(HeartBeatStatus, NoPrinterListedEndsTheBeatBeforeTheStatus) {
+    ScriptedLibrary::list.clear();
+    ScriptedLibrary::error.code = 23;
+    ScriptedLibrary::errorText = "no device connect!";
+    auto n = beat();
+    ASSERT_EQ(names(n), (Names{"printStatus:offline"}));
+    EXPECT_EQ(n[0]["resultAck"]["info"], "no device connect!");
+    EXPECT_TRUE(beat().empty());  // still none: nothing new, and no status read
+    EXPECT_EQ(ScriptedLibrary::closeCalls, 0);
 }
 
 }  // namespace

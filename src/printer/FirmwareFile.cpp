@@ -6,6 +6,12 @@
 #include <fstream>
 #include <iterator>
 
+int64_t FirmwareFile::size(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+    if (!in) return -1;
+    return static_cast<int64_t>(in.tellg());
+}
+
 bool FirmwareFile::read(const std::string& fileName, std::vector<uint8_t>& data) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) return false;

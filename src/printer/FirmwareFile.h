@@ -11,6 +11,8 @@ public:
     // to end the transfer: so at most 65535 blocks of data.
     static constexpr int64_t kMaxSize = int64_t{65535} * kBlockSize;
 
+    // Size of the file in bytes; -1 when it cannot be opened.
+    static int64_t size(const std::string& fileName);
     // Reads the whole file; false when it cannot be opened or read.
     static bool read(const std::string& fileName, std::vector<uint8_t>& data);
     // zlib CRC-32 (initial value 0) of the bytes.

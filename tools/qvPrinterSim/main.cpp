@@ -15,13 +15,13 @@ namespace {
 
 void usage() {
     std::printf(
-        "usage: qvPrinterSim [--com N] [--model NAME] [--port-map FILE] [--pages DIR] [--fault SPEC]...\n"
+        "usage: qvPrinterSim [--com N] [--model NAME] [--port-map FILE] [--pages DIR] [--fault FAULT]...\n"
         "  --com N         register the terminal as COM<N> in the port map (default 7)\n"
         "  --model NAME    printer profile (default K40); --models lists them\n"
         "  --port-map FILE port map file (default: QV_PORT_MAP or ~/.config/qvPrinter/ports)\n"
         "  --pages DIR     write every printed page as page-<n>.png and page-<n>.pbm\n"
-        "  --fault SPEC    KIND[:COMMAND[:TIMES[:ARG]]], kinds error nosupport refuse silence late split stale\n"
-        "standard input takes control lines: set FIELD VALUE, fault SPEC, clear-faults\n");
+        "  --fault FAULT   KIND[:COMMAND[:TIMES[:ARG]]], kinds error nosupport refuse silence late split stale\n"
+        "standard input takes control lines: set FIELD VALUE, fault FAULT, clear-faults\n");
 }
 
 // Applies the complete control lines waiting on standard input; false once it has closed.
@@ -64,10 +64,10 @@ int main(int argc, char** argv) {
         } else if (a == "--pages") {
             pagesDir = value();
         } else if (a == "--fault") {
-            std::string spec = value();
-            auto f = qvsim::SimFault::parse(spec);
+            std::string text = value();
+            auto f = qvsim::SimFault::parse(text);
             if (!f) {
-                std::fprintf(stderr, "qvPrinterSim: bad fault %s\n", spec.c_str());
+                std::fprintf(stderr, "qvPrinterSim: bad fault %s\n", text.c_str());
                 return 2;
             }
             faults.push_back(*f);
@@ -89,7 +89,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The signals are taken by sigtimedwait below, on this thread only.
+    // The signals are taken by sigtimedwait below, on this thread only; a shell that started us in
+    // the background may have set them to be ignored, which would drop them before the wait.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);

@@ -42,14 +42,21 @@ void CqvPrinter::freeFirmware() {
 
 bool CqvPrinter::readFirmwareFile(const std::string& fileName, const std::string& crcText) {
     freeFirmware();
-    std::vector<uint8_t> bytes;
-    if (!FirmwareFile::read(fileName, bytes)) {
+    const int64_t size = FirmwareFile::size(fileName);
+    if (size < 0) {
         setPrintLastError(false, 4, "firmWareFile does not exist");
         return false;
     }
-    // The block numbers travel in two bytes: a larger file could never be sent whole.
-    if (bytes.empty() || static_cast<int64_t>(bytes.size()) > FirmwareFile::kMaxSize) {
+    // The block numbers travel in two bytes: a larger file could never be sent whole, and is
+    // not even read.
+    if (size == 0 || size > FirmwareFile::kMaxSize) {
         setPrintLastError(false, 4, kFileSizeText);
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!FirmwareFile::read(fileName, bytes) || bytes.empty() ||
+        static_cast<int64_t>(bytes.size()) > FirmwareFile::kMaxSize) {
+        setPrintLastError(false, 4, "firmWareFile does not exist");
         return false;
     }
     m_firmwareData = static_cast<unsigned char*>(std::malloc(bytes.size()));
@@ -146,7 +153,11 @@ bool CqvPrinter::sendBlocks(bool withCrc) {
         const uint8_t one = 0x01;
         if (write(done, &one, 1) != 0) return false;
         std::memset(msg, 0, sizeof msg);
-        if (readCommand(msg) != 0 || msg[2] != 0x9D) return false;
+        if (readCommand(msg) != 0 || msg[2] != 0x9D) {
+            // No verdict is a failed transfer, not the success the record may still hold.
+            setPrintLastError(false, 6, "sendFirmwareData readCommand error!");
+            return false;
+        }
         if (msg[6] == 0) {
             setPrintLastError(false, 6, "updateFirmware data error!");
             return false;

@@ -241,6 +241,7 @@ TEST_F(FirstGenQueries, IdentityTextsAndTheirCaches) {
 TEST_F(FirstGenQueries, SilentPrinterGivesTheQueryRecord) {
     CannedPrinter canned;  // answers nothing but the handshake
     auto p = connect(canned);
+    platform::Clock::setTimeScale(0.05);  // sixty unanswered reads follow
     int v = 7;
     EXPECT_FALSE(p->getPrintLabelType(&v));
     EXPECT_EQ(v, 7);

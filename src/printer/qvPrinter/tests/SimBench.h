@@ -1,6 +1,8 @@
 #pragma once
 // A CqvPrinter connected over a real pseudo-terminal to the simulated first-generation printer.
-// Protocol waits are scaled down so that retries, stop polls and firmware reads stay short.
+// Protocol waits are scaled down so that retries, stop polls and firmware reads stay short; the
+// port time-outs shrink with them, so the scale leaves a pseudo-terminal round trip under load
+// (ASan, parallel tests) well inside the shortest read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,8 +27,10 @@ class SimBench : public ::testing::Test {
 protected:
     static constexpr int kCom = 43;
 
+    static constexpr double kTimeScale = 0.1;
+
     void SetUp() override {
-        platform::Clock::setTimeScale(0.01);
+        platform::Clock::setTimeScale(kTimeScale);
         m_map = std::filesystem::temp_directory_path() / ("qv-firstgen-" + std::to_string(getpid()));
         setenv("QV_PORT_MAP", m_map.c_str(), 1);
         m_previousSink = platform::Console::setSink([this](const std::string& line) {

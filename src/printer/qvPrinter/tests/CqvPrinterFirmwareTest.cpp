@@ -1,0 +1,237 @@
+// Firmware updates of generated files sent to the simulated first-generation printer.
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "src/printer/FirmwareFile.h"
+#include "src/printer/qvPrinter/tests/SimBench.h"
+
+using qvsim::Bytes;
+
+namespace {
+
+class FirstGenFirmware : public SimBench {
+protected:
+    void TearDown() override {
+        for (const auto& f : m_files) std::filesystem::remove(f);
+        SimBench::TearDown();
+    }
+    // A firmware file of size pseudo-random bytes; its CRC as 8 lower-case hex digits.
+    std::string makeFile(size_t size, std::string* crc = nullptr) {
+        Bytes data(size);
+        std::mt19937 gen(static_cast<unsigned>(size));
+        for (auto& b : data) b = static_cast<uint8_t>(gen());
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("qv-fw-" + std::to_string(getpid()) + "-" + std::to_string(m_files.size()) + ".bin");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
+        m_files.push_back(path);
+        m_data = data;
+        if (crc) {
+            char text[9];
+            std::snprintf(text, sizeof text, "%08x", FirmwareFile::crc32(data.data(), data.size()));
+            *crc = text;
+        }
+        return path.string();
+    }
+    std::vector<int> progress() {
+        std::vector<int> v;
+        p->takeUpdateProgress(v);
+        return v;
+    }
+    // The host does not wait for anything after its finish frame.
+    bool waitFinished() {
+        for (int i = 0; i < 2000 && !sim->update().finished(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return sim->update().finished();
+    }
+    static void expectRising(const std::vector<int>& v) {
+        ASSERT_FALSE(v.empty());
+        for (size_t i = 1; i < v.size(); ++i) EXPECT_LT(v[i - 1], v[i]);
+        EXPECT_GE(v.front(), 0);
+        EXPECT_EQ(v.back(), 100);
+    }
+
+    Bytes m_data;  // the last file made
+    std::vector<std::filesystem::path> m_files;
+};
+
+// The K6T reports hardware 1.05, device type 1 (type code 0x0100) and firmware 4.01.
+constexpr int kK6T = 0x0100;
+
+}  // namespace
+
+TEST_F(FirstGenFirmware, CrcUpdateOfAGeneratedFile) {
+    start();
+    std::string crc;
+    const std::string file = makeFile(600, &crc);
+    resetRecord();
+    ASSERT_TRUE(p->updateFirmware(file, "4.05", crc, "1.02", kK6T));
+    expectRecord(true, 0, "no error!");
+    ASSERT_TRUE(waitFinished());
+    const qvsim::SimUpdate u = sim->update();
+    EXPECT_EQ(u.image(), m_data);
+    // Blocks of 255, 255 and 90 bytes; percentages of the blocks' offsets, then 100.
+    const auto blocks = sim->frames(0x9B);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[2].data.size(), 2u + 90u);
+    EXPECT_EQ(progress(), (std::vector<int>{42, 85, 100}));
+    // The announcement carried the new version, the CRC frame the file's CRC.
+    EXPECT_EQ(sim->frames(0xF5).at(0).data, (Bytes{0x04, 0x05}));
+    EXPECT_EQ(sim->frames(0x91).at(0).data, (Bytes{0, 0, static_cast<uint8_t>(std::stoul(crc, nullptr, 16) >> 24),
+                                                  static_cast<uint8_t>(std::stoul(crc, nullptr, 16) >> 16),
+                                                  static_cast<uint8_t>(std::stoul(crc, nullptr, 16) >> 8),
+                                                  static_cast<uint8_t>(std::stoul(crc, nullptr, 16))}));
+    EXPECT_EQ(sim->frames().back().command, 0x92);
+
+    // A second update on the same object starts its progress from 0 (the last value was 100);
+    // the CRC text may be upper case, and a size that fills its last block exactly ends cleanly.
+    std::string crc2;
+    const std::string file2 = makeFile(255 * 8, &crc2);
+    for (auto& ch : crc2) ch = static_cast<char>(std::toupper(ch));
+    resetRecord();
+    ASSERT_TRUE(p->updateFirmware(file2, "4.06", crc2, "", 0));
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(sim->update().image(), m_data);
+    const auto v = progress();
+    expectRising(v);
+    EXPECT_EQ(v.front(), 0);
+}
+
+TEST_F(FirstGenFirmware, XorUpdateOfAnOlderPrinter) {
+    start([](qvsim::SimProfile& s) {
+        s.firmware[0] = 1;
+        s.firmware[1] = 0x20;
+    });
+    const std::string file = makeFile(1000);
+    resetRecord();
+    ASSERT_TRUE(p->updateFirmware(file, "1.25", "", "1.05", kK6T));
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(sim->update().image(), m_data);
+    EXPECT_EQ(sent(0x91), 0u);  // no CRC exchange before firmware 2
+    EXPECT_EQ(sim->badFrames(), 0u);
+    expectRising(progress());
+}
+
+TEST_F(FirstGenFirmware, RefusedBeforeAnythingIsSent) {
+    std::string crc;
+    start();
+    const std::string file = makeFile(600, &crc);
+    struct Case {
+        const char* what;
+        std::string file, version, crc, hardware;
+        int type;
+        int code;
+        const char* text;
+    } const cases[] = {
+        {"wrong CRC", file, "4.05", "0badc0de", "1.05", kK6T, 4, "crc checkout error!"},
+        {"CRC with 0x", file, "4.05", "0x" + crc, "1.05", kK6T, 4, "crc checkout error!"},
+        {"missing file", file + ".none", "4.05", crc, "1.05", kK6T, 4, "crc checkout error!"},
+        {"other printer type", file, "4.05", crc, "1.05", 0x0300, 2, "firmware version error or printer type error!"},
+        {"other hardware", file, "4.05", crc, "2.00", kK6T, 2, "firmware version error or printer type error!"},
+        {"other firmware line", file, "3.05", crc, "1.05", kK6T, 2, "firmware version error or printer type error!"},
+        {"version without point", file, "405", crc, "1.05", kK6T, 2, "firmware version error or printer type error!"},
+    };
+    for (const auto& c : cases) {
+        resetRecord();
+        EXPECT_FALSE(p->updateFirmware(c.file, c.version, c.crc, c.hardware, c.type)) << c.what;
+        expectRecord(false, c.code, c.text, c.what);
+    }
+    EXPECT_EQ(sent(0xF5), 0u);
+    EXPECT_TRUE(progress().empty());
+}
+
+// A file whose blocks cannot all be numbered in two bytes is refused unsent.
+TEST_F(FirstGenFirmware, FileTooLargeForTheBlockNumbers) {
+    start();
+    const auto path = std::filesystem::temp_directory_path() / ("qv-fw-big-" + std::to_string(getpid()));
+    m_files.push_back(path);
+    {
+        std::ofstream f(path, std::ios::binary);
+        f.seekp(FirmwareFile::kMaxSize);
+        f.put(0);  // kMaxSize + 1 bytes
+    }
+    resetRecord();
+    EXPECT_FALSE(p->updateFirmware(path.string(), "4.05", "00000000", "", 0));
+    expectRecord(false, 4, "firmWareFile size out of range!");
+    resetRecord();
+    EXPECT_FALSE(p->updateFirmware(path.string(), "1.05", "", "", 0));
+    expectRecord(false, 4, "firmWareFile size out of range!");
+    EXPECT_EQ(sent(0xF5), 0u);
+}
+
+TEST_F(FirstGenFirmware, PrinterRejectsOrNeverStopsAsking) {
+    struct Case {
+        const char* what;
+        bool reject, repeat;
+    } const cases[] = {{"verdict bad", true, false}, {"asks for block 0 forever", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start([&](qvsim::SimProfile& s) {
+            s.rejectUpdate = c.reject;
+            s.repeatBlockRequests = c.repeat;
+        });
+        std::string crc;
+        const std::string file = makeFile(600, &crc);
+        resetRecord();
+        EXPECT_FALSE(p->updateFirmware(file, "4.05", crc, "", 0));
+        expectRecord(false, 6, "updateFirmware data error!");
+        EXPECT_FALSE(sim->update().finished());
+        // Three blocks and the request past the end, four times over at most.
+        EXPECT_LE(sent(0x9B), 16u);
+    }
+}
+
+TEST_F(FirstGenFirmware, PrinterGoesQuiet) {
+    struct Case {
+        const char* fault;
+        const char* text;
+    } const cases[] = {
+        {"silence:91:1", "sendFirmwareData readCommand error!"},  // no first block request
+        {"silence:9c:1", "sendFirmwareData readCommand error!"},  // no verdict
+        {"silence:f5:1", "qvSetUpdateFirmware timeout!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        start();
+        std::string crc;
+        const std::string file = makeFile(300, &crc);
+        sim->inject(*qvsim::SimFault::parse(c.fault));
+        resetRecord();
+        EXPECT_FALSE(p->updateFirmware(file, "4.05", crc, "", 0));
+        expectRecord(false, 6, c.text);
+    }
+}
+
+// A cancel during the transfer ends it after the current block; the cancel itself then reports
+// success. A cancel flag left over from an earlier update does not stop the next one.
+TEST_F(FirstGenFirmware, CancelDuringTheTransfer) {
+    start();
+    resetRecord();
+    EXPECT_FALSE(p->cancleUpdateFirmware());
+    expectRecord(false, 2, "updateFirmware error!");
+
+    // Each block request comes late, so the transfer outlasts the cancel's first poll.
+    sim->inject(*qvsim::SimFault::parse("late:9b:1000:1000"));
+    std::string crc;
+    const std::string file = makeFile(255 * 40, &crc);
+    resetRecord();
+    bool updated = true;
+    std::thread worker([&] { updated = p->updateFirmware(file, "4.05", crc, "", 0); });
+    while (sim->frames(0x9B).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool cancelled = p->cancleUpdateFirmware();
+    worker.join();
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(updated);
+    expectRecord(true, 0, "no error!");  // the cancel's record replaces the update's
+    EXPECT_LT(sent(0x9B), 40u);
+    EXPECT_FALSE(sim->update().finished());
+
+    start();
+    sim->clearFaults();
+    p->setCancelFlag();  // as if a cancel had come after the last update's final look
+    resetRecord();
+    EXPECT_TRUE(p->updateFirmware(file, "4.05", crc, "", 0));
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(sim->update().image(), m_data);
+}
