@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include "platform/Clock.h"
 #include "server/ApiReply.h"
 #include "server/InfoRequests.h"
 #include "server/cQvPrinterService.h"
@@ -51,6 +52,15 @@ const StatusWatch kWatches[] = {
 std::string HeartBeat::lastPrinterList() const {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_lastPrinterList;
+}
+
+HeartBeat::Tick HeartBeat::onTick(cQvPrinterService& s, ReplySink sink, void* connection, uint64_t nowMs) {
+    if (!s.requestIdle || !s.printerFree || s.m_printState == 1) return Tick::Busy;
+    if (m_lastBeatTime != 0 && nowMs - m_lastBeatTime < platform::Clock::scaled(kIntervalMs)) return Tick::Waiting;
+    m_lastBeatTime = nowMs;
+    s.busyTicks = 0;
+    beat(s, sink, connection);
+    return Tick::Beat;
 }
 
 void HeartBeat::beat(cQvPrinterService& s, ReplySink sink, void* connection) {

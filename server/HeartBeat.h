@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -11,6 +12,17 @@ using ReplySink = void (*)(void* connection, const char* text, int length);
 // request is dispatched, the printer is free and no page prints.
 class HeartBeat {
 public:
+    static constexpr uint32_t kIntervalMs = 2000;
+
+    enum class Tick {
+        Busy,     // a request is dispatched, the printer is claimed or a page prints: no beat
+        Waiting,  // idle, but the last beat was less than the interval ago
+        Beat,     // the heartbeat ran
+    };
+    // One timer tick of the transport (main thread): beats when the printer is idle and the
+    // interval (through the clock's time scale) has passed since the last beat.
+    Tick onTick(cQvPrinterService& s, ReplySink sink, void* connection, uint64_t nowMs);
+
     void beat(cQvPrinterService& s, ReplySink sink, void* connection);
 
     // What the last beats saw. The list starts as "null" so the first beat reconnects and
@@ -27,6 +39,7 @@ private:
     bool checkPrinterList(cQvPrinterService& s, ReplySink sink, void* connection);
     void checkStatus(cQvPrinterService& s, ReplySink sink, void* connection);
 
+    uint64_t m_lastBeatTime = 0;  // 0: never
     mutable std::mutex m_lock;  // the list text is also read by tests from other threads
     std::string m_lastPrinterList = "null";
 };

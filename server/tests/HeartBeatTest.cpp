@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "SimServerFixture.h"
 #include "platform/Console.h"
@@ -309,6 +310,47 @@ TEST_F(HeartBeatStatus, NoPrinterListedEndsTheBeatBeforeTheStatus) {
     EXPECT_EQ(n[0]["resultAck"]["info"], "no device connect!");
     EXPECT_TRUE(beat().empty());  // still none: nothing new, and no status read
     EXPECT_EQ(ScriptedLibrary::closeCalls, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The timer's gate: while a request is dispatched, the printer is claimed or a page prints, no
+// beat runs and nothing is sent, however the printer's state changes meanwhile.
+TEST_F(HeartBeatStatus, NothingIsSentWhileARequestRunsOrAPagePrints) {
+    HeartBeat& hb = service.heartBeatState();
+    uint64_t now = 1000;
+    const auto tick = [&](uint64_t advanceMs) {
+        now += advanceMs;
+        g_sent.clear();
+        return hb.onTick(service, &captureSink, nullptr, now);
+    };
+    EXPECT_EQ(tick(0), HeartBeat::Tick::Beat);
+    EXPECT_EQ(g_sent.size(), 5u);
+    EXPECT_EQ(tick(1999), HeartBeat::Tick::Waiting);
+
+    ScriptedLibrary::report = report(1, 3, 0, 0);  // cover opened
+    struct Busy {
+        const char* what;
+        std::function<void(cQvPrinterService&, bool)> set;
+    } const busy[] = {
+        {"request dispatched", [](cQvPrinterService& s, bool on) { s.requestIdle = !on; }},
+        {"printer claimed", [](cQvPrinterService& s, bool on) { s.printerFree = !on; }},
+        {"page printing", [](cQvPrinterService& s, bool on) { s.m_printState = on ? 1 : 0; }},
+    };
+    for (const Busy& b : busy) {
+        b.set(service, true);
+        EXPECT_EQ(tick(5000), HeartBeat::Tick::Busy) << b.what;
+        EXPECT_TRUE(g_sent.empty()) << b.what;
+        b.set(service, false);
+    }
+    // Paused is not printing: the beat runs and tells the change it missed.
+    service.m_printState = 2;
+    EXPECT_EQ(tick(0), HeartBeat::Tick::Beat);
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(parsed(g_sent[0])["resultAck"]["callback"]["coverStatus"], 1);
+    EXPECT_EQ(tick(100), HeartBeat::Tick::Waiting);
 }
 
 }  // namespace
