@@ -111,11 +111,21 @@ class Server:
         return "ws://%s:%d/" % ("[%s]" % host if ":" in host else host, self.port)
 
 
-async def recv(ws, timeout=5.0):
-    try:
-        return await asyncio.wait_for(ws.recv(), timeout)
-    except asyncio.TimeoutError:
-        return None
+def is_heartbeat_notice(text):
+    """The heartbeat's own notices ("printStatus" and the status callbacks), which come unasked."""
+    return isinstance(text, str) and ('"apiName" : "printStatus"' in text or '"callback" :' in text)
+
+
+async def recv(ws, timeout=5.0, notices=False):
+    """The next message; heartbeat notices are passed over unless asked for."""
+    end = time.time() + timeout
+    while True:
+        try:
+            text = await asyncio.wait_for(ws.recv(), max(0.0, end - time.time()))
+        except asyncio.TimeoutError:
+            return None
+        if notices or not is_heartbeat_notice(text):
+            return text
 
 
 def connect(server, protocol="ws", host="127.0.0.1"):
