@@ -1,7 +1,9 @@
 #include "server/DispatchTable.h"
 
 #include "server/InfoRequests.h"
+#include "server/PrinterSelectionApi.h"
 #include "server/SettingsRequests.h"
+#include "server/cQvPrinterService.h"
 
 namespace {
 
@@ -21,14 +23,15 @@ std::string noText(cQvPrinterService& s, ApiRequest&) {
 // the request is not available.
 std::vector<DispatchRow> DispatchTable::rows() {
     using K = RowKind;
+    using P = PrinterSelectionApi;
     return {
-        {"getAllPrinters", K::Plain, nullptr},
+        {"getAllPrinters", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::getAllPrinters(s); }},
         {"stopPrint", K::StopPrint, nullptr},
         {"getPrintLastError", K::NoReply, nullptr},
         {"uninitImage", K::NoReply, nullptr},
         {"freeData", K::NoReply, nullptr},
-        {"selectPrinter", K::Plain, nullptr},
-        {"closePrinter", K::Plain, nullptr},
+        {"selectPrinter", K::Plain, [](cQvPrinterService& s, ApiRequest& r) { return P::selectPrinter(s, r.text); }},
+        {"closePrinter", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::closePrinter(s); }},
         {"setPrintDensity", K::Gated, withText<&SettingsRequests::setPrintDensityApi>},
         {"setPrintSpeed", K::Gated, withText<&SettingsRequests::setPrintSpeedApi>},
         {"setPrintLabelType", K::Gated, withText<&SettingsRequests::setPrintLabelTypeApi>},
@@ -60,7 +63,7 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"endJob", K::EndJob, nullptr},
         {"pausePrint", K::PausePrint, nullptr},
         {"resumePrint", K::Plain, nullptr},
-        {"getConnectPrinter", K::Plain, nullptr},
+        {"getConnectPrinter", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::getConnectPrinter(s); }},
         {"updateFirmware", K::UpdateFirmware, nullptr},
         {"cancleUpdateFirmware", K::CancelFirmware, nullptr},
         {"getPower", K::Gated, noText<&InfoRequests::getPowerApi>},

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "server/PrinterSelectionApi.h"
 #include "unit/log/LogUnit.h"
 
 bool cQvPrinterService::initService() {
@@ -56,3 +57,5 @@ void cQvPrinterService::resetJob() {
     hMutexSend.release();
     printerFree = true;
 }
+
+std::string cQvPrinterService::closePrinterApi() { return PrinterSelectionApi::closePrinter(*this); }

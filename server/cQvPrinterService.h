@@ -36,10 +36,10 @@ public:
     // Job reset: releases the process mutexes this thread holds and frees the printer for the
     // next request. The print queue adds its own reset here.
     void resetJob();
-    // Hooks of the transport, filled in by the job-control and printer-selection requests: for
-    // now they do nothing.
+    // The "closePrinter" request (PrinterSelectionApi), also run when the last client leaves.
+    std::string closePrinterApi();
+    // Hook of the transport, filled in by the job-control requests: for now it does nothing.
     std::string stopPrintApi() { return {}; }
-    std::string closePrinterApi() { return {}; }
     // The transport's timer calls it at most every two seconds while the printer is idle.
     void heartBeat(ReplySink sink, void* connection) { m_heartBeat.beat(*this, sink, connection); }
     HeartBeat& heartBeatState() { return m_heartBeat; }

@@ -95,10 +95,10 @@ TEST_F(DispatcherTest, BeforeSelectionOnlyTheTwoWholeNamesPass) {
 
 TEST_F(DispatcherTest, TheProductionTableAnswersMissingHandlersClearly) {
     RequestDispatcher d(m_service, DispatchTable::rows());
-    EXPECT_EQ(send(d, request("getAllPrinters")),
-              "{\"apiName\":\"getAllPrinters\",\"resultAck\":{\"errorCode\":-3,"
-              "\"info\":\"getAllPrinters is not available in this server yet!\",\"result\":-1}}\n");
     m_service.printerSelected = true;
+    EXPECT_EQ(send(d, request("receiveData")),
+              "{\"apiName\":\"receiveData\",\"resultAck\":{\"errorCode\":-3,"
+              "\"info\":\"receiveData is not available in this server yet!\",\"result\":-1}}\n");
     // Names without a handler by design get no reply but still end with the log call.
     EXPECT_EQ(send(d, request("getPrintLastError")), "");
     EXPECT_EQ(StubSdk::logInfoCalls, 2);

@@ -29,6 +29,8 @@ SdkApi StubSdk::make() {
         *port = 3;
         return true;
     };
+    api.getConnectPrinter = []() -> char* { return nullptr; };
+    api.closePrinter = [] { return false; };
     api.logInfo = &logInfoStub;
     api.initImage = [] { return true; };
     api.uninitImage = [] {};

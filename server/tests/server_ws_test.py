@@ -4,6 +4,7 @@ Each server runs on a free port with its own working, log and registry folders, 
 with SIGINT (killed if it does not stop) whatever the test's outcome.
 """
 import asyncio
+import json
 import os
 import shutil
 import signal
@@ -42,14 +43,16 @@ def free_port():
 class Server:
     """One qvPrinter process; program_dir holds the program and the library it loads."""
 
-    def __init__(self, program_dir=BIN):
+    def __init__(self, program_dir=BIN, port_map=None, extra_env=None):
         self.root = tempfile.mkdtemp(prefix="qvserver_")
         self.cwd = os.path.join(self.root, "bin")
         os.makedirs(self.cwd)
         shutil.copytree(os.path.join(BIN, "mount-origin"), os.path.join(self.cwd, "mount-origin"))
         self.registry_dir = os.path.join(self.root, "registry")
         self.port = free_port()
-        env = dict(os.environ, QV_PORT=str(self.port), QV_REGISTRY_DIR=self.registry_dir)
+        # A port map of its own: no printer of the machine or of another test is seen.
+        env = dict(os.environ, QV_PORT=str(self.port), QV_REGISTRY_DIR=self.registry_dir,
+                   QV_PORT_MAP=port_map or os.path.join(self.root, "ports"), **(extra_env or {}))
         self.out_path = os.path.join(self.root, "stdout")
         with open(self.out_path, "wb") as out, open(os.path.join(self.root, "stderr"), "wb") as err:
             self.proc = subprocess.Popen([os.path.join(program_dir, "qvPrinter")], cwd=self.cwd, env=env,
@@ -177,8 +180,10 @@ class RunningServer(unittest.TestCase):
             ('{"apiName":"getAllPrintersX"}', refusal("getAllPrintersX")),
             ('{"parameter":{}}', refusal("")),
             ('{"apiName":"getAllPrinters","parameter":{}}',
-             '{"apiName":"getAllPrinters","resultAck":{"errorCode":-3,'
-             '"info":"getAllPrinters is not available in this server yet!","result":-1}}\n'),
+             '{"apiName":"getAllPrinters","resultAck":{"errorCode":23,"info":"no device","result":"false"}}\n'),
+            ('{"apiName":"selectPrinter","parameter":{"printerName":"K6T_12345678","port":3}}',
+             '{"apiName":"selectPrinter","resultAck":{"callback":{"name":"onDisConnect",'
+             '"printerName":"K6T_12345678"},"errorCode":23,"info":"g_printer is NULL!","result":false}}\n'),
         ]
 
         async def run():
@@ -315,6 +320,159 @@ class Lifecycle(unittest.TestCase):
         code, out = self.binding_failure(None)
         self.assertEqual(code, 0)
         self.assertIn("init qvPrinterSdk.dll error:", out)
+
+
+class Simulator:
+    """A qvPrinterSim process registered as COM<com> in the port map."""
+
+    def __init__(self, port_map, com, model):
+        self.proc = subprocess.Popen([os.path.join(BIN, "qvPrinterSim"), "--com", str(com), "--model", model,
+                                      "--port-map", port_map], stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, env=dict(os.environ, QV_TIME_SCALE="0.01"))
+        line = self.proc.stdout.readline().decode()
+        if not line.startswith("COM%d %s on " % (com, model)):
+            self.stop()
+            raise AssertionError("simulator did not start: " + line)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGINT)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc.stdout.close()
+
+
+async def reply_to(ws, api_name, timeout=10.0):
+    """The next message with this apiName; notifications in between are passed over."""
+    end = time.time() + timeout
+    while time.time() < end:
+        text = await recv(ws, end - time.time())
+        if text is None:
+            break
+        if text.startswith('{"apiName":"%s"' % api_name):
+            return text
+    return None
+
+
+def request(api_name, parameter=None):
+    return json.dumps({"apiName": api_name, "parameter": parameter or {}}, separators=(",", ":"))
+
+
+def connected_reply(name, port):
+    info = json.dumps({"name": name, "port": port}, separators=(",", ":")) + "\n" if name else ""
+    return ('{"apiName":"getConnectPrinter","resultAck":{"errorCode":0,"info":%s,"result":"true"}}\n'
+            % json.dumps(info))
+
+
+def select_reply(name, ok, code=0, info="select printer ok!"):
+    event = "onConnectSuccess" if ok else "onDisConnect"
+    return ('{"apiName":"selectPrinter","resultAck":{"callback":{"name":"%s","printerName":"%s"},'
+            '"errorCode":%d,"info":"%s","result":%s}}\n' % (event, name, code, info, "true" if ok else "false"))
+
+
+class PrinterSelection(unittest.TestCase):
+    """Listing, selecting, describing and closing simulated printers through the running server."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="qvselect_")
+        self.port_map = os.path.join(self.folder, "ports")
+        self.sims = []
+        self.server = None
+
+    def tearDown(self):
+        for sim in self.sims:
+            sim.stop()
+        if self.server:
+            self.server.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def start(self, printers):
+        for com, model in printers:
+            self.sims.append(Simulator(self.port_map, com, model))
+        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.01"}).wait_listening()
+
+    def test_list_select_describe_and_close(self):
+        self.start([(17, "K6T"), (18, "V9")])
+        both = '{"K6T_12345678":"17","V9_12345678":"18"}'
+
+        async def run():
+            got = []
+            async with connect(self.server) as ws:
+                # The connecting client has the first printer selected for it.
+                await ws.send(request("getConnectPrinter"))
+                got.append(await reply_to(ws, "getConnectPrinter"))
+                await ws.send(request("getAllPrinters"))
+                got.append(await reply_to(ws, "getAllPrinters"))
+                await ws.send(request("selectPrinter", {"printerName": "V9_12345678", "port": 18}))
+                got.append(await reply_to(ws, "selectPrinter"))
+                await ws.send(request("getConnectPrinter"))
+                got.append(await reply_to(ws, "getConnectPrinter"))
+                for _ in range(2):
+                    await ws.send(request("closePrinter"))
+                    got.append(await reply_to(ws, "closePrinter"))
+                await ws.send(request("getConnectPrinter"))
+                got.append(await reply_to(ws, "getConnectPrinter"))
+                # Naming a printer needs a selected one; listing selects the first again.
+                await ws.send(request("selectPrinter", {"printerName": "V9_12345678", "port": 18}))
+                got.append(await reply_to(ws, "selectPrinter"))
+                await ws.send(request("getAllPrinters"))
+                got.append(await reply_to(ws, "getAllPrinters"))
+                await ws.send(request("selectPrinter", {"printerName": "", "port": -1}))
+                got.append(await reply_to(ws, "selectPrinter"))
+                await ws.send(request("getConnectPrinter"))
+                got.append(await reply_to(ws, "getConnectPrinter"))
+            return got
+
+        list_reply = ('{"apiName":"getAllPrinters","resultAck":{"errorCode":0,"info":%s,"result":"true"}}\n'
+                      % json.dumps(both))
+        close = '{"apiName":"closePrinter","resultAck":{"callback":{"name":"onDisConnect","printerName":"V9_12345678"},%s}}\n'
+        expected = [
+            connected_reply("K6T_12345678", 17),
+            list_reply,
+            select_reply("V9_12345678", True),
+            connected_reply("V9_12345678", 18),
+            close % '"result":"true"',
+            close % '"errorCode":23,"result":"false"',
+            connected_reply("", 0),
+            select_reply("V9_12345678", False, 23, "g_printer is NULL!"),
+            list_reply,
+            select_reply("", True),  # the event names the printer asked for: none
+            connected_reply("K6T_12345678", 17),
+        ]
+        # The heartbeat (every 20 ms at this time scale) lists the printers, which selects the
+        # first one again once the selection is closed: replies 6 and 7 may see it.
+        reselected = {6: connected_reply("K6T_12345678", 17), 7: select_reply("V9_12345678", True)}
+        got = asyncio.run(run())
+        self.assertEqual(len(got), len(expected))
+        for i, (g, e) in enumerate(zip(got, expected)):
+            if i in reselected and g == reselected[i]:
+                continue
+            self.assertEqual(g, e, "reply %d" % i)
+
+    def test_unplugging_the_selected_printer_moves_the_selection(self):
+        self.start([(27, "K6T"), (28, "V9")])
+
+        async def run():
+            got = []
+            async with connect(self.server) as ws:
+                await ws.send(request("selectPrinter", {"printerName": "V9_12345678", "port": 28}))
+                got.append(await reply_to(ws, "selectPrinter"))
+                self.sims.pop().stop()
+                await ws.send(request("getAllPrinters"))
+                got.append(await reply_to(ws, "getAllPrinters"))
+                await ws.send(request("getConnectPrinter"))
+                got.append(await reply_to(ws, "getConnectPrinter"))
+            return got
+        got = asyncio.run(run())
+        self.assertEqual(got, [
+            select_reply("V9_12345678", True),
+            '{"apiName":"getAllPrinters","resultAck":{"errorCode":0,"info":"{\\"K6T_12345678\\":\\"27\\"}",'
+            '"result":"true"}}\n',
+            connected_reply("K6T_12345678", 27),
+        ])
 
 
 if __name__ == "__main__":

@@ -1,8 +1,13 @@
 // Exports of the record, memory, printer list and selection.
 #include <cstdlib>
+#include <optional>
 
 #include "src/control/ExportFrame.h"
+#include "src/control/PrinterDiscovery.h"
+#include "src/control/PrinterMap.h"
+#include "src/control/PrinterSelector.h"
 #include "src/control/qvPrinterSdk.h"
+#include "unit/log/Log.h"
 
 using namespace sdk;
 
@@ -18,48 +23,48 @@ void freeDatas(void** list, int count) {
     std::free(list);
 }
 
-// Printer discovery is not available yet: no printer can be listed or selected.
 char* getAllPrinters(void) {
+    QV_LOG_INFO << "getAllPrinters";
     resetRecord();
-    LastError::set(false, 23, "no device connect!");
-    return nullptr;
+    auto changes = PrinterMap::lockChanges();
+    std::optional<std::string> list = PrinterDiscovery::refresh();
+    return list ? dupText(*list) : nullptr;
 }
 
-bool selectPrinter(char*, int*) {
-    resetRecord();
-    if (!PrinterSelection::current()) {
-        LastError::set(false, 23, "g_printer is NULL!");
-        return false;
-    }
-    return true;
+// See kSelectPrinterNameCapacity for the bound of the name written back.
+bool selectPrinter(char* name, int* index) {
+    auto changes = PrinterMap::lockChanges();
+    return PrinterSelector::select(name, kSelectPrinterNameCapacity, index);
 }
 
 char* getConnectPrinter(void) {
-    return withPrinter<char*>(false, {23}, nullptr, [](cPrinter& p) { return dupText(p.getConnectPrinter()); });
+    // Under the change lock: selectPrinter renames the selected object.
+    auto changes = PrinterMap::lockChanges();
+    std::string text;
+    return PrinterSelector::describe(text) ? dupText(text) : nullptr;
 }
 
 bool closePrinter(void) {
-    return withPrinter(true, {23}, false, [](cPrinter& p) {
-        p.closePrinterConnect();
-        PrinterSelection::select(nullptr);
-        return true;
-    });
+    resetRecord();
+    auto changes = PrinterMap::lockChanges();
+    std::shared_ptr<cPrinter> printer = PrinterSelection::current();
+    if (!printer) {
+        LastError::set(false, 23, kSelectFirst);
+        return false;
+    }
+    stopPrint();
+    cancleUpdateFirmware();
+    PrinterMap::remove(printer.get());
+    PrinterSelection::select(nullptr);
+    // The object is closed and destroyed with the last reference: here, unless another export
+    // is still working on it, in which case that export's return closes it.
+    printer.reset();
+    return true;
 }
 
-bool checkPrinterStatus(const char* name, int) {
-    if (PrinterSelection::current()) {
-        LastError::set(false, 23, "close printer connect first!");
-        return false;
-    }
-    resetRecord();
-    const std::string t = name ? name : "";
-    if (t.find("K6T") == std::string::npos && t.find("K40") == std::string::npos && t.find("R7") == std::string::npos) {
-        LastError::set(false, 23, "con't find printer!");
-        return false;
-    }
-    // No serial port can be listed yet.
-    LastError::set(false, 23, "con't find printer!");
-    return false;
+bool checkPrinterStatus(const char* name, int comPort) {
+    auto changes = PrinterMap::lockChanges();
+    return PrinterSelector::check(name ? name : "", comPort);
 }
 
 }  // extern "C"

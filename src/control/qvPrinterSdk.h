@@ -4,12 +4,17 @@
 // (one block) or freeDatas (an array of blocks); the buffers of receiveData and sendData and the
 // last-error record belong to the library. Every export runs on its caller's thread and reports
 // its outcome in the last-error record read with getPrintLastError.
+#include <cstddef>
 #include <cstdint>
 
 #include "src/control/ImageSdkStatus.h"
 #include "src/control/PrintLastError.h"
 
 #define QV_SDK_EXPORT __attribute__((visibility("default")))
+
+// selectPrinter writes a name back into its caller's buffer (when asked for the first printer)
+// and assumes the buffer holds this many bytes: longer names are cut to fit with their zero.
+inline constexpr size_t kSelectPrinterNameCapacity = 128;
 
 extern "C" {
 
@@ -86,6 +91,8 @@ QV_SDK_EXPORT char* readFileWithBase64(const char* path);
 QV_SDK_EXPORT char* receiveData(void);
 QV_SDK_EXPORT void resetPrinterStuts(void);
 QV_SDK_EXPORT bool resumePrint(void);
+// name: in, the printer to select (or empty); out, the first printer's name when name is empty
+// and *index is -1, at most kSelectPrinterNameCapacity bytes with the zero. index: the COM port.
 QV_SDK_EXPORT bool selectPrinter(char* name, int* index);
 QV_SDK_EXPORT char* sendData(const unsigned char* bytes, int count);
 QV_SDK_EXPORT bool setPrintDensity(int density);

@@ -82,7 +82,7 @@ std::vector<Row> rows() {
         {"receiveData", CALL(p(SDK_FN(L, receiveData)())), "null", false, 23, kSelect},
         {"resetPrinterStuts", CALL((SDK_FN(L, resetPrinterStuts)(), std::string("-"))), "-", false, -1, kSelect},
         {"resumePrint", CALL(b(SDK_FN(L, resumePrint)())), "false", false, 23, kNotConnect},
-        {"selectPrinter", CALL([&L] { char name[64] = ""; int idx = -1; return b(SDK_FN(L, selectPrinter)(name, &idx)); }()), "false", false, 23, "g_printer is NULL!"},
+        {"selectPrinter", CALL([&L] { char name[64] = "K40_12345678"; int idx = 3; return b(SDK_FN(L, selectPrinter)(name, &idx)); }()), "false", false, 23, "g_printer is NULL!"},
         {"sendData", CALL([&L] { unsigned char d[2] = {1, 2}; return p(SDK_FN(L, sendData)(d, 2)); }()), "null", false, 23, kSelect},
         {"setPrintDensity", CALL(b(SDK_FN(L, setPrintDensity)(3))), "false", false, -1, kSelect},
         {"setPrintLabelType", CALL(b(SDK_FN(L, setPrintLabelType)(1))), "false", false, -1, kSelect},

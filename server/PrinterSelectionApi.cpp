@@ -1,0 +1,123 @@
+#include "server/PrinterSelectionApi.h"
+
+#include <json/json.h>
+
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "server/ApiReply.h"
+#include "server/cQvPrinterService.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+Json::Value connectionEvent(const char* name, const std::string& printerName) {
+    Json::Value event;
+    event["name"] = name;
+    event["printerName"] = ApiReply::toUtf8(printerName);
+    return event;
+}
+
+std::string reply(const std::string& apiName, Json::Value resultAck) {
+    Json::Value root;
+    root["apiName"] = ApiReply::toUtf8(apiName);
+    root["resultAck"] = std::move(resultAck);
+    std::string text = ApiReply::compact(root);
+    QV_LOG_INFO << "make result: " << text;
+    return text;
+}
+
+// A JSON text member as text: numbers and booleans as written, anything else (null, objects,
+// arrays) as the empty text.
+std::string textOf(const Json::Value& value) {
+    if (value.isString() || value.isNumeric() || value.isBool()) return value.asString();
+    return {};
+}
+
+}  // namespace
+
+std::string PrinterSelectionApi::getAllPrinters(cQvPrinterService& service) {
+    SdkApi& sdk = service.sdk();
+    for (int attempt = 0; attempt < kListTries; ++attempt) {
+        if (char* list = sdk.getAllPrinters()) {
+            std::string text = list;
+            sdk.freeData(list);
+            Json::Value ack;
+            ack["result"] = "true";
+            ack["errorCode"] = 0;
+            ack["info"] = ApiReply::toUtf8(text);
+            return reply("getAllPrinters", ack);
+        }
+        platform::Clock::sleepMs(kListRetryMs);
+    }
+    Json::Value ack;
+    ack["result"] = "false";
+    ack["errorCode"] = 23;
+    ack["info"] = "no device";
+    return reply("getAllPrinters", ack);
+}
+
+std::string PrinterSelectionApi::getConnectPrinter(cQvPrinterService& service) {
+    SdkApi& sdk = service.sdk();
+    std::string text;
+    if (char* connected = sdk.getConnectPrinter()) {
+        text = connected;
+        sdk.freeData(connected);
+    }
+    Json::Value ack;
+    ack["result"] = "true";
+    ack["errorCode"] = 0;
+    ack["info"] = ApiReply::toUtf8(text);
+    return reply("getConnectPrinter", ack);
+}
+
+std::string PrinterSelectionApi::selectPrinter(cQvPrinterService& service, const std::string& request) {
+    Json::Value root;
+    ApiReply::parse(request, root);  // the dispatcher has parsed the same text
+    const std::string apiName = textOf(root["apiName"]);
+    const Json::Value& parameter = root["parameter"];
+    std::string name;
+    int port = 0;
+    if (parameter.isObject()) {
+        name = textOf(parameter["printerName"]);
+        ApiReply::jsonToInt(parameter["port"], &port);  // absent: 0; not a whole number: -2
+    }
+    service.selectedPrinterName = name;
+    service.selectedPrinterPort = port;
+
+    // The library writes the first printer's name back into this buffer (kSelectPrinterNameCapacity).
+    char buffer[kSelectPrinterNameCapacity] = {};
+    std::strncpy(buffer, name.c_str(), sizeof buffer - 1);
+    SdkApi& sdk = service.sdk();
+    Json::Value ack;
+    if (sdk.selectPrinter(buffer, &port)) {
+        ack["result"] = true;
+        ack["errorCode"] = 0;
+        ack["info"] = "select printer ok!";
+        ack["callback"] = connectionEvent("onConnectSuccess", service.selectedPrinterName);
+        service.printerSelected = true;
+        service.resetJob();  // a new selection starts with an empty queue
+        return reply(apiName, ack);
+    }
+    const PrintLastError* error = sdk.getPrintLastError();
+    ack["result"] = false;
+    ack["errorCode"] = error->code;
+    ack["info"] = ApiReply::toUtf8(error->text ? error->text : "");
+    ack["callback"] = connectionEvent("onDisConnect", service.selectedPrinterName);
+    service.selectedPrinterName.clear();
+    service.selectedPrinterPort = -1;
+    return reply(apiName, ack);
+}
+
+std::string PrinterSelectionApi::closePrinter(cQvPrinterService& service) {
+    SdkApi& sdk = service.sdk();
+    Json::Value ack;
+    if (sdk.closePrinter()) {
+        ack["result"] = "true";
+    } else {
+        ack["result"] = "false";
+        ack["errorCode"] = sdk.getPrintLastError()->code;
+    }
+    ack["callback"] = connectionEvent("onDisConnect", service.selectedPrinterName);
+    return reply("closePrinter", ack);
+}

@@ -1,0 +1,164 @@
+#include "src/control/PrinterDiscovery.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <set>
+
+#include "platform/Console.h"
+#include "src/control/LastError.h"
+#include "src/control/PrinterFactory.h"
+#include "src/control/PrinterSelection.h"
+#include "src/control/SdkState.h"
+#include "src/printer/cPrinter.h"
+#include "third/serial/Serial.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+bool accepted(const std::string& hardwareId) {
+    const auto& ids = PrinterDiscovery::usbHardwareIds();
+    return std::any_of(ids.begin(), ids.end(), [&](const std::string& id) { return hardwareId.find(id) != std::string::npos; });
+}
+
+std::set<int> listedPortNumbers() {
+    std::set<int> numbers;
+    for (const serial::PortInfo& p : serial::listPorts()) numbers.insert(PrinterDiscovery::portNumber(p.portName));
+    return numbers;
+}
+
+}  // namespace
+
+const std::vector<std::string>& PrinterDiscovery::usbHardwareIds() {
+    static const std::vector<std::string> ids = {"VID_1A86&PID_7523", "VID_0483&PID_5740", "VID_28E9&PID_018A"};
+    return ids;
+}
+
+int PrinterDiscovery::portNumber(const std::string& portName) {
+    if (portName.size() <= 3) return 0;
+    long value = 0;
+    for (size_t i = 3; i < portName.size() && std::isdigit(static_cast<unsigned char>(portName[i])); ++i) {
+        value = value * 10 + (portName[i] - '0');
+        if (value > 1000000) return 0;  // no COM port has such a number
+    }
+    return static_cast<int>(value);
+}
+
+std::optional<std::string> PrinterDiscovery::refresh() {
+    checkHeldPrinters();
+    QV_LOG_INFO << "findDevice";
+    discoverPrinters();
+    std::vector<PrinterEntry> entries = PrinterMap::entries();
+    if (entries.empty()) {
+        LastError::set(false, 23, "no device connect!");
+        return std::nullopt;
+    }
+    if (!PrinterSelection::current()) {
+        // Selected without reconnecting: the printer was connected when it was found.
+        const PrinterEntry& first = entries.front();
+        first.printer->setPrinterName(first.name);
+        first.printer->m_comPort = first.port;
+        PrinterSelection::select(first.printer);
+    }
+    std::string text = listText(entries);
+    LastError::set(true, 0, "no error!");
+    return text;
+}
+
+void PrinterDiscovery::checkHeldPrinters() {
+    const std::set<int> listed = listedPortNumbers();
+    const std::shared_ptr<cPrinter> selected = PrinterSelection::current();
+    for (const PrinterEntry& e : PrinterMap::entries()) {
+        const bool found = listed.count(e.port) != 0;
+        const bool busy = SdkState::commitBusy.load();
+        QV_LOG_INFO << "isFind: " << (found ? 1 : 0);
+        if (!found && !busy) {
+            QV_LOG_INFO << "g_printer == mapIter->first";
+            if (e.printer == selected) {
+                QV_LOG_INFO << "initPrinterConnect";
+                if (e.printer->connectPrinter(e.name, e.port)) continue;
+                PrinterSelection::select(nullptr);
+            }
+            QV_LOG_INFO << "closePrinterConnect 1";
+        } else {
+            if (e.printer == selected) continue;
+            QV_LOG_INFO << "initPrinterConnect 2";
+            if (e.printer->connectPrinter(e.name, e.port) || busy) continue;
+            QV_LOG_INFO << "closePrinterConnect 2";
+        }
+        // The object is closed and destroyed by its last owner: here, at the end of this loop
+        // step, unless an export still works on it.
+        PrinterMap::remove(e.printer.get());
+    }
+}
+
+void PrinterDiscovery::discoverPrinters() {
+    for (const serial::PortInfo& p : serial::listPorts()) {
+        platform::Console::line(p.hardwareId);
+        platform::Console::line(usbHardwareIds().front());
+        if (!accepted(p.hardwareId)) continue;
+        const int port = portNumber(p.portName);
+        if (PrinterMap::hasPort(port)) continue;
+        probePort(port);
+    }
+}
+
+void PrinterDiscovery::probePort(int port) {
+    auto probe = std::make_unique<cPrinter>();
+    if (!probe->connectPrinter("", port)) {
+        QV_LOG_INFO << "no printer answers on COM" << port << ", skipped";
+        probe->closePrinterConnect();
+        return;
+    }
+    ProbeFacts facts;
+    probe->getDeviceType(&facts.typeText);
+    platform::Console::line("device type:" + facts.typeText);
+    facts.version = probe->getProtocolVersion();
+    facts.typeCode = probe->m_typeCode;
+    cPrinter* prober = probe.get();
+    facts.firmwareVersion = [prober] {
+        std::string text;
+        prober->getSoftwareVersion(text);
+        return PrinterFactory::leadingNumber(text);
+    };
+    const FactoryRow* row = PrinterFactory::find(facts);
+    if (!row || row->action == FactoryRow::Action::Skip) {
+        QV_LOG_INFO << "no printer class for type \"" << facts.typeText << "\" version " << facts.version << " on COM"
+                    << port << ", skipped";
+        probe->closePrinterConnect();
+        return;
+    }
+    const std::string prefix = PrinterFactory::prefixFor(*row, facts.typeText);
+    std::unique_ptr<cPrinter> printer;
+    if (row->action == FactoryRow::Action::KeepProbe) {
+        printer = std::move(probe);
+    } else {
+        probe->closePrinterConnect();
+        probe.reset();
+        if (row->takesTypeCode) QV_LOG_INFO << "printerName == " << facts.typeText << "begin";
+        printer = row->make();
+        if (row->takesTypeCode) printer->m_typeCode = facts.typeCode;
+    }
+    if (!printer->connectPrinter("", port)) {
+        if (row->takesTypeCode) QV_LOG_INFO << "printerName == " << facts.typeText << " fail";
+        QV_LOG_INFO << row->className << " does not connect on COM" << port << ", skipped";
+        printer->closePrinterConnect();
+        return;
+    }
+    std::string name = prefix;
+    std::string serialNumber;
+    if (printer->getPrinterSn(&serialNumber)) name += "_" + serialNumber;
+    PrinterMap::add({PrinterMap::own(std::move(printer)), name, port});
+    if (row->takesTypeCode) QV_LOG_INFO << "printerName == " << facts.typeText << " end";
+}
+
+std::string PrinterDiscovery::listText(const std::vector<PrinterEntry>& entries) {
+    Json::Value list(Json::objectValue);
+    for (const PrinterEntry& e : entries) list[e.name] = std::to_string(e.port);
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    writer["emitUTF8"] = true;
+    return Json::writeString(writer, list);
+}

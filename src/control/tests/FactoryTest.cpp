@@ -1,0 +1,135 @@
+// The factory table, the port numbers and the list text, in-process.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstring>
+#include <memory>
+
+#include "src/control/LastError.h"
+#include "src/control/PrinterDiscovery.h"
+#include "src/control/PrinterFactory.h"
+#include "src/control/PrinterMap.h"
+#include "src/control/PrinterSelection.h"
+#include "src/control/PrinterSelector.h"
+#include "src/control/qvPrinterSdk.h"
+#include "src/printer/cPrinter.h"
+
+namespace {
+
+ProbeFacts facts(const char* type, int code, int version, double firmware = 4.01, int* reads = nullptr) {
+    ProbeFacts f;
+    f.typeText = type;
+    f.typeCode = code;
+    f.version = version;
+    f.firmwareVersion = [firmware, reads] {
+        if (reads) ++*reads;
+        return firmware;
+    };
+    return f;
+}
+
+// The rows of the printer classes that exist: class built (or "none") and name prefix.
+TEST(PrinterFactory, RowsOfTheTable) {
+    struct Case {
+        const char* type;
+        int code;
+        int version;
+        const char* className;  // null: no row
+        FactoryRow::Action action;
+        const char* prefix;
+    };
+    using A = FactoryRow::Action;
+    const Case cases[] = {
+        {"K6T", 0x0100, 1, "CqvPrinter", A::Build, "K6T"},
+        {"V9", 0x0101, 1, "CqvPrinter", A::Build, "V9"},
+        {"K805", 0x0B00, 1, "cPrinter", A::KeepProbe, "K805"},
+        {"K805", 0x0B00, 0, "cPrinter", A::KeepProbe, "K805"},
+        {"K805", 0x0B01, 3, "none", A::Skip, "K805"},
+        {"K805", 0x0B01, 1, "none", A::Skip, "K805"},
+        {"", 0, 1, nullptr, A::Skip, nullptr},       // the printer gave no type we know
+        {"k6t", 0x0100, 1, nullptr, A::Skip, nullptr},  // exact comparison
+    };
+    for (const Case& c : cases) {
+        const FactoryRow* row = PrinterFactory::find(facts(c.type, c.code, c.version));
+        if (!c.className) {
+            EXPECT_EQ(row, nullptr) << c.type;
+            continue;
+        }
+        ASSERT_NE(row, nullptr) << c.type << " " << c.version;
+        EXPECT_STREQ(row->className, c.className) << c.type;
+        EXPECT_EQ(row->action, c.action) << c.type;
+        EXPECT_EQ(PrinterFactory::prefixFor(*row, c.type), c.prefix) << c.type;
+        if (row->make) {
+            std::unique_ptr<cPrinter> p = row->make();
+            EXPECT_NE(p, nullptr);
+        }
+    }
+}
+
+// Later printer classes add rows: the first match wins, and only rows that ask read the firmware.
+TEST(PrinterFactory, FirstMatchingRowAndFirmwareReadOnlyWhenAsked) {
+    const std::vector<FactoryRow> table = {
+        {"A", {"R7", "R7T"}, [](const ProbeFacts& f) { return f.typeCode == 0x0401; }, FactoryRow::Action::Build,
+         nullptr, "R7T"},
+        {"B", {"R7", "R7T"}, [](const ProbeFacts& f) { return f.firmwareVersion() >= 3.0; }, FactoryRow::Action::Build,
+         nullptr, "R7"},
+        {"C", {"R7", "R7T"}, nullptr, FactoryRow::Action::Build, nullptr, "R7"},
+    };
+    int reads = 0;
+    EXPECT_STREQ(PrinterFactory::find(facts("R7T", 0x0401, 1, 2.1, &reads), table)->className, "A");
+    EXPECT_EQ(reads, 0);
+    EXPECT_STREQ(PrinterFactory::find(facts("R7", 0x0400, 1, 3.0, &reads), table)->className, "B");
+    EXPECT_STREQ(PrinterFactory::find(facts("R7", 0x0400, 1, 2.1, &reads), table)->className, "C");
+    EXPECT_EQ(reads, 2);
+}
+
+TEST(PrinterFactory, LeadingNumberAndPortNumber) {
+    EXPECT_DOUBLE_EQ(PrinterFactory::leadingNumber("3.05"), 3.05);
+    EXPECT_DOUBLE_EQ(PrinterFactory::leadingNumber("2.10b"), 2.10);
+    EXPECT_DOUBLE_EQ(PrinterFactory::leadingNumber("v3.0"), 0.0);
+    EXPECT_DOUBLE_EQ(PrinterFactory::leadingNumber(""), 0.0);
+    EXPECT_EQ(PrinterDiscovery::portNumber("COM12"), 12);
+    EXPECT_EQ(PrinterDiscovery::portNumber("COM3"), 3);
+    EXPECT_EQ(PrinterDiscovery::portNumber("COM"), 0);
+    EXPECT_EQ(PrinterDiscovery::portNumber("COMx"), 0);
+    EXPECT_EQ(PrinterDiscovery::portNumber("COM99999999999999"), 0);
+}
+
+// Names are escaped: a name with a quote or a backslash still gives a JSON object.
+TEST(PrinterDiscovery, ListTextIsValidJsonWhateverTheNames) {
+    std::vector<PrinterEntry> entries = {
+        {nullptr, "K6T_12345678", 3},
+        {nullptr, "Label \"Office\" \\ 2", 12},
+    };
+    const std::string text = PrinterDiscovery::listText(entries);
+    EXPECT_EQ(text, R"({"K6T_12345678":"3","Label \"Office\" \\ 2":"12"})");
+    Json::Value parsed;
+    ASSERT_TRUE(Json::Reader().parse(text, parsed));
+    EXPECT_EQ(parsed["Label \"Office\" \\ 2"].asString(), "12");
+    EXPECT_EQ(PrinterDiscovery::listText({}), "{}");
+}
+
+// The name written back is bounded by the caller's buffer; the printer keeps its whole name.
+TEST(PrinterSelector, NameWrittenBackFitsTheBuffer) {
+    const std::string longName(300, 'W');
+    std::shared_ptr<cPrinter> printer = PrinterMap::own(std::make_unique<cPrinter>());
+    PrinterMap::add({printer, longName, 0});
+    struct Buffer {
+        char name[kSelectPrinterNameCapacity];
+        char canary[32];
+    } buf;
+    std::memset(&buf, '#', sizeof buf);
+    buf.name[0] = '\0';
+    int port = -1;
+    EXPECT_FALSE(PrinterSelector::select(buf.name, sizeof buf.name, &port));  // no port 0 to open
+    EXPECT_EQ(std::strlen(buf.name), kSelectPrinterNameCapacity - 1);
+    EXPECT_EQ(std::string(buf.canary, sizeof buf.canary), std::string(sizeof buf.canary, '#'));
+    EXPECT_EQ(port, 0);
+    EXPECT_EQ(PrinterSelection::current(), printer);
+    EXPECT_EQ(printer->getConnectPrinter(), longName);
+    EXPECT_EQ(LastError::text(), "error:initPrinterConnect!");
+    PrinterSelection::select(nullptr);
+    PrinterMap::remove(printer.get());
+}
+
+}  // namespace
