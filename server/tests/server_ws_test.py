@@ -327,14 +327,25 @@ class Simulator:
 
     def __init__(self, port_map, com, model):
         self.proc = subprocess.Popen([os.path.join(BIN, "qvPrinterSim"), "--com", str(com), "--model", model,
-                                      "--port-map", port_map], stdout=subprocess.PIPE,
+                                      "--port-map", port_map], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, env=dict(os.environ, QV_TIME_SCALE="0.01"))
         line = self.proc.stdout.readline().decode()
         if not line.startswith("COM%d %s on " % (com, model)):
             self.stop()
             raise AssertionError("simulator did not start: " + line)
 
+    def control(self, line):
+        """Sends one control line ("set capStatus 1") and returns the simulator's answer."""
+        self.proc.stdin.write((line + "\n").encode())
+        self.proc.stdin.flush()
+        while True:
+            answer = self.proc.stdout.readline().decode()
+            if not answer or answer.startswith(("ok", "error")):
+                return answer.strip()
+
     def stop(self):
+        if self.proc.stdin:
+            self.proc.stdin.close()
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGINT)
             try:
