@@ -1,7 +1,12 @@
 // Information requests through the dispatcher, the library's exports and a first-generation
 // printer object, against the simulator's canned answers: the exact reply texts, and the failure
 // values each request gives.
+#include <cstdlib>
+#include <cstring>
+
 #include "SimServerFixture.h"
+#include "platform/Console.h"
+#include "server/InfoRequests.h"
 #include "tools/qvPrinterSim/SimFault.h"
 
 namespace {
@@ -97,6 +102,61 @@ TEST_F(InfoRequests, StatusReadFailsButTheReconnectSucceeds) {
     EXPECT_EQ(request(R"({"apiName":"getPrinterHighLevelInfo"})"),
               ack("getPrinterHighLevelInfo", "0", R"("{\n\t\"capStatus\" : 0,\n\t\"power\" : 0\n}\n")", "true"));
     EXPECT_GE(sent(0xC1), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The consumable reader over a library whose record text the test chooses (the first generation
+// has no consumable RFID).
+struct RfidLibrary {
+    static inline const char* text = nullptr;
+    static inline PrintLastError record{true, 0, const_cast<char*>("no error!")};
+};
+
+class ConsumableReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service.sdk().getRfidPara = []() -> char* { return RfidLibrary::text ? strdup(RfidLibrary::text) : nullptr; };
+        service.sdk().freeData = [](void* p) { std::free(p); };
+        service.sdk().getPrintLastError = [] { return &RfidLibrary::record; };
+        platform::Console::setSink([this](const std::string& line) { console += line; });
+    }
+    void TearDown() override { platform::Console::setSink(nullptr); }
+    std::string read(const char* text) {
+        RfidLibrary::text = text;
+        return ::InfoRequests::getConsumablesRfidInfoApi(service);
+    }
+    cQvPrinterService service;
+    std::string console;
+};
+
+TEST_F(ConsumableReader, RecordMembersBecomeReplyMembers) {
+    EXPECT_EQ(read(R"({"parameter":{"UUID":"E2801160","barcode":"69012345","batchNumber":"B7","qestrictionNumber":50,"usedNumber":12,"paperType":"40x30"}})"),
+              "{\"apiName\":\"getConsumablesRfidInfo\",\"resultAck\":{\"RFID_ALL_PAPER_METRES\":50,"
+              "\"RFID_BARCODE\":\"69012345\",\"RFID_BATCH_SERIAL_NUMBER\":\"B7\",\"RFID_CONSUMABLES_TYPE\":\"40x30\","
+              "\"RFID_USED_PAPER_METRES\":12,\"RFID_UUID\":\"E2801160\",\"errorCode\":0,"
+              "\"info\":\"get rfid information success!\",\"result\":0}}\n");
+    // Missing members, null ones and members of another type read as empty texts and zeros.
+    EXPECT_EQ(read(R"({"parameter":{"UUID":{"a":1},"barcode":null,"qestrictionNumber":"50","usedNumber":2.5,"paperType":7}})"),
+              "{\"apiName\":\"getConsumablesRfidInfo\",\"resultAck\":{\"RFID_ALL_PAPER_METRES\":0,"
+              "\"RFID_BARCODE\":\"\",\"RFID_BATCH_SERIAL_NUMBER\":\"\",\"RFID_CONSUMABLES_TYPE\":\"\","
+              "\"RFID_USED_PAPER_METRES\":0,\"RFID_UUID\":\"\",\"errorCode\":0,"
+              "\"info\":\"get rfid information success!\",\"result\":0}}\n");
+    EXPECT_NE(read(R"({"parameter":[1,2]})").find("\"RFID_UUID\":\"\""), std::string::npos);
+    EXPECT_TRUE(console.empty());
+}
+
+TEST_F(ConsumableReader, TextThatDoesNotParse) {
+    const std::string failed =
+        "{\"apiName\":\"getConsumablesRfidInfo\",\"resultAck\":{\"errorCode\":0,\"info\":\"no error!\",\"result\":-1}}\n";
+    EXPECT_EQ(read("{\"parameter\":"), failed);
+    EXPECT_NE(console.find("->cQvPrinterService::getConsumablesRfidInfoApi====line:"), std::string::npos);
+    EXPECT_NE(console.find(", parse json error\xEF\xBC\x81\n"), std::string::npos);
+    // A root that is no object is no record either.
+    EXPECT_EQ(read("[1]"), failed);
+    EXPECT_EQ(read(nullptr).find("RFID_"), std::string::npos);
 }
 
 }  // namespace
