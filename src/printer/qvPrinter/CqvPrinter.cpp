@@ -8,7 +8,6 @@
 #include "platform/Console.h"
 #include "src/control/LastError.h"
 #include "src/printer/PrintDataEncoder.h"
-#include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -30,8 +29,7 @@ CqvPrinter::CqvPrinter() {
 }
 
 CqvPrinter::~CqvPrinter() {
-    delete m_serial;
-    m_serial = nullptr;
+    dropSerial();
     freeFirmware();
 }
 

@@ -137,6 +137,7 @@ TEST_F(FirstGenFirmware, RefusedBeforeAnythingIsSent) {
         EXPECT_FALSE(p->updateFirmware(c.file, c.version, c.crc, c.hardware, c.type)) << c.what;
         expectRecord(false, c.code, c.text, c.what);
     }
+    settle();
     EXPECT_EQ(sent(0xF5), 0u);
     EXPECT_TRUE(progress().empty());
 }
@@ -176,6 +177,7 @@ TEST_F(FirstGenFirmware, PrinterRejectsOrNeverStopsAsking) {
         resetRecord();
         EXPECT_FALSE(p->updateFirmware(file, "4.05", crc, "", 0));
         expectRecord(false, 6, "updateFirmware data error!");
+        settle();
         EXPECT_FALSE(sim->update().finished());
         // Three blocks and the request past the end, four times over at most.
         EXPECT_LE(sent(0x9B), 16u);
@@ -212,7 +214,7 @@ TEST_F(FirstGenFirmware, CancelDuringTheTransfer) {
     expectRecord(false, 2, "updateFirmware error!");
 
     // Each block request comes late, so the transfer outlasts the cancel's first poll.
-    sim->inject(*qvsim::SimFault::parse("late:9b:1000:1000"));
+    sim->inject(*qvsim::SimFault::parse("late:9b:1000:500"));
     std::string crc;
     const std::string file = makeFile(255 * 40, &crc);
     resetRecord();

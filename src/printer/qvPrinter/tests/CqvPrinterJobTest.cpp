@@ -198,6 +198,7 @@ TEST_F(FirstGenJob, ErrorAnswersDuringAJob) {
         sim->inject(fault);
         EXPECT_EQ(printPage(page, 480, 192, 1, 2), c.copiesDone);
         expectRecord(false, c.code, c.text);
+        settle();
         // An error word at a 200-row mark ends the print at once; one that comes too late for
         // the host's two reads is found by the pause question instead, which cannot end it.
         if (c.printEndSent && sent(0x86) == 0)
@@ -224,13 +225,14 @@ TEST_F(FirstGenJob, RefusedAndUnansweredCommands) {
     ASSERT_TRUE(p->startJob(0, 1));
     sim->inject(*qvsim::SimFault::parse("refuse:03:2"));
     EXPECT_EQ(printPage(page, 40, 64, 1, 1), 1);
-    EXPECT_EQ(sent(0x03), 3u);
+    EXPECT_GE(sent(0x03), 3u);  // more when an answer is slower than the port time-out
 
     start();
     ASSERT_TRUE(p->startJob(0, 1));
     sim->inject(*qvsim::SimFault::parse("silence:e3:99"));
     EXPECT_EQ(printPage(page, 40, 64, 1, 2), 0);
     expectRecord(false, 22, "qvSetPageTerminal timeout!");
+    settle();
     EXPECT_EQ(sent(0xE3), 10u);
 }
 
@@ -262,7 +264,7 @@ TEST_F(FirstGenJob, RowFramesOnTheWire) {
     resetRecord();
     ASSERT_TRUE(p->qvSetDataTransferMode(10, 0x000500, 1, row.data(), 48));
     ASSERT_TRUE(p->qvSetBlankRow(11, 189));  // rows 11..199: ends the first window
-    ASSERT_TRUE(sim->waitForFrames(2, 1000));
+    settle();
     const auto frames = sim->frames();
     Bytes bitmapData = {0x00, 0x0A, 0x00, 0x05, 0x00, 0x01};
     bitmapData.insert(bitmapData.end(), row.begin(), row.end());

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -27,7 +28,7 @@ class SimBench : public ::testing::Test {
 protected:
     static constexpr int kCom = 43;
 
-    static constexpr double kTimeScale = 0.1;
+    static constexpr double kTimeScale = 0.25;
 
     void SetUp() override {
         platform::Clock::setTimeScale(kTimeScale);
@@ -71,6 +72,17 @@ protected:
         EXPECT_EQ(LastError::text(), text) << where;
     }
     size_t sent(uint8_t command) const { return sim->frames(command).size(); }
+    // Waits until the simulator has taken in every frame the host wrote (no new frame for a
+    // while): a call that ends without waiting for an answer may return before that.
+    void settle() const {
+        size_t seen = sim->frames().size();
+        for (int quiet = 0, i = 0; quiet < 20 && i < 2000; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const size_t now = sim->frames().size();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
+    }
     bool consoleHas(const std::string& line) {
         std::lock_guard<std::mutex> lk(m_consoleLock);
         for (const auto& l : m_console)
