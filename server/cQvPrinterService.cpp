@@ -36,7 +36,7 @@ void cQvPrinterService::sendReply(const std::string& text) {
 bool cQvPrinterService::autoConnectPrinter(ReplySink sink, void* connection) {
     setReplyPath(sink, connection);
     if (char* list = m_sdk.getAllPrinters()) m_sdk.freeData(list);
-    char name[128] = {};
+    char name[kSelectPrinterNameCapacity] = {};
     int port = -1;
     const bool selected = m_sdk.selectPrinter(name, &port);
     resetJob();

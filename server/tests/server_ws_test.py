@@ -328,7 +328,7 @@ class Simulator:
     def __init__(self, port_map, com, model):
         self.proc = subprocess.Popen([os.path.join(BIN, "qvPrinterSim"), "--com", str(com), "--model", model,
                                       "--port-map", port_map], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, env=dict(os.environ, QV_TIME_SCALE="0.01"))
+                                     stderr=subprocess.DEVNULL, env=dict(os.environ, QV_TIME_SCALE="0.1"))
         line = self.proc.stdout.readline().decode()
         if not line.startswith("COM%d %s on " % (com, model)):
             self.stop()
@@ -403,7 +403,7 @@ class PrinterSelection(unittest.TestCase):
     def start(self, printers):
         for com, model in printers:
             self.sims.append(Simulator(self.port_map, com, model))
-        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.01"}).wait_listening()
+        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.1"}).wait_listening()
 
     def test_list_select_describe_and_close(self):
         self.start([(17, "K6T"), (18, "V9")])
@@ -453,7 +453,7 @@ class PrinterSelection(unittest.TestCase):
             select_reply("", True),  # the event names the printer asked for: none
             connected_reply("K6T_12345678", 17),
         ]
-        # The heartbeat (every 20 ms at this time scale) lists the printers, which selects the
+        # The heartbeat (every 200 ms at this time scale) lists the printers, which selects the
         # first one again once the selection is closed: replies 6 and 7 may see it.
         reselected = {6: connected_reply("K6T_12345678", 17), 7: select_reply("V9_12345678", True)}
         got = asyncio.run(run())

@@ -52,8 +52,8 @@ SimPorts::SimPorts() {
              ("qv-discovery-" + std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this))))
                 .string();
     setenv("QV_PORT_MAP", m_map.c_str(), 1);
-    setenv("QV_TIME_SCALE", "0.01", 1);
-    platform::Clock::setTimeScale(0.01);  // the simulators' own waits
+    setenv("QV_TIME_SCALE", "0.1", 1);
+    platform::Clock::setTimeScale(0.1);  // the simulators' own waits
 }
 
 void SimPorts::clear() {
