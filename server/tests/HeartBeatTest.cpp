@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "SimServerFixture.h"
+#include "platform/Clock.h"
 #include "platform/Console.h"
 #include "server/ApiReply.h"
 #include "src/control/LastError.h"
@@ -214,6 +215,7 @@ std::string report(int cover, int power, int paper, int rfid) {
 class HeartBeatStatus : public ::testing::Test {
 protected:
     void SetUp() override {
+        platform::Clock::setTimeScale(1.0);  // the heartbeat's interval as it is
         service.sdk() = ScriptedLibrary::make();
         ScriptedLibrary::list = "{\"K40\":\"3\"}";
         ScriptedLibrary::report = report(0, 3, 0, 0);

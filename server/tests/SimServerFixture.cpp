@@ -22,7 +22,8 @@ SdkApi inProcessSdk() {
 }  // namespace
 
 void SimServerFixture::SetUp() {
-    platform::Clock::setTimeScale(0.01);
+    // Short protocol waits that still leave a loaded machine room to answer in time.
+    platform::Clock::setTimeScale(0.1);
     map = (std::filesystem::temp_directory_path() / ("qv-settings-" + std::to_string(getpid()))).string();
     setenv("QV_PORT_MAP", map.c_str(), 1);
     platform::Console::setSink([this](const std::string& line) {

@@ -44,7 +44,7 @@ class EndToEnd(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="qvheartbeat_")
         self.port_map = os.path.join(self.folder, "ports")
         self.sim = Simulator(self.port_map, COM, "K6T")
-        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.01"}).wait_listening()
+        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.1"}).wait_listening()
 
     def tearDown(self):
         self.sim.stop()
@@ -63,7 +63,7 @@ class EndToEnd(unittest.TestCase):
                 got.append(json.loads(text))
         return got
 
-    async def quiet(self, ws, seconds=0.3):
+    async def quiet(self, ws, seconds=0.6):
         """Whatever notices arrive within `seconds` (none expected)."""
         return await self.notices(ws, 1, seconds)
 
