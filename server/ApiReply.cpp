@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/Console.h"
 #include "platform/TextCodec.h"
 #include "unit/log/Log.h"
 
@@ -98,4 +99,9 @@ bool ApiReply::parse(const std::string& text, Json::Value& root) {
         return false;
     }
     return root.isObject() || root.isArray();
+}
+
+void ApiReply::printParseError(const char* file, const std::string& function, int line) {
+    platform::Console::line(std::string(file) + "->" + function + "====line:" + std::to_string(line) +
+                            ", parse json error\xEF\xBC\x81");
 }

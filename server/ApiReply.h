@@ -27,4 +27,6 @@ public:
     static std::string replaceInvalidUtf8(const std::string& text);
     // Strict parse (no comments, root object or array); false on any failure.
     static bool parse(const std::string& text, Json::Value& root);
+    // The console line of a text that did not parse: "<file>-><function>====line:<n>, parse json error！".
+    static void printParseError(const char* file, const std::string& function, int line);
 };

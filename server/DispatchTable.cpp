@@ -3,19 +3,21 @@
 #include "server/CommitJobApi.h"
 #include "server/DataTransferRequests.h"
 #include "server/FirmwareRequests.h"
+#include "server/InfoRequests.h"
 #include "server/JobControlApi.h"
 #include "server/PrinterSelectionApi.h"
+#include "server/SettingsRequests.h"
 #include "server/cQvPrinterService.h"
 
 namespace {
 
-// Handlers that take the request text, and handlers that take nothing.
+// Adapters from the handler shapes to the table's: with the request text or without it.
 template <std::string (*Fn)(cQvPrinterService&, const std::string&)>
-std::string row(cQvPrinterService& s, ApiRequest& r) {
+std::string withText(cQvPrinterService& s, ApiRequest& r) {
     return Fn(s, r.text);
 }
 template <std::string (*Fn)(cQvPrinterService&)>
-std::string plain(cQvPrinterService& s, ApiRequest&) {
+std::string noText(cQvPrinterService& s, ApiRequest&) {
     return Fn(s);
 }
 
@@ -28,55 +30,55 @@ std::vector<DispatchRow> DispatchTable::rows() {
     using P = PrinterSelectionApi;
     return {
         {"getAllPrinters", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::getAllPrinters(s); }},
-        {"stopPrint", K::StopPrint, plain<&JobControlApi::stopPrintApi>},
+        {"stopPrint", K::StopPrint, noText<&JobControlApi::stopPrintApi>},
         {"getPrintLastError", K::NoReply, nullptr},
         {"uninitImage", K::NoReply, nullptr},
         {"freeData", K::NoReply, nullptr},
         {"selectPrinter", K::Plain, [](cQvPrinterService& s, ApiRequest& r) { return P::selectPrinter(s, r.text); }},
         {"closePrinter", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::closePrinter(s); }},
-        {"setPrintDensity", K::Gated, nullptr},
-        {"setPrintSpeed", K::Gated, nullptr},
-        {"setPrintLabelType", K::Gated, nullptr},
-        {"setPrinterLanguageType", K::Gated, nullptr},
-        {"setPrintPaper", K::Gated, nullptr},
-        {"setPrinterAutoShutDownTime", K::Gated, nullptr},
-        {"setPrinterReset", K::Gated, nullptr},
-        {"setPrintMode", K::Gated, nullptr},
-        {"getPrintMode", K::Gated, nullptr},
-        {"getPrintSpeed", K::Gated, nullptr},
-        {"getPrintLabelType", K::Gated, nullptr},
-        {"getPrintDensity", K::Gated, nullptr},
-        {"getPrinterLanguageType", K::Gated, nullptr},
-        {"getPrinterAutoShutDownTime", K::Gated, nullptr},
-        {"getPrinterSn", K::Gated, nullptr},
-        {"getPrinterHardwareVersion", K::Gated, nullptr},
-        {"getPrinterSoftwareVersion", K::Gated, nullptr},
-        {"getConsumablesRfidInfo", K::Gated, nullptr},
-        {"getPrinterTagID", K::Gated, nullptr},
-        {"getPrinterTimes", K::Gated, nullptr},
+        {"setPrintDensity", K::Gated, withText<&SettingsRequests::setPrintDensityApi>},
+        {"setPrintSpeed", K::Gated, withText<&SettingsRequests::setPrintSpeedApi>},
+        {"setPrintLabelType", K::Gated, withText<&SettingsRequests::setPrintLabelTypeApi>},
+        {"setPrinterLanguageType", K::Gated, withText<&SettingsRequests::setPrinterLanguageTypeApi>},
+        {"setPrintPaper", K::Gated, withText<&SettingsRequests::setPrintPaperApi>},
+        {"setPrinterAutoShutDownTime", K::Gated, withText<&SettingsRequests::setPrinterAutoShutDownTimeApi>},
+        {"setPrinterReset", K::Gated, noText<&SettingsRequests::setPrinterResetApi>},
+        {"setPrintMode", K::Gated, withText<&SettingsRequests::setPrintModeApi>},
+        {"getPrintMode", K::Gated, noText<&InfoRequests::getPrintModeApi>},
+        {"getPrintSpeed", K::Gated, noText<&InfoRequests::getPrintSpeedApi>},
+        {"getPrintLabelType", K::Gated, noText<&InfoRequests::getPrintLabelTypeApi>},
+        {"getPrintDensity", K::Gated, noText<&InfoRequests::getPrintDensityApi>},
+        {"getPrinterLanguageType", K::Gated, noText<&InfoRequests::getPrinterLanguageTypeApi>},
+        {"getPrinterAutoShutDownTime", K::Gated, noText<&InfoRequests::getPrinterAutoShutDownTimeApi>},
+        {"getPrinterSn", K::Gated, noText<&InfoRequests::getPrinterSnApi>},
+        {"getPrinterHardwareVersion", K::Gated, noText<&InfoRequests::getPrinterHardwareVersionApi>},
+        {"getPrinterSoftwareVersion", K::Gated, noText<&InfoRequests::getPrinterSoftwareVersionApi>},
+        {"getConsumablesRfidInfo", K::Gated, noText<&InfoRequests::getConsumablesRfidInfoApi>},
+        {"getPrinterTagID", K::Gated, noText<&InfoRequests::getPrinterTagIDApi>},
+        {"getPrinterTimes", K::Gated, noText<&InfoRequests::getPrinterTimesApi>},
         {"readFileWithBase64", K::Gated, &DataTransferRequests::readFileWithBase64Api},
         {"sendData", K::Gated, &DataTransferRequests::sendDataApi},
         {"receiveData", K::Gated, &DataTransferRequests::receiveDataApi},
-        {"getPrinterHighLevelInfo", K::Gated, nullptr},
-        {"getSpeedScope", K::Gated, nullptr},
-        {"getDensityScope", K::Gated, nullptr},
-        {"startJob", K::StartJob, row<&JobControlApi::startJobApi>},
-        {"commitJob", K::CommitJob, row<&CommitJobApi::commitJobApi>},
-        {"endJob", K::EndJob, plain<&JobControlApi::endJobApi>},
-        {"pausePrint", K::PausePrint, plain<&JobControlApi::pausePrintApi>},
-        {"resumePrint", K::Plain, plain<&JobControlApi::resumePrintApi>},
+        {"getPrinterHighLevelInfo", K::Gated, noText<&InfoRequests::getPrinterHighLevelInfoApi>},
+        {"getSpeedScope", K::Gated, noText<&InfoRequests::getSpeedScopeApi>},
+        {"getDensityScope", K::Gated, noText<&InfoRequests::getDensityScopeApi>},
+        {"startJob", K::StartJob, withText<&JobControlApi::startJobApi>},
+        {"commitJob", K::CommitJob, withText<&CommitJobApi::commitJobApi>},
+        {"endJob", K::EndJob, noText<&JobControlApi::endJobApi>},
+        {"pausePrint", K::PausePrint, noText<&JobControlApi::pausePrintApi>},
+        {"resumePrint", K::Plain, noText<&JobControlApi::resumePrintApi>},
         {"getConnectPrinter", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::getConnectPrinter(s); }},
         {"updateFirmware", K::UpdateFirmware, &FirmwareRequests::updateFirmwareApi},
         {"cancleUpdateFirmware", K::CancelFirmware, &FirmwareRequests::cancleUpdateFirmwareApi},
-        {"getPower", K::Gated, nullptr},
-        {"getPrinterType", K::Gated, nullptr},
-        {"getMacAddress", K::Gated, nullptr},
+        {"getPower", K::Gated, noText<&InfoRequests::getPowerApi>},
+        {"getPrinterType", K::Gated, noText<&InfoRequests::getPrinterTypeApi>},
+        {"getMacAddress", K::Gated, noText<&InfoRequests::getMacAddressApi>},
         {"updateFrontpanel", K::UpdateFrontpanel, &FirmwareRequests::updateFrontpanelApi},
         {"cancleUpdateFrontpanel", K::CancelFrontpanel, &FirmwareRequests::cancleUpdateFrontpanelApi},
         {"initImageProcessing", K::Plain, nullptr},
-        {"setLog", K::Plain, nullptr},
+        {"setLog", K::Plain, noText<&SettingsRequests::setLogApi>},
         {"initSdk", K::Plain, nullptr},
         {"picturePrint", K::Plain, nullptr},
-        {"enableConsoleAllLog", K::Plain, nullptr},
+        {"enableConsoleAllLog", K::Plain, withText<&SettingsRequests::enableConsoleAllLogApi>},
     };
 }

@@ -40,8 +40,7 @@ std::string RequestDispatcher::dispatch(std::string& request) {
     }
     Json::Value root;
     if (!ApiReply::parse(request, root)) {
-        platform::Console::line(std::string(__FILE__) + "->" + __PRETTY_FUNCTION__ + "====line:" +
-                                std::to_string(__LINE__) + ", parse json error\xEF\xBC\x81");
+        ApiReply::printParseError(__FILE__, __PRETTY_FUNCTION__, __LINE__);
         return {};
     }
     std::string apiName;

@@ -155,15 +155,11 @@ int WsProtocol::onWriteable(struct lws* wsi) {
 
 int WsProtocol::onTimer(struct lws* wsi) {
     cQvPrinterService& s = m_service;
-    if (s.requestIdle && s.printerFree && s.m_printState != 1) {
-        const uint64_t now = platform::Clock::tickMs();
-        if (m_lastBeatTime == 0 || now - m_lastBeatTime >= platform::Clock::scaled(kHeartbeatMs)) {
-            m_lastBeatTime = now;
-            s.busyTicks = 0;
-            lwsl_user("LWS_CALLBACK_TIMER\n");
-            s.heartBeat(&WsProtocol::pushOutgoingMessage, wsi);
-        }
-    } else if (!s.printerFree && s.m_printState == 1 && s.firmwareIdle) {
+    const HeartBeat::Tick tick = s.heartBeatState().onTick(s, &WsProtocol::pushOutgoingMessage, wsi,
+                                                           platform::Clock::tickMs());
+    if (tick == HeartBeat::Tick::Beat) {
+        lwsl_user("LWS_CALLBACK_TIMER\n");
+    } else if (tick == HeartBeat::Tick::Busy && !s.printerFree && s.m_printState == 1 && s.firmwareIdle) {
         if (++s.busyTicks >= kBusyTickLimit) s.printerFree = true;
     }
     armTimer(wsi);

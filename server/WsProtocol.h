@@ -19,7 +19,6 @@ class RequestDispatcher;
 class WsProtocol {
 public:
     static constexpr uint32_t kTickMs = 50;          // timer tick of each connection
-    static constexpr uint32_t kHeartbeatMs = 2000;
     static constexpr int kBusyTickLimit = 5;
     static constexpr int kPendingTimeoutSecs = 60;
     static constexpr uint32_t kRequestPauseMs = 100;  // pacing after each request handed over
@@ -57,6 +56,5 @@ private:
     struct lws* m_currentConnection = nullptr;
     std::set<struct lws*> m_connections;
     MessageAssembler m_assembler;
-    uint64_t m_lastBeatTime = 0;
     std::atomic<int> m_requestsRunning{0};
 };

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/Mutex.h"
+#include "server/HeartBeat.h"
 #include "server/PrintQueue.h"
 #include "server/PrintWorker.h"
 #include "server/ProgressPoller.h"
@@ -48,8 +49,9 @@ public:
     std::string stopPrintApi();
     // The "closePrinter" request (PrinterSelectionApi), also run when the last client leaves.
     std::string closePrinterApi();
-    // Hook of the transport, filled in by the heartbeat: for now it does nothing.
-    void heartBeat(ReplySink, void*) {}
+    // The transport's timer calls it at most every two seconds while the printer is idle.
+    void heartBeat(ReplySink sink, void* connection) { m_heartBeat.beat(*this, sink, connection); }
+    HeartBeat& heartBeatState() { return m_heartBeat; }
     // The task of the 500 ms timer: starts a progress poller thread.
     void startPollerThread() { poller.startPollerThread(); }
 
@@ -63,6 +65,9 @@ public:
     std::atomic<bool> updateCancelled{false};  // a cancel stopped the running update
     std::atomic<bool> workerWaitingForTask{false};
     std::atomic<int> m_printState{0};  // 0 IDLE, 1 PRINTING, 2 PAUSE, 3 STOPPING
+    // Drawing-board mode: set by "initSdk", cleared by "initImageProcessing"; while set, pages
+    // come from the image library's label board and the client may not change the print density.
+    std::atomic<bool> imageSdkMode{false};
 
     // The running job: values of the last "startJob" that carried them, and copies printed.
     std::atomic<int> m_printLabelType{0};
@@ -70,8 +75,6 @@ public:
     std::atomic<int> m_printMode{0};
     std::atomic<int> m_totalPrintCount{0};
     std::atomic<int> m_printedCount{0};
-    // Drawing-board mode: pages come from the image library's label board.
-    std::atomic<bool> imageSdkMode{false};
     // The label board's text (empty: nothing drawn) and its job parameters; set by the
     // drawing-board requests.
     std::function<std::string()> generateLabelJson;
@@ -92,6 +95,7 @@ public:
 private:
     SdkBinding m_sdkBinding;
     SdkApi m_sdk;
+    HeartBeat m_heartBeat;
     std::mutex m_replyLock;
     ReplySink m_replySink = nullptr;
     void* m_replyConnection = nullptr;

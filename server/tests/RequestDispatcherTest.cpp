@@ -96,9 +96,9 @@ TEST_F(DispatcherTest, BeforeSelectionOnlyTheTwoWholeNamesPass) {
 TEST_F(DispatcherTest, TheProductionTableAnswersMissingHandlersClearly) {
     RequestDispatcher d(m_service, DispatchTable::rows());
     m_service.printerSelected = true;
-    EXPECT_EQ(send(d, request("getPrinterTimes")),
-              "{\"apiName\":\"getPrinterTimes\",\"resultAck\":{\"errorCode\":-3,"
-              "\"info\":\"getPrinterTimes is not available in this server yet!\",\"result\":-1}}\n");
+    EXPECT_EQ(send(d, request("picturePrint")),
+              "{\"apiName\":\"picturePrint\",\"resultAck\":{\"errorCode\":-3,"
+              "\"info\":\"picturePrint is not available in this server yet!\",\"result\":-1}}\n");
     // Names without a handler by design get no reply but still end with the log call.
     EXPECT_EQ(send(d, request("getPrintLastError")), "");
     EXPECT_EQ(StubSdk::logInfoCalls, 2);

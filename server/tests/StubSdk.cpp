@@ -47,6 +47,43 @@ SdkApi StubSdk::make() {
         for (int i = 0; list && i < count; ++i) std::free(list[i]);
         std::free(list);
     };
+    // Settings refuse, integer getters answer 3, text getters answer a text (the consumable record
+    // with members of the wrong types).
+    const auto refuse = [](int) { return false; };
+    api.setPrintDensity = refuse;
+    api.setPrintSpeed = refuse;
+    api.setPrintLabelType = refuse;
+    api.setPrinterLanguageType = refuse;
+    api.setPrinterAutoShutDownTime = refuse;
+    api.setPrintMode = refuse;
+    api.setPrintPaper = refuse;
+    api.setPrinterReset = [] { return true; };
+    const auto three = [](int* v) {
+        *v = 3;
+        return true;
+    };
+    api.getPower = three;
+    api.getPrintDensity = three;
+    api.getPrintLabelType = three;
+    api.getPrintMode = three;
+    api.getPrintSpeed = three;
+    api.getPrinterAutoShutDownTime = three;
+    api.getPrinterLanguageType = three;
+    api.getPrinterType = three;
+    const auto text = [] { return dupText("{\"capStatus\":1,\"power\":2}"); };
+    api.getDensityScope = text;
+    api.getSpeedScope = text;
+    api.getPrinterHighLevelInfo = text;
+    api.getMacAddress = text;
+    api.getPrinterSn = [] { return static_cast<char*>(nullptr); };
+    api.getPrinterHardwareVersion = text;
+    api.getPrinterSoftwareVersion = text;
+    api.getPrinterTagID = text;
+    api.getPrinterTimes = text;
+    // The consumable record with members of the wrong types.
+    api.getRfidPara = [] { return dupText("{\"parameter\":{\"UUID\":1,\"usedNumber\":\"2\",\"barcode\":\"b\"}}"); };
+    api.setPrintLog = [] {};
+    api.enableConsoleAllLog = [](bool) {};
     api.logInfo = &logInfoStub;
     // Raw data, files and updates: nothing to send, nothing read, no update runs.
     api.sendData = [](const unsigned char*, int) -> char* { return nullptr; };

@@ -114,11 +114,21 @@ class Server:
         return "ws://%s:%d/" % ("[%s]" % host if ":" in host else host, self.port)
 
 
-async def recv(ws, timeout=5.0):
-    try:
-        return await asyncio.wait_for(ws.recv(), timeout)
-    except asyncio.TimeoutError:
-        return None
+def is_heartbeat_notice(text):
+    """The heartbeat's own notices ("printStatus" and the status callbacks), which come unasked."""
+    return isinstance(text, str) and ('"apiName" : "printStatus"' in text or '"callback" :' in text)
+
+
+async def recv(ws, timeout=5.0, notices=False):
+    """The next message; heartbeat notices are passed over unless asked for."""
+    end = time.time() + timeout
+    while True:
+        try:
+            text = await asyncio.wait_for(ws.recv(), max(0.0, end - time.time()))
+        except asyncio.TimeoutError:
+            return None
+        if notices or not is_heartbeat_notice(text):
+            return text
 
 
 def connect(server, protocol="ws", host="127.0.0.1"):
@@ -317,14 +327,25 @@ class Simulator:
 
     def __init__(self, port_map, com, model):
         self.proc = subprocess.Popen([os.path.join(BIN, "qvPrinterSim"), "--com", str(com), "--model", model,
-                                      "--port-map", port_map], stdout=subprocess.PIPE,
+                                      "--port-map", port_map], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, env=dict(os.environ, QV_TIME_SCALE="0.1"))
         line = self.proc.stdout.readline().decode()
         if not line.startswith("COM%d %s on " % (com, model)):
             self.stop()
             raise AssertionError("simulator did not start: " + line)
 
+    def control(self, line):
+        """Sends one control line ("set capStatus 1") and returns the simulator's answer."""
+        self.proc.stdin.write((line + "\n").encode())
+        self.proc.stdin.flush()
+        while True:
+            answer = self.proc.stdout.readline().decode()
+            if not answer or answer.startswith(("ok", "error")):
+                return answer.strip()
+
     def stop(self):
+        if self.proc.stdin:
+            self.proc.stdin.close()
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGINT)
             try:
@@ -432,8 +453,14 @@ class PrinterSelection(unittest.TestCase):
             select_reply("", True),  # the event names the printer asked for: none
             connected_reply("K6T_12345678", 17),
         ]
+        # The heartbeat (every 200 ms at this time scale) lists the printers, which selects the
+        # first one again once the selection is closed: replies 6 and 7 may see it.
+        reselected = {6: connected_reply("K6T_12345678", 17), 7: select_reply("V9_12345678", True)}
         got = asyncio.run(run())
+        self.assertEqual(len(got), len(expected))
         for i, (g, e) in enumerate(zip(got, expected)):
+            if i in reselected and g == reselected[i]:
+                continue
             self.assertEqual(g, e, "reply %d" % i)
 
     def test_unplugging_the_selected_printer_moves_the_selection(self):

@@ -1,5 +1,7 @@
 // qvPrinterSim: a simulated first-generation label printer on a pseudo-terminal.
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "tools/qvPrinterSim/PrinterSim.h"
+#include "tools/qvPrinterSim/SimControl.h"
 
 namespace {
 
@@ -17,7 +20,24 @@ void usage() {
         "  --model NAME    printer profile (default K40); --models lists them\n"
         "  --port-map FILE port map file (default: QV_PORT_MAP or ~/.config/qvPrinter/ports)\n"
         "  --pages DIR     write every printed page as page-<n>.png and page-<n>.pbm\n"
-        "  --fault FAULT   KIND[:COMMAND[:TIMES[:ARG]]], kinds error nosupport refuse silence late split stale\n");
+        "  --fault FAULT   KIND[:COMMAND[:TIMES[:ARG]]], kinds error nosupport refuse silence late split stale\n"
+        "standard input takes control lines: set FIELD VALUE, fault FAULT, clear-faults\n");
+}
+
+// Applies the complete control lines waiting on standard input; false once it has closed.
+bool readControl(qvsim::PrinterSim& sim, std::string& pending) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) {
+        char buf[256];
+        const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) return false;
+        pending.append(buf, static_cast<size_t>(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+            std::printf("%s\n", qvsim::SimControl::apply(sim, pending.substr(0, end)).c_str());
+            std::fflush(stdout);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -90,8 +110,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     size_t written = 0, told = 0;
-    timespec tick{0, 200 * 1000 * 1000};
+    bool control = true;
+    std::string pending;
+    timespec tick{0, 50 * 1000 * 1000};
     while (sigtimedwait(&stopSignals, nullptr, &tick) < 0) {
+        if (control) control = readControl(sim, pending);
         auto pages = sim.pages();
         for (; written < pages.size(); ++written) {
             std::printf("page %zu: %d x %d dots\n", written + 1, pages[written].bytesPerRow * 8, pages[written].rows);

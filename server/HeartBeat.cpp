@@ -1,0 +1,133 @@
+#include "server/HeartBeat.h"
+
+#include <json/json.h>
+
+#include "platform/Clock.h"
+#include "server/ApiReply.h"
+#include "server/InfoRequests.h"
+#include "server/cQvPrinterService.h"
+
+namespace {
+
+constexpr int kBusy = 9;
+
+void send(ReplySink sink, void* connection, const Json::Value& notice) {
+    const std::string text = ApiReply::styled(notice);
+    sink(connection, text.data(), static_cast<int>(text.size()));
+}
+
+Json::Value printStatus(const char* online, const std::string& info) {
+    Json::Value n;
+    n["apiName"] = "printStatus";
+    n["resultAck"]["result"] = 0;
+    n["resultAck"]["errorCode"] = 0;
+    n["resultAck"]["info"] = ApiReply::toUtf8(info);
+    n["resultAck"]["online"] = online;
+    return n;
+}
+
+int member(const Json::Value& report, const char* key) {
+    const Json::Value& v = report[key];
+    return v.isInt() ? v.asInt() : -1;
+}
+
+// One status value of the report, the callback that announces its change and where the last
+// value is kept.
+struct StatusWatch {
+    const char* reportKey;
+    const char* callbackName;
+    const char* callbackKey;
+    int HeartBeat::*last;
+};
+
+const StatusWatch kWatches[] = {
+    {"capStatus", "onCoverStatusChange", "coverStatus", &HeartBeat::lastCoverStatus},
+    {"power", "onElectricityChange", "powerLever", &HeartBeat::lastPowerLevel},
+    {"paperStatus", "onPaperStatusChange", "paperStatus", &HeartBeat::lastPaperStatus},
+    {"rfidStatus", "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus", &HeartBeat::lastRfidStatus},
+};
+
+}  // namespace
+
+std::string HeartBeat::lastPrinterList() const {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return m_lastPrinterList;
+}
+
+HeartBeat::Tick HeartBeat::onTick(cQvPrinterService& s, ReplySink sink, void* connection, uint64_t nowMs) {
+    if (!s.requestIdle || !s.printerFree || s.m_printState == 1) return Tick::Busy;
+    if (m_lastBeatTime != 0 && nowMs - m_lastBeatTime < platform::Clock::scaled(kIntervalMs)) return Tick::Waiting;
+    m_lastBeatTime = nowMs;
+    s.busyTicks = 0;
+    beat(s, sink, connection);
+    return Tick::Beat;
+}
+
+void HeartBeat::beat(cQvPrinterService& s, ReplySink sink, void* connection) {
+    const std::string last = lastPrinterList();
+    if (last == "null" || last.empty() || !s.printerSelected) s.autoConnectPrinter(sink, connection);
+    if (!checkPrinterList(s, sink, connection)) return;
+    checkStatus(s, sink, connection);
+}
+
+bool HeartBeat::checkPrinterList(cQvPrinterService& s, ReplySink sink, void* connection) {
+    SdkApi& sdk = s.sdk();
+    char* raw = sdk.getAllPrinters();
+    const std::string current = raw ? raw : "";
+    if (current != lastPrinterList()) {
+        Json::Value list;
+        const bool parsed = ApiReply::parse(current, list);
+        // The selected printer has gone from the list: select another one.
+        if (parsed && list.isObject() && !list.isMember(s.selectedPrinterName)) s.autoConnectPrinter(sink, connection);
+        {
+            std::lock_guard<std::mutex> lk(m_lock);
+            m_lastPrinterList = current;
+        }
+        if (current.empty()) {
+            const PrintLastError* e = sdk.getPrintLastError();
+            const int code = e ? e->code : 0;
+            const std::string text = e && e->text ? e->text : "";
+            sdk.freeData(raw);
+            // A busy printer did not answer the probe: it has not gone.
+            if (code == kBusy) return false;
+            for (const StatusWatch& w : kWatches) this->*w.last = -1;
+            send(sink, connection, printStatus("offline", text));
+            return false;
+        }
+        if (parsed) {
+            Json::Value notice = printStatus("online", "");
+            notice["resultAck"]["onlinePrinter"] = list;
+            send(sink, connection, notice);
+        }
+    }
+    if (!raw) return false;
+    sdk.freeData(raw);
+    return true;
+}
+
+void HeartBeat::checkStatus(cQvPrinterService& s, ReplySink sink, void* connection) {
+    Json::Value reply;
+    if (!ApiReply::parse(InfoRequests::getPrinterHighLevelInfoApi(s), reply) || !reply.isObject()) {
+        ApiReply::printParseError(__FILE__, "cQvPrinterService::heartBeat", __LINE__);
+        return;
+    }
+    const Json::Value& ack = reply["resultAck"];
+    const bool result = ack.isObject() && ack["result"].isBool() && ack["result"].asBool();
+    const std::string info = ack.isObject() && ack["info"].isString() ? ack["info"].asString() : "";
+    if (!result) {
+        s.sdk().closePrinter();
+        return;
+    }
+    Json::Value report;
+    if (!ApiReply::parse(info, report) || !report.isObject()) return;
+    reply["resultAck"]["info"] = report;
+    for (const StatusWatch& w : kWatches) {
+        const int value = member(report, w.reportKey);
+        if (value == this->*w.last) continue;
+        this->*w.last = value;
+        Json::Value notice = reply;
+        notice["resultAck"]["callback"]["name"] = w.callbackName;
+        notice["resultAck"]["callback"][w.callbackKey] = value;
+        send(sink, connection, notice);
+    }
+}

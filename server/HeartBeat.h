@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class cQvPrinterService;
+using ReplySink = void (*)(void* connection, const char* text, int length);
+
+// The server's own watch on the printer: compares the printer list and the printer's status
+// report with what it saw before and tells the client about changes ("printStatus" and the four
+// status-change callbacks). Runs on the main thread from the connection timer, only while no
+// request is dispatched, the printer is free and no page prints.
+class HeartBeat {
+public:
+    static constexpr uint32_t kIntervalMs = 2000;
+
+    enum class Tick {
+        Busy,     // a request is dispatched, the printer is claimed or a page prints: no beat
+        Waiting,  // idle, but the last beat was less than the interval ago
+        Beat,     // the heartbeat ran
+    };
+    // One timer tick of the transport (main thread): beats when the printer is idle and the
+    // interval (through the clock's time scale) has passed since the last beat.
+    Tick onTick(cQvPrinterService& s, ReplySink sink, void* connection, uint64_t nowMs);
+
+    void beat(cQvPrinterService& s, ReplySink sink, void* connection);
+
+    // What the last beats saw. The list starts as "null" so the first beat reconnects and
+    // reports the list; the statuses start at -1 (unknown) and fall back to it while no printer
+    // is attached, so the first report after a (re)connection sends all four that the printer has.
+    std::string lastPrinterList() const;
+    int lastCoverStatus = -1;
+    int lastPowerLevel = -1;
+    int lastPaperStatus = -1;
+    int lastRfidStatus = -1;
+
+private:
+    // Steps on the printer list; false when the beat ends there.
+    bool checkPrinterList(cQvPrinterService& s, ReplySink sink, void* connection);
+    void checkStatus(cQvPrinterService& s, ReplySink sink, void* connection);
+
+    uint64_t m_lastBeatTime = 0;  // 0: never
+    mutable std::mutex m_lock;  // the list text is also read by tests from other threads
+    std::string m_lastPrinterList = "null";
+};

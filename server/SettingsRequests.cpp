@@ -1,0 +1,143 @@
+#include "server/SettingsRequests.h"
+
+#include <json/json.h>
+
+#include "server/ApiReply.h"
+#include "server/cQvPrinterService.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+constexpr int kParameterError = -3;
+constexpr const char* kParameterErrorText = "parameter error!";
+
+using Setter = bool (*SdkApi::*)(int);
+
+struct ValueSetter {
+    const char* apiName;
+    const char* key;
+    Setter call;
+    const char* okText;
+};
+
+const ValueSetter kDensity{"setPrintDensity", "nDensity", &SdkApi::setPrintDensity, "set density ok!"};
+const ValueSetter kLabelType{"setPrintLabelType", "nType", &SdkApi::setPrintLabelType, "set print lable ok!"};
+const ValueSetter kMode{"setPrintMode", "nType", &SdkApi::setPrintMode, "set print mode ok!"};
+const ValueSetter kPaper{"setPrintPaper", "nType", &SdkApi::setPrintPaper, "set paper ok!"};
+const ValueSetter kSpeed{"setPrintSpeed", "nSpeed", &SdkApi::setPrintSpeed, "set print speed ok!"};
+const ValueSetter kPowerOff{"setPrinterAutoShutDownTime", "nType", &SdkApi::setPrinterAutoShutDownTime,
+                            "set shutdown time ok!"};
+const ValueSetter kLanguage{"setPrinterLanguageType", "nType", &SdkApi::setPrinterLanguageType,
+                            "set printer language type ok!"};
+
+// The request's integer parameter; false for a missing or null one, for one that is not a whole
+// number within the int range (texts, booleans, fractions) and for a "parameter" that is no object.
+bool intParameter(const std::string& request, const char* key, int& value, Json::Value* root = nullptr) {
+    Json::Value doc;
+    if (!ApiReply::parse(request, doc) || !doc.isObject()) return false;
+    if (root) *root = doc;
+    const Json::Value& parameter = doc["parameter"];
+    if (!parameter.isObject()) return false;
+    const Json::Value& v = parameter[key];
+    if (v.isNull() || !v.isInt()) return false;
+    value = v.asInt();
+    return true;
+}
+
+Json::Value ack(Json::Value result, int errorCode, const std::string& info) {
+    Json::Value a;
+    a["result"] = std::move(result);
+    a["errorCode"] = errorCode;
+    a["info"] = ApiReply::toUtf8(info);
+    return a;
+}
+
+// The library's outcome of a setter: 0 and the success text, or -1 with the last-error record.
+Json::Value outcome(cQvPrinterService& s, bool ok, const char* okText) {
+    if (ok) return ack(0, 0, okText);
+    const PrintLastError* e = s.sdk().getPrintLastError();
+    return ack(-1, e ? e->code : -1, e && e->text ? e->text : "");
+}
+
+std::string reply(const std::string& apiName, Json::Value resultAck) {
+    Json::Value root;
+    root["apiName"] = ApiReply::toUtf8(apiName);
+    root["resultAck"] = std::move(resultAck);
+    return ApiReply::compact(root);
+}
+
+std::string setValue(cQvPrinterService& s, const ValueSetter& setter, const std::string& request) {
+    int value = 0;
+    if (!intParameter(request, setter.key, value)) return reply(setter.apiName, ack(-1, kParameterError, kParameterErrorText));
+    return reply(setter.apiName, outcome(s, (s.sdk().*setter.call)(value), setter.okText));
+}
+
+}  // namespace
+
+std::string SettingsRequests::setPrintDensityApi(cQvPrinterService& s, const std::string& request) {
+    // The drawing board sets the density of its own pages; the client may not change it meanwhile.
+    if (s.imageSdkMode) {
+        QV_LOG_ERROR << "setPrintDensityApi-->result:No permission to set density";
+        Json::Value root;
+        root["resultAck"] = ack(-1, kParameterError, "No permission to set density!");
+        return ApiReply::compact(root);
+    }
+    return setValue(s, kDensity, request);
+}
+
+std::string SettingsRequests::setPrintLabelTypeApi(cQvPrinterService& s, const std::string& request) {
+    return setValue(s, kLabelType, request);
+}
+
+std::string SettingsRequests::setPrintModeApi(cQvPrinterService& s, const std::string& request) {
+    return setValue(s, kMode, request);
+}
+
+std::string SettingsRequests::setPrintSpeedApi(cQvPrinterService& s, const std::string& request) {
+    return setValue(s, kSpeed, request);
+}
+
+std::string SettingsRequests::setPrinterAutoShutDownTimeApi(cQvPrinterService& s, const std::string& request) {
+    return setValue(s, kPowerOff, request);
+}
+
+std::string SettingsRequests::setPrinterLanguageTypeApi(cQvPrinterService& s, const std::string& request) {
+    return setValue(s, kLanguage, request);
+}
+
+// The reply carries the request's own "apiName" (which may hold more than the bare name), and
+// only when the library is called.
+std::string SettingsRequests::setPrintPaperApi(cQvPrinterService& s, const std::string& request) {
+    Json::Value doc;
+    int value = 0;
+    Json::Value root;
+    if (!intParameter(request, kPaper.key, value, &doc)) {
+        root["resultAck"] = ack(-1, kParameterError, kParameterErrorText);
+        return ApiReply::compact(root);
+    }
+    const Json::Value& name = doc["apiName"];
+    root["apiName"] = name.isString() ? ApiReply::toUtf8(name.asString()) : std::string();
+    root["resultAck"] = outcome(s, s.sdk().setPrintPaper(value), kPaper.okText);
+    return ApiReply::compact(root);
+}
+
+std::string SettingsRequests::setPrinterResetApi(cQvPrinterService& s) {
+    return reply("setPrinterReset", outcome(s, s.sdk().setPrinterReset(), "reset printer ok!"));
+}
+
+std::string SettingsRequests::setLogApi(cQvPrinterService& s) {
+    s.sdk().setPrintLog();
+    Json::Value a;
+    a["result"] = "true";
+    a["errorCode"] = 0;
+    return reply("setLog", a);
+}
+
+std::string SettingsRequests::enableConsoleAllLogApi(cQvPrinterService& s, const std::string& request) {
+    constexpr const char* kName = "enableConsoleAllLogApi";
+    int value = 0;
+    if (!intParameter(request, "isEnable", value)) return reply(kName, ack(-1, kParameterError, kParameterErrorText));
+    const bool enable = value != 0;
+    s.sdk().enableConsoleAllLog(enable);
+    return reply(kName, ack(0, 0, enable ? "Open" : "Close"));
+}

@@ -1,0 +1,76 @@
+#include "tools/qvPrinterSim/SimControl.h"
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "tools/qvPrinterSim/PrinterSim.h"
+
+namespace qvsim {
+namespace {
+
+// The byte-sized state values a command may set, by name.
+const std::map<std::string, uint8_t SimProfile::*>& byteFields() {
+    static const std::map<std::string, uint8_t SimProfile::*> t = {
+        {"capStatus", &SimProfile::capStatus}, {"power", &SimProfile::power},
+        {"density", &SimProfile::density},     {"speed", &SimProfile::speed},
+        {"labelType", &SimProfile::labelType}, {"language", &SimProfile::language},
+        {"autoOff", &SimProfile::autoOff},     {"printMode", &SimProfile::printMode},
+        {"paper", &SimProfile::paper},
+    };
+    return t;
+}
+
+std::string setField(PrinterSim& sim, std::istringstream& in) {
+    std::string field, value;
+    if (!(in >> field >> value)) return "error: set FIELD VALUE";
+    char* end = nullptr;
+    const long v = std::strtol(value.c_str(), &end, 0);
+    if (*end != '\0' || v < 0 || v > 255) return "error: value 0 to 255";
+    if (field == "rfid") {
+        sim.updateProfile([&](SimProfile& p) { p.rfid = v != 0; });
+        return "ok";
+    }
+    auto it = byteFields().find(field);
+    if (it == byteFields().end()) return "error: unknown field " + field;
+    sim.updateProfile([&](SimProfile& p) { p.*(it->second) = static_cast<uint8_t>(v); });
+    return "ok";
+}
+
+std::string addFault(PrinterSim& sim, std::istringstream& in) {
+    std::string spec;
+    if (!(in >> spec)) return "error: fault SPEC";
+    auto f = SimFault::parse(spec);
+    if (!f) return "error: bad fault " + spec;
+    sim.inject(*f);
+    return "ok";
+}
+
+std::string clearFaults(PrinterSim& sim, std::istringstream&) {
+    sim.clearFaults();
+    return "ok";
+}
+
+using Command = std::string (*)(PrinterSim&, std::istringstream&);
+
+const std::map<std::string, Command>& commands() {
+    static const std::map<std::string, Command> t = {
+        {"set", &setField},
+        {"fault", &addFault},
+        {"clear-faults", &clearFaults},
+    };
+    return t;
+}
+
+}  // namespace
+
+std::string SimControl::apply(PrinterSim& sim, const std::string& line) {
+    std::istringstream in(line);
+    std::string word;
+    if (!(in >> word)) return "error: empty command";
+    auto it = commands().find(word);
+    if (it == commands().end()) return "error: unknown command " + word;
+    return it->second(sim, in);
+}
+
+}  // namespace qvsim
