@@ -8,6 +8,8 @@ namespace platform {
 // in which the printers' Chinese texts are kept.
 class TextCodec {
 public:
+    // The value of one hexadecimal digit (either case), -1 for any other character.
+    static int hexDigitValue(char c);
     // "%41%e4" -> bytes 0x41 0xE4; a '%' not followed by two hex digits is kept as it is.
     static std::string percentDecode(const std::string& text);
     static bool isValidUtf8(const std::string& text);

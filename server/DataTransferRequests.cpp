@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/TextCodec.h"
 #include "server/ApiReply.h"
 #include "server/RequestFields.h"
 #include "server/cQvPrinterService.h"
@@ -29,13 +30,6 @@ std::string textReply(const std::string& apiName, const SdkApi& sdk, const char*
 // The printer object's raw receive buffer.
 constexpr size_t kReceiveBufferBytes = 128;
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Hex text to bytes; empty text when it converted, else why it did not.
 std::string hexToBytes(const std::string& hex, std::vector<unsigned char>& bytes) {
     if (hex.size() % 2 != 0) return "data must have an even number of hex digits!";
@@ -44,7 +38,8 @@ std::string hexToBytes(const std::string& hex, std::vector<unsigned char>& bytes
     }
     bytes.resize(hex.size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        const int hi = hexDigit(hex[2 * i]), lo = hexDigit(hex[2 * i + 1]);
+        const int hi = platform::TextCodec::hexDigitValue(hex[2 * i]);
+        const int lo = platform::TextCodec::hexDigitValue(hex[2 * i + 1]);
         if (hi < 0 || lo < 0) return "data must be hex digits only!";
         bytes[i] = static_cast<unsigned char>(hi * 16 + lo);
     }

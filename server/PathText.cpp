@@ -2,16 +2,10 @@
 
 #include <cctype>
 
+#include "platform/TextCodec.h"
 #include "server/ApiReply.h"
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Reads "%", white space, then one or two hex digits at pos. Returns the characters consumed
 // (0 when nothing was converted) and the byte.
@@ -21,8 +15,8 @@ size_t readEscape(const std::string& s, size_t pos, unsigned char& byte) {
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
     int value = 0;
     int digits = 0;
-    while (digits < 2 && i < s.size() && hexValue(s[i]) >= 0) {
-        value = value * 16 + hexValue(s[i]);
+    while (digits < 2 && i < s.size() && platform::TextCodec::hexDigitValue(s[i]) >= 0) {
+        value = value * 16 + platform::TextCodec::hexDigitValue(s[i]);
         ++i;
         ++digits;
     }
