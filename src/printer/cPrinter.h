@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -172,8 +174,13 @@ protected:
     void dropPicture();
     // True when the object has a port that is open.
     bool hasOpenPort() const;
-    // Closes and deletes the port object, if any.
+    // Lets go of the port; the last user closes it (now, when no other thread is using it).
     void dropSerial();
+    // The open COM port, or null. Every operation takes its own reference for as long as it uses
+    // the port, so a close on another thread (a client's "closePrinter" during a page, say) never
+    // pulls the port away in the middle of an exchange. Any thread.
+    std::shared_ptr<serial::Serial> port() const;
+    void setPort(std::shared_ptr<serial::Serial> port);
 
     unsigned char* m_recvBuffer = nullptr;
     unsigned char* m_pictureData = nullptr;
@@ -198,7 +205,10 @@ protected:
     std::string m_macAddress;
     std::string m_serialNumber;
     bool m_jobStarted = false;
-    serial::Serial* m_serial = nullptr;
     std::atomic<int> m_jobState{0};
     int m_lastPageNumber = 0;  // last page number a printer reported (K52 family)
+
+private:
+    mutable std::mutex m_portLock;
+    std::shared_ptr<serial::Serial> m_serial;
 };

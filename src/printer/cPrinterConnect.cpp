@@ -48,14 +48,14 @@ bool cPrinter::connectPrinter(std::string, int comPort) {
     dropSerial();
     QV_LOG_INFO << "new serial:" << comPort;
     try {
-        m_serial = new serial::Serial(portName, kBaudRate,
-                                      serial::Timeout::command(platform::Clock::scaled(kPortTimeoutMs)), 8, 0, 1, 0);
+        setPort(std::make_shared<serial::Serial>(
+            portName, kBaudRate, serial::Timeout::command(platform::Clock::scaled(kPortTimeoutMs)), 8, 0, 1, 0));
     } catch (const std::exception& e) {
         QV_LOG_ERROR << e.what();
         setPrintLastError(false, 23, "open serial port fail!");
         return false;
     }
-    if (!m_serial->isOpen()) {
+    if (!hasOpenPort()) {
         QV_LOG_INFO << "open port fail:" << comPort;
         dropSerial();
         setPrintLastError(false, 23, "open serial port fail!");

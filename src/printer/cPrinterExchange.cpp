@@ -37,17 +37,34 @@ bool frameTooLong(const std::vector<uint8_t>& frame) {
 
 }  // namespace
 
-bool cPrinter::hasOpenPort() const { return m_serial && m_serial->isOpen(); }
+std::shared_ptr<serial::Serial> cPrinter::port() const {
+    std::lock_guard<std::mutex> lk(m_portLock);
+    return m_serial;
+}
+
+void cPrinter::setPort(std::shared_ptr<serial::Serial> port) {
+    std::lock_guard<std::mutex> lk(m_portLock);
+    m_serial = std::move(port);
+}
+
+bool cPrinter::hasOpenPort() const {
+    const auto p = port();
+    return p && p->isOpen();
+}
 
 void cPrinter::dropSerial() {
-    if (!m_serial) return;
+    std::shared_ptr<serial::Serial> old;
+    {
+        std::lock_guard<std::mutex> lk(m_portLock);
+        old.swap(m_serial);
+    }
+    // Closed here only when nobody else holds it; otherwise its last user's release closes it.
+    if (!old || old.use_count() != 1) return;
     try {
-        m_serial->close();
+        old->close();
     } catch (const std::exception& e) {
         QV_LOG_ERROR << e.what();
     }
-    delete m_serial;
-    m_serial = nullptr;
 }
 
 std::vector<uint8_t>& cPrinter::buildPacket(std::vector<uint8_t>& out, const uint16_t* command, const uint8_t* data,
@@ -85,7 +102,8 @@ uint8_t cPrinter::xorCheckByte(const std::vector<uint8_t>& bytes) {
 int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned char* reply, size_t replyCapacity,
                                  int readSize, int timeoutMs) {
     const int pending = LastError::code();
-    if (pending != 0 || !hasOpenPort()) {
+    const auto port = this->port();
+    if (pending != 0 || !port || !port->isOpen()) {
         QV_LOG_ERROR << "error code:" << pending;
         if (pending == 0) recordDisconnect();
         return kSendRefused;
@@ -94,19 +112,19 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
     const size_t size = readSize > 0 ? static_cast<size_t>(readSize) : 0;
     try {
         // Bytes already waiting (a late answer to an earlier command) stay in front of the answer.
-        m_serial->setTimeout(serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
-        std::string received = m_serial->read(size);
-        m_serial->setTimeout(commandTimeout(timeoutMs));
-        if (m_serial->write(frame) != frame.size()) {
+        port->setTimeout(serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
+        std::string received = port->read(size);
+        port->setTimeout(commandTimeout(timeoutMs));
+        if (port->write(frame) != frame.size()) {
             QV_LOG_ERROR << "short write of " << frame.size() << " bytes";
             recordDisconnect();
             return kSendPortFailed;
         }
-        received += m_serial->read(size);
+        received += port->read(size);
         std::string hex = toHexString(received);
 
         for (int i = 0; received.size() <= 2;) {
-            received += m_serial->read(size);
+            received += port->read(size);
             if (++i == kMaxReReads) return kSendNoFrame;
         }
         hex = toHexString(received);
@@ -115,7 +133,7 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
             return kSendNoFrame;
         }
         for (int i = 0; hex.find("AAAA") == std::string::npos;) {
-            received += m_serial->read(size);
+            received += port->read(size);
             hex = toHexString(received);
             if (++i == kMaxReReads) {
                 QV_LOG_ERROR << gbkText("没有找到帧尾");
@@ -145,14 +163,15 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
 }
 
 bool cPrinter::writeCommand(const std::vector<uint8_t>& frame, unsigned char*, int, int timeoutMs) {
-    if (!hasOpenPort()) {
+    const auto port = this->port();
+    if (!port || !port->isOpen()) {
         recordDisconnect();
         return false;
     }
     if (frameTooLong(frame)) return false;
     try {
-        m_serial->setTimeout(commandTimeout(timeoutMs));
-        if (m_serial->write(frame) != frame.size()) {
+        port->setTimeout(commandTimeout(timeoutMs));
+        if (port->write(frame) != frame.size()) {
             platform::Console::line("short write of " + std::to_string(frame.size()) + " bytes");
             recordDisconnect();
             return false;
@@ -166,15 +185,16 @@ bool cPrinter::writeCommand(const std::vector<uint8_t>& frame, unsigned char*, i
 }
 
 int cPrinter::readCommand(unsigned char* reply, size_t replyCapacity) {
-    if (!hasOpenPort()) {
+    const auto port = this->port();
+    if (!port || !port->isOpen()) {
         recordDisconnect();
         return kSendPortFailed;
     }
     try {
-        m_serial->setTimeout(commandTimeout(kReadCommandTimeoutMs));
+        port->setTimeout(commandTimeout(kReadCommandTimeoutMs));
         std::string data;
         for (int i = 0; i < kReadCommandTries; ++i) {
-            data = m_serial->read(kReadCommandSize);
+            data = port->read(kReadCommandSize);
             if (!data.empty()) break;
             platform::Clock::sleepMs(kReadCommandPauseMs);
         }

@@ -24,7 +24,6 @@ std::atomic<bool> g_jobStarted{false};
 }  // namespace
 
 CqvPrinter::CqvPrinter() {
-    m_serial = nullptr;
     setPrintLastError(true, 0, "");
 }
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -151,8 +152,10 @@ bool CqvPrinter::finishWindow(int end, bool logHex) {
     unsigned char reply[kReplySize] = {};
     std::string got;
     try {
-        got = m_serial->read(kReadSize);
-        if (got.empty()) got = m_serial->read(kReadSize);
+        const auto port = this->port();
+        if (!port) throw std::runtime_error("port not open");
+        got = port->read(kReadSize);
+        if (got.empty()) got = port->read(kReadSize);
     } catch (const std::exception& e) {
         QV_LOG_ERROR << e.what();
         setPrintLastError(false, 23, "printer disconnect!");
@@ -187,7 +190,7 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, int wi
         Console::line(line);
         return false;
     }
-    if (!m_serial) {
+    if (!port()) {
         setPrintLastError(false, 23, "printer disconnect!");
         return false;
     }
@@ -266,7 +269,7 @@ bool CqvPrinter::qvAskAfterPause(int rowIndex) {
 }
 
 bool CqvPrinter::qvSetPrinterHighLevelInfo(int parameterType, unsigned char* reply) {
-    if (!m_serial) {
+    if (!port()) {
         setPrintLastError(false, 23, "printer disconnect!");
         return false;
     }

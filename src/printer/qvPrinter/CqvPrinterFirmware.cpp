@@ -89,9 +89,10 @@ int CqvPrinter::writeFirmwareFrame(const std::vector<uint8_t>& frame) {
         return 1;
     }
     try {
-        if (!m_serial || !m_serial->isOpen()) throw std::runtime_error("port not open");
-        m_serial->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));
-        m_serial->write(frame);
+        const auto port = this->port();
+        if (!port || !port->isOpen()) throw std::runtime_error("port not open");
+        port->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));
+        port->write(frame);
         return 0;
     } catch (const std::exception& e) {
         platform::Console::line(e.what());

@@ -200,10 +200,11 @@ bool CqvPrinter::getPrintMode(int* mode) {
 unsigned char* CqvPrinter::receiveData() {
     std::memset(m_recvBuffer, 0, kRecvBufferSize);
     try {
-        if (!m_serial || !m_serial->isOpen()) throw std::runtime_error("port not open");
-        m_serial->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));
-        std::string got = m_serial->read(kRecvBufferSize);
-        if (got.empty()) got = m_serial->read(kRecvBufferSize);
+        const auto port = this->port();
+        if (!port || !port->isOpen()) throw std::runtime_error("port not open");
+        port->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));
+        std::string got = port->read(kRecvBufferSize);
+        if (got.empty()) got = port->read(kRecvBufferSize);
         if (got.empty()) {
             setPrintLastError(false, 22, "error:receiveData!");
             return nullptr;
@@ -223,10 +224,11 @@ bool CqvPrinter::sendData(const unsigned char* data, int length) {
         return false;
     }
     try {
-        if (!m_serial || !m_serial->isOpen()) throw std::runtime_error("port not open");
+        const auto port = this->port();
+        if (!port || !port->isOpen()) throw std::runtime_error("port not open");
         const std::vector<uint8_t> bytes(data, data + length);
-        m_serial->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));
-        if (!bytes.empty()) m_serial->write(bytes);
+        port->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));
+        if (!bytes.empty()) port->write(bytes);
         return true;
     } catch (const std::exception& e) {
         QV_LOG_ERROR << e.what();

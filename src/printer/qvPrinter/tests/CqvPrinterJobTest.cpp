@@ -168,6 +168,30 @@ TEST_F(FirstGenJob, StopDuringAJob) {
     expectRecord(false, 22, "first startJob!");
 }
 
+// A close from another thread while a page is being sent (a client's "closePrinter" during a
+// job) must not pull the port away under the sender: the job ends as a port failure, and the
+// port really closes once the sender lets go of it.
+TEST_F(FirstGenJob, CloseDuringAJobEndsItWithoutTouchingAClosedPort) {
+    start();
+    const Bytes page = makePage(480, 192);
+    ASSERT_TRUE(p->startJob(0, 1));
+    ASSERT_TRUE(p->startPage());
+    ASSERT_TRUE(p->drawImage(copyOf(page), 480, 192));
+    resetRecord();
+    int printed = -1;
+    std::thread worker([&] { printed = p->commitJob(3, 50, ""); });
+    ASSERT_TRUE(sim->waitForPages(1, 5000));
+    EXPECT_TRUE(p->closePrinterConnect());
+    worker.join();
+    EXPECT_GE(printed, 1);
+    EXPECT_LT(printed, 50);
+    EXPECT_NE(LastError::code(), 0);  // the job saw the port go
+    EXPECT_FALSE(p->isPortOpen());
+    // The printer can be connected again afterwards.
+    resetRecord();
+    EXPECT_TRUE(p->connectPrinter("", kCom));
+}
+
 // The printer's error answer during a job becomes the SDK code and text of its status.
 TEST_F(FirstGenJob, ErrorAnswersDuringAJob) {
     struct Case {

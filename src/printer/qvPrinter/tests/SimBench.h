@@ -22,6 +22,7 @@
 class TestCqvPrinter : public CqvPrinter {
 public:
     void setCancelFlag() { m_cancelUpdate = true; }
+    bool isPortOpen() const { return hasOpenPort(); }
 };
 
 class SimBench : public ::testing::Test {
