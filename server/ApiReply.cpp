@@ -105,3 +105,18 @@ void ApiReply::printParseError(const char* file, const std::string& function, in
     platform::Console::line(std::string(file) + "->" + function + "====line:" + std::to_string(line) +
                             ", parse json error\xEF\xBC\x81");
 }
+
+std::string ApiReply::document(const std::string& apiName, Json::Value resultAck) {
+    Json::Value root;
+    root["apiName"] = toUtf8(apiName);
+    root["resultAck"] = std::move(resultAck);
+    return compact(root);
+}
+
+Json::Value ApiReply::ack(Json::Value result, int errorCode, const std::string& info) {
+    Json::Value a;
+    a["result"] = std::move(result);
+    a["errorCode"] = errorCode;
+    a["info"] = toUtf8(info);
+    return a;
+}

@@ -12,6 +12,10 @@ public:
     static std::string makeResult(const std::string& apiName, int result, const std::string& info, int errorCode);
     // The same document with a boolean result (the dispatcher's refusals).
     static std::string makeRefusal(const std::string& apiName, bool result, const std::string& info, int errorCode);
+    // {"apiName": apiName, "resultAck": resultAck} as compact text (apiName made valid UTF-8).
+    static std::string document(const std::string& apiName, Json::Value resultAck);
+    // A resultAck {"result", "errorCode", "info"} (info made valid UTF-8).
+    static Json::Value ack(Json::Value result, int errorCode, const std::string& info);
     // Null: false and *out unchanged. A whole number within the int range (also stored as an
     // unsigned or a real): true and stored. Anything else: false and *out = -2.
     static bool jsonToInt(const Json::Value& value, int* out);

@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include "server/ApiReply.h"
+#include "server/RequestFields.h"
 #include "server/cQvPrinterService.h"
 
 namespace {
@@ -30,19 +31,12 @@ struct TextRequest {
 };
 
 Json::Value failure(cQvPrinterService& s, Json::Value result) {
-    Json::Value a;
-    const PrintLastError* e = s.sdk().getPrintLastError();
-    a["result"] = std::move(result);
-    a["errorCode"] = e ? e->code : -1;
-    a["info"] = ApiReply::toUtf8(e && e->text ? e->text : "");
-    return a;
+    const RequestFields::LibraryError e = RequestFields::lastError(s.sdk());
+    return ApiReply::ack(std::move(result), e.code, e.text);
 }
 
 std::string reply(const char* apiName, Json::Value resultAck) {
-    Json::Value root;
-    root["apiName"] = apiName;
-    root["resultAck"] = std::move(resultAck);
-    return ApiReply::compact(root);
+    return ApiReply::document(apiName, std::move(resultAck));
 }
 
 std::string getInt(cQvPrinterService& s, const IntRequest& r) {

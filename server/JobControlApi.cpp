@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "server/ApiReply.h"
+#include "server/RequestFields.h"
 #include "server/cQvPrinterService.h"
 #include "unit/log/Log.h"
 
@@ -16,34 +17,13 @@ constexpr int kPause = 2;
 constexpr int kStopping = 3;
 constexpr uint32_t kStopSettleMs = 1000;
 
-struct Record {
-    int code = 0;
-    std::string text;
-};
-
-Record lastError(cQvPrinterService& s) {
-    const PrintLastError* r = s.sdk().getPrintLastError();
-    if (!r) return {};
-    return {r->code, r->text ? r->text : ""};
-}
-
-std::string document(const char* apiName, const Json::Value& resultAck) {
-    Json::Value root;
-    root["apiName"] = apiName;
-    root["resultAck"] = resultAck;
-    return ApiReply::compact(root);
-}
+// The library's last-error record; code 0 when it has none.
+RequestFields::LibraryError lastError(cQvPrinterService& s) { return RequestFields::lastError(s.sdk(), 0); }
 
 Json::Value ack(const Json::Value& result, int errorCode) {
     Json::Value a;
     a["result"] = result;
     a["errorCode"] = errorCode;
-    return a;
-}
-
-Json::Value ack(const Json::Value& result, int errorCode, const std::string& info) {
-    Json::Value a = ack(result, errorCode);
-    a["info"] = ApiReply::toUtf8(info);
     return a;
 }
 
@@ -111,19 +91,20 @@ std::string JobControlApi::startJobApi(cQvPrinterService& s, const std::string& 
         s.m_printDensity = resetPrintDensity(s, s.m_printDensity);
         char* text = s.sdk().getConnectPrinter();
         if (!text) {
-            const Record r = lastError(s);
-            return document("startJob", ack(-1, r.code, r.text));
+            const RequestFields::LibraryError r = lastError(s);
+            return ApiReply::document("startJob", ApiReply::ack(-1, r.code, r.text));
         }
         const std::string printer = text;
         s.sdk().freeData(text);
-        if (printer.empty()) return document("startJob", ack(-1, 23));
+        if (printer.empty()) return ApiReply::document("startJob", ack(-1, 23));
         const int density = s.m_printDensity;
         if (density < 0 && s.sdk().isSupportRfid()) {
             if (density == -3) {
-                return document("startJob", ack(-1, nameHasAny(printer, {"K52", "W615", "W615U", "R7"}) ? 13 : 2));
+                const int code = nameHasAny(printer, {"K52", "W615", "W615U", "R7"}) ? 13 : 2;
+                return ApiReply::document("startJob", ack(-1, code));
             }
             QV_LOG_INFO << "startJobApi-->marterial isn't support or used out!";
-            return document("startJob", ack(-1, 15, "marterial isn't support or used out"));
+            return ApiReply::document("startJob", ApiReply::ack(-1, 15, "marterial isn't support or used out"));
         }
     }
 
@@ -132,9 +113,9 @@ std::string JobControlApi::startJobApi(cQvPrinterService& s, const std::string& 
         s.changeStateToIdle();
         return {};
     }
-    const Record r = lastError(s);
+    const RequestFields::LibraryError r = lastError(s);
     if (!s.workerWaitingForTask) s.printWorker.wakePaused();
-    return document("startJob", ack(0, r.code, r.code == 0 ? "startJob ok!" : r.text));
+    return ApiReply::document("startJob", ApiReply::ack(0, r.code, r.code == 0 ? "startJob ok!" : r.text));
 }
 
 std::string JobControlApi::endJobApi(cQvPrinterService& s) {
@@ -153,15 +134,15 @@ std::string JobControlApi::endJobApi(cQvPrinterService& s) {
     s.changeStateToIdle();  // also releases hMutexPause: the library's endJob runs without it
     Json::Value resultAck;
     if (!s.sdk().endJob()) {
-        const Record r = lastError(s);
-        resultAck = ack(-1, r.code, r.text);
+        const RequestFields::LibraryError r = lastError(s);
+        resultAck = ApiReply::ack(-1, r.code, r.text);
     } else {
         s.printQueue.reset();
-        resultAck = ack(0, 0, "endJob ok!");
+        resultAck = ApiReply::ack(0, 0, "endJob ok!");
     }
     QV_LOG_INFO << "ReleaseMutex(hMutexPause); 2603";
     s.hMutexPause.release();
-    return document("endJob", resultAck);
+    return ApiReply::document("endJob", resultAck);
 }
 
 std::string JobControlApi::pausePrintApi(cQvPrinterService& s) {
@@ -191,7 +172,7 @@ std::string JobControlApi::pausePrintApi(cQvPrinterService& s) {
         if (ok) {
             reply = paused;
         } else {
-            const Record r = lastError(s);
+            const RequestFields::LibraryError r = lastError(s);
             reply = ApiReply::makeResult("pausePrint", -1, r.text, r.code);
         }
         QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 3063";
@@ -246,14 +227,14 @@ std::string JobControlApi::stopPrintApi(cQvPrinterService& s) {
     s.hMutexPause.wait();
     QV_LOG_INFO << "WaitForSingleObject(hMutexCommit, INFINITE); 661";
     s.hMutexCommit.wait();  // the page in flight
-    Json::Value resultAck = ok ? ack("true", 0, "stop success") : ack("false", 22, "stop fail");
+    Json::Value resultAck = ok ? ApiReply::ack("true", 0, "stop success") : ApiReply::ack("false", 22, "stop fail");
     if (!s.workerWaitingForTask) {
         resumePrintApi(s);
         platform::Clock::sleepMs(kStopSettleMs);
-        resultAck = ack("true", 0, "stop success");
+        resultAck = ApiReply::ack("true", 0, "stop success");
     }
     QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 686";
     s.hMutexCommit.release();
     s.hMutexPause.release();
-    return document("stopPrint", resultAck);
+    return ApiReply::document("stopPrint", resultAck);
 }

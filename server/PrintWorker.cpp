@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "server/ApiReply.h"
+#include "server/RequestFields.h"
 #include "server/cQvPrinterService.h"
 #include "unit/log/Log.h"
 
@@ -154,9 +155,9 @@ void PrintWorker::rewriteMissing(const PrintQueue::Page& page) {
 void PrintWorker::pageUnfinished(const PrintQueue::Page& page) {
     cQvPrinterService& s = m_service;
     QV_LOG_INFO << "current page not finished";
-    const PrintLastError* record = s.sdk().getPrintLastError();
-    const int code = record ? record->code : 0;
-    const std::string info = record && record->text ? record->text : "";
+    const RequestFields::LibraryError record = RequestFields::lastError(s.sdk(), 0);
+    const int code = record.code;
+    const std::string info = record.text;
     QV_LOG_INFO << "print state:" << s.m_printState.load() << " error:" << code;
 
     if (pauseClass(code)) {

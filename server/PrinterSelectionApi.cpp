@@ -19,10 +19,7 @@ Json::Value connectionEvent(const char* name, const std::string& printerName) {
 }
 
 std::string reply(const std::string& apiName, Json::Value resultAck) {
-    Json::Value root;
-    root["apiName"] = ApiReply::toUtf8(apiName);
-    root["resultAck"] = std::move(resultAck);
-    std::string text = ApiReply::compact(root);
+    std::string text = ApiReply::document(apiName, std::move(resultAck));
     QV_LOG_INFO << "make result: " << text;
     return text;
 }

@@ -23,8 +23,9 @@ struct LibraryError {
     std::string text;
 };
 
-inline LibraryError lastError(const SdkApi& sdk) {
+inline LibraryError lastError(const SdkApi& sdk, int missingCode = -1) {
     LibraryError e;
+    e.code = missingCode;
     if (!sdk.getPrintLastError) return e;
     if (const PrintLastError* record = sdk.getPrintLastError()) {
         e.code = record->code;

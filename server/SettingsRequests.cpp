@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include "server/ApiReply.h"
+#include "server/RequestFields.h"
 #include "server/cQvPrinterService.h"
 #include "unit/log/Log.h"
 
@@ -44,31 +45,21 @@ bool intParameter(const std::string& request, const char* key, int& value, Json:
     return true;
 }
 
-Json::Value ack(Json::Value result, int errorCode, const std::string& info) {
-    Json::Value a;
-    a["result"] = std::move(result);
-    a["errorCode"] = errorCode;
-    a["info"] = ApiReply::toUtf8(info);
-    return a;
-}
-
 // The library's outcome of a setter: 0 and the success text, or -1 with the last-error record.
 Json::Value outcome(cQvPrinterService& s, bool ok, const char* okText) {
-    if (ok) return ack(0, 0, okText);
-    const PrintLastError* e = s.sdk().getPrintLastError();
-    return ack(-1, e ? e->code : -1, e && e->text ? e->text : "");
+    if (ok) return ApiReply::ack(0, 0, okText);
+    const RequestFields::LibraryError e = RequestFields::lastError(s.sdk());
+    return ApiReply::ack(-1, e.code, e.text);
 }
 
 std::string reply(const std::string& apiName, Json::Value resultAck) {
-    Json::Value root;
-    root["apiName"] = ApiReply::toUtf8(apiName);
-    root["resultAck"] = std::move(resultAck);
-    return ApiReply::compact(root);
+    return ApiReply::document(apiName, std::move(resultAck));
 }
 
 std::string setValue(cQvPrinterService& s, const ValueSetter& setter, const std::string& request) {
     int value = 0;
-    if (!intParameter(request, setter.key, value)) return reply(setter.apiName, ack(-1, kParameterError, kParameterErrorText));
+    if (!intParameter(request, setter.key, value))
+        return reply(setter.apiName, ApiReply::ack(-1, kParameterError, kParameterErrorText));
     return reply(setter.apiName, outcome(s, (s.sdk().*setter.call)(value), setter.okText));
 }
 
@@ -79,7 +70,7 @@ std::string SettingsRequests::setPrintDensityApi(cQvPrinterService& s, const std
     if (s.imageSdkMode) {
         QV_LOG_ERROR << "setPrintDensityApi-->result:No permission to set density";
         Json::Value root;
-        root["resultAck"] = ack(-1, kParameterError, "No permission to set density!");
+        root["resultAck"] = ApiReply::ack(-1, kParameterError, "No permission to set density!");
         return ApiReply::compact(root);
     }
     return setValue(s, kDensity, request);
@@ -112,7 +103,7 @@ std::string SettingsRequests::setPrintPaperApi(cQvPrinterService& s, const std::
     int value = 0;
     Json::Value root;
     if (!intParameter(request, kPaper.key, value, &doc)) {
-        root["resultAck"] = ack(-1, kParameterError, kParameterErrorText);
+        root["resultAck"] = ApiReply::ack(-1, kParameterError, kParameterErrorText);
         return ApiReply::compact(root);
     }
     const Json::Value& name = doc["apiName"];
@@ -136,8 +127,9 @@ std::string SettingsRequests::setLogApi(cQvPrinterService& s) {
 std::string SettingsRequests::enableConsoleAllLogApi(cQvPrinterService& s, const std::string& request) {
     constexpr const char* kName = "enableConsoleAllLogApi";
     int value = 0;
-    if (!intParameter(request, "isEnable", value)) return reply(kName, ack(-1, kParameterError, kParameterErrorText));
+    if (!intParameter(request, "isEnable", value))
+        return reply(kName, ApiReply::ack(-1, kParameterError, kParameterErrorText));
     const bool enable = value != 0;
     s.sdk().enableConsoleAllLog(enable);
-    return reply(kName, ack(0, 0, enable ? "Open" : "Close"));
+    return reply(kName, ApiReply::ack(0, 0, enable ? "Open" : "Close"));
 }
