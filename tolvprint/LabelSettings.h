@@ -39,6 +39,8 @@ struct LabelSettings {
     uint8_t penAlignment = 1;  // 0 centred outlines, 1 inset
     int16_t defaultThreshold = 257;
 
+    bool operator==(const LabelSettings&) const = default;
+
     // The fields the barcode engine reads.
     barcode::BarcodeSettings barcodeSettings() const {
         barcode::BarcodeSettings b;
