@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Decoders.h"
 #include "PageReader.h"
 #include "Tolvprint.h"
 #include "tools/cupsFixture/CupsFixture.h"
@@ -239,6 +240,43 @@ TEST_F(CupsPrinting, PixelBuffersPrintAsPages) {
     ASSERT_TRUE(cups.waitForJob(kKind5, 0, got));
     EXPECT_EQ(got, (std::vector<uint8_t>{0x1F, 0x2B, 0x00, 0x02, 0xAA, 0x55, 0x0E}));
     EXPECT_EQ(TvkPrintImageD(package, 1, 90, 16, 0, 0, 0, 0, 0, 0, 1, "feed"), 0);
+}
+
+TEST_F(CupsPrinting, ALabelOfTextAndCodesScansFromThePrintedPage) {
+    ASSERT_EQ(TvkOpenPrinter("Plain Label Printer"), 0);
+    ASSERT_EQ(TvkStartJob(600, 400, 0, 0, 0, "label"), 0);
+    ASSERT_EQ(TvkDrawText("Label text 42", 20, 10, 400, 40, "DejaVu Sans", 0, 0), 0);
+    ASSERT_EQ(TvkDraw1DBarcode("LABEL-128", 28, 20, 70, 0, 90, 24), 0);
+    ASSERT_EQ(TvkDraw2DQRCode("qr on paper", 420, 20, 0, 0), 0);
+    ASSERT_EQ(TvkDraw2DPdf417("pdf417 on paper", 20, 220, 0, 0), 0);
+    ASSERT_EQ(TvkCommitJob(), 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(cups.waitForJob(kPlain, 0, bytes)) << cups.logTail();
+    const std::vector<RasterPage> pages = readRaster(bytes);
+    ASSERT_EQ(pages.size(), 1u);
+    tolv::barcode::test::GreyImage image;
+    image.width = static_cast<int>(pages[0].header.cupsWidth);
+    image.height = static_cast<int>(pages[0].header.cupsHeight);
+    image.pixels = pages[0].grey;
+    const struct {
+        const char* format;
+        const char* text;
+    } codes[] = {{"Code128", "LABEL-128"}, {"QRCode", "qr on paper"}, {"PDF417", "pdf417 on paper"}};
+    for (const auto& c : codes) {
+        const tolv::barcode::test::Decoded d = tolv::barcode::test::decodeZxing(image, c.format);
+        EXPECT_TRUE(d.ok) << c.format;
+        EXPECT_EQ(d.bytes, c.text) << c.format;
+    }
+    // Printer pages carry single-bit text: the text's rows hold only black and white.
+    int ink = 0;
+    for (int y = 10; y < 50; ++y) {
+        for (int x = 20; x < 420; ++x) {
+            const uint8_t v = image.pixels[static_cast<size_t>(y) * image.width + x];
+            EXPECT_TRUE(v == 0 || v == 255) << x << "," << y << " = " << int(v);
+            ink += v == 0;
+        }
+    }
+    EXPECT_GT(ink, 100);
 }
 
 TEST_F(CupsPrinting, PrinterListSizedThenFilled) {

@@ -1,7 +1,9 @@
 // The job and page state machine in preview mode, through the exports.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "PageReader.h"
 #include "Tolvprint.h"
@@ -215,6 +217,34 @@ TEST_F(JobLifecycle, PrinterQueriesWithoutAPrinter) {
     EXPECT_EQ(TvkOpenPrinter(nullptr), 1);
     EXPECT_EQ(TvkOpenPrinter(std::string(261, 'K').c_str()), 1);  // never cut to another name
     EXPECT_EQ(TvkClosePrinter(), 0);
+}
+
+TEST_F(JobLifecycle, CallsFromSeveralThreadsAreServedOneAtATime) {
+    // One thread draws and reads pages while another aborts, closes and reads: every export holds
+    // the engine's lock, so no call sees a page freed under it (the sanitizer tree checks this).
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        std::vector<char> buffer(64 * 32 * 4 + 4);
+        while (!stop) {
+            TvkAbortJob();
+            TvkClosePrinter();
+            TvkGetPageImage(0, 32, buffer.data());
+            TvkGetPageImage(0, 97, nullptr);
+        }
+    });
+    std::vector<char> buffer(64 * 32 * 4 + 4);
+    for (int i = 0; i < 300; ++i) {
+        if (TvkStartJob(64, 32, 0, 0, 0, "#!#Preview") != 0) continue;
+        drawDot(i % 64, i % 32);
+        TvkEndPage();
+        TvkCommitJob();
+        const int size = TvkGetPageImage(0, 32, nullptr);
+        if (size <= 0) continue;
+        const int got = TvkGetPageImage(0, 32, buffer.data());  // the pages may be gone meanwhile
+        EXPECT_TRUE(got == size || got == -1) << got;
+    }
+    stop = true;
+    other.join();
 }
 
 }  // namespace
