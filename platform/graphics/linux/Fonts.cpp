@@ -15,9 +15,10 @@ namespace detail {
 FontSystem& FontSystem::get() {
     static FontSystem* system = [] {
         auto* s = new FontSystem;  // never destroyed: pango keeps caches until exit
-        s->config = FcInitLoadConfigAndFonts();
+        // fontconfig's process configuration, which pango's map reads; added files go there.
+        FcInit();
+        s->config = FcConfigGetCurrent();
         s->map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(s->map), s->config);
         return s;
     }();
     return *system;
