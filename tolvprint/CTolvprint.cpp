@@ -47,14 +47,21 @@ CTolvprint::~CTolvprint() {
     AbortJob();
 }
 
+int CTolvprint::quarterTurnsOf(int orientation) {
+    switch (orientation) {
+    case 0: case 1: case 2: case 3: return orientation;
+    case 90: return 1;
+    case 180: return 2;
+    case 270: return 3;
+    default: return -1;
+    }
+}
+
 int CTolvprint::StartJob(int width, int height, int thirdLength, int orientation, int unit, const char* jobName) {
     int turns = settings.pageOrientation;
     if (orientation >= 0) {
-        if (orientation <= 3) turns = orientation;
-        else if (orientation == 90) turns = 1;
-        else if (orientation == 180) turns = 2;
-        else if (orientation == 270) turns = 3;
-        else return kBadArgument;
+        turns = quarterTurnsOf(orientation);
+        if (turns < 0) return kBadArgument;
     }
     int newUnit = settings.unit;
     if (unit >= 0) {
@@ -200,9 +207,9 @@ int CTolvprint::StartPage() {
 void CTolvprint::FreePageImages() {
     dropPage();
     pageImages.clear();
-    pngCache.clear();
-    pngCache.shrink_to_fit();
-    pngCacheIndex = -1;
+    m_pngCache.clear();
+    m_pngCache.shrink_to_fit();
+    m_pngCacheIndex = -1;
     outputMode = OutputMode::Printer;
 }
 

@@ -25,6 +25,9 @@ public:
     static constexpr size_t kMaxPrinterName = 260;
 
     static CTolvprint& instance();
+    // Quarter turns of an orientation argument: 0..3 as they are, 90, 180, 270 as 1, 2, 3;
+    // -1 for any other value.
+    static int quarterTurnsOf(int orientation);
     CTolvprint();
     ~CTolvprint();
 
@@ -119,10 +122,9 @@ private:
     std::vector<platform::PrintSpooler::GreyPage> m_printerPages;
 
     TextMetrics* m_metrics = nullptr;
-public:
     // PNG of one kept page, by index (PageImageExport.cpp).
-    int pngCacheIndex = -1;
-    std::vector<uint8_t> pngCache;
+    int m_pngCacheIndex = -1;
+    std::vector<uint8_t> m_pngCache;
 };
 
 }  // namespace tolv

@@ -43,27 +43,27 @@ int CTolvprint::GetPageImage(int index, int format, char* buffer) {
         return static_cast<int>(size);
     }
     if (format != 95 && format != 96 && format != 97) return -1;
-    if (pngCacheIndex != index) {
-        pngCache.clear();
-        pngCacheIndex = -1;
+    if (m_pngCacheIndex != index) {
+        m_pngCache.clear();
+        m_pngCacheIndex = -1;
         try {
-            pngCache = page.toPng();
+            m_pngCache = page.toPng();
         } catch (const std::exception&) {
-            pngCache.clear();
+            m_pngCache.clear();
             return -2;
         }
-        pngCacheIndex = index;
+        m_pngCacheIndex = index;
     }
-    const int64_t n = static_cast<int64_t>(pngCache.size());
+    const int64_t n = static_cast<int64_t>(m_pngCache.size());
     const int64_t b = (n + 2) / 3 * 4;
     const int64_t size = format == 97 ? n : (format == 96 ? b + 1 : b + 23);
     if (size > INT32_MAX) return -2;
     if (!buffer) return static_cast<int>(size);
     if (format == 97) {
-        std::memcpy(buffer, pngCache.data(), pngCache.size());
+        std::memcpy(buffer, m_pngCache.data(), m_pngCache.size());
         return static_cast<int>(size);
     }
-    const std::string text = DataUrl::base64Encode(pngCache.data(), pngCache.size());
+    const std::string text = DataUrl::base64Encode(m_pngCache.data(), m_pngCache.size());
     if (format == 95) {
         std::memcpy(buffer, kDataUrlHead, sizeof kDataUrlHead - 1);
         buffer += sizeof kDataUrlHead - 1;

@@ -14,8 +14,6 @@ using namespace tolv;
 
 namespace tolv {
 
-// The SDK reaches the engine from several threads (a printer closed during a page): every
-// export holds this lock for its whole call. Recursive: exports call exports.
 std::recursive_mutex& engineLock() {
     static std::recursive_mutex lock;
     return lock;
@@ -24,17 +22,6 @@ std::recursive_mutex& engineLock() {
 }  // namespace tolv
 
 namespace {
-
-// Quarter turns of an orientation argument; -1 for a value outside 0..3, 90, 180, 270.
-int quarterTurns(int orientation) {
-    switch (orientation) {
-    case 0: case 1: case 2: case 3: return orientation;
-    case 90: return 1;
-    case 180: return 2;
-    case 270: return 3;
-    default: return -1;
-    }
-}
 
 // Bitmap handles of the public header as pictures; false for a null or impossible bitmap.
 bool pictureOfBitmap(const TvkBitmap* bitmap, bool useAlpha, platform::graphics::Picture& out) {
@@ -127,7 +114,7 @@ int TvkDrawImageD(const void* data, int length, int format, int sourceWidth, int
 // Item settings
 int TvkSetItemOrientation(int orientation) {
     return locked([&](CTolvprint& e) {
-        const int turns = quarterTurns(orientation);
+        const int turns = CTolvprint::quarterTurnsOf(orientation);
         if (turns < 0) return int{kBadArgument};
         e.settings.itemOrientation = static_cast<uint16_t>(turns);
         return int{kOk};

@@ -1,50 +1,18 @@
 // Printing through a real cupsd: page jobs as PWG raster, raw data, page packages and the
 // printer list, checked in the bytes that reach the queue's device.
-#include <cups/raster.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <thread>
 
 #include "Decoders.h"
 #include "PageReader.h"
 #include "Tolvprint.h"
 #include "tools/cupsFixture/CupsFixture.h"
+#include "tools/cupsFixture/PwgRaster.h"
 
 namespace {
 
-struct RasterPage {
-    cups_page_header2_t header;
-    std::vector<uint8_t> grey;
-};
-
-std::vector<RasterPage> readRaster(const std::vector<uint8_t>& bytes) {
-    std::vector<RasterPage> pages;
-    int fds[2];
-    if (::pipe(fds) != 0) return pages;
-    std::thread writer([&] {
-        size_t at = 0;
-        while (at < bytes.size()) {
-            const ssize_t n = ::write(fds[1], bytes.data() + at, bytes.size() - at);
-            if (n <= 0) break;
-            at += static_cast<size_t>(n);
-        }
-        ::close(fds[1]);
-    });
-    cups_raster_t* raster = cupsRasterOpen(fds[0], CUPS_RASTER_READ);
-    RasterPage page;
-    while (raster && cupsRasterReadHeader2(raster, &page.header)) {
-        page.grey.assign(static_cast<size_t>(page.header.cupsBytesPerLine) * page.header.cupsHeight, 0);
-        if (cupsRasterReadPixels(raster, page.grey.data(), static_cast<unsigned>(page.grey.size())) != page.grey.size())
-            break;
-        pages.push_back(page);
-    }
-    if (raster) cupsRasterClose(raster);
-    ::close(fds[0]);
-    writer.join();
-    return pages;
-}
+using qvtest::RasterPage;
 
 // The grey of every pixel of a kept preview page.
 std::vector<uint8_t> greyOf(const tolvtest::PagePixels& page) {
@@ -98,7 +66,7 @@ TEST_F(CupsPrinting, ATwoPageJobArrivesAsOneJobOfThePreviewPages) {
 
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(cups.waitForJob(kKind5, 0, bytes)) << cups.logTail();
-    const std::vector<RasterPage> pages = readRaster(bytes);
+    const std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
     ASSERT_EQ(pages.size(), 2u);
     for (const RasterPage& page : pages) {
         EXPECT_EQ(page.header.cupsWidth, 800u);
@@ -107,8 +75,8 @@ TEST_F(CupsPrinting, ATwoPageJobArrivesAsOneJobOfThePreviewPages) {
         // 800 dots at 203 dpi: a 100.1 mm page.
         EXPECT_STREQ(page.header.cupsPageSizeName, "custom_100.1x30mm_100.1x30mm");
     }
-    EXPECT_EQ(pages[0].grey, greyOf(preview0));
-    EXPECT_EQ(pages[1].grey, greyOf(preview1));
+    EXPECT_EQ(pages[0].pixels, greyOf(preview0));
+    EXPECT_EQ(pages[1].pixels, greyOf(preview1));
     EXPECT_EQ(cups.jobCount(kKind5), 1u);
 }
 
@@ -121,11 +89,11 @@ TEST_F(CupsPrinting, ImplicitJobsAbortsAndQueueMedia) {
     EXPECT_EQ(TvkCommitJob(), 5);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(cups.waitForJob(kPlain, 0, bytes)) << cups.logTail();
-    std::vector<RasterPage> pages = readRaster(bytes);
+    std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].header.cupsWidth, 400u);  // 50 mm at 203 dpi
     EXPECT_EQ(pages[0].header.cupsHeight, 240u);
-    EXPECT_EQ(pages[0].grey[0], 0);
+    EXPECT_EQ(pages[0].pixels[0], 0);
 
     // An aborted job and a job without pages submit nothing.
     ASSERT_EQ(TvkStartJob(100, 50, 0, 0, 0, "aborted"), 0);
@@ -139,7 +107,7 @@ TEST_F(CupsPrinting, ImplicitJobsAbortsAndQueueMedia) {
     ASSERT_EQ(TvkOpenPrinter("Other Queue"), 0);
     EXPECT_EQ(TvkCommitJob(), 5);
     ASSERT_TRUE(cups.waitForJob(kPlain, 1, bytes)) << cups.logTail();
-    pages = readRaster(bytes);
+    pages = qvtest::readPwgRaster(bytes);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].header.cupsWidth, 100u);
     EXPECT_EQ(cups.jobCount(kPlain), 2u);
@@ -200,11 +168,11 @@ TEST_F(CupsPrinting, PackagesAreCommandsOnKindFiveAndPicturesElsewhere) {
     ASSERT_EQ(TvkOpenPrinter("Plain Label Printer"), 0);
     ASSERT_EQ(TvkPrintPackage(package, sizeof package, 16, 1, "package"), 0);
     ASSERT_TRUE(cups.waitForJob(kPlain, 0, got)) << cups.logTail();
-    const std::vector<RasterPage> pages = readRaster(got);
+    const std::vector<RasterPage> pages = qvtest::readPwgRaster(got);
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(pages[0].header.cupsWidth, 16u);
     ASSERT_EQ(pages[0].header.cupsHeight, 5u);
-    auto dot = [&](int x, int y) { return pages[0].grey[static_cast<size_t>(y) * 16 + x]; };
+    auto dot = [&](int x, int y) { return pages[0].pixels[static_cast<size_t>(y) * 16 + x]; };
     for (int y : {0, 1}) {
         for (int x = 0; x < 16; ++x) EXPECT_EQ(dot(x, y), (x < 4 || (x >= 12)) ? 0 : 255) << x << "," << y;
     }
@@ -221,11 +189,11 @@ TEST_F(CupsPrinting, PixelBuffersPrintAsPages) {
     ASSERT_EQ(TvkPrintImageD(bits.data(), static_cast<int>(bits.size()), 1, 32, 0, 0, 0, 0, 0, 0, 2, "bits"), 0);
     std::vector<uint8_t> got;
     ASSERT_TRUE(cups.waitForJob(kPlain, 0, got)) << cups.logTail();
-    std::vector<RasterPage> pages = readRaster(got);
+    std::vector<RasterPage> pages = qvtest::readPwgRaster(got);
     ASSERT_EQ(pages.size(), 2u);  // one page per copy
     EXPECT_EQ(pages[0].header.cupsWidth, 32u);
     EXPECT_EQ(pages[0].header.cupsHeight, 20u);
-    EXPECT_EQ(pages[0].grey, std::vector<uint8_t>(640, 0));
+    EXPECT_EQ(pages[0].pixels, std::vector<uint8_t>(640, 0));
     // Format 0 is raw data; a bad picture aborts with nothing sent.
     ASSERT_EQ(TvkPrintImageD("\x01\x02", 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, "raw"), 0);
     ASSERT_TRUE(cups.waitForJob(kPlain, 1, got));
@@ -252,12 +220,12 @@ TEST_F(CupsPrinting, ALabelOfTextAndCodesScansFromThePrintedPage) {
     ASSERT_EQ(TvkCommitJob(), 0);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(cups.waitForJob(kPlain, 0, bytes)) << cups.logTail();
-    const std::vector<RasterPage> pages = readRaster(bytes);
+    const std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
     ASSERT_EQ(pages.size(), 1u);
     tolv::barcode::test::GreyImage image;
     image.width = static_cast<int>(pages[0].header.cupsWidth);
     image.height = static_cast<int>(pages[0].header.cupsHeight);
-    image.pixels = pages[0].grey;
+    image.pixels = pages[0].pixels;
     const struct {
         const char* format;
         const char* text;
