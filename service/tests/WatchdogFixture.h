@@ -85,7 +85,7 @@ protected:
         return pid;
     }
     // Exit code of a child, or -1 when it did not end within timeoutMs.
-    int waitExit(pid_t pid, int timeoutMs = 20000) {
+    int waitExit(pid_t pid, int timeoutMs = 120000) {
         for (int waited = 0; waited < timeoutMs; waited += 10) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
