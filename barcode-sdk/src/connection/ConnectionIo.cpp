@@ -55,6 +55,7 @@ void writeFile(Connection& self, const char* cls, bool open, const char* path, u
     case platform::RegularFile::Result::TooLarge: fail(cls, op, "GetFileSize failed.", 7);
     case platform::RegularFile::Result::NotRegular:
     case platform::RegularFile::Result::Unreadable: fail(cls, op, "CreateFile failed.", 5);
+    case platform::RegularFile::Result::ReadFailed: fail(cls, op, "ReadFile failed.", 7);
     }
     unsigned int written = 0;
     try {
