@@ -88,6 +88,10 @@ public:
     // Firmware-version text "4.01" as the two bytes of the update start (04 01); false when the
     // text has no '.', a non-hex digit or more than four digits.
     static bool firmwareVersionBytes(const std::string& version, uint8_t out[2]);
+    // The model family's form: the first '.' removed, hex digits padded on the left to a
+    // multiple of four, the first two bytes ("4.01" 04 01, "12.345" 00 01); false without '.',
+    // without digits or with a non-hex character.
+    static bool leadingVersionBytes(const std::string& version, uint8_t out[2]);
 
     static constexpr int kReplySize = 512;
     static constexpr int kReadSize = 128;

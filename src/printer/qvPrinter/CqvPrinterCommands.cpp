@@ -327,12 +327,27 @@ bool CqvPrinter::firmwareVersionBytes(const std::string& version, uint8_t out[2]
     return true;
 }
 
+bool CqvPrinter::leadingVersionBytes(const std::string& version, uint8_t out[2]) {
+    const auto dot = version.find('.');
+    if (dot == std::string::npos) return false;
+    std::string digits = version.substr(0, dot) + version.substr(dot + 1);
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); }))
+        return false;
+    digits.insert(0, (4 - digits.size() % 4) % 4, '0');
+    out[0] = static_cast<uint8_t>(std::stoul(digits.substr(0, 2), nullptr, 16));
+    out[1] = static_cast<uint8_t>(std::stoul(digits.substr(2, 2), nullptr, 16));
+    return true;
+}
+
 bool CqvPrinter::qvSetUpdateFirmware(const std::string& version) { return sendUpdateStart(0xF5, version); }
 
 bool CqvPrinter::sendUpdateStart(uint8_t command, const std::string& version) {
     uint8_t bytes[2];
     // Only two bytes carry the version: a text that does not fit them is refused rather than cut.
-    if (!firmwareVersionBytes(version, bytes)) {
+    const bool ok = m_params.longVersionTakesFirstBytes ? leadingVersionBytes(version, bytes)
+                                                         : firmwareVersionBytes(version, bytes);
+    if (!ok) {
         setPrintLastError(false, 2, m_params.versionFormatText);
         return false;
     }

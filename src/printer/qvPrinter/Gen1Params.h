@@ -135,6 +135,9 @@ struct Params {
     Sink jobFailSink;          // the pipeline's failure lines
     PageDoneLine pageDone;
     bool endJobClearsFirst;    // endJob clears the job flag before the print end (else after it)
+    // Version texts of more than four digits: padded to a multiple of four and the first two
+    // bytes sent (else refused).
+    bool longVersionTakesFirstBytes = false;
 };
 
 // Milliseconds of the pause after a record covering `repeat` rows or `blank` blank rows.
