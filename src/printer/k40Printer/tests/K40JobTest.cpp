@@ -104,7 +104,9 @@ TEST_F(K40Bench, StopDuringTheSecondCopy) {
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(3, 3, ""); });
-    ASSERT_TRUE(sim->waitForPages(1, 5000));
+    // Copy 2 is under way once its page start has gone out.
+    for (int i = 0; i < 5000 && sent(0x03) < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(sent(0x03), 2u);
     const bool stopped = p->stopPrint();
     worker.join();
     EXPECT_TRUE(stopped);
