@@ -129,12 +129,12 @@ int CTolvprint::Draw1DBarcode(const uint8_t* data, int length, int type, int x, 
     const int t = static_cast<int>(cy - frameH / 2.0);
     settings.horizontalAlignment = 1;
     settings.verticalAlignment = 0;
-    const bool oneLine = BarcodeText::pieces(*symbol, map, a, t, frameW, frameH, textHeight).size() == 1;
-    if (oneLine) {
+    const std::vector<BarcodeText::Piece> pieces = BarcodeText::pieces(*symbol, map, a, t, frameW, frameH, textHeight);
+    if (pieces.size() == 1) {
         settings.horizontalAlignment =
             saved.barcodeTextAlignment < 3 ? saved.barcodeTextAlignment : saved.horizontalAlignment;
     }
-    for (const BarcodeText::Piece& piece : BarcodeText::pieces(*symbol, map, a, t, frameW, frameH, textHeight)) {
+    for (const BarcodeText::Piece& piece : pieces) {
         const UnitBox turned = turnedAbout({piece.x, piece.y, piece.w, piece.h}, turns, cx, cy);
         DrawText(piece.text.c_str(), turned.x, turned.y, turned.w, turned.h, saved.fontName, piece.fontHeight,
                  saved.fontStyle);

@@ -9,7 +9,7 @@ public:
     // The picture laid on white (opaque result) and turned clockwise by quarterTurns (any int,
     // taken mod 4); a quarter or three-quarter turn swaps width and height.
     static Picture turnedOnWhite(const Picture& picture, int quarterTurns);
-    // Grey by 0.299 R + 0.587 G + 0.114 B (alpha kept); with 1 <= threshold <= 255 every grey
+    // The picture laid on white and made grey (greyOf); with 1 <= threshold <= 255 every grey
     // below threshold becomes black and every other white. threshold 256 gives grey only.
     static Picture greyThresholded(const Picture& picture, int threshold);
 };

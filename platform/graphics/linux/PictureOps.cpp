@@ -1,19 +1,6 @@
 #include "platform/graphics/PictureOps.h"
 
-#include <cmath>
-
 namespace platform::graphics {
-
-namespace {
-
-uint32_t onWhite(uint32_t argb) {
-    const uint32_t a = argb >> 24;
-    if (a == 255) return argb;
-    auto mix = [a](uint32_t c) { return (c * a + 255 * (255 - a) + 127) / 255; };
-    return 0xFF000000u | mix((argb >> 16) & 0xFF) << 16 | mix((argb >> 8) & 0xFF) << 8 | mix(argb & 0xFF);
-}
-
-}  // namespace
 
 Picture PictureOps::turnedOnWhite(const Picture& picture, int quarterTurns) {
     const int turns = ((quarterTurns % 4) + 4) % 4;
@@ -45,12 +32,9 @@ Picture PictureOps::greyThresholded(const Picture& picture, int threshold) {
     out.argb.resize(picture.argb.size());
     const bool blackAndWhite = threshold >= 1 && threshold <= 255;
     for (size_t i = 0; i < picture.argb.size(); ++i) {
-        const uint32_t p = picture.argb[i];
-        const double grey = 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF);
-        uint32_t g = static_cast<uint32_t>(std::lround(grey));
-        if (g > 255) g = 255;
+        uint32_t g = greyOf(picture.argb[i]);
         if (blackAndWhite) g = g < static_cast<uint32_t>(threshold) ? 0 : 255;
-        out.argb[i] = (p & 0xFF000000u) | g << 16 | g << 8 | g;
+        out.argb[i] = 0xFF000000u | g << 16 | g << 8 | g;
     }
     return out;
 }
