@@ -127,7 +127,7 @@ TEST_F(SimOnPty, ManyFramesInOneWriteAreAnsweredInOrder) {
     Bytes all = kConnect;
     for (const Bytes& f : {basicInfo(8), kStatus, kPageStart}) all.insert(all.end(), f.begin(), f.end());
     Bytes want = kConnectAnswer;
-    for (const char* a : {"55 55 48 01 03 4A AA AA", "55 55 DD 0A 00 00 00 00 00 00 00 00 00 50 87 AA AA"}) {
+    for (const char* a : {"55 55 48 01 01 48 AA AA", "55 55 DD 0A 00 00 00 00 00 00 00 00 00 50 87 AA AA"}) {
         Bytes b = hex(a);
         want.insert(want.end(), b.begin(), b.end());
     }
@@ -210,7 +210,7 @@ TEST_F(SimOnPty, FaultsReplaceTheAnswer) {
         {"refused connect: status 0", fault(SimFault::Kind::Refuse), kConnect, "55 55 C2 01 00 C3 AA AA"},
         {"refused page start: status 0", fault(SimFault::Kind::Refuse), kPageStart, "55 55 04 01 00 05 AA AA"},
         {"a query has no refusal: normal answer", fault(SimFault::Kind::Refuse), basicInfo(8),
-         "55 55 48 01 03 4A AA AA"},
+         "55 55 48 01 01 48 AA AA"},
         {"stale bytes before the answer", stale, kConnect, "55 55 DB 01 02 D8 AA AA 55 55 C2 01 01 C2 AA AA"},
         {"stale default: an old page-start answer", fault(SimFault::Kind::Stale), kConnect,
          "55 55 04 01 01 04 AA AA 55 55 C2 01 01 C2 AA AA"},
@@ -236,7 +236,7 @@ TEST_F(SimOnPty, FaultMatchesItsCommandForItsTimes) {
     EXPECT_EQ(m_host->exchange(kConnect, 8), kConnectAnswer);
     EXPECT_EQ(m_host->exchange(basicInfo(8), 8), err);
     EXPECT_EQ(m_host->exchange(basicInfo(9), 8), err);
-    EXPECT_EQ(m_host->exchange(basicInfo(8), 8), hex("55 55 48 01 03 4A AA AA"));
+    EXPECT_EQ(m_host->exchange(basicInfo(8), 8), hex("55 55 48 01 01 48 AA AA"));
 }
 
 TEST_F(SimOnPty, SilenceForSomeRequests) {
