@@ -48,6 +48,8 @@ const Symbol kSymbols[] = {
     {-1, "PDF417 label text 0123456789", "PDF417", "PDF417 label text 0123456789"},
 };
 
+void PrintTo(const Symbol& s, std::ostream* os) { *os << s.format << " " << s.data; }
+
 int drawSymbol(const Symbol& s, bool textExport, int x, int y) {
     const std::string data = s.data;
     const int length = static_cast<int>(data.size());
