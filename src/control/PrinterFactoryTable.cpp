@@ -7,6 +7,7 @@
 #include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
 #include "src/printer/k40Printer/Ck40Printer.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
+#include "src/printer/r7Printer/Cr7Printer.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ bool version(const ProbeFacts& f, int v) { return f.version == v; }
 
 constexpr int kK805Code = 0x0B00;
 constexpr int kK40Code = 0x0301;  // the K40 of its own command rows, at any protocol generation
+constexpr int kR7TCode = 0x0401;  // an R7 of this code (or of firmware 3.0 on) is the R7T
 
 }  // namespace
 
@@ -33,6 +35,10 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
          make<Ck40Printer>, "K40"},
         {"Ck40M5QPrinter", {"K40"}, [](const ProbeFacts& f) { return f.typeCode != kK40Code && version(f, 1); },
          A::Build, make<Ck40M5QPrinter>, "K40"},
+        // The first-generation R7 before firmware 3.0 (the firmware is read only for such a probe).
+        {"Cr7Printer", {"R7", "R7T"},
+         [](const ProbeFacts& f) { return version(f, 1) && f.typeCode != kR7TCode && f.firmwareVersion() < 3.0; },
+         A::Build, make<Cr7Printer>, nullptr},
         // K805 without the third-generation protocol: the probe speaks to it.
         {"cPrinter", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && f.version != 3; },
          A::KeepProbe, nullptr, "K805"},

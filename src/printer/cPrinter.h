@@ -167,6 +167,8 @@ public:
     // Job-progress lists (under m_jobMutex) and update progress (under m_progressMutex).
     void pushPrintPage(int32_t printPage);
     void pushPrintedCopy(int32_t copyCounter, int32_t printPage);
+    // The same with the copy's length in millimetres (families that report page lengths).
+    void pushPrintedCopy(int32_t copyCounter, int32_t printPage, double lengthMm);
     void takeCompletedPages(std::vector<int>& pages, std::vector<int>& copies, std::vector<double>& lengths,
                             std::vector<std::string>& epcCodes);
     void takePageLengths(std::vector<double>& lengths);

@@ -2,6 +2,7 @@
 // own file and one row here; rows of one model must exclude each other.
 #include "tools/qvPrinterSim/SimDialect.h"
 #include "tools/qvPrinterSim/SimK40Dialect.h"
+#include "tools/qvPrinterSim/SimR7Dialect.h"
 
 namespace qvsim {
 
@@ -10,6 +11,10 @@ const std::vector<SimDialectRow>& simDialects() {
         // The K40 family on the first-generation protocol (K40 of sub-type 1, and the K40M5Q).
         {"k40", [](const SimProfile& p) { return p.deviceType == 3 && p.protocol == 1; },
          [] { return std::make_unique<SimK40Dialect>(); }},
+        // The R7 family on the first-generation protocol. A dialect of the R7T (sub-type 1, or
+        // firmware from 3.0) goes above this row and builds on SimR7Dialect.
+        {"r7", [](const SimProfile& p) { return p.deviceType == 4 && p.protocol == 1; },
+         [] { return std::make_unique<SimR7Dialect>(); }},
     };
     return rows;
 }

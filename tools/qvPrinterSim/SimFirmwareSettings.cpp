@@ -49,10 +49,13 @@ int SimFirmware::blockCheckBytes() const {
 }
 
 // A printer from firmware 2 on takes the file's CRC first; older ones ask for block 0 at once.
-std::optional<SimFirmware::Reply> SimFirmware::updateStart(const SimFrame& f) {
+std::optional<SimFirmware::Reply> SimFirmware::updateStart(const SimFrame& f) { return startUpdate(f); }
+
+std::optional<SimFirmware::Reply> SimFirmware::startUpdate(const SimFrame& f) {
     if (f.data.size() != 2) return noSupport(f.command);
     Reply r = acknowledge(f.command);
-    r.followUp = m_update.start(m_profile.firmware[0] >= 2 ? SimUpdate::Check::Crc : SimUpdate::Check::Xor);
+    r.followUp =
+        m_update.start(m_profile.firmware[0] >= 2 ? SimUpdate::Check::Crc : SimUpdate::Check::Xor, f.command);
     return r;
 }
 

@@ -19,7 +19,8 @@ public:
 
     // The announcement was accepted: the first unasked message the printer sends (0x90 or the
     // request for block 0).
-    Bytes start(Check check);
+    // program: the start command that began it (0xF5 the firmware, 0xF7 an R7's front panel).
+    Bytes start(Check check, uint8_t program = 0xF5);
     // The printer gave up (the host went back to command frames).
     void abandon() { m_check = Check::None; }
     Check check() const { return m_check; }
@@ -39,6 +40,8 @@ public:
     bool finished() const { return m_finished; }
     int requests() const { return m_requests; }
     int blocksReceived() const { return m_blocks; }
+    // Which program the last update was for: its start command (0 before any update).
+    uint8_t program() const { return m_program; }
 
 private:
     Bytes request(int block);
@@ -51,6 +54,7 @@ private:
     bool m_finished = false;
     int m_requests = 0;
     int m_blocks = 0;
+    uint8_t m_program = 0;
 };
 
 }  // namespace qvsim

@@ -71,6 +71,29 @@ TEST(PrinterFactory, RowsOfTheTable) {
     }
 }
 
+// The R7 class is built only for protocol 1, a type code other than 0x0401 and firmware below 3.0.
+TEST(PrinterFactory, R7RowsByTypeCodeAndFirmware) {
+    struct Case {
+        const char* type;
+        int code, version;
+        double firmware;
+        bool r7;
+    } const cases[] = {
+        {"R7", 0x0400, 1, 2.05, true},  {"R7", 0x0400, 1, 2.99, true},  {"R7", 0x0402, 1, 1.0, true},
+        {"R7", 0x0400, 1, 3.0, false},  {"R7", 0x0400, 1, 4.01, false}, {"R7T", 0x0401, 1, 2.05, false},
+        {"R7", 0x0400, 2, 2.05, false}, {"R7", 0x0400, 3, 2.05, false},
+    };
+    for (const Case& c : cases) {
+        const FactoryRow* row = PrinterFactory::find(facts(c.type, c.code, c.version, c.firmware));
+        const bool isR7 = row && std::strcmp(row->className, "Cr7Printer") == 0;
+        EXPECT_EQ(isR7, c.r7) << c.type << " " << std::hex << c.code << " v" << c.version << " fw " << c.firmware;
+        if (isR7) {
+            EXPECT_EQ(PrinterFactory::prefixFor(*row, c.type), "R7");
+            EXPECT_FLOAT_EQ(row->make()->getPrinterDpi(), 11.81f);
+        }
+    }
+}
+
 // Later printer classes add rows: the first match wins, and only rows that ask read the firmware.
 TEST(PrinterFactory, FirstMatchingRowAndFirmwareReadOnlyWhenAsked) {
     const std::vector<FactoryRow> table = {

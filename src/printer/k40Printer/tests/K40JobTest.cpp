@@ -34,7 +34,9 @@ void copiesArriveWhole(Bench& b, bool pauseOnlyWhenAsked, const std::function<vo
     EXPECT_TRUE(b.sim->problems().empty()) << (b.sim->problems().empty() ? "" : b.sim->problems().front());
     EXPECT_EQ(b.sent(0x01), 1u);  // one print start for the job's two pages
     EXPECT_EQ(b.sent(0x03), 4u);
-    if (pauseOnlyWhenAsked) EXPECT_EQ(b.sent(0x86), 8u);  // marks 200 and 400 of each copy
+    if (pauseOnlyWhenAsked) {
+        EXPECT_EQ(b.sent(0x86), 8u);  // marks 200 and 400 of each copy
+    }
     std::vector<int> pages, copies;
     std::vector<double> lengths;
     std::vector<std::string> epc;
@@ -162,7 +164,10 @@ TEST_F(K40Bench, UnplugMidPage) {
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(3, 50, ""); });
-    ASSERT_TRUE(sim->waitForPages(1, 5000));
+    // The host has counted copy 1 once copy 2's page start has gone out (the simulator keeps a
+    // page at its page end, before the host has read the answer).
+    for (int i = 0; i < 5000 && sent(0x03) < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(sent(0x03), 2u);
     sim->stop();
     worker.join();
     EXPECT_GE(printed, 1);
