@@ -264,17 +264,17 @@ class Lifecycle(unittest.TestCase):
                 async with connect(server, host="::1"):
                     both = server.wait_registry("Idle", "2")
                 one = server.wait_registry("Idle", "1")
-                # Any close leaves no current connection: the reply waits in the queue and goes
-                # to the next client that connects, first in its queue.
+                # Another client's close changes nothing for this one: its reply comes to it,
+                # and to nobody else.
                 await first.send('{"apiName":"getPrinterSn"}')
-                waiting = await recv(first, 0.5)
+                answered = await recv(first)
                 async with connect(server) as third:
-                    delivered = await recv(third)
-            return both, one, waiting, delivered
-        both, one, waiting, delivered = asyncio.run(run())
+                    delivered = await recv(third, 0.5)
+            return both, one, answered, delivered
+        both, one, answered, delivered = asyncio.run(run())
         self.assertEqual((both, one), ("2", "1"))
-        self.assertIsNone(waiting)
-        self.assertEqual(delivered, refusal("getPrinterSn"))
+        self.assertEqual(answered, refusal("getPrinterSn"))
+        self.assertIsNone(delivered)
         self.assertEqual(server.wait_registry("Idle", "0"), "0")
         self.assertEqual(server.stdout().count("Client connect!\n"), 3)
 

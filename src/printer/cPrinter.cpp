@@ -96,7 +96,17 @@ unsigned char* cPrinter::receiveData() {
 
 bool cPrinter::sendData(const unsigned char*, int) { return noSupport(kSettingsGroup); }
 bool cPrinter::getPrinterHighLevelInfo(std::string*) { return noSupport(kSettingsGroup); }
-std::string cPrinter::getConnectPrinter() { return m_name; }
+std::string cPrinter::getConnectPrinter() { return name(); }
+
+void cPrinter::setPrinterName(const std::string& name) {
+    std::lock_guard<std::mutex> lk(m_nameLock);
+    m_name = name;
+}
+
+std::string cPrinter::name() const {
+    std::lock_guard<std::mutex> lk(m_nameLock);
+    return m_name;
+}
 bool cPrinter::getSpeedScope(std::string*) { return noSupport(kSettingsGroup); }
 bool cPrinter::getDensityScope(std::string*) { return noSupport(kSettingsGroup); }
 bool cPrinter::drawImageBitmap(void*, int32_t, int32_t) { return noSupport(kJobGroup); }
