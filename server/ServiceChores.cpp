@@ -23,7 +23,6 @@ void ServiceChores::stop() {
     {
         std::lock_guard<std::mutex> lk(m_lock);
         m_stop = true;
-        m_tasks.clear();
     }
     m_cv.notify_all();
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
@@ -31,14 +30,14 @@ void ServiceChores::stop() {
 
 void ServiceChores::drain() {
     std::unique_lock<std::mutex> lk(m_lock);
-    m_cv.wait(lk, [this] { return m_stop || (m_tasks.empty() && !m_running); });
+    m_cv.wait(lk, [this] { return m_tasks.empty() && !m_running; });
 }
 
 void ServiceChores::run() {
     std::unique_lock<std::mutex> lk(m_lock);
     while (true) {
         m_cv.wait(lk, [this] { return m_stop || !m_tasks.empty(); });
-        if (m_stop) break;
+        if (m_tasks.empty()) break;  // stopped, and nothing left to run
         std::function<void()> task = std::move(m_tasks.front());
         m_tasks.pop_front();
         m_running = true;

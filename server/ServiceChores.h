@@ -18,7 +18,8 @@ public:
 
     // Any thread; never blocks on the tasks. Ignored after stop().
     void post(std::function<void()> task);
-    // Drops the tasks not yet started and waits for the running one to end.
+    // Takes no more tasks, runs those already posted (a client's clean-up releases the printer
+    // before the library goes) and waits for the thread to end.
     void stop();
     // Waits until every task posted so far has run (tests).
     void drain();

@@ -113,7 +113,7 @@ void WsProtocol::connectPrinterFor(void* connection, bool onlyClient) {
             m_service.sdk().freeData(text);
         }
     }
-    if (!connected) m_service.autoConnectPrinter();
+    if (!connected && !m_stopping) m_service.autoConnectPrinter();
     m_pacer.setReady(connection);
 }
 
@@ -190,6 +190,7 @@ void WsProtocol::startRequest(void* connection, std::string message) {
 }
 
 bool WsProtocol::shutdown(uint32_t timeoutMs) {
+    m_stopping = true;
     m_pacer.stop();
     m_chores.stop();
     const uint64_t end = platform::Clock::tickMs() + timeoutMs;
@@ -235,7 +236,7 @@ int WsProtocol::onTimer(struct lws* wsi, Session* session) {
                     std::unique_lock<std::shared_mutex> alone(m_beatLock);
                     cQvPrinterService& s = m_service;
                     // Still idle now that no request runs (one may have started since the tick).
-                    if (s.requestIdle && s.printerFree && s.m_printState != 1) {
+                    if (!m_stopping && s.requestIdle && s.printerFree && s.m_printState != 1) {
                         s.heartBeat(&WsProtocol::pushOutgoingMessage, everyConnection());
                     }
                 }

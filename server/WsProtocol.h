@@ -82,6 +82,7 @@ private:
     std::unordered_map<void*, Connection> m_connections;
     uint64_t m_lastBusyTick = 0;
     std::atomic<bool> m_beatPending{false};
+    std::atomic<bool> m_stopping{false};  // shutting down: no new printer connections or beats
     // A heartbeat and the requests exclude each other, as they did when both waited for the
     // service thread: requests hold it shared, a beat alone.
     std::shared_mutex m_beatLock;

@@ -12,7 +12,7 @@ import time
 import unittest
 
 from print_e2e_test import page_request, picture
-from server_ws_test import Server, Simulator, connect, is_heartbeat_notice, recv, request
+from server_ws_test import BIN, Server, Simulator, connect, is_heartbeat_notice, recv, request
 from ws_raw import RawClient
 
 
@@ -28,6 +28,12 @@ def proc_status(pid, field):
             if line.startswith(field + ":"):
                 return int(line.split()[1]) / 1024.0
     return 0.0
+
+
+def sanitized_server():
+    """Whether the server under test is built with AddressSanitizer."""
+    out = subprocess.run(["ldd", os.path.join(BIN, "qvPrinter")], capture_output=True, text=True).stdout
+    return "libasan" in out
 
 
 def established(port):
@@ -285,9 +291,11 @@ class SlowReader(WithPrinter):
     COM = 42
 
     def test_a_client_that_never_reads_is_closed_at_its_bound(self):
+        # 8 MiB a reply (as Base64): the 64 MiB bound is reached after a few, also when the
+        # sanitizers slow the server down.
         path = os.path.join(self.folder, "big.bin")
         with open(path, "wb") as f:
-            f.write(os.urandom(1 << 20))
+            f.write(os.urandom(6 << 20))
         pid = self.server.proc.pid
         # Settle: a client has come and gone, the printer is selected.
         async def first():
@@ -299,7 +307,7 @@ class SlowReader(WithPrinter):
 
         slow = RawClient(self.server.port)
         closed = False
-        end = time.time() + 60
+        end = time.time() + 150  # the sanitizer tree is slow to make 64 MiB of replies
         try:
             slow.sock.settimeout(0.5)
             frame = RawClient.frame(request("readFileWithBase64", {"filePath": path}))
@@ -314,14 +322,19 @@ class SlowReader(WithPrinter):
             slow.close()
         peak = proc_status(pid, "VmHWM")
         self.assertTrue(closed, "the server kept a client that reads nothing")
-        # The queue's bound (64 MiB) plus the replies being made: far from unbounded growth.
-        self.assertLess(peak - idle, 200, (idle, peak))
+        # The queue's bound (64 MiB) plus the replies being made: far from unbounded growth. (The
+        # sanitizer's allocator keeps freed memory in quarantine: sizes say nothing there.)
+        sanitized = sanitized_server()
+        if not sanitized:
+            self.assertLess(peak - idle, 200, (idle, peak))
 
         async def after():
             async with connect(self.server) as ws:
                 await ws.send(request("getConnectPrinter"))
                 return await recv(ws)
         self.assertIn("K6T", asyncio.run(after()))
+        if sanitized:
+            return
         settle = time.time() + 10
         while time.time() < settle and proc_status(pid, "VmRSS") - idle > 48:
             time.sleep(0.2)
