@@ -81,7 +81,9 @@ bool cPrinter::getPrinterTagID(std::string*) { return noSupport(kSettingsGroup);
 bool cPrinter::getPrinterTimes(std::string*) { return noSupport(kSettingsGroup); }
 
 bool cPrinter::getPrinterType(int* typeCode) {
-    std::string scratch;
+    // Starts from the name the printer has, so that a query the printer leaves unanswered (busy
+    // with another exchange) keeps it instead of wiping it.
+    std::string scratch = name();
     getDeviceType(&scratch);
     if (typeCode) *typeCode = m_typeCode;
     return true;
