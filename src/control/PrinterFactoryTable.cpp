@@ -8,6 +8,7 @@
 #include "src/printer/k40Printer/Ck40Printer.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 #include "src/printer/r7Printer/Cr7Printer.h"
+#include "src/printer/r7tPrinter/CR7TPrinter.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
         {"Cr7Printer", {"R7", "R7T"},
          [](const ProbeFacts& f) { return version(f, 1) && f.typeCode != kR7TCode && f.firmwareVersion() < 3.0; },
          A::Build, make<Cr7Printer>, nullptr},
+        // The first-generation R7T: its type code, or an R7 from firmware 3.0 on.
+        {"CR7TPrinter", {"R7", "R7T"},
+         [](const ProbeFacts& f) { return version(f, 1) && (f.typeCode == kR7TCode || f.firmwareVersion() >= 3.0); },
+         A::Build, make<CR7TPrinter>, nullptr},
         // K805 without the third-generation protocol: the probe speaks to it.
         {"cPrinter", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && f.version != 3; },
          A::KeepProbe, nullptr, "K805"},

@@ -150,6 +150,21 @@ public:
     int readCommand(unsigned char (&reply)[N]) {
         return readCommand(reply, N);
     }
+    // --- frames the printer sends on its own ---
+    // Commands of the frames this printer sends unasked (copy reports). An exchange that meets
+    // such a frame among its answer's bytes keeps it in the inbox instead of taking it for the
+    // answer, so neither is lost. Set before the object is shared.
+    void setUnaskedCommands(std::vector<uint8_t> commands) { m_unaskedCommands = std::move(commands); }
+    // Appends the inbox's frames (whole, in arrival order) to out and empties the inbox. Any
+    // thread; never blocks on the port.
+    void takeUnasked(std::vector<uint8_t>& out);
+    // What the printer has sent on its own: the inbox's frames, then the bytes waiting in the port
+    // (at most maxBytes), appended to out without waiting. False, with nothing recorded, when the
+    // port is gone or fails. Takes the exchange lock for the read; any thread.
+    bool readUnasked(std::vector<uint8_t>& out, size_t maxBytes);
+    // Bytes the inbox holds at most; the oldest go first.
+    static constexpr size_t kInboxCapacity = 4096;
+
     // Records the printer status of an error frame (reply[2] 0xDB, status reply[4]).
     static void checkErrorReply(const unsigned char* reply);
     // Byte dumps of frames when m_printLog is set.
@@ -218,10 +233,10 @@ protected:
                                const std::function<bool()>& announce);
     // The same for printers that take no file CRC (XOR-checked blocks).
     bool updateFirmwareNoCrc(const std::string& fileName, const std::function<bool()>& announce);
-    // The cancel of a running update from another thread: refused ({false, 2, "updateFirmware
-    // error!"}) when none runs; else asks the transfer to stop and looks up to 10 times, 500 ms
-    // apart. Not stopped in time: {false, 2, notStoppedText}. Blocks up to 5 s.
-    bool cancelRunningUpdate(const char* notStoppedText);
+    // The cancel of a running update from another thread: refused ({false, 2, noneText}) when
+    // none runs; else asks the transfer to stop and looks up to 10 times, 500 ms apart. Not
+    // stopped in time: {false, 2, notStoppedText}. Blocks up to 5 s.
+    bool cancelRunningUpdate(const char* notStoppedText, const char* noneText = "updateFirmware error!");
 
     // Frees the held page raster, if any.
     void dropPicture();
@@ -264,6 +279,12 @@ protected:
 private:
     int writeFirmwareFrame(const std::vector<uint8_t>& frame);
     bool sendBlocks(bool withCrc);
+    // Moves the unasked frames out of received into the inbox.
+    void keepUnasked(std::string& received);
+
+    std::vector<uint8_t> m_unaskedCommands;
+    mutable std::mutex m_inboxLock;
+    std::vector<uint8_t> m_inbox;
 
     mutable std::recursive_mutex m_exchangeLock;
     mutable std::mutex m_portLock;

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/FrameSplitter.h"
 #include "src/printer/GbkText.h"
 #include "src/printer/HexText.h"
 #include "src/printer/ReplyJudge.h"
@@ -115,17 +116,22 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
         // Bytes already waiting (a late answer to an earlier command) stay in front of the answer.
         port->setTimeout(serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
         std::string received = port->read(size);
+        keepUnasked(received);
         port->setTimeout(commandTimeout(timeoutMs));
         if (port->write(frame) != frame.size()) {
             QV_LOG_ERROR << "short write of " << frame.size() << " bytes";
             recordDisconnect();
             return kSendPortFailed;
         }
-        received += port->read(size);
+        const auto readMore = [&] {
+            received += port->read(size);
+            keepUnasked(received);
+        };
+        readMore();
         std::string hex = toHexString(received);
 
         for (int i = 0; received.size() <= 2;) {
-            received += port->read(size);
+            readMore();
             if (++i == kMaxReReads) return kSendNoFrame;
         }
         hex = toHexString(received);
@@ -134,7 +140,7 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
             return kSendNoFrame;
         }
         for (int i = 0; hex.find("AAAA") == std::string::npos;) {
-            received += port->read(size);
+            readMore();
             hex = toHexString(received);
             if (++i == kMaxReReads) {
                 QV_LOG_ERROR << gbkText("没有找到帧尾");
@@ -214,6 +220,50 @@ int cPrinter::readCommand(unsigned char* reply, size_t replyCapacity) {
         platform::Console::line(e.what());
         setPrintLastError(false, 6, "printer disconnect!");
         return kSendPortFailed;
+    }
+}
+
+void cPrinter::keepUnasked(std::string& received) {
+    if (m_unaskedCommands.empty() || received.empty()) return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(received.data());
+    std::string kept, rest;
+    for (size_t p = 0; p < received.size();) {
+        size_t n = 0;
+        if (frameAt(bytes, received.size(), p, "\x55\x55", "\xAA\xAA", &n) &&
+            std::find(m_unaskedCommands.begin(), m_unaskedCommands.end(), bytes[p + 2]) != m_unaskedCommands.end()) {
+            kept.append(received, p, n);
+            p += n;
+        } else {
+            rest.push_back(received[p++]);
+        }
+    }
+    if (kept.empty()) return;
+    received.swap(rest);
+    std::lock_guard<std::mutex> lk(m_inboxLock);
+    m_inbox.insert(m_inbox.end(), kept.begin(), kept.end());
+    if (m_inbox.size() > kInboxCapacity)
+        m_inbox.erase(m_inbox.begin(), m_inbox.begin() + static_cast<std::ptrdiff_t>(m_inbox.size() - kInboxCapacity));
+}
+
+void cPrinter::takeUnasked(std::vector<uint8_t>& out) {
+    std::lock_guard<std::mutex> lk(m_inboxLock);
+    out.insert(out.end(), m_inbox.begin(), m_inbox.end());
+    m_inbox.clear();
+}
+
+bool cPrinter::readUnasked(std::vector<uint8_t>& out, size_t maxBytes) {
+    takeUnasked(out);
+    const auto exchange = exchangeLock();
+    const auto port = this->port();
+    if (!port || !port->isOpen()) return false;
+    try {
+        port->setTimeout(serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
+        const std::string got = port->read(maxBytes);
+        out.insert(out.end(), got.begin(), got.end());
+        return true;
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR << e.what();
+        return false;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "tools/qvPrinterSim/SimDialect.h"
 #include "tools/qvPrinterSim/SimK40Dialect.h"
 #include "tools/qvPrinterSim/SimR7Dialect.h"
+#include "tools/qvPrinterSim/SimR7TDialect.h"
 
 namespace qvsim {
 
@@ -11,8 +12,14 @@ const std::vector<SimDialectRow>& simDialects() {
         // The K40 family on the first-generation protocol (K40 of sub-type 1, and the K40M5Q).
         {"k40", [](const SimProfile& p) { return p.deviceType == 3 && p.protocol == 1; },
          [] { return std::make_unique<SimK40Dialect>(); }},
-        // The R7 family on the first-generation protocol. A dialect of the R7T (sub-type 1, or
-        // firmware from 3.0) goes above this row and builds on SimR7Dialect.
+        // The R7T on the first-generation protocol: sub-type 1 (type code 0x0401), or an R7 from
+        // firmware 3.0 on. It builds on the R7's dialect.
+        {"r7t",
+         [](const SimProfile& p) {
+             return p.deviceType == 4 && p.protocol == 1 && (p.subType == 1 || p.firmware[0] >= 3);
+         },
+         [] { return std::make_unique<SimR7TDialect>(); }},
+        // The R7 family on the first-generation protocol, before firmware 3.0.
         {"r7", [](const SimProfile& p) { return p.deviceType == 4 && p.protocol == 1; },
          [] { return std::make_unique<SimR7Dialect>(); }},
     };

@@ -28,9 +28,10 @@ protected:
     Answer positionRow(SimFirmware& fw, const SimFrame& f);
     Answer pageEnd(SimFirmware& fw, const SimFrame& f);
 
+    std::vector<int> m_totals;
+
 private:
     int m_blankTop = 0;  // the count for the page under way
-    std::vector<int> m_totals;
 };
 
 }  // namespace qvsim

@@ -71,26 +71,35 @@ TEST(PrinterFactory, RowsOfTheTable) {
     }
 }
 
-// The R7 class is built only for protocol 1, a type code other than 0x0401 and firmware below 3.0.
+// The first-generation R7 family: the R7 class for a type code other than 0x0401 below firmware
+// 3.0, the R7T class for 0x0401 or from firmware 3.0 on; neither for other protocols.
 TEST(PrinterFactory, R7RowsByTypeCodeAndFirmware) {
     struct Case {
         const char* type;
         int code, version;
         double firmware;
-        bool r7;
+        const char* className;  // null: neither R7 class
     } const cases[] = {
-        {"R7", 0x0400, 1, 2.05, true},  {"R7", 0x0400, 1, 2.99, true},  {"R7", 0x0402, 1, 1.0, true},
-        {"R7", 0x0400, 1, 3.0, false},  {"R7", 0x0400, 1, 4.01, false}, {"R7T", 0x0401, 1, 2.05, false},
-        {"R7", 0x0400, 2, 2.05, false}, {"R7", 0x0400, 3, 2.05, false},
+        {"R7", 0x0400, 1, 2.05, "Cr7Printer"},   {"R7", 0x0400, 1, 2.99, "Cr7Printer"},
+        {"R7", 0x0402, 1, 1.0, "Cr7Printer"},    {"R7", 0x0400, 1, 3.0, "CR7TPrinter"},
+        {"R7", 0x0400, 1, 4.01, "CR7TPrinter"},  {"R7T", 0x0401, 1, 2.05, "CR7TPrinter"},
+        {"R7T", 0x0400, 1, 2.0, "Cr7Printer"},   {"R7", 0x0401, 1, 1.0, "CR7TPrinter"},
+        {"R7", 0x0400, 2, 2.05, nullptr},        {"R7", 0x0400, 3, 4.01, nullptr},
     };
     for (const Case& c : cases) {
         const FactoryRow* row = PrinterFactory::find(facts(c.type, c.code, c.version, c.firmware));
-        const bool isR7 = row && std::strcmp(row->className, "Cr7Printer") == 0;
-        EXPECT_EQ(isR7, c.r7) << c.type << " " << std::hex << c.code << " v" << c.version << " fw " << c.firmware;
-        if (isR7) {
-            EXPECT_EQ(PrinterFactory::prefixFor(*row, c.type), "R7");
-            EXPECT_FLOAT_EQ(row->make()->getPrinterDpi(), 11.81f);
+        const char* got = row && row->make ? row->className : nullptr;
+        const bool r7Family = got && (std::strcmp(got, "Cr7Printer") == 0 || std::strcmp(got, "CR7TPrinter") == 0);
+        const std::string where = std::string(c.type) + " " + std::to_string(c.code) + " v" +
+                                  std::to_string(c.version) + " fw " + std::to_string(c.firmware);
+        if (!c.className) {
+            EXPECT_FALSE(r7Family) << where << " " << got;
+            continue;
         }
+        ASSERT_TRUE(r7Family) << where;
+        EXPECT_STREQ(got, c.className) << where;
+        EXPECT_EQ(PrinterFactory::prefixFor(*row, c.type), c.type) << where;
+        EXPECT_FLOAT_EQ(row->make()->getPrinterDpi(), 11.81f);
     }
 }
 

@@ -108,7 +108,7 @@ bool CqvPrinter::runRetrySetting(const RetrySetting& s, int value) {
         }
         if (r == 5) {
             write(s.noSupportLog);
-            setPrintLastError(false, -3, "no support!");
+            setPrintLastError(false, s.noSupport.code, s.noSupport.text);
             return false;
         }
         if (s.answerCommand >= 0 && reply[2] != s.answerCommand) continue;

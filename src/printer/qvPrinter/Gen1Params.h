@@ -72,6 +72,7 @@ struct RetrySetting {
     const char* exhaustedLog;  // log (error)
     int refuseCommand = -1;    // -1: status 0 of any answer refuses; else only of this command
     const char* rangeLog = nullptr;  // error log line written with the range record
+    Record noSupport = {-3, "no support!"};  // recorded on the printer's no-support answer
 };
 
 // One setting of the single exchange: one try, a missing answer ends the call.
@@ -138,6 +139,10 @@ struct Params {
     // Version texts of more than four digits: padded to a multiple of four and the first two
     // bytes sent (else refused).
     bool longVersionTakesFirstBytes = false;
+    // Reads of the printer's word after a bitmap row that ends a 200-row window, and the pause
+    // after each empty one.
+    int dataWindowReads = 2;
+    int dataWindowReadPauseMs = 0;
 };
 
 // Milliseconds of the pause after a record covering `repeat` rows or `blank` blank rows.

@@ -7,13 +7,13 @@
 #include "src/control/LastError.h"
 #include "src/printer/PrintDataEncoder.h"
 #include "src/printer/r7Printer/Cr7Printer.h"
+#include "src/printer/r7Printer/R7Commands.h"
 #include "unit/log/Log.h"
 
 namespace {
 
 using platform::Console;
 
-constexpr int kTries = 5;
 // The fixed page of a label without any dot.
 constexpr int kEmptyPageRows = 60;
 constexpr int kEmptyPageTopRows = 30;
@@ -54,42 +54,9 @@ std::vector<uint8_t> Cr7Printer::encodeDotPositions(const unsigned char* row, in
     return out;
 }
 
-bool Cr7Printer::sendCount(int total) {
-    // Only 16 bits travel: the total modulo 65536, negative totals included.
-    const std::vector<uint8_t> frame = frameOf(0x05, be16(total));
-    unsigned char reply[kReplySize];
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        std::memset(reply, 0, sizeof reply);
-        const int r = qvPrintSendCommand(frame, reply, kReadSize, 50);
-        if (r == kSendRefused || r == kSendPortFailed) {
-            Console::line("error:qvSetConnect->qvSetConnect error!");
-            return false;
-        }
-        if (r == kSendNoFrame) continue;
-        if (reply[4] == 1) return true;
-    }
-    setPrintLastError(false, 22, "printer command timeout or refuse!");
-    Console::line("error:qvSetConnect->printer status error!");
-    return false;
-}
+bool Cr7Printer::sendCount(int total) { return r7::sendTotals(*this, {total}, gen1::Sink::Stdout); }
 
-bool Cr7Printer::qvSendEmtyRowCount(int count) {
-    QV_LOG_INFO << "空行高度" << count;
-    const std::vector<uint8_t> frame = frameOf(0x1E, be16(count));
-    unsigned char reply[kReplySize];
-    for (int attempt = 0; attempt < kTries; ++attempt) {
-        std::memset(reply, 0, sizeof reply);
-        if (LastError::code() != 0) return false;
-        const int r = qvPrintSendCommand(frame, reply, kReadSize, 2);
-        if (r == kSendRefused || r == kSendPortFailed) return false;
-        if (r == kSendNoFrame) continue;
-        if (reply[4] == 1) return true;
-        if (reply[4] == 0) return false;
-    }
-    setPrintLastError(false, 22, "printer command timeout or refuse!");
-    Console::line("error:qvSetPrintSpeed printer error!");
-    return false;
-}
+bool Cr7Printer::qvSendEmtyRowCount(int count) { return r7::sendBlankTopCount(*this, count, gen1::Sink::Stdout); }
 
 bool Cr7Printer::qvSetPostionTransferMode(int rowIndex, int dotCount, int repeat,
                                           const std::vector<uint8_t>& positions) {
@@ -186,20 +153,15 @@ int32_t Cr7Printer::commitJob(int32_t printPage, int32_t printQuantity, std::str
     }
     flags().printing.exchange(true);
     const size_t stride = printRowStride(m_pageWidth);
-    int top = 0;
-    countLeadingBlankRows(m_pictureData, m_pageRows, m_pageWidth, &top);
-    if (top >= m_pageRows) {
+    // The stored page keeps its height for later copies.
+    const TrimmedPage page = trimBlankRows(m_pictureData, m_pageRows, m_pageWidth);
+    if (page.rows == 0) {
         flags().printing.exchange(false);
         return printEmpty(printPage, printQuantity);
     }
-    // Only the rows below the cut are encoded: the stored page keeps its height for later copies.
+    const int top = page.top, rows = page.rows;
+    const std::vector<processDataStruct>& records = page.records;
     const unsigned char* printed = m_pictureData + static_cast<size_t>(top) * stride;
-    int rows = m_pageRows - top;
-    std::vector<processDataStruct> records = buildPrintRows(printed, rows, m_pageWidth);
-    while (!records.empty() && records.back().blankRows != 0) {
-        rows -= records.back().blankRows;
-        records.pop_back();
-    }
     m_printedRows = rows;
     if (!openPage()) {
         jobFailed(nullptr);

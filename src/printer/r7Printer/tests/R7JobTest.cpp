@@ -122,7 +122,9 @@ TEST_F(R7Bench, SparseRowsGoAsDotPositions) {
         const auto rows = sim->frames(c.command);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(sent(c.command == 0x83 ? 0x85 : 0x83), 0u);
-        if (!c.data.empty()) EXPECT_EQ(rows[0].data, c.data);
+        if (!c.data.empty()) {
+            EXPECT_EQ(rows[0].data, c.data);
+        }
         EXPECT_TRUE(samePicture(sim->pages()[0], page, 1));
         EXPECT_TRUE(sim->problems().empty()) << (sim->problems().empty() ? "" : sim->problems().front());
     }

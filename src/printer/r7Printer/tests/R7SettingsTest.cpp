@@ -92,7 +92,9 @@ TEST_F(R7Bench, RefusedWithoutAFrame) {
         resetRecord();
         EXPECT_FALSE(c.call(*p));
         expectRecord(false, c.code, c.text);
-        if (c.line) EXPECT_TRUE(consoleHas(c.line));
+        if (c.line) {
+            EXPECT_TRUE(consoleHas(c.line));
+        }
     }
     resetRecord();
     EXPECT_TRUE(p->setPrintMode(2));
@@ -174,8 +176,8 @@ TEST_F(R7Bench, Queries) {
     std::string text;
     ASSERT_TRUE(p->getRfidPara(&text));
     const Json::Value rfid = parsed(text);
-    EXPECT_EQ(rfid["parameter"][0]["usedNumber"].asInt(), 120);
-    EXPECT_EQ(rfid["parameter"][0]["qestrictionNumber"].asInt(), 5000);
+    EXPECT_EQ(rfid["parameter"]["usedNumber"].asInt(), 120);
+    EXPECT_EQ(rfid["parameter"]["qestrictionNumber"].asInt(), 5000);
     ASSERT_TRUE(p->getPrinterHighLevelInfo(&text));
     const Json::Value status = parsed(text);
     EXPECT_EQ(status.getMemberNames(), (std::vector<std::string>{"capStatus", "paperStatus", "rfidStatus"}));
@@ -189,7 +191,7 @@ TEST_F(R7Bench, Queries) {
     EXPECT_EQ(sim->frames(0xDC)[0].data, (Bytes{0x03}));
     // Usage counters, and a silent printer is a failure, not counters of zero.
     ASSERT_TRUE(p->getPrinterTimes(&text));
-    EXPECT_EQ(parsed(text)["parameter"][0]["usedNumber"].asInt(), 12);
+    EXPECT_EQ(parsed(text)["parameter"]["usedNumber"].asInt(), 12);
     sim->inject(*qvsim::SimFault::parse("silence:54:1"));
     resetRecord();
     EXPECT_FALSE(p->getPrinterTimes(&text));
