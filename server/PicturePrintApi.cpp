@@ -6,6 +6,7 @@
 
 #include "platform/Console.h"
 #include "server/ApiReply.h"
+#include "server/RequestFields.h"
 #include "server/cQvPrinterService.h"
 #include "unit/log/Log.h"
 
@@ -92,5 +93,9 @@ std::string PicturePrintApi::picturePrintApi(cQvPrinterService& s, ApiRequest& r
         printed = s.sdk().commitJob ? s.sdk().commitJob(label.c_str(), ApiReply::compact(jobText).c_str(), &status) : 0;
     }
     if (printed == quantity && status.code == 0) return ApiReply::makeResult("picturePrint", 0, "picturePrint ok!", 0);
+    status.info[sizeof(status.info) - 1] = '\0';
+    const RequestFields::LibraryError e = RequestFields::lastError(s.sdk());
+    QV_LOG_ERROR << "picturePrint: " << printed << " of " << quantity << " copies, status " << status.code << " "
+                 << status.info << ", last error " << e.code << " " << e.text;
     return ApiReply::makeResult("picturePrint", -1, "picturePrint fail!", 0);
 }

@@ -4,6 +4,7 @@
 #include <json/json.h>
 #include <png.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -382,4 +383,30 @@ TEST_F(DrawingRequests, PicturePrintSendsThePictureLabelAsOnePage) {
     EXPECT_EQ(send(request), "");
     EXPECT_EQ(g_calls.commits.size(), sent);
     m_service.printQueue.reset();
+}
+
+// "InitDrawingBoard" replaces the board's job parameters while "commitJob" and the picture print
+// read them on other request threads: each read sees one whole value.
+TEST_F(DrawingRequests, BoardParametersAreReadWholeWhileReplaced) {
+    initSdk();
+    std::atomic<bool> stop{false};
+    std::thread writer([this, &stop] {
+        for (int i = 0; i < 300 && !stop; ++i) {
+            std::string request = std::string(R"({"apiName":"InitDrawingBoard","parameter":{"width":)") +
+                                  (i % 2 ? "20" : "40") + R"(,"height":10}})";
+            m_dispatcher.dispatch(request);
+        }
+        stop = true;
+    });
+    int reads = 0;
+    while (!stop) {
+        const Json::Value info = m_service.drawingBoardJobInfo()["printerImageProcessingInfo"];
+        if (info.isNull()) continue;
+        const double w = info["width"].asDouble();
+        ASSERT_TRUE(w == 20 || w == 40) << w;
+        ASSERT_EQ(info["margin"].size(), 4u);
+        ++reads;
+    }
+    writer.join();
+    EXPECT_GT(reads, 0);
 }

@@ -26,9 +26,13 @@ void FontSetup::init(const std::string& fontPath, const std::string& fontDir) {
     if (!fontDir.empty()) Fonts::addFontFolder(fontDir);
     if (fontPath.empty()) return;
     std::string path = fontPath;
-    if (path[0] != '/' && !fontDir.empty()) path = fontDir + (fontDir.back() == '/' ? "" : "/") + fontPath;
+    if (path[0] != '/' && fontPath != fontDir && !fontDir.empty())
+        path = fontDir + (fontDir.back() == '/' ? "" : "/") + fontPath;
+    // Callers may name the folder as the font file too: it is taken as the folder (and passed
+    // over as one when it does not exist).
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {  // callers may name the folder twice
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if ((exists && S_ISDIR(st.st_mode)) || (!exists && fontPath == fontDir)) {
         Fonts::addFontFolder(path);
         return;
     }
