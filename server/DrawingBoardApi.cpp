@@ -91,6 +91,23 @@ bool cDrawingBoardApi::drawJsonToString(const Json::Value& value, std::string* o
     return false;
 }
 
+Json::Value cDrawingBoardApi::boardJobInfo(const Json::Value& width, const Json::Value& height, int horizontalOffset,
+                                           int verticalOffset) {
+    Json::Value info(Json::objectValue);
+    info["width"] = width;
+    info["height"] = height;
+    info["orientation"] = 0;
+    info["margin"] = Json::Value(Json::arrayValue);
+    for (int i = 0; i < 4; ++i) info["margin"].append(0);
+    info["printQuantity"] = 1;
+    info["horizontalOffset"] = horizontalOffset;
+    info["verticalOffset"] = verticalOffset;
+    info["epc"] = "";
+    Json::Value board(Json::objectValue);
+    board["printerImageProcessingInfo"] = info;
+    return board;
+}
+
 std::string cDrawingBoardApi::dispatchDrawingApi(std::string request) {
     Json::Value root;
     if (!ApiReply::parse(request, root) || !root.isObject()) return {};
@@ -135,19 +152,7 @@ std::string cDrawingBoardApi::InitDrawingBoardApi(const std::string& request) {
     const Json::Value p = parameters(request);
     const double width = readDouble(p, "width"), height = readDouble(p, "height");
     lib->InitDrawingBoard(toFloat(width), toFloat(height), readInt(p, "rotate"), readText(p, "path").c_str());
-    Json::Value info(Json::objectValue);
-    info["width"] = width;
-    info["height"] = height;
-    info["orientation"] = 0;
-    info["margin"] = Json::Value(Json::arrayValue);
-    for (int i = 0; i < 4; ++i) info["margin"].append(0);
-    info["printQuantity"] = 1;
-    info["horizontalOffset"] = readInt(p, "HorizontalShift");
-    info["verticalOffset"] = readInt(p, "verticalShift");
-    info["epc"] = "";
-    Json::Value board(Json::objectValue);
-    board["printerImageProcessingInfo"] = info;
-    m_service.setDrawingBoardInfo(std::move(board));
+    m_service.setDrawingBoardInfo(boardJobInfo(width, height, readInt(p, "HorizontalShift"), readInt(p, "verticalShift")));
     QV_LOG_INFO << "InitDrawingBoardApi end";
     return ApiReply::makeResult("InitDrawingBoard", 0, "init draw board success!", 0);
 }

@@ -20,6 +20,12 @@ public:
     // The board's label JSON as the library returns it; empty while the library is not bound.
     std::string GenerateLableJsonApi();
 
+    // The board's job parameters as "InitDrawingBoard" and the picture print write them:
+    // {"printerImageProcessingInfo": {width, height, orientation 0, no margins, one copy, the
+    // offsets, no EPC}}.
+    static Json::Value boardJobInfo(const Json::Value& width, const Json::Value& height, int horizontalOffset,
+                                    int verticalOffset);
+
     // The parameter readers. Null or missing: false, out unchanged. The right type: stored, true.
     // Any other type: false and -2.0, -2 or the one-byte text "\xFE" stored (callers ignore the
     // result, so a wrong type reaches the library as that value).

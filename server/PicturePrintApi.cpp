@@ -16,8 +16,6 @@ constexpr int kPrinting = 1;
 constexpr int kPause = 2;
 constexpr int kParameterError = 26;
 
-bool emptyValue(const Json::Value& v) { return v.isNull() || ((v.isObject() || v.isArray()) && v.empty()); }
-
 }  // namespace
 
 std::string PicturePrintApi::picturePrintApi(cQvPrinterService& s, ApiRequest& request) {
@@ -47,19 +45,9 @@ std::string PicturePrintApi::picturePrintApi(cQvPrinterService& s, ApiRequest& r
     const int W = static_cast<int>(w / dpi), H = static_cast<int>(h / dpi);
     lib->InitDrawingBoard(static_cast<float>(W), static_cast<float>(H), 0, "ZT001.ttf");
     lib->DrawLableImage(picture.c_str(), 0, 0, static_cast<float>(W), static_cast<float>(H), 0, 0, 127.0f);
-    Json::Value info(Json::objectValue);
-    info["width"] = W;
-    info["height"] = H;
-    info["orientation"] = 0;
-    info["margin"] = Json::Value(Json::arrayValue);
-    for (int i = 0; i < 4; ++i) info["margin"].append(0);
-    info["printQuantity"] = 1;
-    info["horizontalOffset"] = 0;
-    info["verticalOffset"] = 0;
-    info["epc"] = "";
-    Json::Value board(Json::objectValue);
-    board["printerImageProcessingInfo"] = info;
+    const Json::Value board = cDrawingBoardApi::boardJobInfo(W, H, 0, 0);
     s.setDrawingBoardInfo(board);
+    const Json::Value& info = board["printerImageProcessingInfo"];
 
     std::string label;
     int length = 0;
@@ -70,7 +58,7 @@ std::string PicturePrintApi::picturePrintApi(cQvPrinterService& s, ApiRequest& r
 
     const Json::Value job =
         parameter["printerImageProcessingInfo"].isNull() ? info : parameter["printerImageProcessingInfo"];
-    if (emptyValue(job) || !job.isObject()) {
+    if (RequestFields::emptyValue(job) || !job.isObject()) {
         QV_LOG_ERROR << "printerImageProcessingImg empty!";
         return ApiReply::makeResult("picturePrint", -1, "parameter json error", kParameterError);
     }
