@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/Mutex.h"
+#include "server/ClientOrigins.h"
 #include "server/DrawingBoardApi.h"
 #include "server/HeartBeat.h"
 #include "server/PrintQueue.h"
@@ -129,6 +130,8 @@ public:
 
     PrintQueue printQueue;
     ProgressPoller poller{*this};
+    // The clients' origins, and whether each may read files or flash firmware.
+    ClientOrigins clientOrigins;
 
 private:
     mutable std::mutex m_drawingBoardLock;
