@@ -112,7 +112,7 @@ protected:
             std::lock_guard<std::mutex> lk(g_sentLock);
             g_sent.clear();
         }
-        m_dispatcher.callPrintApi(text);
+        m_dispatcher.callPrintApi(text, nullptr);
         std::lock_guard<std::mutex> lk(g_sentLock);
         EXPECT_LE(g_sent.size(), 1u);
         return g_sent.empty() ? "" : g_sent[0];
