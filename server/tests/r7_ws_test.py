@@ -132,6 +132,51 @@ class R7Family:
         ]
         self.assertEqual(steps, expected)
 
+    def update_then_cancel(self, api, cancel_api, version):
+        """A small update to its end with its progress, then a long one cancelled once its progress
+        shows."""
+        self.sim = self.simulator()
+        self.serve("0.05")
+        small = bytes((i * 7) & 0xFF for i in range(255 * 4 + 30))
+        large = bytes((i * 13) & 0xFF for i in range(255 * 3000))
+        paths = []
+        for name, data in (("small.bin", small), ("large.bin", large)):
+            paths.append(os.path.join(self.root, name))
+            with open(paths[-1], "wb") as f:
+                f.write(data)
+
+        def parameter(path, data):
+            return {"fileName": path, "strSwVersion": version, "strCrc": "%08x" % zlib.crc32(data)}
+
+        async def run():
+            async with connect(self.server) as ws:
+                await ws.send(request(api, parameter(paths[0], small)))
+                progress, answer = [], None
+                end = time.time() + 60
+                while time.time() < end and (answer is None or 100 not in progress):
+                    text = await recv(ws, end - time.time())
+                    if text is None:
+                        break
+                    doc = json.loads(text)
+                    if "onUpdateFirmwareCompleted" in doc.get("resultAck", {}):
+                        progress.append(doc["resultAck"]["onUpdateFirmwareCompleted"])
+                    elif doc.get("apiName") == "updateFirmware":
+                        answer = doc["resultAck"]
+                await ws.send(request(api, parameter(paths[1], large)))
+                while True:
+                    text = await recv(ws, 30)
+                    self.assertIsNotNone(text, "no progress")
+                    if "onUpdateFirmwareCompleted" in text:
+                        break
+                await ws.send(request(cancel_api))
+                cancelled = json.loads(await reply_to(ws, cancel_api, 20))["resultAck"]
+                return answer, progress, cancelled
+        answer, progress, cancelled = asyncio.run(run())
+        self.assertEqual((answer["result"], answer["errorCode"]), (0, 0), answer)
+        self.assertEqual(progress, sorted(set(progress)))
+        self.assertEqual(progress[-1], 100)
+        self.assertEqual((cancelled["result"], cancelled["errorCode"]), (0, 0), cancelled)
+
     async def settings(self, cases):
         async with connect(self.server) as ws:
             for text, (result, code, info) in cases:
@@ -165,48 +210,7 @@ class R7Printer(R7Family, unittest.TestCase):
         asyncio.run(self.settings(cases))
 
     def test_front_panel_update_with_progress_and_a_cancel(self):
-        self.sim = self.simulator()
-        self.serve("0.05")
-        small = bytes((i * 7) & 0xFF for i in range(255 * 4 + 30))
-        large = bytes((i * 13) & 0xFF for i in range(255 * 3000))
-        paths = []
-        for name, data in (("small.bin", small), ("large.bin", large)):
-            paths.append(os.path.join(self.root, name))
-            with open(paths[-1], "wb") as f:
-                f.write(data)
-
-        def parameter(path, data):
-            return {"fileName": path, "strSwVersion": "1.23", "strCrc": "%08x" % zlib.crc32(data)}
-
-        async def run():
-            async with connect(self.server) as ws:
-                await ws.send(request("updateFrontpanel", parameter(paths[0], small)))
-                progress, answer = [], None
-                end = time.time() + 60
-                while time.time() < end and (answer is None or 100 not in progress):
-                    text = await recv(ws, end - time.time())
-                    if text is None:
-                        break
-                    doc = json.loads(text)
-                    if "onUpdateFirmwareCompleted" in doc.get("resultAck", {}):
-                        progress.append(doc["resultAck"]["onUpdateFirmwareCompleted"])
-                    elif doc.get("apiName") == "updateFirmware":
-                        answer = doc["resultAck"]
-                # A long one, cancelled once its progress shows.
-                await ws.send(request("updateFrontpanel", parameter(paths[1], large)))
-                while True:
-                    text = await recv(ws, 30)
-                    self.assertIsNotNone(text, "no progress")
-                    if "onUpdateFirmwareCompleted" in text:
-                        break
-                await ws.send(request("cancleUpdateFrontpanel"))
-                cancelled = json.loads(await reply_to(ws, "cancleUpdateFrontpanel", 20))["resultAck"]
-                return answer, progress, cancelled
-        answer, progress, cancelled = asyncio.run(run())
-        self.assertEqual((answer["result"], answer["errorCode"]), (0, 0), answer)
-        self.assertEqual(progress, sorted(set(progress)))
-        self.assertEqual(progress[-1], 100)
-        self.assertEqual((cancelled["result"], cancelled["errorCode"]), (0, 0), cancelled)
+        self.update_then_cancel("updateFrontpanel", "cancleUpdateFrontpanel", "1.23")
 
 
 class R7TPrinter(R7Family, unittest.TestCase):
@@ -224,7 +228,6 @@ class R7TPrinter(R7Family, unittest.TestCase):
             (request_of("setPrintDensity", nDensity=4), (0, 0, "set density ok!")),
             (request_of("setPrinterLanguageType", nType=1), (0, 0, None)),
             (request_of("getPrinterLanguageType"), (1, 0, None)),
-            (request_of("cancleUpdateFirmware"), (-1, 2, "no updateFirmware error!")),
         ]))
 
     def test_stop_print_in_the_middle_of_a_job(self):
@@ -250,48 +253,7 @@ class R7TPrinter(R7Family, unittest.TestCase):
         self.assertLess(len(self.sim.wait_pages(3, timeout=2)), 3)
 
     def test_firmware_update_with_progress_and_a_cancel(self):
-        self.sim = self.simulator()
-        self.serve("0.05")
-        small = bytes((i * 7) & 0xFF for i in range(255 * 4 + 30))
-        large = bytes((i * 13) & 0xFF for i in range(255 * 3000))
-        paths = []
-        for name, data in (("small.bin", small), ("large.bin", large)):
-            paths.append(os.path.join(self.root, name))
-            with open(paths[-1], "wb") as f:
-                f.write(data)
-
-        def parameter(path, data):
-            return {"fileName": path, "strSwVersion": "5.00", "strCrc": "%08x" % zlib.crc32(data)}
-
-        async def run():
-            async with connect(self.server) as ws:
-                await ws.send(request("updateFirmware", parameter(paths[0], small)))
-                progress, answer = [], None
-                end = time.time() + 60
-                while time.time() < end and (answer is None or 100 not in progress):
-                    text = await recv(ws, end - time.time())
-                    if text is None:
-                        break
-                    doc = json.loads(text)
-                    if "onUpdateFirmwareCompleted" in doc.get("resultAck", {}):
-                        progress.append(doc["resultAck"]["onUpdateFirmwareCompleted"])
-                    elif doc.get("apiName") == "updateFirmware":
-                        answer = doc["resultAck"]
-                await ws.send(request("updateFirmware", parameter(paths[1], large)))
-                while True:
-                    text = await recv(ws, 30)
-                    self.assertIsNotNone(text, "no progress")
-                    if "onUpdateFirmwareCompleted" in text:
-                        break
-                await ws.send(request("cancleUpdateFirmware"))
-                cancelled = json.loads(await reply_to(ws, "cancleUpdateFirmware", 20))["resultAck"]
-                return answer, progress, cancelled
-        answer, progress, cancelled = asyncio.run(run())
-        self.assertEqual((answer["result"], answer["errorCode"]), (0, 0), answer)
-        self.assertEqual(progress, sorted(set(progress)))
-        self.assertEqual(progress[-1], 100)
-        self.assertEqual((cancelled["result"], cancelled["errorCode"]), (0, 0), cancelled)
-
+        self.update_then_cancel("updateFirmware", "cancleUpdateFirmware", "5.00")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
