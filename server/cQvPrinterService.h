@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "Tagwell/cTagwellBridge.h"
 #include "platform/Mutex.h"
 #include "server/HeartBeat.h"
 #include "server/PrintQueue.h"
@@ -91,6 +92,8 @@ public:
 
     PrintQueue printQueue;
     ProgressPoller poller{*this};
+    // The RFID box: its library is loaded here, while the service object is constructed.
+    cTagwellBridge tagwellBridge;
 
 private:
     SdkBinding m_sdkBinding;
