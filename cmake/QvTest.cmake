@@ -6,7 +6,9 @@ function(qv_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(props ENVIRONMENT "QV_BIN_DIR=${QV_OUT}")
+  # LSAN_OPTIONS: the font libraries' process-long caches are not leaks (cmake/lsan.supp).
+  set(props ENVIRONMENT "QV_BIN_DIR=${QV_OUT}"
+            ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
   if(T_TIMED)
     list(APPEND props RESOURCE_LOCK realtime)
   endif()

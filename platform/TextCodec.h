@@ -18,6 +18,10 @@ public:
     // "%41%e4" -> bytes 0x41 0xE4; a '%' not followed by two hex digits is kept as it is.
     static std::string percentDecode(const std::string& text);
     static bool isValidUtf8(const std::string& text);
+    // Every byte that does not start a valid UTF-8 sequence becomes U+FFFD.
+    static std::string replaceInvalidUtf8(const std::string& text);
+    // UTF-16 little-endian bytes of a UTF-8 text (invalid sequences as U+FFFD).
+    static std::string utf8ToUtf16Le(const std::string& text);
     // Nullopt when the input is not valid in the source encoding.
     static std::optional<std::string> gbkToUtf8(const std::string& gbk);
     static std::optional<std::string> utf8ToGbk(const std::string& utf8);

@@ -23,22 +23,7 @@ std::string write(const Json::Value& value, const char* indentation) {
 }  // namespace
 
 std::string ApiReply::replaceInvalidUtf8(const std::string& text) {
-    std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t n = 1;
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0xF0) n = 4; else if (c >= 0xE0) n = 3; else if (c >= 0xC0) n = 2;
-        const std::string piece = text.substr(i, n);
-        if (piece.size() == n && platform::TextCodec::isValidUtf8(piece)) {
-            out += piece;
-            i += n;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
+    return platform::TextCodec::replaceInvalidUtf8(text);
 }
 
 namespace {

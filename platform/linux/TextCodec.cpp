@@ -85,6 +85,54 @@ bool TextCodec::isValidUtf8(const std::string& text) {
     return true;
 }
 
+std::string TextCodec::replaceInvalidUtf8(const std::string& text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t n = 1;
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xF0) n = 4; else if (c >= 0xE0) n = 3; else if (c >= 0xC0) n = 2;
+        const std::string piece = text.substr(i, n);
+        if (piece.size() == n && isValidUtf8(piece)) {
+            out += piece;
+            i += n;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string TextCodec::utf8ToUtf16Le(const std::string& text) {
+    const std::string valid = replaceInvalidUtf8(text);
+    std::string out;
+    auto unit = [&out](uint32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    };
+    const auto* s = reinterpret_cast<const unsigned char*>(valid.data());
+    for (size_t i = 0; i < valid.size();) {
+        const unsigned char c = s[i];
+        uint32_t cp;
+        size_t len;
+        if (c < 0x80) { cp = c; len = 1; }
+        else if (c < 0xE0) { cp = c & 0x1F; len = 2; }
+        else if (c < 0xF0) { cp = c & 0x0F; len = 3; }
+        else { cp = c & 0x07; len = 4; }
+        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            unit(0xD800 + (cp >> 10));
+            unit(0xDC00 + (cp & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    return out;
+}
+
 std::optional<std::string> TextCodec::gbkToUtf8(const std::string& gbk) { return convert("UTF-8", "GBK", gbk); }
 
 std::optional<std::string> TextCodec::utf8ToGbk(const std::string& utf8) { return convert("GBK", "UTF-8", utf8); }

@@ -63,3 +63,19 @@ TEST(TextCodec, GbkRoundTrip) {
     EXPECT_EQ(*TextCodec::gbkToUtf8("\xA3\xA1"), "\xEF\xBC\x81");
     EXPECT_FALSE(TextCodec::gbkToUtf8("\xA3"));
 }
+
+TEST(TextCodec, InvalidSequencesBecomeReplacementCharacters) {
+    struct Case { std::string in, utf8, utf16le; } cases[] = {
+        {"Ab", "Ab", std::string("A\0b\0", 4)},
+        {"\xE4\xB8\xAD", "\xE4\xB8\xAD", "\x2D\x4E"},                          // U+4E2D
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", std::string("\x3D\xD8\x00\xDE", 4)},  // a surrogate pair
+        {"a\xFF", "a\xEF\xBF\xBD", std::string("a\0\xFD\xFF", 4)},
+        {"\xE4\xB8", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xFD\xFF\xFD\xFF"},          // cut short: one each
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xFD\xFF\xFD\xFF"},          // overlong
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextCodec::replaceInvalidUtf8(c.in), c.utf8) << c.in;
+        EXPECT_EQ(TextCodec::utf8ToUtf16Le(c.in), c.utf16le) << c.in;
+    }
+}

@@ -1,7 +1,7 @@
 #pragma once
 #include <json/json.h>
 
-#include "src/control/ImageSdkStatus.h"
+#include "standins/qvImageSdk/qvImageSdkApi.h"
 
 // The job parameters of a page: the member "printerImageProcessingInfo" of the job text.
 // parseJobParameters checks label size, orientation and margins against the selected printer,

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/control/ImageSdkStatus.h"
+#include "standins/qvImageSdk/qvImageSdkApi.h"
 
 // Turns a page's print data and rewritten job text into what the selected printer prints,
 // through the image library's generatePrintData. Runs on the committing thread.

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "src/control/ImageSdkStatus.h"
+#include "standins/qvImageSdk/qvImageSdkApi.h"
 #include "src/control/PrintLastError.h"
 
 #define QV_SDK_EXPORT __attribute__((visibility("default")))

@@ -19,8 +19,12 @@ class Serial;
 // data transfer; 22 job and printing entries; 2 firmware operations.
 //
 // Threads: operations run on their caller's thread (request threads, the print worker, the
-// pollers, the heartbeat); the object has no lock around serial traffic, callers serialise
-// printer work. The job lists are guarded by m_jobMutex, the update progress by m_progressMutex.
+// pollers, the heartbeat). The exchange lock keeps the frames of two threads apart on the one
+// port: every exchange (a write and all reads of its answer), every raw write or read, and a
+// row frame that ends a 200-row window together with its answer hold it. It is never held
+// across the pauses between tries or polls, nor across a page, so a query or a stop from
+// another thread gets in between. The job lists are guarded by m_jobMutex, the update progress
+// by m_progressMutex.
 class cPrinter {
 public:
     static constexpr int kRecvBufferSize = 128;
@@ -109,6 +113,12 @@ public:
     // Maps a printer status byte of an error frame to its SDK code and text.
     static void setPrinterStatusError(unsigned status);
     void setPrinterName(const std::string& name) { m_name = name; }
+    // The object's exchange lock (recursive). Blocks until no other thread exchanges on this
+    // printer; any thread. qvPrintSendCommand, writeCommand and readCommand take it themselves:
+    // hold it only to keep several of them (or a direct port use) together as one exchange.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> exchangeLock() const {
+        return std::unique_lock<std::recursive_mutex>(m_exchangeLock);
+    }
     bool getSoftwareVersion(std::string& version);
 
     // --- frames and the command exchange ---
@@ -209,6 +219,7 @@ protected:
     int m_lastPageNumber = 0;  // last page number a printer reported (K52 family)
 
 private:
+    mutable std::recursive_mutex m_exchangeLock;
     mutable std::mutex m_portLock;
     std::shared_ptr<serial::Serial> m_serial;
 };

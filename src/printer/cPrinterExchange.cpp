@@ -101,6 +101,7 @@ uint8_t cPrinter::xorCheckByte(const std::vector<uint8_t>& bytes) {
 
 int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned char* reply, size_t replyCapacity,
                                  int readSize, int timeoutMs) {
+    const auto exchange = exchangeLock();
     const int pending = LastError::code();
     const auto port = this->port();
     if (pending != 0 || !port || !port->isOpen()) {
@@ -163,6 +164,7 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
 }
 
 bool cPrinter::writeCommand(const std::vector<uint8_t>& frame, unsigned char*, int, int timeoutMs) {
+    const auto exchange = exchangeLock();
     const auto port = this->port();
     if (!port || !port->isOpen()) {
         recordDisconnect();
@@ -191,10 +193,14 @@ int cPrinter::readCommand(unsigned char* reply, size_t replyCapacity) {
         return kSendPortFailed;
     }
     try {
-        port->setTimeout(commandTimeout(kReadCommandTimeoutMs));
         std::string data;
         for (int i = 0; i < kReadCommandTries; ++i) {
-            data = port->read(kReadCommandSize);
+            {
+                // Each look holds the port alone; the pause between looks lets other exchanges in.
+                const auto exchange = exchangeLock();
+                port->setTimeout(commandTimeout(kReadCommandTimeoutMs));
+                data = port->read(kReadCommandSize);
+            }
             if (!data.empty()) break;
             platform::Clock::sleepMs(kReadCommandPauseMs);
         }

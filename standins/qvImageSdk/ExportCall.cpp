@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Base64.h"
-#include "PngCodec.h"
+#include "PictureCodec.h"
 
 std::atomic<bool> ExportCall::logFailures{false};
 
@@ -50,7 +50,7 @@ char* ExportCall::copyText(const std::string& text, int* length) {
     return out;
 }
 
-char* ExportCall::copyPngText(const GreyImage& image) { return copyText(Base64::encode(PngCodec::encode(image))); }
+char* ExportCall::copyPngText(const GreyImage& image) { return copyText(Base64::encode(PictureCodec::png(image))); }
 
 GreyImage ExportCall::pixelsArgument(const unsigned char* grey, int width, int height) {
     if (!grey) throw ImageError(ImageCode::BadArgument, "no pixels given");

@@ -7,7 +7,7 @@
 
 #include "GreyImage.h"
 #include "ImageError.h"
-#include "src/control/ImageSdkStatus.h"
+#include "standins/qvImageSdk/qvImageSdkApi.h"
 
 // The frame every export runs its work in: no exception crosses the C interface; a failure
 // becomes a status code and text for the caller, and a failure value as the result.

@@ -4,7 +4,7 @@
 
 #include "ImageError.h"
 #include "JsonFields.h"
-#include "PictureDecoder.h"
+#include "PictureCodec.h"
 #include "PictureTone.h"
 #include "Units.h"
 
@@ -49,7 +49,7 @@ GreyImage LabelRenderer::renderImageItem(const Json::Value& item, double dotsPer
                                          int& y) {
     const std::string data = JsonFields::text(item, "imageData", where, kBadLabel);
     if (data.empty()) throw ImageError(ImageCode::BadLabel, where + ": \"imageData\" is missing");
-    GreyImage picture = PictureDecoder::decodeBase64(data);
+    GreyImage picture = PictureCodec::decodeBase64(data);
     picture = picture.rotated(JsonFields::integer(item, "rotate", 0, where, kBadLabel));
     const double xMm = JsonFields::number(item, "x", 0, where, kBadLabel);
     const double yMm = JsonFields::number(item, "y", 0, where, kBadLabel);
@@ -94,7 +94,7 @@ GreyImage LabelRenderer::render(const std::string& printData, const LabelCanvas&
     if (isLabelJson(printData)) {
         drawItems(page, JsonFields::parse(printData, "label", kBadLabel), canvas);
     } else {
-        GreyImage picture = PictureDecoder::decodeBase64(printData).scaled(page.width(), page.height());
+        GreyImage picture = PictureCodec::decodeBase64(printData).scaled(page.width(), page.height());
         PictureTone::threshold(picture, 128);
         page.darken(picture, canvas.offsetX, canvas.offsetY);
     }

@@ -3,7 +3,7 @@
 #include "JsonFields.h"
 #include "LabelRenderer.h"
 #include "PageRenderer.h"
-#include "PictureDecoder.h"
+#include "PictureCodec.h"
 #include "qvImageSdk.h"
 
 namespace {
@@ -44,7 +44,7 @@ char* generatePrintPreviewImage(const char* labelJson, float displayScale, float
         if (LabelRenderer::isLabelJson(printData)) {
             LabelRenderer::labelSize(JsonFields::parse(printData, "label", kBadLabel), canvas.widthMm, canvas.heightMm);
         } else {  // a bare picture prints one dot per pixel
-            const GreyImage picture = PictureDecoder::decodeBase64(printData);
+            const GreyImage picture = PictureCodec::decodeBase64(printData);
             canvas.widthMm = picture.width() / printerDots;
             canvas.heightMm = picture.height() / printerDots;
         }

@@ -2,18 +2,16 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "BmpCodec.h"
 #include "ExportCall.h"
-#include "PictureDecoder.h"
+#include "PictureCodec.h"
 #include "PictureTone.h"
-#include "PngCodec.h"
 #include "Units.h"
 #include "qvImageSdk.h"
 
 namespace {
 
 GreyImage pictureArgument(const char* base64Image) {
-    return PictureDecoder::decodeBase64(ExportCall::textArgument(base64Image, "picture"));
+    return PictureCodec::decodeBase64(ExportCall::textArgument(base64Image, "picture"));
 }
 
 bool endsWithPng(const std::string& path) {
@@ -26,7 +24,7 @@ bool endsWithPng(const std::string& path) {
 // A ".png" path gets a PNG file, any other path a BMP file.
 int writeFile(const GreyImage& image, const char* filePath) {
     const std::string path = ExportCall::textArgument(filePath, "file path");
-    const std::vector<uint8_t> bytes = endsWithPng(path) ? PngCodec::encode(image) : BmpCodec::encode(image);
+    const std::vector<uint8_t> bytes = endsWithPng(path) ? PictureCodec::png(image) : PictureCodec::bmp(image);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!file.flush()) throw ImageError(ImageCode::FileError, "cannot write " + path);

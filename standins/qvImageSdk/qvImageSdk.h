@@ -1,7 +1,7 @@
 #pragma once
 // The 47 exports of the image library stand-in, declared with the interface's own function
 // types so a signature that drifts from what the binder expects does not compile.
-#include "src/control/ImageSdkFunctions.h"
+#include "qvImageSdkApi.h"
 
 #define QV_IMAGE_EXPORT __attribute__((visibility("default")))
 

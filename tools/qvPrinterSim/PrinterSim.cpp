@@ -273,6 +273,10 @@ void PrinterSim::run() {
             }
             Bytes stray = m_reader.takeStray();
             m_stray.insert(m_stray.end(), stray.begin(), stray.end());
+            // What the printer says on its own (page counters, copy reports) goes after the answers.
+            std::vector<Bytes> unasked;
+            m_firmware.tick(platform::Clock::tickMs(), unasked);
+            for (auto& b : unasked) out.push_back({0, std::move(b)});
         }
         // Answers go out in order; a late one holds back those after it, as a busy printer would.
         for (auto& c : out) {

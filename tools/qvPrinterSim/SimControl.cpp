@@ -16,7 +16,8 @@ const std::map<std::string, uint8_t SimProfile::*>& byteFields() {
         {"density", &SimProfile::density},     {"speed", &SimProfile::speed},
         {"labelType", &SimProfile::labelType}, {"language", &SimProfile::language},
         {"autoOff", &SimProfile::autoOff},     {"printMode", &SimProfile::printMode},
-        {"paper", &SimProfile::paper},
+        {"paper", &SimProfile::paper},         {"paperStatus", &SimProfile::paperStatus},
+        {"rfidStatus", &SimProfile::rfidStatus},
     };
     return t;
 }

@@ -1,5 +1,7 @@
 #include "tools/qvPrinterSim/SimFirmware.h"
 
+#include "tools/qvPrinterSim/SimDialect.h"
+
 #include <bit>
 #include <functional>
 #include <utility>
@@ -48,7 +50,10 @@ uint32_t packedDotCounts(const Bytes& row) {
 
 }  // namespace
 
-SimFirmware::SimFirmware(SimProfile profile) : m_profile(std::move(profile)) {}
+SimFirmware::SimFirmware(SimProfile profile) : m_profile(std::move(profile)), m_dialect(makeDialect(m_profile)) {}
+
+SimFirmware::~SimFirmware() = default;
+SimFirmware::SimFirmware(SimFirmware&&) noexcept = default;
 
 const std::map<uint8_t, SimFirmware::Handler>& SimFirmware::handlers() {
     static const std::map<uint8_t, Handler> t = {
@@ -70,9 +75,21 @@ const std::map<uint8_t, SimFirmware::Handler>& SimFirmware::handlers() {
 std::optional<SimFirmware::Reply> SimFirmware::handle(const SimFrame& f) {
     // A command frame in the middle of an update: the host has given it up.
     if (!f.block && m_update.check() != SimUpdate::Check::None && f.command != 0xF5) m_update.abandon();
+    if (m_dialect) {
+        SimDialect::Answer a = m_dialect->handle(*this, f);
+        if (a.handled) return a.reply;
+    }
+    return handleGeneric(f);
+}
+
+std::optional<SimFirmware::Reply> SimFirmware::handleGeneric(const SimFrame& f) {
     auto it = handlers().find(f.command);
     if (it == handlers().end()) return noSupport(f.command);
     return (this->*(it->second))(f);
+}
+
+void SimFirmware::tick(uint64_t nowMs, std::vector<Bytes>& out) {
+    if (m_dialect) m_dialect->tick(*this, nowMs, out);
 }
 
 void SimFirmware::clear() {
@@ -124,12 +141,22 @@ std::optional<SimFirmware::Reply> SimFirmware::statusQuery(const SimFrame& f) {
 
 std::optional<SimFirmware::Reply> SimFirmware::printStart(const SimFrame& f) { return acknowledge(f.command); }
 
-std::optional<SimFirmware::Reply> SimFirmware::pageStart(const SimFrame& f) {
+void SimFirmware::beginPage() {
     if (m_inPage) problem("page start inside a page: the unfinished page is dropped");
     m_inPage = true;
     m_height = 0;
     m_bytesPerRow = 0;
     m_rows.clear();
+}
+
+void SimFirmware::setPageHeight(int rows) {
+    if (!m_inPage) problem("page size outside a page");
+    m_height = rows;
+    if (m_rows.size() < size_t(m_height)) m_rows.resize(m_height);
+}
+
+std::optional<SimFirmware::Reply> SimFirmware::pageStart(const SimFrame& f) {
+    beginPage();
     return acknowledge(f.command);
 }
 
@@ -139,18 +166,16 @@ std::optional<SimFirmware::Reply> SimFirmware::pageSize(const SimFrame& f) {
         problem("page size with " + std::to_string(f.data.size()) + " data bytes");
         return Reply{r.refusal, r.refusal};
     }
-    if (!m_inPage) problem("page size outside a page");
-    m_height = be16(f.data, 0);
-    if (m_rows.size() < size_t(m_height)) m_rows.resize(m_height);
+    setPageHeight(be16(f.data, 0));
     return r;
 }
 
-std::optional<SimFirmware::Reply> SimFirmware::putRows(const char* what, int row, int count, const Bytes* bytes) {
+bool SimFirmware::storeRows(const char* what, int row, int count, const Bytes* bytes) {
     const std::string at = std::string(what) + " at row " + std::to_string(row);
     if (!m_inPage) problem(at + " outside a page");
     if (count < 1) {
         problem(at + " covering no row");
-        return std::nullopt;
+        return false;
     }
     const int end = row + count;
     if (m_height > 0 && end > m_height) problem(at + " beyond the page height " + std::to_string(m_height));
@@ -163,6 +188,12 @@ std::optional<SimFirmware::Reply> SimFirmware::putRows(const char* what, int row
         }
         if (bytes && int(bytes->size()) > m_bytesPerRow) m_bytesPerRow = int(bytes->size());
     }
+    return true;
+}
+
+std::optional<SimFirmware::Reply> SimFirmware::putRows(const char* what, int row, int count, const Bytes* bytes) {
+    if (!storeRows(what, row, count, bytes)) return std::nullopt;
+    const int end = row + count;
     if (end % kWindowRows == 0 && !m_profile.pauseOnlyWhenAsked) return pause(end - 1);
     return std::nullopt;
 }
@@ -194,10 +225,16 @@ std::optional<SimFirmware::Reply> SimFirmware::pauseQuestion(const SimFrame& f) 
 }
 
 std::optional<SimFirmware::Reply> SimFirmware::pageEnd(const SimFrame& f) {
-    if (!m_inPage) {
+    if (auto page = closePage()) {
+        m_pages.push_back(std::move(*page));
+    } else {
         problem("page end outside a page");
-        return acknowledge(f.command);
     }
+    return acknowledge(f.command);
+}
+
+std::optional<SimPage> SimFirmware::closePage() {
+    if (!m_inPage) return std::nullopt;
     SimPage page;
     page.rows = std::max<int>(m_height, int(m_rows.size()));
     page.bytesPerRow = m_bytesPerRow;
@@ -211,10 +248,9 @@ std::optional<SimFirmware::Reply> SimFirmware::pageEnd(const SimFrame& f) {
         std::copy(m_rows[r]->begin(), m_rows[r]->end(), page.data.begin() + size_t(r) * page.bytesPerRow);
     }
     if (missing) problem("page ended with " + std::to_string(missing) + " rows never sent");
-    m_pages.push_back(std::move(page));
     m_inPage = false;
     m_rows.clear();
-    return acknowledge(f.command);
+    return page;
 }
 
 std::optional<SimFirmware::Reply> SimFirmware::printEnd(const SimFrame& f) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,10 +12,13 @@
 
 namespace qvsim {
 
-// The protocol side of a simulated first-generation printer, without any I/O: it takes the
-// frames of the host one at a time, keeps the page being printed, and says what the printer
-// answers. One answer per request; row frames are answered only when they finish a 200-row
-// window.
+class SimDialect;
+
+// The protocol side of a simulated printer, without any I/O: it takes the frames of the host one
+// at a time, keeps the page being printed, and says what the printer answers. The generic
+// printer is the first generation's: one answer per request; row frames are answered only when
+// they finish a 200-row window. A family with its own protocol (SimDialect, chosen from the
+// profile) answers first and may send frames unasked as time passes.
 class SimFirmware {
 public:
     struct Reply {
@@ -24,12 +28,19 @@ public:
     };
 
     explicit SimFirmware(SimProfile profile);
+    ~SimFirmware();
+    SimFirmware(SimFirmware&&) noexcept;
 
     // The reply to a frame, or nothing for a frame that gets no answer.
     std::optional<Reply> handle(const SimFrame& frame);
+    // Frames the printer sends unasked at nowMs (its dialect's page counters and reports).
+    void tick(uint64_t nowMs, std::vector<Bytes>& out);
+    // The generic printer's own answer, whatever the dialect says (for dialects that add to it).
+    std::optional<Reply> handleGeneric(const SimFrame& frame);
 
     SimProfile& profile() { return m_profile; }
     const std::vector<SimPage>& pages() const { return m_pages; }
+    void addPage(SimPage page) { m_pages.push_back(std::move(page)); }
     // What the host did wrong while sending pages (rows outside the page, wrong dot counts,
     // runs across a 200-row window, ...), one text each.
     const std::vector<std::string>& problems() const { return m_problems; }
@@ -41,6 +52,25 @@ public:
     void abandonUpdate() { m_update.abandon(); }
 
     static constexpr int kWindowRows = 200;
+
+    // --- pieces the dialects build their answers from ---
+    static Reply acknowledge(uint8_t command);
+    static Reply noSupport(uint8_t command);
+    // The 200-row pause answer for the window whose last row is lastRow.
+    static Reply pause(int lastRow);
+    void problem(std::string text);
+    // Starts a page (a page start inside a page drops the unfinished one, as a problem).
+    void beginPage();
+    // The page height the host announced (rows), and whether a page is open.
+    void setPageHeight(int rows);
+    int pageHeight() const { return m_height; }
+    bool inPage() const { return m_inPage; }
+    // Keeps rows [row, row + count) of the open page (bytes null: blank rows), noting host
+    // mistakes; false when nothing could be kept (count below 1).
+    bool storeRows(const char* what, int row, int count, const Bytes* bytes);
+    // Closes the open page and gives it, rebuilt from its rows (missing rows noted); nothing
+    // when no page is open.
+    std::optional<SimPage> closePage();
 
 private:
     using Handler = std::optional<Reply> (SimFirmware::*)(const SimFrame&);
@@ -65,15 +95,11 @@ private:
     std::optional<Reply> updateEnd(const SimFrame& f);
     std::optional<Reply> updateFinish(const SimFrame& f);
 
-    static Reply acknowledge(uint8_t command);
-    static Reply noSupport(uint8_t command);
-    // The 200-row pause answer for the window whose last row is lastRow.
-    static Reply pause(int lastRow);
     // Puts rows [row, row + count) of the page; answers when they finish a window.
     std::optional<Reply> putRows(const char* what, int row, int count, const Bytes* bytes);
-    void problem(std::string text);
 
     SimProfile m_profile;
+    std::unique_ptr<SimDialect> m_dialect;
     bool m_inPage = false;
     int m_height = 0;
     int m_bytesPerRow = 0;

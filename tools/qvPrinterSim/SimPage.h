@@ -11,11 +11,14 @@ struct SimPage {
     int rows = 0;
     int bytesPerRow = 0;
     Bytes data;  // rows * bytesPerRow
+    int copies = 1;   // copies the printer was asked to print of it (families that count copies)
+    std::string epc;  // the EPC written with it (RFID label families), hex text
 
     bool dot(int x, int y) const;
     bool writePbm(const std::string& path) const;  // binary PBM (P4); the same bit layout
     bool writePng(const std::string& path) const;  // 1-bit grey PNG, black dots
-    bool operator==(const SimPage&) const = default;
+    // Equal pictures (copies and EPC aside).
+    bool operator==(const SimPage& o) const { return rows == o.rows && bytesPerRow == o.bytesPerRow && data == o.data; }
 };
 
 }  // namespace qvsim

@@ -26,6 +26,8 @@ struct SimProfile {
     uint8_t power = 80;            // type 10, and the status answer
     uint8_t printMode = 1;         // type 14
     uint8_t capStatus = 0;         // status answer
+    uint8_t paperStatus = 0;       // status answer of the families that report paper
+    uint8_t rfidStatus = 0;        // status answer of the families that report the RFID reader
     bool rfid = false;             // RFID probe answer
     uint8_t paper = 1;             // paper setting (0x8E), stored only
     // The 200-row pause answer only when the host asks (0x86), not at once after the row.

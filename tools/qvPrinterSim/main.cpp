@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "tools/qvPrinterSim/PrinterSim.h"
@@ -15,9 +16,13 @@ namespace {
 
 void usage() {
     std::printf(
-        "usage: qvPrinterSim [--com N] [--model NAME] [--port-map FILE] [--pages DIR] [--fault FAULT]...\n"
+        "usage: qvPrinterSim [--com N] [--model NAME] [--protocol N] [--sub-type N] [--firmware X.YY]\n"
+        "                    [--port-map FILE] [--pages DIR] [--fault FAULT]...\n"
         "  --com N         register the terminal as COM<N> in the port map (default 7)\n"
         "  --model NAME    printer profile (default K40); --models lists them\n"
+        "  --protocol N    protocol generation of the connect answer (default 1)\n"
+        "  --sub-type N    sub-type byte of the device type answer (none: the model's)\n"
+        "  --firmware X.YY firmware version (default 4.01)\n"
         "  --port-map FILE port map file (default: QV_PORT_MAP or ~/.config/qvPrinter/ports)\n"
         "  --pages DIR     write every printed page as page-<n>.png and page-<n>.pbm\n"
         "  --fault FAULT   KIND[:COMMAND[:TIMES[:ARG]]], kinds error nosupport refuse silence late split stale\n"
@@ -46,6 +51,16 @@ int main(int argc, char** argv) {
     int com = 7;
     std::string model = "K40", portMap, pagesDir;
     std::vector<qvsim::SimFault> faults;
+    std::vector<std::function<void(qvsim::SimProfile&)>> changes;  // applied to the model's profile
+    auto byteValue = [](const std::string& text, const char* what, int base = 0) {
+        char* end = nullptr;
+        const long v = std::strtol(text.c_str(), &end, base);
+        if (text.empty() || *end != '\0' || v < 0 || v > 255) {
+            std::fprintf(stderr, "qvPrinterSim: %s must be 0 to 255\n", what);
+            std::exit(2);
+        }
+        return static_cast<uint8_t>(v);
+    };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -59,6 +74,26 @@ int main(int argc, char** argv) {
             com = std::atoi(value().c_str());
         } else if (a == "--model") {
             model = value();
+        } else if (a == "--protocol") {
+            const uint8_t v = byteValue(value(), "--protocol");
+            changes.push_back([v](qvsim::SimProfile& p) { p.protocol = v; });
+        } else if (a == "--sub-type") {
+            const uint8_t v = byteValue(value(), "--sub-type");
+            changes.push_back([v](qvsim::SimProfile& p) { p.subType = v; });
+        } else if (a == "--firmware") {
+            const std::string text = value();
+            const auto dot = text.find('.');
+            if (dot == std::string::npos) {
+                std::fprintf(stderr, "qvPrinterSim: --firmware takes MAJOR.MINOR\n");
+                return 2;
+            }
+            // "2.05" is the two bytes 2 and 5 of the version answer, both decimal.
+            const uint8_t major = byteValue(text.substr(0, dot), "--firmware", 10);
+            const uint8_t minor = byteValue(text.substr(dot + 1), "--firmware", 10);
+            changes.push_back([major, minor](qvsim::SimProfile& p) {
+                p.firmware[0] = major;
+                p.firmware[1] = minor;
+            });
         } else if (a == "--port-map") {
             portMap = value();
         } else if (a == "--pages") {
@@ -99,6 +134,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    for (const auto& change : changes) change(*profile);
     qvsim::PrinterSim sim(*profile);
     for (const auto& f : faults) sim.inject(f);
     if (!sim.start(com, portMap)) {

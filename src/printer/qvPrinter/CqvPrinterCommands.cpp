@@ -195,6 +195,8 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, int wi
         return false;
     }
     const bool windowEnd = end % kWindow == 0;
+    // A window's last row and the printer's word on it are one exchange: no other frame between.
+    const auto exchange = exchangeLock();
     if (!writeCommand(frame, nullptr, 0, windowEnd ? windowTimeoutMs : 0)) return false;
     if (!windowEnd) return true;
     return finishWindow(end, logHex);

@@ -89,6 +89,7 @@ int CqvPrinter::writeFirmwareFrame(const std::vector<uint8_t>& frame) {
         return 1;
     }
     try {
+        const auto exchange = exchangeLock();
         const auto port = this->port();
         if (!port || !port->isOpen()) throw std::runtime_error("port not open");
         port->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));

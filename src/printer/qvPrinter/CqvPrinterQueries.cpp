@@ -200,6 +200,7 @@ bool CqvPrinter::getPrintMode(int* mode) {
 unsigned char* CqvPrinter::receiveData() {
     std::memset(m_recvBuffer, 0, kRecvBufferSize);
     try {
+        const auto exchange = exchangeLock();
         const auto port = this->port();
         if (!port || !port->isOpen()) throw std::runtime_error("port not open");
         port->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));
@@ -224,6 +225,7 @@ bool CqvPrinter::sendData(const unsigned char* data, int length) {
         return false;
     }
     try {
+        const auto exchange = exchangeLock();
         const auto port = this->port();
         if (!port || !port->isOpen()) throw std::runtime_error("port not open");
         const std::vector<uint8_t> bytes(data, data + length);

@@ -5,11 +5,11 @@
 
 #include "ImageError.h"
 #include "PageRenderer.h"
-#include "PictureDecoder.h"
+#include "PictureCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        PictureDecoder::decode(std::vector<uint8_t>(data, data + size));
+        PictureCodec::decode(std::vector<uint8_t>(data, data + size));
     } catch (const ImageError&) {
     }
     // The same bytes as print data (Base64 or label JSON) on a small page.

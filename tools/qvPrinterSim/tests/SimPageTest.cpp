@@ -213,7 +213,10 @@ TEST_F(SimPages, HostFaultsAreReported) {
 }
 
 TEST(SimPageFiles, PbmAndPngHoldTheDots) {
-    SimPage page{3, 2, {0x80, 0x01, 0x00, 0x00, 0xFF, 0xFE}};
+    SimPage page;
+    page.rows = 3;
+    page.bytesPerRow = 2;
+    page.data = {0x80, 0x01, 0x00, 0x00, 0xFF, 0xFE};
     EXPECT_TRUE(page.dot(0, 0));
     EXPECT_TRUE(page.dot(15, 0));
     EXPECT_FALSE(page.dot(15, 2));

@@ -1,5 +1,6 @@
 // Pages printed to the simulated first-generation printer: the pages it rebuilds from the row
 // frames, the copies, the progress lists, the stop, and error answers in the middle of a job.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -304,4 +305,72 @@ TEST_F(FirstGenJob, RowFramesOnTheWire) {
     EXPECT_FALSE(p->qvSetPageHigh(65536));
     expectRecord(false, 24, "page height out of range!");
     EXPECT_EQ(sent(0x84) + sent(0x85), 2u);
+}
+
+// Queries from another thread while copies are sent: the exchange lock keeps each query's frame
+// and answer apart from the row frames and their 200-row words, so every query reads its own
+// answer and every copy still arrives whole. The printer gives its word at a mark only when
+// asked, so the host's reads at each mark leave a wide gap that a query must not fill.
+TEST_F(FirstGenJob, QueriesFromAnotherThreadDuringAPage) {
+    start([](qvsim::SimProfile& s) {
+        s.density = 4;
+        s.pauseOnlyWhenAsked = true;
+    });
+    int typeBefore = 0;
+    ASSERT_TRUE(p->getPrinterType(&typeBefore));
+    const int rows = 600, width = 384;
+    const Bytes page = makePage(rows, width);
+    ASSERT_TRUE(p->startJob(0, 1));
+    std::atomic<bool> printing{true};
+    int asked = 0, wrong = 0;
+    std::thread queries([&] {
+        while (printing) {
+            int density = 0, type = 0;
+            if (!p->getPrintDensity(&density) || density != 4) ++wrong;
+            p->getPrinterType(&type);
+            if (type != typeBefore) ++wrong;
+            ++asked;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const int copies = printPage(page, rows, width, 1, 3);
+    printing = false;
+    queries.join();
+    EXPECT_EQ(copies, 3);
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(wrong, 0);
+    expectPages(page, rows, width, 3);
+}
+
+// A query asked the moment a window's last row reaches the printer waits until the printer's
+// word on that window has been asked and read: nothing comes between a row frame that ends a
+// window and the pause question that follows it.
+TEST_F(FirstGenJob, AQueryWaitsForTheWindowsWord) {
+    start([](qvsim::SimProfile& s) { s.pauseOnlyWhenAsked = true; });
+    const int rows = 400, width = 64;
+    const Bytes page = makePage(rows, width);
+    ASSERT_TRUE(p->startJob(0, 1));
+    auto endsWindow = [](const qvsim::SimFrame& f) {
+        if ((f.command != 0x84 && f.command != 0x85) || f.data.size() < 3) return false;
+        const int row = f.data[0] << 8 | f.data[1];
+        const int count = f.command == 0x84 ? f.data[2] : (f.data.size() >= 6 ? f.data[5] : 0);
+        return row + count == 200;
+    };
+    std::thread query([&] {
+        for (int i = 0; i < 5000; ++i) {
+            const auto frames = sim->frames();
+            if (!frames.empty() && endsWindow(frames.back())) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        int density = 0;
+        EXPECT_TRUE(p->getPrintDensity(&density));
+    });
+    EXPECT_EQ(printPage(page, rows, width, 1, 1), 1);
+    query.join();
+    const auto frames = sim->frames();
+    size_t mark = 0;
+    while (mark < frames.size() && !endsWindow(frames[mark])) ++mark;
+    ASSERT_LT(mark + 1, frames.size());
+    EXPECT_EQ(frames[mark + 1].command, 0x86);
+    expectPages(page, rows, width, 1);
 }

@@ -1,13 +1,19 @@
-#include "JpegDecoder.h"
+// JPEG through libjpeg, read as RGB. CMYK pictures are refused.
 
+#include <cstddef>
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+#include "platform/graphics/linux/Readers.h"
 
-#include "ImageError.h"
+namespace platform::graphics::readers {
 
 namespace {
 
@@ -19,8 +25,10 @@ struct JpegContext {
     char message[JMSG_LENGTH_MAX];
     int width;
     int height;
+    int components;
     std::vector<uint8_t>* pixels;
     const char* refusal;  // our own reason to stop, when not libjpeg's
+    bool tooLarge;        // the announced size is beyond the limits (width and height hold it)
 };
 
 void onError(j_common_ptr info) {
@@ -49,19 +57,23 @@ bool decodeInto(JpegContext& context, const uint8_t* data, size_t size) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    info.out_color_space = JCS_GRAYSCALE;
-    if (info.image_width > GreyImage::kMaxSide || info.image_height > GreyImage::kMaxSide ||
-        int64_t{info.image_width} * info.image_height > GreyImage::kMaxPixels) {
-        context.refusal = "JPEG picture is beyond the size limit";
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > Picture::kMaxSide ||
+        info.image_height > Picture::kMaxSide || int64_t{info.image_width} * info.image_height > Picture::kMaxPixels) {
+        context.tooLarge = true;
+        context.width = static_cast<int>(std::min<JDIMENSION>(info.image_width, 1u << 30));
+        context.height = static_cast<int>(std::min<JDIMENSION>(info.image_height, 1u << 30));
         jpeg_destroy_decompress(&info);
         return false;
     }
+    info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&info);
     context.width = static_cast<int>(info.output_width);
     context.height = static_cast<int>(info.output_height);
-    context.pixels->resize(static_cast<size_t>(context.width) * context.height);
+    context.components = info.output_components;
+    context.pixels->resize(static_cast<size_t>(context.width) * context.height * context.components);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = context.pixels->data() + static_cast<size_t>(info.output_scanline) * context.width;
+        JSAMPROW row = context.pixels->data() +
+                       static_cast<size_t>(info.output_scanline) * context.width * context.components;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -71,17 +83,26 @@ bool decodeInto(JpegContext& context, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-bool JpegDecoder::matches(const uint8_t* data, size_t size) {
-    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
-}
-
-GreyImage JpegDecoder::decode(const uint8_t* data, size_t size) {
+Picture readJpeg(const uint8_t* data, size_t size) {
     std::vector<uint8_t> pixels;
     JpegContext context{};
     context.pixels = &pixels;
     if (!decodeInto(context, data, size)) {
-        if (context.refusal) throw ImageError(ImageCode::BadPicture, context.refusal);
-        throw ImageError(ImageCode::BadPicture, std::string("JPEG picture cannot be read: ") + context.message);
+        if (context.tooLarge) checkPictureSize("JPEG", context.width, context.height);
+        if (context.refusal) refuse("JPEG", context.refusal);
+        refuse("JPEG", context.message);
     }
-    return GreyImage::fromPixels(pixels.data(), context.width, context.height);
+    Picture picture;
+    picture.width = context.width;
+    picture.height = context.height;
+    picture.sourceBits = 8 * context.components;
+    picture.argb.resize(static_cast<size_t>(context.width) * context.height);
+    for (size_t i = 0; i < picture.argb.size(); ++i) {
+        const uint8_t* p = pixels.data() + i * context.components;
+        const uint32_t r = p[0], g = context.components == 3 ? p[1] : p[0], b = context.components == 3 ? p[2] : p[0];
+        picture.argb[i] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+    return picture;
 }
+
+}  // namespace platform::graphics::readers

@@ -1,0 +1,90 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The print spooler, on CUPS. Stands in for the Windows spooler calls of the label drawing
+// library and its printer family: a printer by name, the printer list, page jobs and raw jobs.
+//
+// Names: CUPS queue names cannot hold blanks, Windows printer names do ("K68 Label Printer").
+// Every printer is shown with each '_' of its queue name read as a blank, and a shown name opens
+// the queue with each blank written as '_'; so "K68 Label Printer" and "K68_Label_Printer" name
+// the same queue.
+//
+// Server: libcups finds the scheduler as it always does (CUPS_SERVER, client.conf, the local
+// socket); CUPS_SERVER is read afresh at every call, so tests can start their own cupsd and
+// point CUPS_SERVER at its socket.
+//
+// Every call opens its own connection to the scheduler, blocks the calling thread until the
+// scheduler has answered (connect time-out 30 s) and closes it again; calls may come from any
+// thread and share no state. OS and IPP errors are turned into Result here.
+class PrintSpooler {
+public:
+    enum class Result {
+        Ok,
+        NoPrinter,    // no queue by that name
+        NoServer,     // no scheduler answers
+        Refused,      // the scheduler refused the job (stopped queue, not accepting, not allowed)
+        BadArgument,  // an empty name, a page whose pixels do not match its size, no pages
+        Failed,       // any other failure while talking to the scheduler
+    };
+
+    // Printers report this resolution when their queue has no default resolution.
+    static constexpr int kDefaultDpi = 203;
+
+    struct PrinterInfo {
+        std::string name;   // shown name (blanks for '_')
+        std::string queue;  // CUPS queue name
+        int dpiX = kDefaultDpi;
+        int dpiY = kDefaultDpi;
+        // The queue's default option "tolvprint-kind" (lpadmin -o tolvprint-kind=5): the kind of
+        // label printer behind it; 0 and hasKind false when the option is not set or no number.
+        int kind = 0;
+        bool hasKind = false;
+        // The queue's default media size in hundredths of a millimetre; 0 when it has none.
+        int mediaWidth = 0;
+        int mediaLength = 0;
+        bool accepting = false;  // the queue takes jobs
+        bool stopped = false;    // the queue is paused (printer-state stopped)
+    };
+
+    // One printed page: 8-bit grey, 255 white, width x height bytes, rows top to bottom.
+    struct GreyPage {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> grey;
+    };
+
+    // Page geometry of a page job. Sizes are hundredths of a millimetre, 0 = the queue's media.
+    struct PageMedia {
+        int dpiX = kDefaultDpi;
+        int dpiY = kDefaultDpi;
+        int width = 0;
+        int length = 0;
+    };
+
+    static std::string queueNameOf(const std::string& shownName);
+    static std::string shownNameOf(const std::string& queueName);
+
+    // Every queue of the scheduler, in its order. Ok with an empty list when it has none.
+    static Result listPrinters(std::vector<PrinterInfo>& printers);
+    // One queue by its shown (or queue) name, with its resolution, kind and media.
+    static Result findPrinter(const std::string& name, PrinterInfo& printer);
+
+    // Submits the pages as one job of PWG raster ("image/pwg-raster", 8-bit grey) titled
+    // `title`; the media size goes with the job as its "media" option and in every page header.
+    // On Ok jobId is the scheduler's job id. Nothing is submitted on a failure before the job
+    // was created; a failure after that cancels the job.
+    static Result printPages(const std::string& printer, const std::string& title,
+                             const std::vector<GreyPage>& pages, const PageMedia& media, int& jobId);
+
+    // Submits the bytes untouched ("application/vnd.cups-raw") as one job that holds them
+    // `copies` times (at least once). On Ok jobId is the scheduler's job id.
+    static Result printRaw(const std::string& printer, const std::string& title, const uint8_t* data,
+                           size_t size, int copies, int& jobId);
+};
+
+}  // namespace platform

@@ -1,0 +1,171 @@
+// Text with the fonts of fonts-dejavu-core: families and the fallback face, a font file added at
+// run time, extents, placement in a box, clipping, single-bit glyphs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "InkBox.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Fonts.h"
+#include "platform/graphics/GraphicsError.h"
+#include "platform/graphics/TextLayout.h"
+
+using namespace platform::graphics;
+
+namespace {
+
+const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+TextStyle dejaVu(double size) {
+    TextStyle s;
+    s.family = "DejaVu Sans";
+    s.sizePx = size;
+    return s;
+}
+
+// DejaVu Sans with its family renamed in the name table (ASCII and UTF-16BE records), so the
+// copy is a face fontconfig does not know yet.
+std::string renamedDejaVu(const std::string& folder) {
+    std::ifstream in(kDejaVu, std::ios::binary);
+    std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto replaceAll = [&font](const std::string& from, const std::string& to) {
+        for (size_t at = font.find(from); at != std::string::npos; at = font.find(from, at + to.size()))
+            font.replace(at, from.size(), to);
+    };
+    auto utf16 = [](const std::string& ascii) {
+        std::string out;
+        for (char c : ascii) out += std::string(1, '\0') + c;
+        return out;
+    };
+    replaceAll("DejaVu Sans", "QvTest Sans");
+    replaceAll(utf16("DejaVu Sans"), utf16("QvTest Sans"));
+    const std::string path = folder + "/QvTestSans.ttf";
+    std::ofstream(path, std::ios::binary) << font;
+    return path;
+}
+
+std::vector<uint8_t> drawn(int width, int height, const std::string& text, const TextStyle& style, const TextBox& box) {
+    Surface surface(Surface::Format::Argb32, width, height);
+    surface.clear(0xFFFFFFFFu);
+    Canvas canvas(surface);
+    TextLayout::drawInBox(canvas, text, style, box);
+    return surface.toGrey();
+}
+
+}  // namespace
+
+TEST(Fonts, FamiliesResolveWithTheSansSerifFallback) {
+    EXPECT_TRUE(Fonts::hasFamily("DejaVu Sans"));
+    EXPECT_TRUE(Fonts::hasFamily("dejavu sans"));  // fontconfig matches families without case
+    EXPECT_EQ(Fonts::fallbackFamily(), "DejaVu Sans");
+    for (const char* unknown : {"No Such Family 42", "黑体", ""}) {
+        EXPECT_FALSE(Fonts::hasFamily(unknown)) << unknown;
+        EXPECT_EQ(Fonts::resolveFamily(unknown), "DejaVu Sans") << unknown;
+    }
+    TextStyle style = dejaVu(20);
+    style.family = "No Such Family 42";
+    EXPECT_EQ(TextLayout("x", style).family(), "DejaVu Sans");
+}
+
+TEST(Fonts, AFontFileAddedAtRunTimeServesItsFamily) {
+    char folder[] = "/tmp/qvfonts-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = renamedDejaVu(folder);
+    EXPECT_FALSE(Fonts::hasFamily("QvTest Sans"));
+    EXPECT_EQ(Fonts::addFontFile(path), (std::vector<std::string>{"QvTest Sans"}));
+    EXPECT_TRUE(Fonts::hasFamily("QvTest Sans"));
+    TextStyle style = dejaVu(40);
+    style.family = "QvTest Sans";
+    EXPECT_EQ(TextLayout("Hg", style).family(), "QvTest Sans");
+    // Same glyphs as DejaVu Sans, so the same extents.
+    EXPECT_DOUBLE_EQ(TextLayout("Hg", style).inkExtents().width, TextLayout("Hg", dejaVu(40)).inkExtents().width);
+
+    // Not a font, a folder, a FIFO (never opened), a missing file: nothing added.
+    const std::string text = std::string(folder) + "/notes.ttf", fifo = std::string(folder) + "/pipe.ttf";
+    std::ofstream(text) << "not a font";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& bad : {text, std::string(folder), fifo, std::string(folder) + "/missing.ttf"})
+        EXPECT_TRUE(Fonts::addFontFile(bad).empty()) << bad;
+    for (const std::string& f : {path, text, fifo}) unlink(f.c_str());
+    rmdir(folder);
+}
+
+TEST(TextLayout, ExtentsFollowTheFontsMetrics) {
+    // DejaVu Sans: capital height 1493 and line height 2384 of 2048 units to the em.
+    const TextLayout capital("H", dejaVu(100));
+    EXPECT_NEAR(capital.inkExtents().height, 100.0 * 1493 / 2048, 1.5);
+    EXPECT_NEAR(capital.logicalExtents().height, 100.0 * 2384 / 2048, 1.5);
+    EXPECT_GT(TextLayout("WWWW", dejaVu(20)).logicalExtents().width, 2 * TextLayout("iiii", dejaVu(20)).logicalExtents().width);
+    EXPECT_EQ(TextLayout("", dejaVu(20)).inkExtents().width, 0);
+
+    // Letter spacing goes between characters (three gaps in four); two lines double the height.
+    TextStyle spaced = dejaVu(20);
+    spaced.letterSpacingPx = 5;
+    EXPECT_NEAR(TextLayout("ABCD", spaced).logicalExtents().width - TextLayout("ABCD", dejaVu(20)).logicalExtents().width,
+                15, 1);
+    EXPECT_NEAR(TextLayout("A\nB", dejaVu(20)).logicalExtents().height,
+                2 * TextLayout("A", dejaVu(20)).logicalExtents().height, 1);
+    // Wrapping at a width breaks the words onto lines within it.
+    const TextLayout wrapped("alpha beta gamma delta", dejaVu(20), 80, TextBox::Wrap::Word);
+    EXPECT_LE(wrapped.logicalExtents().width, 80);
+    EXPECT_GT(wrapped.logicalExtents().height, 2 * TextLayout("a", dejaVu(20)).logicalExtents().height);
+
+    // Invalid UTF-8 is set (as U+FFFD), never refused; sizes must be sensible.
+    EXPECT_GT(TextLayout(std::string("a\xff\xfe" "b"), dejaVu(20)).logicalExtents().width, 0);
+    for (double bad : {0.0, -5.0, std::nan(""), 1e9}) EXPECT_THROW(TextLayout("a", dejaVu(bad)), GraphicsError) << bad;
+}
+
+TEST(TextLayout, AlignmentPlacesTheTextInItsBox) {
+    using H = TextBox::HAlign;
+    using V = TextBox::VAlign;
+    const double w = TextLayout("Mm", dejaVu(20)).logicalExtents().width;
+    struct {
+        H h;
+        V v;
+        double left;  // where the logical box starts
+    } cases[] = {{H::Left, V::Top, 20}, {H::Centre, V::Middle, 20 + (160 - w) / 2}, {H::Right, V::Bottom, 180 - w}};
+    for (const auto& c : cases) {
+        TextBox box{20, 10, 160, 60, c.h, c.v};
+        const InkBox ink = inkBox(drawn(200, 80, "Mm", dejaVu(20), box), 200, 80);
+        SCOPED_TRACE(static_cast<int>(c.h));
+        ASSERT_FALSE(ink.empty());
+        EXPECT_NEAR(ink.left, c.left + 2, 3);  // M's left bearing is about 2 px at this size
+        if (c.v == V::Top) {
+            EXPECT_NEAR(ink.top, 10 + 20 * (1901 - 1493) / 2048.0, 2);  // ascent less cap height
+        } else if (c.v == V::Middle) {
+            EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 40, 4);
+        } else {
+            EXPECT_LE(ink.bottom, 69);
+            EXPECT_GE(ink.bottom, 60);
+        }
+    }
+}
+
+TEST(TextLayout, BoxesClipAndSingleBitTextHasNoGreys) {
+    // A text far larger than its box leaves no ink outside it.
+    TextBox box{30, 20, 40, 15};
+    const std::vector<uint8_t> grey = drawn(120, 60, "WWWWWW", dejaVu(40), box);
+    const InkBox ink = inkBox(grey, 120, 60, 0, 0, -1, -1, 255);
+    ASSERT_FALSE(ink.empty());
+    EXPECT_GE(ink.left, 30);
+    EXPECT_GE(ink.top, 20);
+    EXPECT_LE(ink.right, 69);
+    EXPECT_LE(ink.bottom, 34);
+
+    TextStyle style = dejaVu(23);
+    TextBox all{0, 0, 200, 60};
+    auto levels = [&](bool antialias) {
+        style.antialias = antialias;
+        const std::vector<uint8_t> g = drawn(200, 60, "Qwerty 0.5%", style, all);
+        return std::set<uint8_t>(g.begin(), g.end());
+    };
+    EXPECT_EQ(levels(false), (std::set<uint8_t>{0, 255}));
+    EXPECT_GT(levels(true).size(), 10u);
+}

@@ -1,0 +1,332 @@
+#include "platform/PrintSpooler.h"
+
+#include <cups/cups.h>
+#include <cups/raster.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+using Result = PrintSpooler::Result;
+
+struct HttpCloser {
+    void operator()(http_t* http) const { httpClose(http); }
+};
+struct IppDeleter {
+    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Http = std::unique_ptr<http_t, HttpCloser>;
+using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
+
+constexpr int kConnectTimeoutMs = 30000;
+
+// CUPS_SERVER is read at every call (libcups keeps its own copy per thread from the first use).
+Http connectToScheduler() {
+    const char* server = std::getenv("CUPS_SERVER");
+    return Http(httpConnect2(server && *server ? server : cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                             kConnectTimeoutMs, nullptr));
+}
+
+// A queue name that could change the request's path or URI is never sent: no such queue exists.
+bool plausibleQueueName(const std::string& queue) {
+    if (queue.empty() || queue.size() > 127) return false;
+    return std::none_of(queue.begin(), queue.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x21 || u == 0x7F || c == '/' || c == '#' || c == '?' || c == '\\' || c == '%';
+    });
+}
+
+std::string printerUri(const std::string& queue) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     queue.c_str());
+    return uri;
+}
+
+Result resultOfLastError() {
+    switch (cupsLastError()) {
+    case IPP_STATUS_OK:
+    case IPP_STATUS_OK_IGNORED_OR_SUBSTITUTED:
+    case IPP_STATUS_OK_CONFLICTING:
+        return Result::Ok;
+    case IPP_STATUS_ERROR_NOT_FOUND:
+        return Result::NoPrinter;
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+        return Result::NoServer;
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_POSSIBLE:
+        return Result::Refused;
+    default:
+        return Result::Failed;
+    }
+}
+
+const char* const kPrinterAttributes[] = {
+    "printer-name",  "printer-resolution-default", "tolvprint-kind-default", "media-default",
+    "printer-state", "printer-is-accepting-jobs",
+};
+
+void addRequestedAttributes(ipp_t* request) {
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(kPrinterAttributes)), nullptr, kPrinterAttributes);
+}
+
+int dotsPerInch(int value, ipp_res_t units) {
+    return units == IPP_RES_PER_CM ? static_cast<int>(value * 2.54 + 0.5) : value;
+}
+
+// Reads one attribute of a printer's group into the record; returns false for foreign names.
+void takeAttribute(ipp_attribute_t* attr, PrintSpooler::PrinterInfo& info) {
+    const char* name = ippGetName(attr);
+    if (!strcmp(name, "printer-name")) {
+        info.queue = ippGetString(attr, 0, nullptr);
+        info.name = PrintSpooler::shownNameOf(info.queue);
+    } else if (!strcmp(name, "printer-resolution-default") && ippGetValueTag(attr) == IPP_TAG_RESOLUTION) {
+        int y = 0;
+        ipp_res_t units = IPP_RES_PER_INCH;
+        const int x = ippGetResolution(attr, 0, &y, &units);
+        if (x > 0 && y > 0) {
+            info.dpiX = dotsPerInch(x, units);
+            info.dpiY = dotsPerInch(y, units);
+        }
+    } else if (!strcmp(name, "tolvprint-kind-default")) {
+        if (ippGetValueTag(attr) == IPP_TAG_INTEGER || ippGetValueTag(attr) == IPP_TAG_ENUM) {
+            info.kind = ippGetInteger(attr, 0);
+            info.hasKind = true;
+        } else if (const char* text = ippGetString(attr, 0, nullptr)) {
+            char* end = nullptr;
+            const long kind = std::strtol(text, &end, 10);
+            if (end != text && *end == '\0' && kind >= 0 && kind <= 255) {
+                info.kind = static_cast<int>(kind);
+                info.hasKind = true;
+            }
+        }
+    } else if (!strcmp(name, "media-default")) {
+        if (const char* media = ippGetString(attr, 0, nullptr)) {
+            if (pwg_media_t* size = pwgMediaForPWG(media)) {
+                info.mediaWidth = size->width;
+                info.mediaLength = size->length;
+            }
+        }
+    } else if (!strcmp(name, "printer-state")) {
+        info.stopped = ippGetInteger(attr, 0) == IPP_PSTATE_STOPPED;
+    } else if (!strcmp(name, "printer-is-accepting-jobs")) {
+        info.accepting = ippGetBoolean(attr, 0) != 0;
+    }
+}
+
+// The printers of a response, one per printer group.
+std::vector<PrintSpooler::PrinterInfo> printersOf(ipp_t* response) {
+    std::vector<PrintSpooler::PrinterInfo> printers;
+    PrintSpooler::PrinterInfo current;
+    bool inPrinter = false;
+    for (ipp_attribute_t* attr = ippFirstAttribute(response); attr; attr = ippNextAttribute(response)) {
+        if (ippGetGroupTag(attr) != IPP_TAG_PRINTER || !ippGetName(attr)) {
+            if (inPrinter && !current.queue.empty()) printers.push_back(current);
+            current = {};
+            inPrinter = false;
+            continue;
+        }
+        inPrinter = true;
+        takeAttribute(attr, current);
+    }
+    if (inPrinter && !current.queue.empty()) printers.push_back(current);
+    return printers;
+}
+
+// A job created on an open connection; cancelled unless released.
+class CreatedJob {
+public:
+    CreatedJob(http_t* http, std::string queue, int id) : m_http(http), m_queue(std::move(queue)), m_id(id) {}
+    ~CreatedJob() {
+        if (m_id > 0) cupsCancelJob2(m_http, m_queue.c_str(), m_id, 1);
+    }
+    int release() { return std::exchange(m_id, 0); }
+
+private:
+    http_t* m_http;
+    std::string m_queue;
+    int m_id;
+};
+
+Result createJob(http_t* http, const std::string& queue, const std::string& title, int numOptions,
+                 cups_option_t* options, int& jobId) {
+    jobId = cupsCreateJob(http, queue.c_str(), title.empty() ? "Tolvprint" : title.c_str(), numOptions, options);
+    if (jobId > 0) return Result::Ok;
+    const Result result = resultOfLastError();
+    // libcups reports a missing queue as an internal error: ask the scheduler which it was.
+    PrintSpooler::PrinterInfo info;
+    if (PrintSpooler::findPrinter(queue, info) == Result::NoPrinter) return Result::NoPrinter;
+    return result == Result::Ok ? Result::Failed : result;
+}
+
+Result finishDocument(http_t* http, const std::string& queue) {
+    if (cupsFinishDocument(http, queue.c_str()) != IPP_STATUS_OK) {
+        const Result result = resultOfLastError();
+        return result == Result::Ok ? Result::Failed : result;
+    }
+    return Result::Ok;
+}
+
+ssize_t writeToRequest(void* ctx, unsigned char* bytes, size_t size) {
+    auto* http = static_cast<http_t*>(ctx);
+    return cupsWriteRequestData(http, reinterpret_cast<const char*>(bytes), size) == HTTP_STATUS_CONTINUE
+               ? static_cast<ssize_t>(size)
+               : -1;
+}
+
+bool writeRasterPage(cups_raster_t* raster, const PrintSpooler::GreyPage& page, pwg_media_t* media,
+                     const PrintSpooler::PageMedia& geometry) {
+    cups_page_header2_t header;
+    if (!cupsRasterInitPWGHeader(&header, media, "sgray_8", geometry.dpiX, geometry.dpiY, "one-sided", nullptr))
+        return false;
+    // The page's own dots, exactly: the media rounding must not add or cut a row or column.
+    header.cupsWidth = static_cast<unsigned>(page.width);
+    header.cupsHeight = static_cast<unsigned>(page.height);
+    header.cupsBytesPerLine = static_cast<unsigned>(page.width);
+    if (!cupsRasterWriteHeader2(raster, &header)) return false;
+    for (int row = 0; row < page.height; ++row) {
+        auto* line = const_cast<unsigned char*>(page.grey.data() + static_cast<size_t>(row) * page.width);
+        if (cupsRasterWritePixels(raster, line, header.cupsBytesPerLine) != header.cupsBytesPerLine) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string PrintSpooler::queueNameOf(const std::string& shownName) {
+    std::string queue = shownName;
+    std::replace(queue.begin(), queue.end(), ' ', '_');
+    return queue;
+}
+
+std::string PrintSpooler::shownNameOf(const std::string& queueName) {
+    std::string shown = queueName;
+    std::replace(shown.begin(), shown.end(), '_', ' ');
+    return shown;
+}
+
+PrintSpooler::Result PrintSpooler::listPrinters(std::vector<PrinterInfo>& printers) {
+    printers.clear();
+    Http http = connectToScheduler();
+    if (!http) return Result::NoServer;
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    addRequestedAttributes(request);
+    Ipp response(cupsDoRequest(http.get(), request, "/"));
+    if (!response) {
+        const Result result = resultOfLastError();
+        // A scheduler without queues answers not-found.
+        return result == Result::NoPrinter ? Result::Ok : (result == Result::Ok ? Result::Failed : result);
+    }
+    printers = printersOf(response.get());
+    return Result::Ok;
+}
+
+PrintSpooler::Result PrintSpooler::findPrinter(const std::string& name, PrinterInfo& printer) {
+    const std::string queue = queueNameOf(name);
+    if (!plausibleQueueName(queue)) return Result::NoPrinter;
+    Http http = connectToScheduler();
+    if (!http) return Result::NoServer;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(queue).c_str());
+    addRequestedAttributes(request);
+    Ipp response(cupsDoRequest(http.get(), request, "/"));
+    if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_CONFLICTING) {
+        const Result result = resultOfLastError();
+        return result == Result::Ok ? Result::Failed : result;
+    }
+    std::vector<PrinterInfo> found = printersOf(response.get());
+    if (found.empty()) return Result::NoPrinter;
+    printer = found.front();
+    return Result::Ok;
+}
+
+PrintSpooler::Result PrintSpooler::printPages(const std::string& printer, const std::string& title,
+                                              const std::vector<GreyPage>& pages, const PageMedia& media,
+                                              int& jobId) {
+    jobId = 0;
+    if (pages.empty() || media.dpiX <= 0 || media.dpiY <= 0) return Result::BadArgument;
+    for (const GreyPage& page : pages) {
+        if (page.width <= 0 || page.height <= 0 ||
+            page.grey.size() != static_cast<size_t>(page.width) * static_cast<size_t>(page.height))
+            return Result::BadArgument;
+    }
+    const std::string queue = queueNameOf(printer);
+    if (!plausibleQueueName(queue)) return Result::NoPrinter;
+
+    // The media: the given size, else the first page's own size at the resolution.
+    const int width = media.width > 0 ? media.width
+                                      : static_cast<int>(pages.front().width * 2540.0 / media.dpiX + 0.5);
+    const int length = media.length > 0 ? media.length
+                                        : static_cast<int>(pages.front().height * 2540.0 / media.dpiY + 0.5);
+    pwg_media_t* size = pwgMediaForSize(width, length);
+    if (!size) return Result::Failed;
+
+    Http http = connectToScheduler();
+    if (!http) return Result::NoServer;
+    cups_option_t* options = nullptr;
+    int numOptions = cupsAddOption("media", size->pwg, 0, &options);
+    int id = 0;
+    const Result created = createJob(http.get(), queue, title, numOptions, options, id);
+    cupsFreeOptions(numOptions, options);
+    if (created != Result::Ok) return created;
+    CreatedJob job(http.get(), queue, id);
+
+    if (cupsStartDocument(http.get(), queue.c_str(), id, title.c_str(), "image/pwg-raster", 1) !=
+        HTTP_STATUS_CONTINUE)
+        return Result::Failed;
+    cups_raster_t* raster = cupsRasterOpenIO(writeToRequest, http.get(), CUPS_RASTER_WRITE_PWG);
+    if (!raster) return Result::Failed;
+    bool written = true;
+    for (const GreyPage& page : pages) {
+        if (!(written = writeRasterPage(raster, page, size, media))) break;
+    }
+    cupsRasterClose(raster);
+    const Result finished = finishDocument(http.get(), queue);
+    if (!written) return Result::Failed;
+    if (finished != Result::Ok) return finished;
+    jobId = job.release();
+    return Result::Ok;
+}
+
+PrintSpooler::Result PrintSpooler::printRaw(const std::string& printer, const std::string& title,
+                                            const uint8_t* data, size_t size, int copies, int& jobId) {
+    jobId = 0;
+    if (!data && size > 0) return Result::BadArgument;
+    const std::string queue = queueNameOf(printer);
+    if (!plausibleQueueName(queue)) return Result::NoPrinter;
+    Http http = connectToScheduler();
+    if (!http) return Result::NoServer;
+    int id = 0;
+    const Result created = createJob(http.get(), queue, title, 0, nullptr, id);
+    if (created != Result::Ok) return created;
+    CreatedJob job(http.get(), queue, id);
+
+    if (cupsStartDocument(http.get(), queue.c_str(), id, title.c_str(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+        return Result::Failed;
+    bool written = true;
+    for (int copy = 0; copy < std::max(copies, 1) && written; ++copy) {
+        // Large buffers go in pieces: one write call per 64 KiB keeps the request streaming.
+        for (size_t at = 0; at < size && written; at += 65536) {
+            const size_t piece = std::min<size_t>(65536, size - at);
+            written = cupsWriteRequestData(http.get(), reinterpret_cast<const char*>(data + at), piece) ==
+                      HTTP_STATUS_CONTINUE;
+        }
+    }
+    const Result finished = finishDocument(http.get(), queue);
+    if (!written) return Result::Failed;
+    if (finished != Result::Ok) return finished;
+    jobId = job.release();
+    return Result::Ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,180 @@
+#include "platform/PrintSpooler.h"
+
+#include <cups/raster.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "tools/cupsFixture/CupsFixture.h"
+
+namespace platform {
+namespace {
+
+using Result = PrintSpooler::Result;
+
+TEST(PrintSpoolerNames, BlanksAndUnderscoresNameTheSameQueue) {
+    struct Case {
+        const char* shown;
+        const char* queue;
+    } cases[] = {
+        {"K68 Label Printer", "K68_Label_Printer"},
+        {"Z9 Ododu Zidarur", "Z9_Ododu_Zidarur"},
+        {"plain", "plain"},
+        {" lead", "_lead"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PrintSpooler::queueNameOf(c.shown), c.queue);
+        EXPECT_EQ(PrintSpooler::shownNameOf(c.queue), c.shown);
+        EXPECT_EQ(PrintSpooler::queueNameOf(c.queue), c.queue);
+    }
+}
+
+// Pages read back from captured PWG raster bytes with libcups's own reader.
+struct RasterPage {
+    cups_page_header2_t header;
+    std::vector<uint8_t> pixels;
+};
+
+std::vector<RasterPage> readRaster(const std::vector<uint8_t>& bytes) {
+    std::vector<RasterPage> pages;
+    int fds[2];
+    if (::pipe(fds) != 0) return pages;
+    std::thread writer([&] {
+        size_t at = 0;
+        while (at < bytes.size()) {
+            const ssize_t n = ::write(fds[1], bytes.data() + at, bytes.size() - at);
+            if (n <= 0) break;
+            at += static_cast<size_t>(n);
+        }
+        ::close(fds[1]);
+    });
+    cups_raster_t* raster = cupsRasterOpen(fds[0], CUPS_RASTER_READ);
+    RasterPage page;
+    while (raster && cupsRasterReadHeader2(raster, &page.header)) {
+        page.pixels.assign(static_cast<size_t>(page.header.cupsBytesPerLine) * page.header.cupsHeight, 0);
+        if (cupsRasterReadPixels(raster, page.pixels.data(), page.pixels.size()) != page.pixels.size()) break;
+        pages.push_back(page);
+    }
+    if (raster) cupsRasterClose(raster);
+    ::close(fds[0]);
+    writer.join();
+    return pages;
+}
+
+class PrintSpoolerCups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string reason = qvtest::CupsFixture::unavailableReason();
+        if (!reason.empty()) GTEST_SKIP() << reason;
+        ASSERT_TRUE(cups.start({{"K68_Label_Printer", 5, 0, ""},
+                                {"Plain_Queue", -1, 300, "om_label_50x30mm"},
+                                {"Odd", 0, 0, ""}}))
+            << cups.error();
+    }
+    qvtest::CupsFixture cups;
+};
+
+TEST_F(PrintSpoolerCups, ListsQueuesWithShownNamesKindsAndResolutions) {
+    std::vector<PrintSpooler::PrinterInfo> printers;
+    ASSERT_EQ(PrintSpooler::listPrinters(printers), Result::Ok);
+    ASSERT_EQ(printers.size(), 3u);
+    std::map<std::string, PrintSpooler::PrinterInfo> byName;
+    for (const auto& p : printers) byName[p.name] = p;
+    ASSERT_TRUE(byName.count("K68 Label Printer"));
+    EXPECT_EQ(byName["K68 Label Printer"].queue, "K68_Label_Printer");
+    EXPECT_TRUE(byName["K68 Label Printer"].hasKind);
+    EXPECT_EQ(byName["K68 Label Printer"].kind, 5);
+    EXPECT_EQ(byName["K68 Label Printer"].dpiX, 203);
+    EXPECT_TRUE(byName["K68 Label Printer"].accepting);
+    EXPECT_FALSE(byName["Plain Queue"].hasKind);
+    EXPECT_EQ(byName["Plain Queue"].dpiX, 300);
+    EXPECT_EQ(byName["Plain Queue"].dpiY, 300);
+    EXPECT_EQ(byName["Plain Queue"].mediaWidth, 5000);
+    EXPECT_EQ(byName["Plain Queue"].mediaLength, 3000);
+    EXPECT_TRUE(byName["Odd"].hasKind);
+    EXPECT_EQ(byName["Odd"].kind, 0);
+}
+
+TEST_F(PrintSpoolerCups, FindsAQueueByShownOrQueueNameAndRefusesOthers) {
+    PrintSpooler::PrinterInfo info;
+    ASSERT_EQ(PrintSpooler::findPrinter("K68 Label Printer", info), Result::Ok);
+    EXPECT_EQ(info.queue, "K68_Label_Printer");
+    EXPECT_EQ(info.kind, 5);
+    ASSERT_EQ(PrintSpooler::findPrinter("Plain_Queue", info), Result::Ok);
+    EXPECT_EQ(info.name, "Plain Queue");
+    EXPECT_EQ(info.dpiX, 300);
+    for (const char* name : {"No Such Printer", "", "K68_Label_Printer/../x", "a#b", "a?b=1", "a%2Fb"})
+        EXPECT_EQ(PrintSpooler::findPrinter(name, info), Result::NoPrinter) << name;
+}
+
+TEST_F(PrintSpoolerCups, RawJobsCarryTheBytesOncePerCopy) {
+    const std::vector<uint8_t> bytes = {0x1B, 0x40, 0x00, 0xFF, 'A'};
+    struct Case {
+        int copies;
+        int times;
+    } cases[] = {{0, 1}, {1, 1}, {3, 3}};
+    size_t index = 0;
+    for (const Case& c : cases) {
+        int jobId = 0;
+        ASSERT_EQ(PrintSpooler::printRaw("K68 Label Printer", "raw", bytes.data(), bytes.size(), c.copies, jobId),
+                  Result::Ok);
+        EXPECT_GT(jobId, 0);
+        std::vector<uint8_t> got;
+        ASSERT_TRUE(cups.waitForJob("K68_Label_Printer", index++, got)) << cups.logTail();
+        std::vector<uint8_t> want;
+        for (int i = 0; i < c.times; ++i) want.insert(want.end(), bytes.begin(), bytes.end());
+        EXPECT_EQ(got, want) << "copies " << c.copies;
+    }
+    int jobId = 0;
+    EXPECT_EQ(PrintSpooler::printRaw("Missing Printer", "raw", bytes.data(), bytes.size(), 1, jobId),
+              Result::NoPrinter);
+}
+
+TEST_F(PrintSpoolerCups, PageJobsArriveAsOnePwgRasterJob) {
+    PrintSpooler::GreyPage first{16, 3, std::vector<uint8_t>(48, 255)};
+    PrintSpooler::GreyPage second{16, 3, std::vector<uint8_t>(48, 0)};
+    first.grey[5] = 0;
+    first.grey[47] = 0x80;
+    second.grey[16] = 255;
+    PrintSpooler::PageMedia media{203, 203, 10010, 3000};
+    int jobId = 0;
+    ASSERT_EQ(PrintSpooler::printPages("Plain Queue", "two pages", {first, second}, media, jobId), Result::Ok);
+    EXPECT_GT(jobId, 0);
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(cups.waitForJob("Plain_Queue", 0, got)) << cups.logTail();
+    const std::vector<RasterPage> pages = readRaster(got);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const RasterPage& page : pages) {
+        EXPECT_EQ(page.header.cupsWidth, 16u);
+        EXPECT_EQ(page.header.cupsHeight, 3u);
+        EXPECT_EQ(page.header.cupsBitsPerPixel, 8u);
+        EXPECT_EQ(page.header.HWResolution[0], 203u);
+        EXPECT_STREQ(page.header.cupsPageSizeName, "custom_100.1x30mm_100.1x30mm");
+    }
+    EXPECT_EQ(pages[0].pixels, first.grey);
+    EXPECT_EQ(pages[1].pixels, second.grey);
+}
+
+TEST_F(PrintSpoolerCups, PageJobsRefuseMismatchedPages) {
+    int jobId = 0;
+    PrintSpooler::GreyPage bad{16, 3, std::vector<uint8_t>(47, 255)};
+    EXPECT_EQ(PrintSpooler::printPages("Plain Queue", "bad", {bad}, {}, jobId), Result::BadArgument);
+    EXPECT_EQ(PrintSpooler::printPages("Plain Queue", "none", {}, {}, jobId), Result::BadArgument);
+    EXPECT_EQ(cups.jobCount("Plain_Queue"), 0u);
+}
+
+TEST(PrintSpoolerNoServer, AnswersNoServerWhenNothingListens) {
+    // libcups reads CUPS_SERVER once per thread: ask from a fresh thread.
+    ::setenv("CUPS_SERVER", "/nonexistent/qv/cups.sock", 1);
+    std::thread([] {
+        std::vector<PrintSpooler::PrinterInfo> printers;
+        PrintSpooler::PrinterInfo info;
+        EXPECT_EQ(PrintSpooler::listPrinters(printers), Result::NoServer);
+        EXPECT_EQ(PrintSpooler::findPrinter("K68 Label Printer", info), Result::NoServer);
+    }).join();
+}
+
+}  // namespace
+}  // namespace platform

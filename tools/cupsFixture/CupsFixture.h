@@ -1,0 +1,69 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qvtest {
+
+// A real cupsd for tests: started as root in the foreground with a private configuration
+// folder, spool and socket (CUPS_SERVER points libcups at it; no system queue is touched), and
+// raw queues whose device is socket://127.0.0.1:PORT, each to its own loopback listener that
+// records the bytes of every job it receives. Stopped (and its folder removed) by stop() or the
+// destructor. One fixture per process at a time.
+class CupsFixture {
+public:
+    struct Queue {
+        std::string name;   // CUPS queue name ("K68_Label_Printer")
+        int kind = -1;      // default option "tolvprint-kind"; -1 leaves it unset
+        int dpi = 0;        // default resolution; 0 leaves it unset
+        std::string media;  // default media (PWG name, "om_label_50x30mm"); empty leaves it unset
+    };
+
+    CupsFixture() = default;
+    ~CupsFixture();
+    CupsFixture(const CupsFixture&) = delete;
+    CupsFixture& operator=(const CupsFixture&) = delete;
+
+    // Empty when this machine can run the fixture, else why not (for GTEST_SKIP).
+    static std::string unavailableReason();
+
+    // Writes the configuration, starts the listeners and cupsd, and waits until it answers.
+    // False with the reason in error() when it cannot.
+    bool start(const std::vector<Queue>& queues);
+    void stop();
+    const std::string& error() const { return m_error; }
+    const std::string& socketPath() const { return m_socket; }
+
+    // Waits (up to timeoutMs) until the queue's listener has received job number `index`
+    // (0 = the first job of that queue) whole, and returns its bytes.
+    bool waitForJob(const std::string& queue, size_t index, std::vector<uint8_t>& bytes, int timeoutMs = 60000);
+    // Jobs received whole so far by the queue's listener.
+    size_t jobCount(const std::string& queue);
+    // The tail of cupsd's error log, for failure messages.
+    std::string logTail() const;
+
+private:
+    struct Listener {
+        std::string queue;
+        int fd = -1;
+        int port = 0;
+    };
+    void listen();
+
+    std::string m_dir;
+    std::string m_socket;
+    std::string m_error;
+    int m_pid = -1;
+    std::vector<Listener> m_listeners;
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<std::string, std::vector<std::vector<uint8_t>>> m_jobs;
+};
+
+}  // namespace qvtest

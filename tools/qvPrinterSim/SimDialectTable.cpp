@@ -1,0 +1,25 @@
+// Which printer family protocol a simulated printer speaks. A new family adds its class in its
+// own file and one row here; rows of one model must exclude each other.
+#include "tools/qvPrinterSim/SimDialect.h"
+
+namespace qvsim {
+
+const std::vector<SimDialectRow>& simDialects() {
+    static const std::vector<SimDialectRow> rows = {
+    };
+    return rows;
+}
+
+std::unique_ptr<SimDialect> makeDialect(const SimProfile& profile) {
+    for (const auto& row : simDialects())
+        if (row.speaks(profile)) return row.make();
+    return nullptr;
+}
+
+std::string dialectName(const SimProfile& profile) {
+    for (const auto& row : simDialects())
+        if (row.speaks(profile)) return row.name;
+    return "gen1";
+}
+
+}  // namespace qvsim
