@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <type_traits>
 
 #include "platform/Console.h"
 #include "platform/TextCodec.h"
@@ -60,7 +61,6 @@ const std::vector<cTagwellBridge::Operation>& cTagwellBridge::operations() {
 }
 
 void bytesToHexText(char* out, const unsigned char* bytes, int count) {
-    if (count <= 0) return;
     for (int i = 0; i < count; ++i) std::snprintf(out + 2 * i, 3, "%02x", bytes[i]);
 }
 
