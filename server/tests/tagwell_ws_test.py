@@ -191,6 +191,8 @@ class BoxRequests(unittest.TestCase):
             ("no operation of the box", box("getPrinterSn"), refusal("getPrinterSn"), []),
             ("two names: the first in the fixed order", box("OpenComPort+getAllTagwell"),
              ok("getAllTagwell", '{"0":"COM3",}'), []),
+            ("a drawing-board name beside a box name: the box comes first", box("DrawLableLine+getAllTagwell"),
+             ok("getAllTagwell", '{"0":"COM3",}'), []),
             ("parameter not an object", box("OpenComPort", 3), failed("OpenComPort", "open port error!"), []),
             ("parameter an array", box("WriteEpcData", [EPC]), failed("WriteEpcData", "write data error!"), []),
             ("power a text", box("SetPowerDbm", {"power": "30"}), failed("SetPowerDbm", "set power error!"),
