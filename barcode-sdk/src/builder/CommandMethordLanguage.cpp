@@ -1,4 +1,4 @@
-#include "builder/CommandMethordLanguage.h"
+#include "valdric/CommandMethordLanguage.h"
 
 CommandMethordLanguage::CommandMethordLanguage(Printer* printer, PrinterLanguage language)
     : CommandMethord(printer), m_language(language) {}

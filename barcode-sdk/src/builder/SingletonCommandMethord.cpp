@@ -6,6 +6,7 @@
 #include "core/SdkLog.h"
 #include "printer/LanguageTable.h"
 #include "valdric/Printer.h"
+#include "valdric/TestSeams.h"
 
 namespace {
 
@@ -59,5 +60,15 @@ void SingletonCommandMethord::releaseAll() {
     table().clear();
     for (auto& e : entries) delete e.builder;
 }
+
+namespace valdric_test {
+bool adoptBuilder(Printer* printer, CommandMethord* builder) {
+    for (const auto& e : table())
+        if (e.printer == printer) return false;
+    // No part holds it yet: the first part's findOrCreate makes the first use.
+    table().push_back({printer, builder, 0});
+    return true;
+}
+}  // namespace valdric_test
 
 unsigned int SingletonCommandMethord::count() { return static_cast<unsigned int>(table().size()); }

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "builder/CommandMethordLanguage.h"
+#include "valdric/CommandMethordLanguage.h"
 
 class CommandMethordGvrZ : public CommandMethordLanguage {
 public:

@@ -2,8 +2,9 @@
 // sent) to every operation. The language builders derive from it and override what they send.
 #pragma once
 #include "valdric/CommandMethord.h"
+#include "valdric/SdkExport.h"
 
-class CommandMethordLanguage : public CommandMethord {
+class VALDRIC_API CommandMethordLanguage : public CommandMethord {
 public:
     CommandMethordLanguage(Printer* printer, PrinterLanguage language);
 
