@@ -148,11 +148,11 @@ void GvrZProfile::handle(const std::string& raw, std::vector<Reply>& replies) {
         command.pop_back();
     m_commands.push_back(command);
     const State& s = m_state;
-    auto answer = [&](const std::string& text) { replies.push_back(Reply::text(s.malformed ? "#?garbled" : text)); };
+    auto answer = [&](const std::string& text) { replies.push_back(Reply::text(s.malformed ? "#?!%&" : text)); };
 
     if (startsWith(command, "~DGR:")) {
         const size_t c1 = nthComma(command, 5, 1), c2 = nthComma(command, 5, 2), c3 = nthComma(command, 5, 3);
-        const std::string name = command.substr(4, c1 - 4);
+        const std::string name = command.substr(3, c1 - 3);
         const uint32_t total = static_cast<uint32_t>(std::strtoul(command.c_str() + c1 + 1, nullptr, 10));
         const uint32_t bpr = static_cast<uint32_t>(std::strtoul(command.c_str() + c2 + 1, nullptr, 10));
         const std::string data = command.substr(c3 + 1);
@@ -222,7 +222,7 @@ void GvrZProfile::handle(const std::string& raw, std::vector<Reply>& replies) {
         auto it = m_state.files.find(command.substr(3));
         answer(it != m_state.files.end() ? it->second : std::string("^XA^XZ"));
     } else if (command == "~HS") {
-        char text[256];
+        char text[2048];
         std::snprintf(text, sizeof text,
                       "\x02%03d,%d,%d,%04d,%03d,%d,%d,%d,%03d,%d,%d,%d\x03\r\n"
                       "\x02%03d,%d,%d,%d,%d,%d,%d,%d,%08d,%d,%d\x03\r\n\x02%s\x03\r\n",

@@ -12,9 +12,10 @@ namespace valdric_test {
 using PieceObserver = void (*)(const char* className, unsigned int size);
 VALDRIC_API void setPieceObserver(PieceObserver observer);
 
-// Puts builder into the builder cache as the builder of printer (the cache owns it from now on;
-// it goes with the printer's last part as any builder does). For builder doubles that record
-// what the parts hand them. False when the printer has a builder already.
-VALDRIC_API bool adoptBuilder(Printer* printer, CommandMethord* builder);
+// While set, the builder cache makes every new builder with maker in place of the language's
+// own (the cache owns what it returns, as any builder). For builder doubles that record what the
+// parts hand them. Null restores the languages' builders.
+using BuilderMaker = CommandMethord* (*)(Printer* printer);
+VALDRIC_API void setBuilderMaker(BuilderMaker maker);
 
 }  // namespace valdric_test

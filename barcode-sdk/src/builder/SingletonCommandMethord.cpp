@@ -23,6 +23,11 @@ std::vector<Entry>& table() {
     return entries;
 }
 
+valdric_test::BuilderMaker& builderMaker() {
+    static valdric_test::BuilderMaker maker = nullptr;
+    return maker;
+}
+
 }  // namespace
 
 SingletonCommandMethord::SingletonCommandMethord() = default;
@@ -40,7 +45,7 @@ CommandMethord* SingletonCommandMethord::findOrCreate(Printer* printer, PrinterL
     }
     const bsdk::LanguageRow* row = bsdk::findLanguage(language);
     if (!row) bsdk::raise(2);
-    CommandMethord* builder = row->makeBuilder(printer);
+    CommandMethord* builder = builderMaker() ? builderMaker()(printer) : row->makeBuilder(printer);
     entries.push_back({printer, builder, 1});
     return builder;
 }
@@ -62,13 +67,7 @@ void SingletonCommandMethord::releaseAll() {
 }
 
 namespace valdric_test {
-bool adoptBuilder(Printer* printer, CommandMethord* builder) {
-    for (const auto& e : table())
-        if (e.printer == printer) return false;
-    // No part holds it yet: the first part's findOrCreate makes the first use.
-    table().push_back({printer, builder, 0});
-    return true;
-}
+void setBuilderMaker(BuilderMaker maker) { builderMaker() = maker; }
 }  // namespace valdric_test
 
 unsigned int SingletonCommandMethord::count() { return static_cast<unsigned int>(table().size()); }
