@@ -7,11 +7,13 @@
 class cQvPrinterService;
 
 // What a request handler gets: the request text (the dispatcher's own copy; handlers may keep a
-// reference only for the call), the operation name and the dispatcher's image status record.
+// reference only for the call), the operation name, the dispatcher's image status record and
+// the connection that sent the request (the transport's token, ReplySink.h).
 struct ApiRequest {
     std::string& text;
     const std::string& apiName;
     ImageSdkStatus status;
+    void* connection = nullptr;
 };
 
 // A request handler returns its reply text; an empty text means that no reply is sent.

@@ -63,7 +63,7 @@ int main(int argc, const char** argv) {
 
     server.websocket.run();
 
-    server.protocol.waitForRequests(kRequestDrainMs);
+    server.protocol.shutdown(kRequestDrainMs);
     server.service.unloadPrinterSdk();
     server.websocket.destroy();
     server.timer.stop();

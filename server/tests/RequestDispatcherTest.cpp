@@ -60,7 +60,7 @@ protected:
     // Sends one request through the whole dispatch and returns what was sent (empty: nothing).
     std::string send(RequestDispatcher& d, const std::string& text) {
         g_sent.clear();
-        d.callPrintApi(text);
+        d.callPrintApi(text, nullptr);
         EXPECT_LE(g_sent.size(), 1u);
         return g_sent.empty() ? "" : g_sent[0];
     }
@@ -168,7 +168,7 @@ TEST_F(DispatcherTest, GatedRowsRunOneAtATime) {
                                          while (!release) std::this_thread::yield();
                                          return ApiReply::makeResult(r.apiName, 0, "", 0);
                                      }}});
-    std::thread first([&] { d.callPrintApi(request("getPrintSpeed")); });
+    std::thread first([&] { d.callPrintApi(request("getPrintSpeed"), nullptr); });
     while (!inside) std::this_thread::yield();
     EXPECT_FALSE(m_service.printerFree);
     std::string second = request("getPrintSpeed");
@@ -222,10 +222,10 @@ TEST_F(DispatcherTest, JobRowsKeepThePrinterFlagsRight) {
 
 TEST_F(DispatcherTest, AutoConnectSelectsTheFirstPrinter) {
     StubSdk::selectSucceeds = false;
-    EXPECT_FALSE(m_service.autoConnectPrinter(&captureSink, nullptr));
+    EXPECT_FALSE(m_service.autoConnectPrinter());
     EXPECT_FALSE(m_service.printerSelected);
     StubSdk::selectSucceeds = true;
-    EXPECT_TRUE(m_service.autoConnectPrinter(&captureSink, nullptr));
+    EXPECT_TRUE(m_service.autoConnectPrinter());
     EXPECT_TRUE(m_service.printerSelected);
     EXPECT_EQ(m_service.selectedPrinterName, "K6T-stub");
     EXPECT_EQ(m_service.selectedPrinterPort, 3);
