@@ -35,10 +35,19 @@ enum class RowKind {
     CancelFrontpanel,  // only while a front-panel update runs; 3 s settle time
 };
 
+// Requests that read the user's files or flash firmware: a client whose origin is not trusted
+// (ClientOrigins) gets errorCode -4 instead, and nothing is touched.
+struct TrustedOnly {
+    bool required = false;
+    const char* replyName = nullptr;  // the reply's apiName; null: the request's own
+    bool integerResult = false;       // the request's replies carry -1, not false
+};
+
 // One row of the dispatch table: a row matches when its name occurs in the request's apiName.
 // A row whose handler is not there yet answers that the request is not available.
 struct DispatchRow {
     const char* name;
     RowKind kind;
     ApiHandler handler;
+    TrustedOnly trust = {};
 };

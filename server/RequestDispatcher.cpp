@@ -15,6 +15,8 @@ constexpr int kNotConnected = 23;
 constexpr int kBusy = 9;
 constexpr int kFailed = -1;
 constexpr int kNotSupported = -3;
+constexpr int kUntrusted = -4;
+constexpr const char* kUntrustedText = "origin not trusted for this request!";
 
 void setStatus(ImageSdkStatus& status) {
     status = {};
@@ -67,6 +69,12 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
         if (!row.handler) {
             return ApiReply::makeResult(apiName, kFailed, apiName + " is not available in this server yet!",
                                         kNotSupported);
+        }
+        if (row.trust.required && !m_service.clientOrigins.allows(connection)) {
+            const std::string name = row.trust.replyName ? row.trust.replyName : apiName;
+            return row.trust.integerResult
+                       ? ApiReply::makeResult(name, kFailed, kUntrustedText, kUntrusted)
+                       : ApiReply::makeRefusal(name, false, kUntrustedText, kUntrusted);
         }
         std::string reply;
         if (runRow(row, call, reply)) return reply;

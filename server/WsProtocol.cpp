@@ -6,6 +6,7 @@
 #include "platform/Console.h"
 #include "platform/Memory.h"
 #include "server/ApiReply.h"
+#include "server/Handshake.h"
 #include "server/RequestDispatcher.h"
 #include "server/ServerRegistry.h"
 #include "server/cQvPrinterService.h"
@@ -60,6 +61,7 @@ int WsProtocol::callback(struct lws* wsi, enum lws_callback_reasons reason, void
     auto* session = static_cast<Session*>(user);
     if (self) {
         switch (reason) {
+        case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: return Handshake::refuseForeignHost(wsi);
         case LWS_CALLBACK_ESTABLISHED: return self->onEstablished(wsi, session);
         case LWS_CALLBACK_CLOSED: return self->onClosed(session);
         case LWS_CALLBACK_RECEIVE: return self->onReceive(wsi, session, static_cast<const char*>(in), len);
@@ -91,6 +93,7 @@ int WsProtocol::onEstablished(struct lws* wsi, Session* session) {
     session->token = m_nextToken++;
     void* token = tokenOf(session);
     m_connections[token].wsi = wsi;
+    m_service.clientOrigins.add(token, Handshake::origin(wsi));
     m_queue.open(token);
     const bool onlyClient = ++m_clientCount == 1;
     setIdleValue();
@@ -124,6 +127,7 @@ int WsProtocol::onClosed(Session* session) {
     const bool overflowed = c->closing;
     m_connections.erase(token);
     m_pacer.close(token);
+    m_service.clientOrigins.remove(token);
     // A large queue dropped (or one dropped at its bound): give the memory back.
     if (m_queue.close(token) >= kReleaseBytes || overflowed) platform::Memory::releaseFreed();
     const bool lastClient = --m_clientCount == 0;

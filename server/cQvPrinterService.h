@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/Mutex.h"
+#include "server/ClientOrigins.h"
 #include "server/HeartBeat.h"
 #include "server/PrintQueue.h"
 #include "server/PrintWorker.h"
@@ -106,6 +107,8 @@ public:
 
     PrintQueue printQueue;
     ProgressPoller poller{*this};
+    // The clients' origins, and whether each may read files or flash firmware.
+    ClientOrigins clientOrigins;
 
 private:
     SdkBinding m_sdkBinding;

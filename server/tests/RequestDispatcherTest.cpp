@@ -230,3 +230,47 @@ TEST_F(DispatcherTest, AutoConnectSelectsTheFirstPrinter) {
     EXPECT_EQ(m_service.selectedPrinterName, "K6T-stub");
     EXPECT_EQ(m_service.selectedPrinterPort, 3);
 }
+
+// Reading files and flashing firmware are for trusted clients: others are answered -4 before
+// anything is touched (the handler never runs), in the shape of the request's own replies.
+TEST_F(DispatcherTest, TrustedOnlyRowsRefuseUntrustedClientsWithoutRunningTheHandler) {
+    m_service.printerSelected = true;
+    int ran = 0;
+    const auto counted = [&ran](cQvPrinterService&, ApiRequest& r) {
+        ++ran;
+        return ApiReply::makeResult(r.apiName, 0, "ran", 0);
+    };
+    RequestDispatcher d(m_service, {{"readFileWithBase64", RowKind::Gated, counted, {true}},
+                                    {"updateFirmware", RowKind::Gated, counted, {true, "updateFirmware", true}},
+                                    {"getPrinterSn", RowKind::Gated, counted}});
+    int page = 0, program = 0, unknown = 0;
+    m_service.clientOrigins.add(&page, std::string("https://evil.example"));
+    m_service.clientOrigins.add(&program, std::nullopt);
+    const struct {
+        void* connection;
+        std::string apiName;
+        std::string reply;
+    } cases[] = {
+        {&page, "xreadFileWithBase64",
+         "{\"apiName\":\"xreadFileWithBase64\",\"resultAck\":{\"errorCode\":-4,"
+         "\"info\":\"origin not trusted for this request!\",\"result\":false}}\n"},
+        {&page, "updateFirmware",
+         "{\"apiName\":\"updateFirmware\",\"resultAck\":{\"errorCode\":-4,"
+         "\"info\":\"origin not trusted for this request!\",\"result\":-1}}\n"},
+        {&unknown, "readFileWithBase64",
+         "{\"apiName\":\"readFileWithBase64\",\"resultAck\":{\"errorCode\":-4,"
+         "\"info\":\"origin not trusted for this request!\",\"result\":false}}\n"},
+        {&page, "getPrinterSn", ApiReply::makeResult("getPrinterSn", 0, "ran", 0)},
+        {&program, "readFileWithBase64", ApiReply::makeResult("readFileWithBase64", 0, "ran", 0)},
+        {nullptr, "updateFirmware", ApiReply::makeResult("updateFirmware", 0, "ran", 0)},
+    };
+    int expectedRuns = 0;
+    for (const auto& c : cases) {
+        std::string text = request(c.apiName);
+        EXPECT_EQ(d.dispatch(text, c.connection), c.reply) << c.apiName;
+        expectedRuns += c.reply.find("\"ran\"") != std::string::npos;
+        EXPECT_EQ(ran, expectedRuns) << c.apiName;
+    }
+    m_service.clientOrigins.remove(&page);
+    m_service.clientOrigins.remove(&program);
+}
