@@ -11,7 +11,7 @@ namespace {
 const std::pair<const char*, SimFault::Kind> kKinds[] = {
     {"error", SimFault::Kind::Error}, {"nosupport", SimFault::Kind::NoSupport}, {"refuse", SimFault::Kind::Refuse},
     {"silence", SimFault::Kind::Silence}, {"late", SimFault::Kind::Late}, {"split", SimFault::Kind::Split},
-    {"stale", SimFault::Kind::Stale},
+    {"stale", SimFault::Kind::Stale}, {"answer", SimFault::Kind::Replace},
 };
 
 std::optional<unsigned long> number(const std::string& s, int base, unsigned long max) {
@@ -72,7 +72,7 @@ std::optional<SimFault> SimFault::parse(const std::string& text) {
             auto d = number(parts[3], 10, 600000);
             if (!d) return std::nullopt;
             f.delayMs = static_cast<uint32_t>(*d);
-        } else if (f.kind == Kind::Stale) {
+        } else if (f.kind == Kind::Stale || f.kind == Kind::Replace) {
             auto b = hexBytes(parts[3]);
             if (!b) return std::nullopt;
             f.bytes = *b;

@@ -72,6 +72,10 @@ struct RetrySetting {
     const char* exhaustedLog;  // log (error)
     int refuseCommand = -1;    // -1: status 0 of any answer refuses; else only of this command
     const char* rangeLog = nullptr;  // error log line written with the range record
+    Record noSupport = {-3, "no support!"};  // recorded for a no-support answer
+    // A pending last error ends the call before each try, the record kept. False: the try goes
+    // to the exchange, which refuses it, and the disconnect record replaces the pending one.
+    bool pendingStops = true;
 };
 
 // One setting of the single exchange: one try, a missing answer ends the call.
