@@ -4,6 +4,7 @@
 #include <glog/logging.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,7 +61,7 @@ public:
     const std::string& mapPath() const { return m_map; }
     // A simulated printer of the model on COM<com>; hardwareId empty: the simulator's CH340 id.
     qvsim::PrinterSim& add(const std::string& model, int com, const std::string& hardwareId = {},
-                           void (*change)(qvsim::SimProfile&) = nullptr);
+                           const std::function<void(qvsim::SimProfile&)>& change = {});
     NoisePort& addNoise(int com);
     // Unplugs the printer: its pseudo-terminal closes and its port leaves the listing.
     void unplug(qvsim::PrinterSim& sim);

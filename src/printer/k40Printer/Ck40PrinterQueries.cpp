@@ -60,7 +60,8 @@ bool Ck40Printer::getPrinterSn(std::string* text) {
     unsigned char a[kReplySize];
     if (!runBasicGetter(kSn, a)) return false;
     std::string version;
-    const bool longSn = m_longSnFrom <= 0.0 || (getSoftwareVersion(version) && std::strtod(version.c_str(), nullptr) >= m_longSnFrom);
+    const bool longSn = m_longSnFrom <= 0.0 ||
+                        (getSoftwareVersion(version) && std::strtod(version.c_str(), nullptr) >= m_longSnFrom);
     char buf[16];
     if (longSn)
         std::snprintf(buf, sizeof buf, "%02x%02x%02x%02x%02x", a[4], a[5], a[6], a[7], a[8]);

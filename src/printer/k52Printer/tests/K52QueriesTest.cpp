@@ -112,7 +112,8 @@ TEST_F(K52Bench, StatusReport) {
         s.paperStatus = 2;
         s.rfidStatus = 3;
     });
-    const std::string expected = "{\n\t\"capStatus\" : 1,\n\t\"paperStatus\" : 2,\n\t\"power\" : 77,\n\t\"rfidStatus\" : 3\n}\n";
+    const std::string expected =
+        "{\n\t\"capStatus\" : 1,\n\t\"paperStatus\" : 2,\n\t\"power\" : 77,\n\t\"rfidStatus\" : 3\n}\n";
     std::string json;
     EXPECT_TRUE(p->getPrinterHighLevelInfo(&json));
     EXPECT_EQ(json, expected);
