@@ -49,6 +49,14 @@ std::optional<SimFault> SimFault::parse(const std::string& text) {
     for (std::string p; std::getline(in, p, ':');) parts.push_back(p);
     if (parts.empty() || parts.size() > 4) return std::nullopt;
     SimFault f;
+    // An RFID tag under the head and no EPC written: the page size is answered with status 0x0D.
+    if (parts[0] == "tag-no-epc") {
+        if (parts.size() > 1) return std::nullopt;
+        f.kind = Kind::Replace;
+        f.command = 0x13;
+        f.bytes = SimFrame::build(0x14, {0x0D});
+        return f;
+    }
     bool known = false;
     for (auto [name, kind] : kKinds)
         if (parts[0] == name) f.kind = kind, known = true;

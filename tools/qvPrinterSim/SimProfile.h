@@ -37,6 +37,11 @@ struct SimProfile {
     uint16_t counterUsed = 12;
     // The 200-row pause answer only when the host asks (0x86), not at once after the row.
     bool pauseOnlyWhenAsked = false;
+    // The copy reports of the families whose printer prints a page's copies itself: one every
+    // copyIntervalMs (through the clock's scale) after the page end, in the named form
+    // (SimCopyReports: single, pair, split, noise, repeat, reset, error, none).
+    uint32_t copyIntervalMs = 100;
+    std::string reportForm = "single";
     // Firmware update: judge every received image as bad; ask for block 0 again and again.
     bool rejectUpdate = false;
     bool repeatBlockRequests = false;

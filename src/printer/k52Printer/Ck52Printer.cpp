@@ -22,7 +22,7 @@ const gen1::Params kK52Params = {
     {"qvSetPagePrint", 0x03, 35, true, 100, 100, nullptr, nullptr, nullptr, false,
      "printer command timeout or refuse!", Sink::Log, "error:qvSetPagePrint printer error!", 50},
     {"qvSetPageHighWidth", 0x13, 5, true, 100, 100, nullptr, nullptr, nullptr, false,
-     "printer command timeout or refuse!", Sink::Log, "error:qvSetPageHigh printer error!", 50},
+     "printer command timeout or refuse!", Sink::Log, "error:qvSetPageHigh printer error!", 50, nullptr, true},
     {"qvSetPageTerminal", 0xE3, 35, true, 100, 100, "页结束超时", "页结束拒绝", "页结束允许", false,
      "qvSetPageTerminal timeout!", Sink::Log, "qvSetPageTerminal printer timeout!", 15, "页结束"},
     {"qvSetPrintTerminal", 0xF3, 15, true, 500, 500, "总结束超时", "总结束拒绝", "总结束允许", false,
@@ -100,6 +100,7 @@ Ck52Printer::Ck52Printer() : Ck40Printer(kK52Params) {
     m_longSnFrom = 0.0;                    // five serial bytes at every firmware
     m_rfidMultiplier = 10;
     m_dpi300 = true;
+    setUnaskedReportCommand(kCopyReport);
 }
 
 Ck52Printer::~Ck52Printer() { dropSerial(); }
@@ -131,7 +132,9 @@ bool Ck52Printer::getPrintMode(int* mode) {
 
 bool Ck52Printer::getPrinterLanguageType(int* language) { return CqvPrinter::getPrinterLanguageType(language); }
 
-std::string Ck52Printer::getConnectPrinter() { return DeviceModelTable::familyModelName(kDeviceType, m_typeCode); }
+std::string Ck52Printer::getConnectPrinter() {
+    return DeviceModelTable::familyModelName(kDeviceType, m_typeCode);
+}
 
 bool Ck52Printer::isSupportRfid() { return cPrinter::isSupportRfid(); }
 bool Ck52Printer::getMacAddress(std::string* mac) { return cachedMacAddress(mac); }

@@ -63,9 +63,55 @@ public:
     bool getMacAddress(std::string* mac) override;
     bool cancleUpdateFirmware() override;
 
+    // --- the page job: the printer prints the copies and reports each one (0xE0) ---
+    // Clears the last reported page number; sends nothing (print start goes with the first page).
+    bool startJob(int32_t pageCounter, int32_t pagesLeft) override;
+    // Both wait for a page being sent or a stop (m_printMutex): the page is not pulled away.
+    bool startPage() override;
+    bool drawImage(unsigned char* raster, int32_t rows, int32_t width) override;
+    // Sends the held page once with its copy count (the K52U and W615U write the EPC first),
+    // then waits for the printer's copy reports and lists each copy. The copies reported; 0 when
+    // the page failed (the reason in the last-error record) or a stop is under way. Print worker
+    // thread; holds m_printMutex while the page is sent, not while the copies print.
+    int32_t commitJob(int32_t printPage, int32_t printQuantity, std::string epc) override;
+    // Print end under m_printMutex; false (state kept) when the printer refuses it.
+    bool endJob() override;
+    // Request threads. With copies printing: cancel (0xDA), then waits up to 7 s for the
+    // committing thread to collect the copies still under way; print end in any case. True.
+    bool stopPrint() override;
+    bool pausePrint() override;  // a pause ends the print: stopPrint
+
+    // --- frames of the page job (true: the printer took it; the reason in the record) ---
+    // 0x15, 0..65535 copies; one try.
+    bool qvSetPrintCount(int count);
+    // 0x70: hex text of a multiple of 4 digits, at most a frame's worth; one try.
+    bool qvWriteEpc(const std::string& epc);
+    // 0xDA, written without an answer.
+    void qvSetCanclePrint();
+    // Print end: clears the record and the page, sends 0xF3; state 0 on success.
+    bool terminalPrint();
+    // Counts the printer's copy reports of the page just sent, from `start` on, until `copies`
+    // (state 3), an error report, a cancel (unless ignoreCancel) or max(120, rows / 5) polls
+    // without a new copy. The count reached. Committing thread; takes the exchange lock per poll.
+    int waitPrintProgress(int printPage, int copies, bool ignoreCancel, int start);
+
+    // The job state (see the class comment). Any thread.
+    int jobState() const { return m_jobState.load(); }
+
+    static constexpr int kMaxCopies = 65535;
+    static constexpr uint8_t kCopyReport = 0xE0;
+
 protected:
+    // Handles one complete frame read during the wait; true when the wait ends with it.
+    bool takeReport(const std::vector<uint8_t>& frame, int printPage, int copies, int& count);
+    // The page steps before the rows; false with the record set and the state back at 0.
+    bool sendPageHead(int printQuantity, const std::string& epc);
+    bool sendRows();
+
     // The page job's locks (see the class comment).
     std::mutex m_printMutex;
     std::mutex m_stopMutex;
     std::condition_variable m_stopCondition;
+    // Report bytes not handled yet, across the polls of a page (the committing thread only).
+    std::vector<uint8_t> m_reportBuffer;
 };

@@ -37,6 +37,8 @@ struct AckCommand {
     const char* finalLine;
     int timeoutMs = 50;    // port time-out of each try
     const char* startLog = nullptr;  // info line before the first try
+    // Status 0x0D ends the command: an RFID tag lies under the head but no EPC was written.
+    bool tagWithoutEpcStatus = false;
 };
 
 // A log line of either level (errorLevel picks "[ERROR]:"); null text: nothing.
