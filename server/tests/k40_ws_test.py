@@ -5,69 +5,32 @@ import asyncio
 import json
 import os
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from print_e2e_test import Client, ack, notice_of, page_request, picture, read_pbm, request  # noqa: E402
-from server_ws_test import BIN, Server, connect  # noqa: E402
+from print_e2e_test import Simulator as PageSimulator  # noqa: E402
+from server_ws_test import Server, Simulator, connect  # noqa: E402
 
 COM = 41
-# (class, simulator arguments, printer name, type code)
-CLASSES = [("K40", ["--sub-type", "1"], "K40_123456789a", 0x0301),
-           ("K40M5Q", [], "K40_123456789a", 0x0300)]
+# (class, simulator arguments, type code)
+CLASSES = [("K40", ["--sub-type", "1"], 0x0301),
+           ("K40M5Q", [], 0x0300)]
 
 
-class K40Simulator:
+class K40Simulator(Simulator):
     """qvPrinterSim as a K40 of the family, taking control lines; pages land in pages_dir."""
 
     def __init__(self, root, extra):
         self.port_map = os.path.join(root, "ports")
         self.pages_dir = tempfile.mkdtemp(prefix="pages_", dir=root)
-        self.proc = subprocess.Popen([os.path.join(BIN, "qvPrinterSim"), "--com", str(COM), "--model", "K40",
-                                      "--port-map", self.port_map, "--pages", self.pages_dir] + extra,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                     env=dict(os.environ, QV_TIME_SCALE="0.1"))
-        line = self.proc.stdout.readline().decode()
-        if not line.startswith("COM%d K40 on " % COM):
-            self.stop()
-            raise AssertionError("simulator did not start: " + line)
+        super().__init__(self.port_map, COM, "K40", [*extra, "--pages", self.pages_dir])
 
-    def control(self, line):
-        self.proc.stdin.write((line + "\n").encode())
-        self.proc.stdin.flush()
-        while True:
-            answer = self.proc.stdout.readline().decode()
-            if not answer or answer.startswith(("ok", "error")):
-                return answer.strip()
-
-    def pages(self):
-        names = [n for n in os.listdir(self.pages_dir) if n.startswith("page-") and n.endswith(".pbm")]
-        return [os.path.join(self.pages_dir, "page-%d.pbm" % (i + 1)) for i in range(len(names))]
-
-    def wait_pages(self, count, timeout=20):
-        end = time.time() + timeout
-        while time.time() < end and len(self.pages()) < count:
-            time.sleep(0.05)
-        time.sleep(0.3)  # room for a surplus page to show
-        return self.pages()
-
-    def stop(self):
-        if self.proc.stdin:
-            self.proc.stdin.close()
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGINT)
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.proc.stdout.close()
+    pages = PageSimulator.pages
+    wait_pages = PageSimulator.wait_pages
 
 
 class K40Family(unittest.TestCase):
@@ -103,7 +66,7 @@ class K40Family(unittest.TestCase):
 
     def test_a_job_with_copies_on_each_class(self):
         pictures = [picture(1), picture(2)]
-        for name, extra, printer, code in CLASSES:
+        for name, extra, code in CLASSES:
             with self.subTest(name):
                 self.start(extra)
 
@@ -195,7 +158,7 @@ class K40Family(unittest.TestCase):
                  {"errorCode": 0, "info": "00:1A:2B:3C:4D:5E", "result": "00:1A:2B:3C:4D:5E"}),
             ],
         }
-        for name, extra, _, _ in CLASSES:
+        for name, extra, _ in CLASSES:
             with self.subTest(name):
                 self.start(extra)
                 cases = common + own[name]
@@ -217,7 +180,7 @@ class K40Family(unittest.TestCase):
                 "strHwVersion": "", "nPrinterType": 0}
 
     def test_update_firmware_with_progress_and_a_cancel(self):
-        for name, extra, _, _ in CLASSES:
+        for name, extra, _ in CLASSES:
             with self.subTest(name):
                 self.start(extra, scale="0.05")
                 small = self.firmware(1000)
