@@ -160,7 +160,7 @@ class K40Family(unittest.TestCase):
         }
         for name, extra, _ in CLASSES:
             with self.subTest(name):
-                self.start(extra)
+                self.start(extra, scale="1")  # the printer's own answer times, room for a loaded machine
                 cases = common + own[name]
 
                 async def body(client):
