@@ -6,6 +6,7 @@
 #include "src/printer/cPrinter.h"
 #include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
 #include "src/printer/k40Printer/Ck40Printer.h"
+#include "src/printer/k52Printer/Ck52Printer.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 #include "src/printer/r7Printer/Cr7Printer.h"
 #include "src/printer/r7tPrinter/CR7TPrinter.h"
@@ -44,6 +45,9 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
         {"CR7TPrinter", {"R7", "R7T"},
          [](const ProbeFacts& f) { return version(f, 1) && (f.typeCode == kR7TCode || f.firmwareVersion() >= 3.0); },
          A::Build, make<CR7TPrinter>, nullptr},
+        // The first-generation K52 family: the model is named from the probe's type code.
+        {"Ck52Printer", {"K52", "K52U", "W615", "W615U"}, [](const ProbeFacts& f) { return version(f, 1); },
+         A::Build, make<Ck52Printer>, nullptr, true},
         // K805 without the third-generation protocol: the probe speaks to it.
         {"cPrinter", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && f.version != 3; },
          A::KeepProbe, nullptr, "K805"},

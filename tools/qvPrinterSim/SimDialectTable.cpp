@@ -4,6 +4,7 @@
 #include "tools/qvPrinterSim/SimK40Dialect.h"
 #include "tools/qvPrinterSim/SimR7Dialect.h"
 #include "tools/qvPrinterSim/SimR7TDialect.h"
+#include "tools/qvPrinterSim/SimK52Dialect.h"
 
 namespace qvsim {
 
@@ -22,6 +23,9 @@ const std::vector<SimDialectRow>& simDialects() {
         // The R7 family on the first-generation protocol, before firmware 3.0.
         {"r7", [](const SimProfile& p) { return p.deviceType == 4 && p.protocol == 1; },
          [] { return std::make_unique<SimR7Dialect>(); }},
+        // The K52 family (K52, K52U, W615, W615U) on the first-generation protocol.
+        {"k52", [](const SimProfile& p) { return p.deviceType == 8 && p.protocol == 1; },
+         [] { return std::make_unique<SimK52Dialect>(); }},
     };
     return rows;
 }

@@ -93,7 +93,7 @@ bool CqvPrinter::runRetrySetting(const RetrySetting& s, int value) {
     unsigned char reply[kReplySize];
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::memset(reply, 0, sizeof reply);
-        if (LastError::code() != 0) return false;
+        if (s.pendingStops && LastError::code() != 0) return false;
         logSentBytes("发送:", frame);
         const int r = qvPrintSendCommand(frame, reply, kReadSize, s.timeoutMs);
         logReceivedBytes(s.answerPrefix, reply);

@@ -73,7 +73,7 @@ Cr7Printer::Cr7Printer() : Ck40Printer(kR7Params) {
     m_densityGetter = &kDensityGetter;
     m_labelTypeSetting = &kLabelType;
     m_densitySetting = &kDensity;
-    m_powerInStatus = false;
+    m_statusBytes = kR7StatusBytes;
     m_longSnFrom = 3.0;
     m_rfidMultiplier = 10;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/control/LastError.h"
+#include "src/printer/r7tPrinter/CopyReports.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -82,13 +83,13 @@ const gen1::BasicGetter kLanguageGetter = {"获取语言类型", gen1::Gate::Non
 const gen1::Params& CR7TPrinter::r7tParams() { return kR7TParams; }
 
 CR7TPrinter::CR7TPrinter() : Ck40M5QPrinter(kR7TParams) {
-    m_powerInStatus = false;
+    m_statusBytes = kR7StatusBytes;
     m_longSnFrom = 2.0;
     m_rfidMultiplier = 10;
     m_labelTypeSetting = &kLabelType;
     m_densitySetting = &kDensity;
     // The copy reports come unasked: an exchange that meets one keeps it for the listener.
-    setUnaskedCommands({0xE0});
+    setUnaskedReportCommand(CopyReports::kReport);
 }
 
 CR7TPrinter::~CR7TPrinter() = default;

@@ -90,6 +90,9 @@ private:
     int32_t failed(const char* line, int32_t result);
     // The report-wait flag, set and cleared under its mutex (cleared with a notify).
     void setReportWait(bool on);
+    // Appends the reports an exchange set aside, then the bytes waiting in the port, without
+    // waiting. False when the port is gone or fails. Takes the exchange lock; the job's thread.
+    bool readReports(std::vector<uint8_t>& out);
 
     int32_t m_printedCount = 0;
     int32_t m_jobRemain = 0;

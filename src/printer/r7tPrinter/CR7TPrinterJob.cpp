@@ -12,6 +12,7 @@
 #include "src/printer/r7Printer/R7Commands.h"
 #include "src/printer/r7tPrinter/CR7TPrinter.h"
 #include "src/printer/r7tPrinter/CopyReports.h"
+#include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
 std::mutex g_r7tPrintMutex;
@@ -217,7 +218,7 @@ int32_t CR7TPrinter::listenForReports(int32_t printPage, int32_t copies, double 
     std::vector<uint8_t> error;
     const auto take = [&](const char* logPrefix) {
         std::vector<uint8_t> got;
-        if (!readUnasked(got, kPollBytes)) return false;
+        if (!readReports(got)) return false;
         if (got.empty()) return true;
         QV_LOG_INFO << logPrefix << toHexString(got.data(), got.size());
         const CopyReports::Step step = reports.feed(got.data(), got.size());
@@ -306,6 +307,24 @@ bool CR7TPrinter::stopPrint() {
     } catch (const std::exception& e) {
         QV_LOG_ERROR << e.what();
         setPrintLastError(false, 23, "send stop print error!");
+        return false;
+    }
+}
+
+bool CR7TPrinter::readReports(std::vector<uint8_t>& out) {
+    try {
+        // The inbox first, then the port, under one hold of the exchange lock: a report an
+        // exchange cut in two continues in this read.
+        const auto exchange = exchangeLock();
+        takeUnaskedReports(out);
+        const auto port = this->port();
+        if (!port || !port->isOpen()) return false;
+        port->setTimeout(serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
+        const std::string got = port->read(kPollBytes);
+        out.insert(out.end(), got.begin(), got.end());
+        return true;
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR << e.what();
         return false;
     }
 }

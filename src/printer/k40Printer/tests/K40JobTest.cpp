@@ -164,10 +164,9 @@ TEST_F(K40Bench, UnplugMidPage) {
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(3, 50, ""); });
-    // The host has counted copy 1 once copy 2's page start has gone out (the simulator keeps a
-    // page at its page end, before the host has read the answer).
-    for (int i = 0; i < 5000 && sent(0x03) < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GE(sent(0x03), 2u);
+    // The second copy starts only once the first is confirmed, so at least one has been
+    // counted when the line goes.
+    ASSERT_TRUE(sim->waitForPages(2, 5000));
     sim->stop();
     worker.join();
     EXPECT_GE(printed, 1);
