@@ -12,15 +12,15 @@
 
 #include "Decoders.h"
 #include "PictureFiles.h"
-#include "QrCode.h"
 #include "ScriptedBuilder.h"
+#include "SymbolPictures.h"
 #include "platform/Clock.h"
 #include "valdric/CImage.h"
+#include "valdric/TestSeams.h"
 
 namespace bsdktest {
 namespace {
 
-namespace tb = tolv::barcode;
 namespace tbt = tolv::barcode::test;
 
 using Lines = std::vector<std::string>;
@@ -29,25 +29,6 @@ constexpr const char* kQrText = "https://example.com/bsdk?store=37";
 
 void writeFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-}
-
-// A QR symbol as a colour picture: black modules on white with a quiet zone.
-TestImage qrPicture() {
-    tb::BarcodeSettings settings;
-    settings.qrModuleSize = 4;
-    tb::QrSymbol* s = tb::QrSymbol::create(&settings, 0, 0, 0, 1);
-    EXPECT_EQ(tb::QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>(kQrText), std::strlen(kQrText), 0, 0, 0), 0);
-    s->originX = 0;
-    s->originY = 0;
-    const uint16_t stride = tb::BitCanvas::strideFor(s->width);
-    std::vector<uint8_t> bits(size_t(stride) * s->height, 0);
-    tb::BitCanvas canvas(bits.data(), s->width, s->height, stride);
-    tb::QrCode::renderQRCode(s, &canvas);
-    const tbt::GreyImage g = tbt::GreyImage::fromBits(bits.data(), s->width, s->height, stride, 16);
-    return TestImage::make(g.width, g.height, [&](int x, int y) {
-        const uint32_t v = g.pixels[size_t(y) * g.width + x];
-        return 0xFF000000u | v << 16 | v << 8 | v;
-    });
 }
 
 // A 1-bit BMP file as the grey picture a reader sees (set bits are white).
@@ -107,7 +88,7 @@ TEST(GvrZFormatPart, DownloadSendsTheFileAsItIsAndRefusesOtherPaths) {
 TEST(GvrZDownloadPart, FilesStoredAtThePrinter) {
     GvrZRig rig;
     TempFolder dir;
-    const TestImage qr = qrPicture();
+    const TestImage qr = asTestImage(qrPicture(kQrText));
     writeFile(dir.path() / "qr.png", pngFile(qr));
     writeFile(dir.path() / "qr.jpg", jpegFile(qr));
     writeFile(dir.path() / "qr.bmp", bmp24File(qr));
@@ -165,7 +146,7 @@ TEST(GvrZDownloadPart, FilesStoredAtThePrinter) {
 
 TEST(GvrZDownloadPart, PicturesHandedOnAsBottomUpBmp) {
     TempFolder dir;
-    const TestImage qr = qrPicture();
+    const TestImage qr = asTestImage(qrPicture(kQrText));
     writeFile(dir.path() / "qr.jpg", jpegFile(qr));
     // An 8-bit palette picture whose palette is no grey ramp: its indices are handed on.
     std::vector<uint32_t> palette(256);
@@ -232,17 +213,28 @@ TEST(GvrZRfid, ReadsAgainstThePrintersAnswers) {
         rig.profile().state().rfidLog = "";
     }
     rig.clear();
-    platform::Clock::setTimeScale(0.02);
+    valdric_test::setTimeScale(0.02);
     LogLines log;
     const uint64_t start = platform::Clock::tickMs();
     length = sizeof big;
     EXPECT_EQ(codeOf([&] { e->rfidReadFormat('E', 0, 8, 'H', big, &length); }), 18u);
-    platform::Clock::setTimeScale(1.0);
+    valdric_test::setTimeScale(1.0);
     EXPECT_GE(platform::Clock::tickMs() - start, 100u);
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(log.with("E ").size(), 1u);
     EXPECT_EQ(log.with("E ").back(), "E LabelEditGvrZ: rfidReadFormat-----rfidReadFormat failed.");
     EXPECT_EQ(rig.sent(18), "^RFR,E,0,8,H^XZ~HL");
+
+    // An answer longer than the reply buffer: code 10 with the failure line, nothing copied.
+    {
+        auto l = rig.profile().lock();
+        rig.profile().state().rfidLog = std::string(12000, 'R');
+    }
+    std::memset(big, '#', sizeof big);
+    length = sizeof big;
+    EXPECT_EQ(codeOf([&] { e->rfidLogData(big, &length); }), 10u);
+    EXPECT_EQ(std::string(big, sizeof big), std::string(sizeof big, '#'));
+    EXPECT_EQ(log.with("E ").back(), "E LabelEditGvrZ: rfidLogData-----rfidLogData failed.");
 }
 
 TEST(GvrZRfid, CommandsAndTheirLines) {

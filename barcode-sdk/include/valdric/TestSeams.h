@@ -23,4 +23,8 @@ VALDRIC_API void setBuilderMaker(BuilderMaker maker);
 using LineObserver = void (*)(bool error, const char* line);
 VALDRIC_API void setLineObserver(LineObserver observer);
 
+// The library's own clock scale (it keeps its own copy of the clock): long protocol waits last
+// their time multiplied by scale. 1 restores real time.
+VALDRIC_API void setTimeScale(double scale);
+
 }  // namespace valdric_test

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/Clock.h"
 #include "valdric/TestSeams.h"
 
 namespace {
@@ -12,6 +13,7 @@ std::atomic<valdric_test::LineObserver> g_lineObserver{nullptr};
 namespace valdric_test {
 void setPieceObserver(PieceObserver observer) { g_observer = observer; }
 void setLineObserver(LineObserver observer) { g_lineObserver = observer; }
+void setTimeScale(double scale) { platform::Clock::setTimeScale(scale); }
 }  // namespace valdric_test
 
 namespace bsdk {
