@@ -11,6 +11,7 @@
 
 #include "tools/qvPrinterSim/PrinterSim.h"
 #include "tools/qvPrinterSim/SimControl.h"
+#include "tools/qvPrinterSim/SimDialect.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void usage() {
         "usage: qvPrinterSim [--com N] [--model NAME] [--protocol N] [--sub-type N] [--firmware X.YY]\n"
         "                    [--port-map FILE] [--pages DIR] [--fault FAULT]...\n"
         "  --com N         register the terminal as COM<N> in the port map (default 7)\n"
-        "  --model NAME    printer profile (default K40); --models lists them\n"
+        "  --model NAME    printer profile (default K40); --models lists them with the family each speaks\n"
         "  --protocol N    protocol generation of the connect answer (default 1)\n"
         "  --sub-type N    sub-type byte of the device type answer (none: the model's)\n"
         "  --firmware X.YY firmware version (default 4.01)\n"
@@ -107,7 +108,12 @@ int main(int argc, char** argv) {
             }
             faults.push_back(*f);
         } else if (a == "--models") {
-            for (const auto& m : qvsim::SimProfile::models()) std::printf("%s\n", m.c_str());
+            // Each profile with the protocol family it speaks under the options given before.
+            for (const auto& m : qvsim::SimProfile::models()) {
+                auto p = *qvsim::SimProfile::find(m);
+                for (const auto& change : changes) change(p);
+                std::printf("%s\t%s\n", m.c_str(), qvsim::dialectName(p).c_str());
+            }
             return 0;
         } else {
             usage();
