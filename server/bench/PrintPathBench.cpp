@@ -1,8 +1,11 @@
 // The whole print path: a WebSocket client on loopback, the qvPrinter program, the printer
-// library, a pseudo-terminal and the simulated first-generation printer. Host pacing and the
-// worker's settle wait are scaled away (QV_TIME_SCALE), so the figures are the host's own cost.
-// Reports pages per second, host CPU milliseconds per page (server process plus this process,
-// which runs the simulator), the page's bytes on the wire and their transfer time at 230400 baud.
+// library, a pseudo-terminal and a simulated printer, for one label of three copies: on the first
+// generation (every copy sent), and on the third generation sent once with its copy count or
+// once per copy (a printer whose one-pass limit is below the label's rows). Host pacing and the
+// worker's settle wait are scaled away (QV_TIME_SCALE), the simulated printer prints a copy in
+// 1 ms, so the figures are the host's own cost. Reports pages per second, host CPU milliseconds
+// per page (server process plus this process, which runs the simulator), the page's bytes on
+// the wire and their transfer time at 230400 baud.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -121,19 +124,37 @@ fs::path binDir() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
 }
 
-// The running path, set up once for the whole program.
+// One simulated printer and the label's copy count.
+struct Profile {
+    const char* model;
+    uint8_t protocol;
+    uint16_t pageRowLimit;  // third generation: the longest page sent once with its copy count
+    int com;
+};
+
+constexpr int kCopies = 3;
+
+// The running path of one profile, set up once for the whole program.
 struct PrintPath {
     fs::path dir;
-    qvsim::PrinterSim sim{*qvsim::SimProfile::find("K6T")};
+    qvsim::PrinterSim sim;
     pid_t server = -1;
     BenchWsClient ws;
     std::string error;
 
-    PrintPath() {
+    static qvsim::SimProfile simProfile(const Profile& p) {
+        qvsim::SimProfile s = *qvsim::SimProfile::find(p.model);
+        s.protocol = p.protocol;
+        s.pageRowLimit = p.pageRowLimit;
+        s.copyMs = 1;
+        return s;
+    }
+
+    explicit PrintPath(const Profile& profile) : sim(simProfile(profile)) {
         char templ[] = "/tmp/qvbench.XXXXXX";
         dir = ::mkdtemp(templ);
         const std::string portMap = (dir / "ports").string();
-        if (!sim.start(7, portMap)) {
+        if (!sim.start(profile.com, portMap)) {
             error = "simulator did not start";
             return;
         }
@@ -156,7 +177,7 @@ struct PrintPath {
             return;
         }
         // The connection selects the first printer found; the list request confirms there is one.
-        if (ask("{\"apiName\":\"getAllPrinters\",\"parameter\":{}}", "getAllPrinters").find("K6T") ==
+        if (ask("{\"apiName\":\"getAllPrinters\",\"parameter\":{}}", "getAllPrinters").find(profile.model) ==
             std::string::npos)
             error = "the simulated printer is not listed";
     }
@@ -182,8 +203,7 @@ struct PrintPath {
     }
 };
 
-void BM_PrintPagePath(benchmark::State& state) {
-    static PrintPath path;
+void printPages(benchmark::State& state, PrintPath& path) {
     if (!path.error.empty()) {
         state.SkipWithError(path.error.c_str());
         return;
@@ -196,21 +216,24 @@ void BM_PrintPagePath(benchmark::State& state) {
     const std::string page = "{\"apiName\":\"commitJob\",\"parameter\":{\"printData\":" + label +
                              ",\"printerImageProcessingInfo\":{\"width\":" + std::to_string(kWidthMm) +
                              ",\"height\":" + std::to_string(kHeightMm) +
-                             ",\"orientation\":0,\"margin\":[0,0,0,0],\"printQuantity\":1}}}";
+                             ",\"orientation\":0,\"margin\":[0,0,0,0],\"printQuantity\":" +
+                             std::to_string(kCopies) + "}}}";
     // A printer without a density setting first reports that, then starts: wait for the start.
-    if (path.ask("{\"apiName\":\"startJob\",\"parameter\":{\"count\":100000000,\"printDensity\":8,"
+    // (The third generation carries the job's page count in 16 bits.)
+    if (path.ask("{\"apiName\":\"startJob\",\"parameter\":{\"count\":60000,\"printDensity\":3,"
                  "\"printLabelType\":1,\"printMode\":1}}",
                  "startJob ok!")
             .empty()) {
         state.SkipWithError("startJob refused");
         return;
     }
+    const std::string lastCopy = "\"onPrintPageCompleted\":" + std::to_string(kCopies);
     const size_t bytesBefore = wireBytes(path.sim);
     const double cpuBefore = processCpuMs(path.server) + selfCpuMs();
     int64_t pages = 0;
     for (auto _ : state) {
         path.ws.sendText(page);
-        if (path.await("onPrintPageCompleted").empty()) {
+        if (path.await(lastCopy).empty()) {
             state.SkipWithError("no page notice");
             break;
         }
@@ -219,12 +242,33 @@ void BM_PrintPagePath(benchmark::State& state) {
     path.ask("{\"apiName\":\"endJob\",\"parameter\":{}}", "endJob");
     if (pages == 0) return;
     const double bytesPerPage = double(wireBytes(path.sim) - bytesBefore) / double(pages);
+    state.counters["copies_per_page"] = kCopies;
     state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
     state.counters["host_cpu_ms_per_page"] = (processCpuMs(path.server) + selfCpuMs() - cpuBefore) / double(pages);
     state.counters["wire_bytes_per_page"] = bytesPerPage;
     state.counters["wire_ms_at_230400"] = bytesPerPage * kBitsPerByte / kBaud * 1000.0;
 }
+
+// The first generation: every copy goes over the wire.
+void BM_PrintPagePath(benchmark::State& state) {
+    static PrintPath path({"K6T", 1, 0, 7});
+    printPages(state, path);
+}
 BENCHMARK(BM_PrintPagePath)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The third generation, the label within the printer's one-pass limit: sent once.
+void BM_ThirdGenerationOnePass(benchmark::State& state) {
+    static PrintPath path({"K40", 3, 1000, 8});
+    printPages(state, path);
+}
+BENCHMARK(BM_ThirdGenerationOnePass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The third generation, the label beyond the printer's one-pass limit: sent once per copy.
+void BM_ThirdGenerationPassPerCopy(benchmark::State& state) {
+    static PrintPath path({"K40", 3, 100, 9});
+    printPages(state, path);
+}
+BENCHMARK(BM_ThirdGenerationPassPerCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
