@@ -245,10 +245,10 @@ class Gen3EndToEnd(unittest.TestCase):
              {"errorCode": 0, "info": "set shutdown time ok!", "result": 0}),
             ({"apiName": "getPrinterAutoShutDownTime"},
              {"errorCode": 0, "info": "get auto shutdown time ok!", "result": 3}),
+            # The K40 has no language setting.
             ({"apiName": "setPrinterLanguageType", "parameter": {"nType": 1}},
-             {"errorCode": 0, "info": "set printer language type ok!", "result": 0}),
-            ({"apiName": "getPrinterLanguageType"},
-             {"errorCode": 0, "info": "get language type success!", "result": 1}),
+             {"errorCode": -3, "info": "no support!", "result": -1}),
+            ({"apiName": "getPrinterLanguageType"}, {"errorCode": -3, "info": "no support!", "result": -1}),
             ({"apiName": "setPrinterReset"}, {"errorCode": 0, "info": "reset printer ok!", "result": 0}),
             ({"apiName": "getPrintSpeed"}, {"errorCode": 0, "info": "get speed ok!", "result": 2}),
             ({"apiName": "getPower"}, {"errorCode": 0, "info": "get power ok!", "result": 80}),

@@ -4,7 +4,9 @@
 
 #include "src/control/PrinterFactory.h"
 #include "src/printer/cPrinter.h"
-#include "src/printer/cPrinterV3.h"
+#include "src/printer/V3/K40Printer/cK40V3.h"
+#include "src/printer/V3/K6TPrinter/cK6tV3.h"
+#include "src/printer/V3/K805Printer/cK805V3.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 
 namespace {
@@ -30,11 +32,11 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
         {"CqvPrinter", {"K6T"}, [](const ProbeFacts& f) { return version(f, 1); }, A::Build, make<CqvPrinter>, "K6T"},
         {"CqvPrinter", {"V9"}, [](const ProbeFacts& f) { return version(f, 1); }, A::Build, make<CqvPrinter>, "V9"},
         // The third generation.
-        {"cPrinterV3", {"K6T", "V9"}, thirdGeneration, A::Build, make<cPrinterV3>, nullptr},
-        {"cPrinterV3", {"K40"}, [](const ProbeFacts& f) { return f.typeCode != kK40FirstGenCode && thirdGeneration(f); },
-         A::Build, make<cPrinterV3>, "K40"},
-        {"cPrinterV3", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && version(f, 3); }, A::Build,
-         make<cPrinterV3>, "K805"},
+        {"cK6tV3", {"K6T", "V9"}, thirdGeneration, A::Build, make<cK6tV3>, nullptr},
+        {"cK40V3", {"K40"}, [](const ProbeFacts& f) { return f.typeCode != kK40FirstGenCode && thirdGeneration(f); },
+         A::Build, make<cK40V3>, "K40"},
+        {"cK805V3", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && version(f, 3); }, A::Build,
+         make<cK805V3>, "K805"},
         // K805 without the third-generation protocol: the probe speaks to it.
         {"cPrinter", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && f.version != 3; },
          A::KeepProbe, nullptr, "K805"},

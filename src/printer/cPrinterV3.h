@@ -8,6 +8,10 @@
 #include "src/printer/cPrinter.h"
 #include "src/printer/processDataStruct.h"
 
+namespace Json {
+class Value;
+}
+
 // The base of the printers that speak the third protocol generation (K40, K6T/V9 and K805
 // answering generation 3 or later to the handshake). Printing is paced by the printer: it
 // states the longest page it prints in one pass with a copy count and the ready level to wait
@@ -83,9 +87,35 @@ public:
     bool updatePrintCount() override;
     bool isSupportRfid() override { return false; }
 
+    // --- identity, status and the label roll (basic-information and status queries) ---
+    bool getPrinterSn(std::string* serialNumber) override;      // ten lower-case hex digits
+    bool getPrinterHardwareVersion(std::string* version) override;  // "1.05", asked once
+    bool getMacAddress(std::string* mac) override;              // "00:1a:2b:3c:4d:5e", asked once
+    // The status report {capStatus, paperStatus, power, rfidStatus} in the styled JSON form.
+    bool getPrinterHighLevelInfo(std::string* json) override;
+    bool getPrinterTagID(std::string* json) override;
+    bool getPrinterTimes(std::string* json) override;
+    bool getRfidPara(std::string* json) override;
+
     // --- the third generation's page commands (each one frame and its answer) ---
     virtual bool qvSetPrintAllTime();  // 0x01 print start with the job's page count
     virtual bool qvSetPagePrint();     // 0x03 page start
+    // --- configuration and service commands (one frame each; an argument the frame cannot
+    // carry writes its console line and sends nothing) ---
+    virtual bool qvSetPageHighWidth(int height, int width);  // 0x13, 0..65535 each
+    virtual bool qvSetPageHigh(int height);                  // 0x13
+    virtual bool qvSetPrintCount(int count);                 // 0x15, 0..65535
+    virtual bool qvSetEncodeKey(std::string key);            // 0x1C, 32 hex digits
+    virtual bool qvSetMotorDrive();                          // 0x24
+    virtual bool qvSetAutoPaperDelivery();                   // 0x25
+    virtual bool qvSetHardwareVersion(std::string version);  // 0x29, "V1.02"
+    virtual bool qvSetSnCode(std::string serialNumber);      // 0x2A, 10 hex digits
+    virtual bool qvSetModifySenserLimit(uint8_t type, uint8_t first, uint8_t second);  // 0x2B, type 1 or 2
+    // 0x50: the answer as text (up to its first zero byte, within the buffer); always true.
+    virtual bool qvSetPhotocellData(std::string* out);
+    virtual bool qvSetPrintTestPage();                       // 0x80
+    // 0x83: row (0..65535), column (0..16777215), sendTimes (1..255) and the bytes of printData.
+    virtual bool qvSetPostionTransferMode(int row, int column, int sendTimes, std::string printData);
     // 0x84: count (1..255) blank rows from rowIndex. errorRow (the caller's, -1 before the call)
     // gets the row the printer wants the page again from; lastRecord: the page's last record.
     virtual bool qvSetBlankRow(int rowIndex, int count, int* errorRow, bool lastRecord);
@@ -95,8 +125,18 @@ public:
                                        int* errorRow, bool lastRecord);
     // 0x86: asks the printer whether to go on after rowIndex (the buffer is not used).
     virtual bool qvAskAfterPause(int rowIndex, unsigned char* unused, int* errorRow);
+    virtual bool qvSetWifiSsid(std::string ssid);           // 0xA0
+    virtual bool qvSetWifiPassword(std::string password);   // 0xA1
+    virtual bool qvSetCanclePrint();                        // 0xDA
+    // 0xDC: the status answer (0xDD) into reply (capacity bytes); parameterType 1 or 2; ten tries.
+    virtual bool qvSetPrinterHighLevelInfo(int parameterType, unsigned char* reply,
+                                           size_t capacity = kReplyBufferSize);
     virtual bool qvSetPageTerminal();   // 0xE3 page end
     virtual bool qvSetPrintTerminal();  // 0xF3 print end
+    // 0xF5: the firmware version ("4.01" as 04 01); more than four digits or a non-hex one is
+    // refused with {false, 2, "Error hardware version format!"}.
+    virtual bool qvSetUpdateFirmware(std::string version);
+    virtual bool qvSetDiscannnect();    // 0xFE
     // 0xA3: the page status (three tries); on failure the record is filled with 0xFF.
     virtual bool getPrinterPageStatus(PageStatus& status);
     virtual bool waitPageNumber(int, int) { return false; }
@@ -108,10 +148,16 @@ public:
     // Clears the family's process-wide flags (tests that end jobs abruptly).
     static void resetFamilyFlags();
 
-    // One command of the page road (defined beside its table).
+    // One command of the page road, one single-exchange service command (defined beside their
+    // tables).
     struct PageCommand;
+    struct ServiceCommand;
 
 protected:
+    // The status report from the status answer: asked again when the byte at powerByte is 0;
+    // fill puts the members.
+    bool statusReport(int powerByte, std::string* json, bool (*fill)(const unsigned char*, Json::Value&));
+
     // The family's print flags: process-wide, shared by every third-generation object only.
     static inline std::atomic<bool> s_stopRequested{false};
     static inline std::atomic<bool> s_jobStarted{false};
@@ -126,6 +172,7 @@ protected:
 private:
     bool endPrint(const char* begin, int state);
     bool runPageCommand(const PageCommand& c, const std::vector<uint8_t>& data);
+    bool runService(const ServiceCommand& c, const std::vector<uint8_t>& data);
     // Writes a row frame; where the row ends a block (or the page) judges the printer's word.
     bool sendRowFrame(const std::vector<uint8_t>& frame, int next, bool lastRecord, int* errorRow, bool blankRow);
     // Waits (at most 30 s) for the printer to be ready again after a block, counting copies.

@@ -32,7 +32,7 @@ void info(const char* text) {
 
 // One acknowledged command: reply byte 4 is 1 (accepted) or 0 (refused).
 struct cPrinterV3::PageCommand {
-    enum class Sink { Log, Console };
+    enum class Sink { Log, InfoLog, Console };
     uint8_t command;
     int tries;
     int timeoutMs;
@@ -55,7 +55,7 @@ using Sink = cPrinterV3::PageCommand::Sink;
 // command, tries, time-out, wait after a time-out and after a refusal, logs, busy refusal, the
 // last try's record and line.
 const struct {
-    cPrinterV3::PageCommand printStart, pageStart, pageInfo, pageEnd, printEnd;
+    cPrinterV3::PageCommand printStart, pageStart, pageInfo, pageEnd, printEnd, pageHeightWidth, pageHeight;
 } kPage = {
     {0x01, 5, 50, 0, 0, "总开始", "总开始超时", "总开始拒绝", "总开始允许", true, "printer command timeout!",
      Sink::Console, "error:qvSetPrintAllTime timeout!"},
@@ -67,6 +67,10 @@ const struct {
      Sink::Log, "qvSetPageTerminal printer timeout!"},
     {0xF3, 15, 15, 500, 500, "总结束", "总结束超时", "总结束拒绝", "总结束允许", false, "qvSetPrintTerminal timeout!",
      Sink::Log, "qvSetPrintTerminal printer timeout!"},
+    {0x13, 5, 50, 100, 100, nullptr, nullptr, nullptr, nullptr, false, "printer command timeout or refuse!",
+     Sink::InfoLog, "error:qvSetPageHighWidth printer error!"},
+    {0x13, 5, 50, 100, 100, nullptr, nullptr, nullptr, nullptr, false, "printer command timeout or refuse!",
+     Sink::Log, "error:qvSetPageHigh printer error!"},
 };
 
 }  // namespace
@@ -104,10 +108,11 @@ bool cPrinterV3::runPageCommand(const PageCommand& c, const std::vector<uint8_t>
         }
     }
     setPrintLastError(false, 22, c.finalText);
-    if (c.finalSink == Sink::Log)
-        QV_LOG_ERROR << c.finalLine;
-    else
-        Console::line(c.finalLine);
+    switch (c.finalSink) {
+    case Sink::Log: QV_LOG_ERROR << c.finalLine; break;
+    case Sink::InfoLog: QV_LOG_INFO << c.finalLine; break;
+    case Sink::Console: Console::line(c.finalLine); break;
+    }
     return false;
 }
 
@@ -138,6 +143,26 @@ bool cPrinterV3::setPageInfo(int height, int width, int copies) {
         data.insert(data.end(), b.begin(), b.end());
     }
     return runPageCommand(kPage.pageInfo, data);
+}
+
+bool cPrinterV3::qvSetPageHighWidth(int height, int width) {
+    QV_LOG_INFO << gbkText("发送页高:") << height << gbkText(" 页宽:") << width;
+    if (height < 0 || height > kMaxField || width < 0 || width > kMaxField) {
+        Console::line("height and width must be 0~65535");
+        return false;
+    }
+    std::vector<uint8_t> data = be16(height);
+    const auto w = be16(width);
+    data.insert(data.end(), w.begin(), w.end());
+    return runPageCommand(kPage.pageHeightWidth, data);
+}
+
+bool cPrinterV3::qvSetPageHigh(int height) {
+    if (height < 0 || height > kMaxField) {
+        Console::line("height must be 0~65535");
+        return false;
+    }
+    return runPageCommand(kPage.pageHeight, be16(height));
 }
 
 bool cPrinterV3::qvSetPageTerminal() { return runPageCommand(kPage.pageEnd, {0x01}); }

@@ -52,7 +52,10 @@ int SimFirmware::blockCheckBytes() const {
 std::optional<SimFirmware::Reply> SimFirmware::updateStart(const SimFrame& f) {
     if (f.data.size() != 2) return noSupport(f.command);
     Reply r = acknowledge(f.command);
-    r.followUp = m_update.start(m_profile.firmware[0] >= 2 ? SimUpdate::Check::Crc : SimUpdate::Check::Xor);
+    Bytes first = m_update.start(m_profile.firmware[0] >= 2 ? SimUpdate::Check::Crc : SimUpdate::Check::Xor,
+                                 m_profile.blockRequests);
+    // Without the go-ahead the host never hears from the printer again.
+    if (!m_profile.noGoAhead) r.followUp = std::move(first);
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/Clock.h"
+#include "tools/qvPrinterSim/SimConsumables.h"
 
 namespace qvsim {
 namespace {
@@ -38,6 +39,15 @@ const std::map<uint8_t, SettingRow>& settingTable() {
     return t;
 }
 
+// The service commands the printer takes without more to say than yes: print count, encode key,
+// motor, paper feed, hardware version, serial number, sensor limits, test page, position rows,
+// Wi-Fi name and password, cancel, disconnect. Each is answered command + 0x10 with status 1.
+bool acknowledgedService(uint8_t command) {
+    for (uint8_t c : {0x15, 0x1C, 0x24, 0x25, 0x29, 0x2A, 0x2B, 0x80, 0x83, 0xA0, 0xA1, 0xDA, 0xFE})
+        if (c == command) return true;
+    return false;
+}
+
 // K6T and V9 report only the cover and the power, one byte earlier.
 bool shortStatus(const SimProfile& p) { return p.model == "K6T" || p.model == "V9"; }
 
@@ -66,8 +76,16 @@ SimDialect::Answer SimGen3Dialect::handle(SimFirmware& fw, const SimFrame& f) {
         for (const auto& [command, row] : settingTable()) fw.profile().*(row.field) = defaults.*(row.field);
         return Answer::with(answerWith(0x38, 1));
     }
+    case 0x52: return Answer::with(SimConsumables::tagRecord(fw.profile(), f));
+    case 0x54: return Answer::with(SimConsumables::counters(fw.profile(), f));
+    case 0x1A: return Answer::with(SimConsumables::rfidRecord(fw.profile(), f));
+    case 0x50: {
+        const std::string& text = fw.profile().photocell;
+        return Answer::with({SimFrame::build(0x60, Bytes(text.begin(), text.end())), {}});
+    }
     default:
         if (settingTable().count(f.command)) return setting(fw, f);
+        if (acknowledgedService(f.command)) return Answer::with(answerWith(static_cast<uint8_t>(f.command + 0x10), 1));
         return Answer::pass();
     }
 }

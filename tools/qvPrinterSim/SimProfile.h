@@ -40,6 +40,26 @@ struct SimProfile {
     std::vector<int> blockRequests;
     bool noGoAhead = false;
 
+    // Consumables: the tag records (12 bytes each: UUID 8, restriction count 2, used count 2),
+    // one answered per tag request (0x52 d, d from 1) until the end answer (0x63); the usage
+    // counters (0x54); the RFID record of the label roll (0x1A), refused, or not supported.
+    std::vector<Bytes> tagRecords = {
+        {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x01, 0xF4, 0x00, 0x0C},
+        {0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x18, 0x00, 0x64, 0x00, 0x63},
+    };
+    uint16_t restrictionCount = 500;
+    uint16_t usedCount = 12;
+    enum class RfidRecord { Present, Refused, Unsupported };
+    RfidRecord rfidRecord = RfidRecord::Present;
+    Bytes rollUuid = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    std::string rollBarcode = "6901234567892";
+    std::string rollBatch = "B2026";
+    uint16_t rollRestriction = 50;
+    uint16_t rollUsed = 7;
+    uint8_t rollPaperType = 2;
+    // Photocell reading (0x50), text.
+    std::string photocell = "PC 512";
+
     // Third generation: the hardware information (0xA5): the longest page printed in one pass
     // with its copy count, and the ready level the host waits for; the ready level the page
     // status reports; how long a copy takes to print (through the clock seam).
