@@ -152,6 +152,15 @@ public:
     // tables).
     struct PageCommand;
     struct ServiceCommand;
+    // One value read with the basic-information query: its type, the answer code it needs (-1:
+    // any answer), the record of a failed query (null: the query's own) and of an answer of
+    // another command.
+    struct BasicQuery {
+        uint8_t type;
+        int answerCode;
+        const char* queryFailText;
+        const char* wrongAnswerText;
+    };
 
 protected:
     // The status report from the status answer: asked again when the byte at powerByte is 0;
@@ -173,6 +182,10 @@ private:
     bool endPrint(const char* begin, int state);
     bool runPageCommand(const PageCommand& c, const std::vector<uint8_t>& data);
     bool runService(const ServiceCommand& c, const std::vector<uint8_t>& data);
+    // The query's answer into reply (kReplyBufferSize bytes); false with the query's record.
+    bool askBasic(const BasicQuery& q, unsigned char* reply);
+    // Logs the reader's line, asks, and writes answer byte 4 through out.
+    bool readByte(const char* log, const BasicQuery& q, int* out);
     // Writes a row frame; where the row ends a block (or the page) judges the printer's word.
     bool sendRowFrame(const std::vector<uint8_t>& frame, int next, bool lastRecord, int* errorRow, bool blankRow);
     // Waits (at most 30 s) for the printer to be ready again after a block, counting copies.

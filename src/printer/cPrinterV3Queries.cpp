@@ -51,34 +51,31 @@ std::vector<uint8_t> frameData(const std::vector<uint8_t>& frame) {
     return std::vector<uint8_t>(frame.begin() + 4, frame.end() - 3);
 }
 
-// One identity query: its basic-information type, the answer code, and the record when another
-// command answers.
-struct IdentityQuery {
-    uint8_t type;
-    uint8_t answerCode;
-    const char* wrongAnswerText;
-};
+using Query = cPrinterV3::BasicQuery;
 
-const IdentityQuery kSn = {11, 0x4B, "error:get Sn!"};
-const IdentityQuery kHardware = {12, 0x4C, "error:get HardwareVersion!"};
-const IdentityQuery kMac = {13, 0x4D, "error:get MacAddress!"};
+const Query kSn = {11, 0x4B, nullptr, "error:get Sn!"};
+const Query kHardware = {12, 0x4C, nullptr, "error:get HardwareVersion!"};
+const Query kMac = {13, 0x4D, nullptr, "error:get MacAddress!"};
 
-bool ask(cPrinter& p, const IdentityQuery& q, unsigned char* reply) {
-    if (!p.qvGetPrinterBasicInfo(q.type, reply, cPrinter::kReplyBufferSize)) return false;
-    if (reply[2] != q.answerCode) {
+}  // namespace
+
+bool cPrinterV3::askBasic(const BasicQuery& q, unsigned char* reply) {
+    if (!qvGetPrinterBasicInfo(q.type, reply, kReplyBufferSize)) {
+        if (q.queryFailText) setPrintLastError(false, -1, q.queryFailText);
+        return false;
+    }
+    if (q.answerCode >= 0 && reply[2] != q.answerCode) {
         // Another command's answer is no value: the caller must not read success.
-        cPrinter::setPrintLastError(false, -1, q.wrongAnswerText);
+        setPrintLastError(false, -1, q.wrongAnswerText ? q.wrongAnswerText : "");
         return false;
     }
     return true;
 }
 
-}  // namespace
-
 bool cPrinterV3::getPrinterSn(std::string* serialNumber) {
     QV_LOG_INFO << gbkText("获取sn号");
     unsigned char a[kReplyBufferSize] = {};
-    if (!ask(*this, kSn, a)) return false;
+    if (!askBasic(kSn, a)) return false;
     char text[16];
     std::snprintf(text, sizeof text, "%02x%02x%02x%02x%02x", a[4], a[5], a[6], a[7], a[8]);
     m_serialNumber = text;
@@ -89,7 +86,7 @@ bool cPrinterV3::getPrinterSn(std::string* serialNumber) {
 bool cPrinterV3::getPrinterHardwareVersion(std::string* version) {
     if (m_hardwareVersion.empty()) {
         unsigned char a[kReplyBufferSize] = {};
-        if (!ask(*this, kHardware, a)) return false;
+        if (!askBasic(kHardware, a)) return false;
         char text[16];
         std::snprintf(text, sizeof text, "%d.%02d", a[4], a[5]);
         m_hardwareVersion = text;
@@ -102,7 +99,7 @@ bool cPrinterV3::getMacAddress(std::string* mac) {
     QV_LOG_INFO << gbkText("获取mac地址");
     if (m_macAddress.empty()) {
         unsigned char a[kReplyBufferSize] = {};
-        if (!ask(*this, kMac, a)) return false;
+        if (!askBasic(kMac, a)) return false;
         char text[24];
         std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", a[4], a[5], a[6], a[7], a[8], a[9]);
         m_macAddress = text;

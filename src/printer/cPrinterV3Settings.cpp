@@ -63,38 +63,14 @@ const RetrySetting& paperRow() {
     return row;
 }
 
-// One reader of a byte value: its info type, the answer code it needs (-1: any answer), and the
-// records of a failed query (null: the query's own) and of an answer of another command.
-struct Reader {
-    const char* log;
-    uint8_t type;
-    int answerCode;
-    const char* queryFailText;
-    const char* wrongAnswerText;
-};
+using Query = cPrinterV3::BasicQuery;
 
-const Reader kSpeed = {"获取速度", 2, 0x42, nullptr, "error:get Speed!"};
-const Reader kLabelType = {"获取纸张类型", 3, 0x43, nullptr, "error:get LabelType!"};
-const Reader kDensity = {"获取浓度", 1, 0x41, "error:get Density!", "error:get Density!"};
-const Reader kLanguage = {"获取语言类型", 6, -1, nullptr, nullptr};
-const Reader kPowerOff = {"获取自动关机时间", 7, 0x47, nullptr, "error:get AutoShutDownTime!"};
-const Reader kPower = {"获取电量", 10, 0x4A, nullptr, "error:get Power!"};
-
-bool readByte(cPrinter& p, const Reader& r, int* out) {
-    QV_LOG_INFO << gbkText(r.log);
-    unsigned char reply[cPrinter::kReplyBufferSize] = {};
-    if (!p.qvGetPrinterBasicInfo(r.type, reply)) {
-        if (r.queryFailText) cPrinter::setPrintLastError(false, -1, r.queryFailText);
-        return false;
-    }
-    if (r.answerCode >= 0 && reply[2] != r.answerCode) {
-        // Another command's answer is no value: the caller must not read success.
-        cPrinter::setPrintLastError(false, -1, r.wrongAnswerText);
-        return false;
-    }
-    if (out) *out = reply[4];
-    return true;
-}
+const Query kSpeed = {2, 0x42, nullptr, "error:get Speed!"};
+const Query kLabelType = {3, 0x43, nullptr, "error:get LabelType!"};
+const Query kDensity = {1, 0x41, "error:get Density!", "error:get Density!"};
+const Query kLanguage = {6, -1, nullptr, nullptr};
+const Query kPowerOff = {7, 0x47, nullptr, "error:get AutoShutDownTime!"};
+const Query kPower = {10, 0x4A, nullptr, "error:get Power!"};
 
 }  // namespace
 
@@ -108,9 +84,17 @@ bool cPrinterV3::setPrintSpeed(int speed) { return SettingExchange::runRetry(*th
 bool cPrinterV3::setPrintDensity(int density) { return SettingExchange::runRetry(*this, densityRow(), density); }
 bool cPrinterV3::setPrintPaper(int paper) { return SettingExchange::runRetry(*this, paperRow(), paper); }
 
-bool cPrinterV3::getPrintSpeed(int* speed) { return readByte(*this, kSpeed, speed); }
-bool cPrinterV3::getPrintLabelType(int* type) { return readByte(*this, kLabelType, type); }
-bool cPrinterV3::getPrintDensity(int* density) { return readByte(*this, kDensity, density); }
-bool cPrinterV3::getPrinterLanguageType(int* language) { return readByte(*this, kLanguage, language); }
-bool cPrinterV3::getPrinterAutoShutDownTime(int* time) { return readByte(*this, kPowerOff, time); }
-bool cPrinterV3::getPower(int* level) { return readByte(*this, kPower, level); }
+bool cPrinterV3::readByte(const char* log, const BasicQuery& q, int* out) {
+    QV_LOG_INFO << gbkText(log);
+    unsigned char reply[kReplyBufferSize] = {};
+    if (!askBasic(q, reply)) return false;
+    if (out) *out = reply[4];
+    return true;
+}
+
+bool cPrinterV3::getPrintSpeed(int* speed) { return readByte("获取速度", kSpeed, speed); }
+bool cPrinterV3::getPrintLabelType(int* type) { return readByte("获取纸张类型", kLabelType, type); }
+bool cPrinterV3::getPrintDensity(int* density) { return readByte("获取浓度", kDensity, density); }
+bool cPrinterV3::getPrinterLanguageType(int* language) { return readByte("获取语言类型", kLanguage, language); }
+bool cPrinterV3::getPrinterAutoShutDownTime(int* time) { return readByte("获取自动关机时间", kPowerOff, time); }
+bool cPrinterV3::getPower(int* level) { return readByte("获取电量", kPower, level); }

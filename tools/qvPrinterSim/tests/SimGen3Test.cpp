@@ -130,3 +130,23 @@ TEST_F(Gen3Sim, PageStatusFaults) {
 }
 
 }  // namespace qvsim::test
+
+namespace qvsim::test {
+
+// A status query between two row frames is answered, and the page stays whole.
+TEST_F(Gen3Sim, QueryBetweenRows) {
+    m_host->exchange(hex("55 55 01 02 00 01 02 AA AA"), 8);
+    m_host->exchange(hex("55 55 03 01 01 03 AA AA"), 8);
+    m_host->exchange(hex("55 55 13 06 00 02 00 08 00 01 1E AA AA"), 8);  // 2 rows, 1 copy
+    m_host->write(hex("55 55 85 07 00 00 01 00 00 01 80 02 AA AA"));
+    EXPECT_EQ(m_host->exchange(kStatus, 20).size(), 20u);
+    EXPECT_EQ(m_host->exchange(hex("55 55 85 07 00 01 01 00 00 01 80 03 AA AA"), 9),
+              hex("55 55 D3 03 00 01 01 D0 AA AA"));
+    m_host->exchange(hex("55 55 E3 01 01 E3 AA AA"), 8);
+    const auto pages = m_sim->pages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].data, hex("80 80"));
+    EXPECT_TRUE(m_sim->problems().empty());
+}
+
+}  // namespace qvsim::test

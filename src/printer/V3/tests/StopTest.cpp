@@ -80,3 +80,40 @@ TEST_F(StopAndPause, WithoutAJob) {
     ASSERT_TRUE(waitFor(0xA6, 1));
     EXPECT_EQ(sim->frames(0xA6).front().data, (Bytes{0x02}));
 }
+
+// Queries and settings from another thread while a page prints: each exchange stays whole, the
+// page comes out as sent and every copy is counted.
+TEST_F(StopAndPause, QueriesWhileAPagePrints) {
+    start([](qvsim::SimProfile& s) { s.pageRowLimit = 400; });
+    // Real-time port waits: a query that a loaded machine slows must not fail and stop the page.
+    platform::Clock::setTimeScale(1.0);
+    const int rows = 1000, width = 384;
+    const Bytes page = makeV3Page(rows, width);
+    ASSERT_TRUE(p->startJob(0, 1));
+    ASSERT_TRUE(p->startPage());
+    ASSERT_TRUE(p->drawImage(copyOf(page), rows, width));
+    resetRecord();
+    std::atomic<bool> done{false};
+    int answered = 0, wrong = 0;
+    std::thread asker([&] {
+        while (!done) {
+            std::string serial;
+            int density = 0;
+            const bool ok = p->getPrinterSn(&serial) && p->setPrintDensity(3) && p->getPrintDensity(&density);
+            ok && density == 3 && serial == "123456789a" ? ++answered : ++wrong;
+        }
+    });
+    const int printed = p->commitJob(5, 2, "");
+    done = true;
+    asker.join();
+    EXPECT_EQ(printed, 2);
+    EXPECT_GT(answered, 0);
+    EXPECT_EQ(wrong, 0);
+    ASSERT_TRUE(sim->waitForPages(2, 5000));
+    for (const auto& got : sim->pages()) EXPECT_TRUE(got.data == page);
+    const auto problems = sim->problems();
+    EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+    std::vector<int> pages, copies;
+    takeLists(pages, copies);
+    EXPECT_EQ(copies, (std::vector<int>{1, 2}));
+}
