@@ -120,12 +120,12 @@ class Gen3Information(Gen3Server):
                                  "result": '{"parameter":{"qestrictionNumber":500,"usedNumber":12}}\n'}),
             ("getConsumablesRfidInfo",
              {"errorCode": 0, "info": "get rfid information success!", "result": 0,
-              "RFID_UUID": "0123456789abcdef", "RFID_BARCODE": "6901234567892", "RFID_BATCH_SERIAL_NUMBER": "B2026",
-              "RFID_ALL_PAPER_METRES": 50, "RFID_USED_PAPER_METRES": 7, "RFID_CONSUMABLES_TYPE": "2"}),
+              "RFID_UUID": "0123456789abcdef", "RFID_BARCODE": "BC123", "RFID_BATCH_SERIAL_NUMBER": "LOT7",
+              "RFID_ALL_PAPER_METRES": 500, "RFID_USED_PAPER_METRES": 12, "RFID_CONSUMABLES_TYPE": "3"}),
             ("getPrinterTagID", {"errorCode": 0, "info": "get tag id success!",
-                                 "result": '{"IdNumber":2,"parameter":[{"UUID":"1122334455667788",'
-                                           '"qestrictionNumber":500,"usedNumber":12},{"UUID":"A1B2C3D4E5F60718",'
-                                           '"qestrictionNumber":100,"usedNumber":99}]}\n'}),
+                                 "result": '{"IdNumber":2,"parameter":[{"UUID":"1011121314151617",'
+                                           '"qestrictionNumber":1001,"usedNumber":10},{"UUID":"2021222324252627",'
+                                           '"qestrictionNumber":1002,"usedNumber":20}]}\n'}),
         ]
 
         async def run():

@@ -4,6 +4,8 @@
 
 #include "src/control/PrinterFactory.h"
 #include "src/printer/cPrinter.h"
+#include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
+#include "src/printer/k40Printer/Ck40Printer.h"
 #include "src/printer/V3/K40Printer/cK40V3.h"
 #include "src/printer/V3/K6TPrinter/cK6tV3.h"
 #include "src/printer/V3/K805Printer/cK805V3.h"
@@ -21,7 +23,7 @@ bool version(const ProbeFacts& f, int v) { return f.version == v; }
 bool thirdGeneration(const ProbeFacts& f) { return f.version != 1 && f.version != 2; }
 
 constexpr int kK805Code = 0x0B00;
-constexpr int kK40FirstGenCode = 0x0301;
+constexpr int kK40Code = 0x0301;  // the K40 of its own command rows, at any protocol generation
 
 }  // namespace
 
@@ -31,9 +33,14 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
         // The generic first-generation command set.
         {"CqvPrinter", {"K6T"}, [](const ProbeFacts& f) { return version(f, 1); }, A::Build, make<CqvPrinter>, "K6T"},
         {"CqvPrinter", {"V9"}, [](const ProbeFacts& f) { return version(f, 1); }, A::Build, make<CqvPrinter>, "V9"},
+        // The first-generation K40 family.
+        {"Ck40Printer", {"K40"}, [](const ProbeFacts& f) { return f.typeCode == kK40Code; }, A::Build,
+         make<Ck40Printer>, "K40"},
+        {"Ck40M5QPrinter", {"K40"}, [](const ProbeFacts& f) { return f.typeCode != kK40Code && version(f, 1); },
+         A::Build, make<Ck40M5QPrinter>, "K40"},
         // The third generation.
         {"cK6tV3", {"K6T", "V9"}, thirdGeneration, A::Build, make<cK6tV3>, nullptr},
-        {"cK40V3", {"K40"}, [](const ProbeFacts& f) { return f.typeCode != kK40FirstGenCode && thirdGeneration(f); },
+        {"cK40V3", {"K40"}, [](const ProbeFacts& f) { return f.typeCode != kK40Code && thirdGeneration(f); },
          A::Build, make<cK40V3>, "K40"},
         {"cK805V3", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && version(f, 3); }, A::Build,
          make<cK805V3>, "K805"},

@@ -97,6 +97,14 @@ public:
     bool getPrinterTimes(std::string* json) override;
     bool getRfidPara(std::string* json) override;
 
+    // --- firmware ---
+    // Checks the versions, reads the file and its CRC, announces the update (0xF5) and serves the
+    // blocks the printer asks for, with progress; blocks the caller for the whole transfer.
+    bool updateFirmware(std::string fileName, std::string strSwVersion, std::string strCrc,
+                        std::string strHwVersion, int nPrinterType) override;
+    // From another thread: stops a running update after the block in flight (up to 5 s).
+    bool cancleUpdateFirmware() override;
+
     // --- the third generation's page commands (each one frame and its answer) ---
     virtual bool qvSetPrintAllTime();  // 0x01 print start with the job's page count
     virtual bool qvSetPagePrint();     // 0x03 page start

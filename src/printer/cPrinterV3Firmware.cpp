@@ -12,6 +12,8 @@ bool cPrinterV3::updateFirmware(std::string fileName, std::string strSwVersion, 
         setPrintLastError(false, 2, "firmware version error or printer type error!");
         return false;
     }
+    // Every update reports its progress from its first block on, 0 included.
+    m_updatePercent = -1;
     return updateFirmwareWithCrc(fileName, strCrc, [&] { return qvSetUpdateFirmware(strSwVersion); });
 }
 

@@ -3,43 +3,55 @@
 namespace qvsim {
 namespace {
 
-void putBe16(Bytes& d, uint16_t v) {
+void put16(Bytes& d, int v) {
     d.push_back(static_cast<uint8_t>(v >> 8));
     d.push_back(static_cast<uint8_t>(v));
 }
 
-void putText(Bytes& d, const std::string& text) {
-    d.push_back(static_cast<uint8_t>(text.size()));
-    d.insert(d.end(), text.begin(), text.end());
-}
-
 }  // namespace
 
-SimFirmware::Reply SimConsumables::tagRecord(const SimProfile& p, const SimFrame& f) {
-    if (f.data.size() != 1) return SimFirmware::noSupport(f.command);
-    const size_t d = f.data[0];
-    if (d >= 1 && d <= p.tagRecords.size()) return {SimFrame::build(0x62, p.tagRecords[d - 1]), {}};
-    return {SimFrame::build(0x63, {0x00}), {}};
+SimFirmware::Reply statusAnswer(const SimProfile& p, const StatusLayout& layout) {
+    Bytes d(static_cast<size_t>(layout.dataBytes), 0);
+    auto put = [&](int replyByte, uint8_t v) {
+        if (replyByte >= 4 && replyByte - 4 < layout.dataBytes) d[static_cast<size_t>(replyByte - 4)] = v;
+    };
+    put(layout.cap, p.capStatus);
+    put(layout.power, p.power);
+    put(layout.paper, p.paperStatus);
+    put(layout.rfid, p.rfidStatus);
+    return {SimFrame::build(0xDD, d), {}};
 }
 
-SimFirmware::Reply SimConsumables::counters(const SimProfile& p, const SimFrame& f) {
+SimFirmware::Reply tagAnswer(const SimProfile& p, const SimFrame& f) {
     if (f.data.size() != 1) return SimFirmware::noSupport(f.command);
+    const int k = f.data[0];
+    if (k < 1 || k > p.tagRecords) return {SimFrame::build(0x63, {0}), {}};
     Bytes d;
-    putBe16(d, p.restrictionCount);
-    putBe16(d, p.usedCount);
+    for (int i = 0; i < 8; ++i) d.push_back(static_cast<uint8_t>(0x10 * k + i));
+    put16(d, 1000 + k);  // restriction count
+    put16(d, 10 * k);    // used count
+    return {SimFrame::build(0x62, d), {}};
+}
+
+SimFirmware::Reply countersAnswer(const SimProfile& p) {
+    Bytes d;
+    put16(d, p.counterLimit);
+    put16(d, p.counterUsed);
     return {SimFrame::build(0x64, d), {}};
 }
 
-SimFirmware::Reply SimConsumables::rfidRecord(const SimProfile& p, const SimFrame& f) {
-    if (f.data.size() != 1 || p.rfidRecord == SimProfile::RfidRecord::Unsupported)
-        return SimFirmware::noSupport(f.command);
+SimFirmware::Reply rfidRecordAnswer(const SimProfile& p) {
+    if (p.rfidRecord == SimProfile::RfidRecord::Unsupported) return SimFirmware::noSupport(0x1A);
     if (p.rfidRecord == SimProfile::RfidRecord::Refused) return {SimFrame::build(0x2A, {0x00}), {}};
-    Bytes d = p.rollUuid;
-    putText(d, p.rollBarcode);
-    putText(d, p.rollBatch);
-    putBe16(d, p.rollRestriction);
-    putBe16(d, p.rollUsed);
-    d.push_back(p.rollPaperType);
+    Bytes d = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    const std::string barcode = "BC123", batch = "LOT7";
+    d.push_back(static_cast<uint8_t>(barcode.size()));
+    d.insert(d.end(), barcode.begin(), barcode.end());
+    d.push_back(static_cast<uint8_t>(batch.size()));
+    d.insert(d.end(), batch.begin(), batch.end());
+    put16(d, p.counterLimit);
+    put16(d, p.counterUsed);
+    d.push_back(3);  // paper type
     return {SimFrame::build(0x2A, d), {}};
 }
 

@@ -9,9 +9,6 @@
 namespace qvsim {
 namespace {
 
-constexpr uint8_t kStatusAnswer = 0xDD;
-constexpr size_t kStatusDataBytes = 13;
-
 int be16(const Bytes& d, size_t at) { return d[at] << 8 | d[at + 1]; }
 void putBe16(Bytes& d, int v) {
     d.push_back(static_cast<uint8_t>(v >> 8));
@@ -76,9 +73,9 @@ SimDialect::Answer SimGen3Dialect::handle(SimFirmware& fw, const SimFrame& f) {
         for (const auto& [command, row] : settingTable()) fw.profile().*(row.field) = defaults.*(row.field);
         return Answer::with(answerWith(0x38, 1));
     }
-    case 0x52: return Answer::with(SimConsumables::tagRecord(fw.profile(), f));
-    case 0x54: return Answer::with(SimConsumables::counters(fw.profile(), f));
-    case 0x1A: return Answer::with(SimConsumables::rfidRecord(fw.profile(), f));
+    case 0x52: return Answer::with(tagAnswer(fw.profile(), f));
+    case 0x54: return Answer::with(countersAnswer(fw.profile()));
+    case 0x1A: return Answer::with(rfidRecordAnswer(fw.profile()));
     case 0x50: {
         const std::string& text = fw.profile().photocell;
         return Answer::with({SimFrame::build(0x60, Bytes(text.begin(), text.end())), {}});
@@ -218,17 +215,7 @@ SimDialect::Answer SimGen3Dialect::hardwareInfo(SimFirmware& fw, const SimFrame&
 SimDialect::Answer SimGen3Dialect::status(SimFirmware& fw, const SimFrame& f) {
     if (f.data.size() != 1 || (f.data[0] != 1 && f.data[0] != 2)) return Answer::pass();
     const SimProfile& p = fw.profile();
-    Bytes d(kStatusDataBytes, 0);
-    if (shortStatus(p)) {
-        d[8] = p.capStatus;
-        d[9] = p.power;
-    } else {
-        d[9] = p.capStatus;
-        d[10] = p.power;
-        d[11] = p.paperStatus;
-        d[12] = p.rfidStatus;
-    }
-    return Answer::with({SimFrame::build(kStatusAnswer, d), {}});
+    return Answer::with(statusAnswer(p, shortStatus(p) ? kK6tGen3Status : kK40Status));
 }
 
 SimDialect::Answer SimGen3Dialect::basicInfo(SimFirmware& fw, const SimFrame& f) {

@@ -14,9 +14,9 @@ namespace qvsim {
 // printer prints the page's copies one by one, a copy every copyMs (through the clock seam),
 // counting each; a print start (0x01) sets the count to 0, a print end (0xF3) drops what is
 // still to print. Settings are answered with command + 0x10 (paper 0x8F) and kept for the
-// basic-information answers. The status answer (0xDC) has 13 data bytes: cover, power, paper
-// and RFID status at data bytes 9 to 12 (K6T and V9: cover and power at 8 and 9). The roll's
-// tag records, usage counters and RFID record come from SimConsumables; the service commands
+// basic-information answers. The status answer (0xDC) is the K40 family's (cover, power, paper
+// and RFID status at data bytes 9 to 12; K6T and V9: 13 data bytes, cover and power at 8 and
+// 9). The roll's tag records, usage counters and RFID record come from SimConsumables; the service commands
 // are acknowledged (command + 0x10, status 1) and recorded; the firmware update is the generic
 // printer's (CRC path).
 class SimGen3Dialect : public SimDialect {

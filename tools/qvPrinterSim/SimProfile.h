@@ -30,6 +30,9 @@ struct SimProfile {
     uint8_t rfidStatus = 0;        // status answer of the families that report the RFID reader
     bool rfid = false;             // RFID probe answer
     uint8_t paper = 1;             // paper setting (0x8E), stored only
+    uint8_t tagRecords = 2;        // RFID tag records the families with tag queries report (0x52)
+    uint16_t counterLimit = 500;   // usage counters (0x54) and the RFID record (0x1A)
+    uint16_t counterUsed = 12;
     // The 200-row pause answer only when the host asks (0x86), not at once after the row.
     bool pauseOnlyWhenAsked = false;
     // Firmware update: judge every received image as bad; ask for block 0 again and again.
@@ -40,23 +43,10 @@ struct SimProfile {
     std::vector<int> blockRequests;
     bool noGoAhead = false;
 
-    // Consumables: the tag records (12 bytes each: UUID 8, restriction count 2, used count 2),
-    // one answered per tag request (0x52 d, d from 1) until the end answer (0x63); the usage
-    // counters (0x54); the RFID record of the label roll (0x1A), refused, or not supported.
-    std::vector<Bytes> tagRecords = {
-        {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x01, 0xF4, 0x00, 0x0C},
-        {0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x18, 0x00, 0x64, 0x00, 0x63},
-    };
-    uint16_t restrictionCount = 500;
-    uint16_t usedCount = 12;
+    // The RFID consumable record (0x1A): given, refused (0x2A with one data byte 0), or unknown
+    // to the printer (the no-support frame).
     enum class RfidRecord { Present, Refused, Unsupported };
     RfidRecord rfidRecord = RfidRecord::Present;
-    Bytes rollUuid = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
-    std::string rollBarcode = "6901234567892";
-    std::string rollBatch = "B2026";
-    uint16_t rollRestriction = 50;
-    uint16_t rollUsed = 7;
-    uint8_t rollPaperType = 2;
     // Photocell reading (0x50), text.
     std::string photocell = "PC 512";
 

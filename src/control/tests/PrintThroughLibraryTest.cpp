@@ -132,8 +132,9 @@ TEST_F(PrintThroughLibrary, CopiesCountedByAThirdGenerationPrinter) {
     int* numbers = nullptr;
     int* copies = nullptr;
     ASSERT_TRUE(SDK_FN(lib, onPrintPageCompleted)(&numbers, &copies, nullptr, nullptr));
-    EXPECT_EQ(std::vector<int>(numbers, numbers + 3), (std::vector<int>{4, 4, 4}));
-    EXPECT_EQ(std::vector<int>(copies, copies + 3), (std::vector<int>{1, 2, 3}));
+    // Counted arrays: the element count (with the count itself) first.
+    EXPECT_EQ(std::vector<int>(numbers, numbers + 4), (std::vector<int>{4, 4, 4, 4}));
+    EXPECT_EQ(std::vector<int>(copies, copies + 4), (std::vector<int>{4, 1, 2, 3}));
     SDK_FN(lib, freeData)(numbers);
     SDK_FN(lib, freeData)(copies);
     EXPECT_TRUE(SDK_FN(lib, endJob)());

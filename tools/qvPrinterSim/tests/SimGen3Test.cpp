@@ -78,8 +78,8 @@ TEST_F(Gen3Sim, CopiesAreCounted) {
     EXPECT_EQ(m_host->exchange(kPageStatus, 15), hex("55 55 A4 08 00 00 00 00 01 00 00 00 AD AA AA"));
 }
 
-// K40 and K805 report cover, power, paper and RFID at data bytes 9 to 12; K6T and V9 cover and
-// power at 8 and 9.
+// K40 and K805 report cover, power, paper and RFID at data bytes 9 to 12 (the K40 family's
+// layout); K6T and V9 cover and power at 8 and 9.
 TEST_F(Gen3Sim, StatusLayouts) {
     auto set = [](SimProfile& p) {
         p.capStatus = 1;
@@ -88,7 +88,8 @@ TEST_F(Gen3Sim, StatusLayouts) {
         p.rfidStatus = 2;
     };
     startAs("K40", set);
-    EXPECT_EQ(m_host->exchange(kStatus, 20), hex("55 55 DD 0D 00 00 00 00 00 00 00 00 00 01 50 01 02 82 AA AA"));
+    EXPECT_EQ(m_host->exchange(kStatus, 23),
+              hex("55 55 DD 10 00 00 00 00 00 00 00 00 00 01 50 01 02 00 00 00 9F AA AA"));
     startAs("K6T", set);
     EXPECT_EQ(m_host->exchange(kStatus, 20), hex("55 55 DD 0D 00 00 00 00 00 00 00 00 01 50 00 00 00 81 AA AA"));
 }
@@ -139,7 +140,7 @@ TEST_F(Gen3Sim, QueryBetweenRows) {
     m_host->exchange(hex("55 55 03 01 01 03 AA AA"), 8);
     m_host->exchange(hex("55 55 13 06 00 02 00 08 00 01 1E AA AA"), 8);  // 2 rows, 1 copy
     m_host->write(hex("55 55 85 07 00 00 01 00 00 01 80 02 AA AA"));
-    EXPECT_EQ(m_host->exchange(kStatus, 20).size(), 20u);
+    EXPECT_EQ(m_host->exchange(kStatus, 23).size(), 23u);
     EXPECT_EQ(m_host->exchange(hex("55 55 85 07 00 01 01 00 00 01 80 03 AA AA"), 9),
               hex("55 55 D3 03 00 01 01 D0 AA AA"));
     m_host->exchange(hex("55 55 E3 01 01 E3 AA AA"), 8);

@@ -1,6 +1,8 @@
 // The third generation's configuration and service commands on a scripted printer: each
 // argument gives the exact frame, or its console refusal with nothing sent; and how the single
 // exchange judges the printer's answer.
+#include <map>
+
 #include "src/printer/V3/tests/ScriptedV3.h"
 
 namespace {
@@ -98,16 +100,17 @@ TEST_F(ConfigCommands, PrimitivesTable) {
         {"update start 4.0g", [](cPrinterV3& p) { return p.qvSetUpdateFirmware("4.0g"); }, {}, false, nullptr, 2,
          "Error hardware version format!"},
     };
-    // Status 2: neither 0 nor 1, and still a yes for the single exchange. (The page-size
-    // commands take only 1.)
-    answer([](const Bytes& f) {
-        const uint8_t status = f[2] == 0x13 ? 0x01 : 0x02;
-        return std::vector<Piece>{{frame(static_cast<uint8_t>(f[2] + 0x10), {status})}};
-    });
+    platform::Clock::setTimeScale(1.0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clearFrames();
         LastError::set(true, 0, "no error!");
+        // Status 2: neither 0 nor 1, and still a yes for the single exchange. (The page-size
+        // commands take only 1.)
+        if (!c.frame.empty()) {
+            const uint8_t command = c.frame[2];
+            preload(frame(static_cast<uint8_t>(command + 0x10), {uint8_t(command == 0x13 ? 0x01 : 0x02)}));
+        }
         EXPECT_EQ(c.call(p), c.result);
         settle();
         const auto frames = sent();
@@ -152,18 +155,22 @@ TEST_F(ConfigCommands, SingleExchangeOutcomes) {
         {"update start silent", [](cPrinterV3& p) { return p.qvSetUpdateFirmware("4.01"); }, -1, false, 6,
          "qvSetUpdateFirmware timeout!"},
     };
+    platform::Clock::setTimeScale(1.0);
+    const std::map<std::string, uint8_t> commands = {
+        {"motor drive silent", 0x24}, {"print count silent", 0x15}, {"cancel silent", 0xDA},
+        {"encode key silent", 0x1C}, {"test page refused", 0x80}, {"hardware version refused", 0x29},
+        {"disconnect accepted", 0xFE}, {"paper feed unknown", 0x25}, {"update start refused", 0xF5},
+        {"update start silent", 0xF5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const int status = c.status;
-        answer([status](const Bytes& f) -> std::vector<Piece> {
-            if (status == -1) return {};
-            if (status == -2) return {{frame(0x00, {f[2]})}};
-            return {{frame(static_cast<uint8_t>(f[2] + 0x10), {static_cast<uint8_t>(status)})}};
-        });
         clearFrames();
         LastError::set(true, 0, "no error!");
+        const uint8_t command = commands.at(c.what);
+        if (c.status == -2) preload(frame(0x00, {command}));
+        if (c.status >= 0) preload(frame(static_cast<uint8_t>(command + 0x10), {static_cast<uint8_t>(c.status)}));
         EXPECT_EQ(c.call(p), c.result);
         expectRecord(c.code == 0, c.code, c.text);
+        settle();
         EXPECT_EQ(sent().size(), 1u);
     }
 }

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <fstream>
 
@@ -65,6 +66,9 @@ TEST_F(Firmware, BlocksAndProgress) {
         EXPECT_TRUE(p->updateFirmware(path, "4.01", crc, "", 0));
         expectRecord(true, 0, "no error!");
         EXPECT_EQ(progress(), c.progress);
+        // The finish frame goes out without an answer: wait until the printer has taken it.
+        for (int i = 0; i < 2000 && !sim->update().finished(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const auto update = sim->update();
         EXPECT_TRUE(update.finished());
         EXPECT_EQ(update.image(), m_data);
@@ -123,7 +127,8 @@ TEST_F(Firmware, CachesAfterAnUpdate) {
         s.mac = {0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
     });
     std::string crc;
-    ASSERT_TRUE(p->updateFirmware(file(300, crc), "4.01", crc, "", 0));
+    const std::string path = file(300, crc);
+    ASSERT_TRUE(p->updateFirmware(path, "4.01", crc, "", 0));
     EXPECT_TRUE(p->getPrinterHardwareVersion(&text));
     EXPECT_EQ(text, "1.06");
     EXPECT_TRUE(p->getMacAddress(&text));

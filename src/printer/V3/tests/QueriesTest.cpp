@@ -62,19 +62,19 @@ TEST_F(Queries, LabelRoll) {
     // Two tag records, then the end of the list.
     EXPECT_TRUE(p->getPrinterTagID(&json));
     EXPECT_EQ(json,
-              "{\"IdNumber\":2,\"parameter\":[{\"UUID\":\"1122334455667788\",\"qestrictionNumber\":500,"
-              "\"usedNumber\":12},{\"UUID\":\"A1B2C3D4E5F60718\",\"qestrictionNumber\":100,\"usedNumber\":99}]}\n");
+              "{\"IdNumber\":2,\"parameter\":[{\"UUID\":\"1011121314151617\",\"qestrictionNumber\":1001,"
+              "\"usedNumber\":10},{\"UUID\":\"2021222324252627\",\"qestrictionNumber\":1002,\"usedNumber\":20}]}\n");
     EXPECT_EQ(sent(0x52), 3u);
     EXPECT_TRUE(p->getPrinterTimes(&json));
     EXPECT_EQ(json, "{\"parameter\":{\"qestrictionNumber\":500,\"usedNumber\":12}}\n");
     EXPECT_TRUE(p->getRfidPara(&json));
     EXPECT_EQ(json,
-              "{\"parameter\":{\"UUID\":\"0123456789abcdef\",\"barcode\":\"6901234567892\",\"batchNumber\":\"B2026\","
-              "\"paperType\":\"2\",\"qestrictionNumber\":50,\"usedNumber\":7}}\n");
+              "{\"parameter\":{\"UUID\":\"0123456789abcdef\",\"barcode\":\"BC123\",\"batchNumber\":\"LOT7\","
+              "\"paperType\":\"3\",\"qestrictionNumber\":500,\"usedNumber\":12}}\n");
 
     // The end first: no records. A refused RFID record against one the printer does not know.
     sim->updateProfile([](qvsim::SimProfile& s) {
-        s.tagRecords.clear();
+        s.tagRecords = 0;
         s.rfidRecord = qvsim::SimProfile::RfidRecord::Refused;
     });
     EXPECT_TRUE(p->getPrinterTagID(&json));

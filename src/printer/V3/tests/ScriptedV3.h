@@ -64,6 +64,13 @@ protected:
             return std::vector<Piece>{{ScriptedPrinter::frame(static_cast<uint8_t>(f[2] + 1), {status})}};
         });
     }
+    // An answer put in the line before the command goes out: the exchange takes bytes already
+    // waiting as the front of its answer, so the printer's 2 ms commands are judged the same
+    // however late a loaded machine lets the script answer.
+    void preload(const Bytes& answer) {
+        m_printer.sendNow(answer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     // The frames after the connect handshake (and after the last clearFrames).
     std::vector<Bytes> sent() {
         auto all = m_printer.frames();

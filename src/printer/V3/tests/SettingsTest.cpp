@@ -8,15 +8,12 @@ namespace {
 
 class Settings : public ScriptedV3 {};
 
-using Answer = std::function<std::vector<ScriptedPrinter::Piece>(const std::vector<uint8_t>&)>;
-
-// The answer `code` [status] to every frame; status -1: silence.
-Answer replyWith(uint8_t code, int status) {
-    return [=](const std::vector<uint8_t>&) -> std::vector<ScriptedPrinter::Piece> {
-        if (status < 0) return {};
-        return {{ScriptedPrinter::frame(code, {static_cast<uint8_t>(status)})}};
-    };
-}
+// The printer's answer `code` [status] (status -1: silence).
+struct Answer {
+    uint8_t code;
+    int status;
+};
+Answer replyWith(uint8_t code, int status) { return {code, status}; }
 
 struct SettingCase {
     const char* what;
@@ -34,7 +31,7 @@ struct SettingCase {
 }  // namespace
 
 TEST_F(Settings, SettersTable) {
-    platform::Clock::setTimeScale(0.1);
+    platform::Clock::setTimeScale(1.0);
     const SettingCase cases[] = {
         {"density 0", [](cPrinterV3& p) { return p.setPrintDensity(0); }, replyWith(0x31, 1), 0x21, {0x00}, 1, true,
          0, "no error!", nullptr},
@@ -89,9 +86,11 @@ TEST_F(Settings, SettersTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        answer(c.answer);
         clearFrames();
         LastError::set(true, 0, "no error!");
+        // One answer waits in the line: the first try is judged by it, later tries hear nothing.
+        if (c.frames > 0 && c.answer.status >= 0)
+            preload(frame(c.answer.code, {static_cast<uint8_t>(c.answer.status)}));
         EXPECT_EQ(c.call(p), c.result);
         settle();
         const auto frames = sent();
@@ -110,7 +109,6 @@ TEST_F(Settings, SettersTable) {
 // A five-try setter sends nothing while an error is pending; the language and reset setters
 // leave that to the exchange and record their own disconnect.
 TEST_F(Settings, PendingError) {
-    answer(replyWith(0x31, 1));
     LastError::set(false, 2, "No paper");
     EXPECT_FALSE(p.setPrintDensity(1));
     expectRecord(false, 2, "No paper");
@@ -148,7 +146,11 @@ TEST_F(Settings, ReadersTable) {
     platform::Clock::setTimeScale(0.1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        answer(c.answer);
+        const Answer a = c.answer;
+        answer([a](const Bytes&) -> std::vector<Piece> {
+            if (a.status < 0) return {};
+            return {{frame(a.code, {static_cast<uint8_t>(a.status)})}};
+        });
         LastError::set(true, 0, "no error!");
         int value = -7;
         EXPECT_EQ((p.*c.read)(&value), c.result);
