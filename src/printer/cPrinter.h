@@ -243,8 +243,6 @@ protected:
     bool keepPageRaster(unsigned char* raster, int32_t rows, int32_t width);
     // Frees the raster of the last page; its size stays, a stop sizes its wait by it.
     void releasePageRaster();
-    // Asks a running update to stop and waits up to 5 s (ten 500 ms looks) for it to end.
-    bool cancelRunningUpdate();
     // True when the object has a port that is open.
     bool hasOpenPort() const;
     // Lets go of the port; the last user closes it (now, when no other thread is using it).

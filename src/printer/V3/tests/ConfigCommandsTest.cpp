@@ -112,7 +112,7 @@ TEST_F(ConfigCommands, PrimitivesTable) {
             preload(frame(static_cast<uint8_t>(command + 0x10), {uint8_t(command == 0x13 ? 0x01 : 0x02)}));
         }
         EXPECT_EQ(c.call(p), c.result);
-        settle();
+        settle(c.frame.empty() ? 0 : 1);
         const auto frames = sent();
         if (c.frame.empty()) {
             EXPECT_TRUE(frames.empty());
@@ -170,7 +170,7 @@ TEST_F(ConfigCommands, SingleExchangeOutcomes) {
         if (c.status >= 0) preload(frame(static_cast<uint8_t>(command + 0x10), {static_cast<uint8_t>(c.status)}));
         EXPECT_EQ(c.call(p), c.result);
         expectRecord(c.code == 0, c.code, c.text);
-        settle();
+        settle(1);
         EXPECT_EQ(sent().size(), 1u);
     }
 }

@@ -105,10 +105,12 @@ TEST_F(Firmware, Failures) {
         EXPECT_FALSE(p->updateFirmware(path, c.version, crc, "", 0));
         expectRecord(false, c.code, c.text);
         EXPECT_EQ(sim->frames(0xF5).size(), c.announced ? 1u : 0u);
-        if (!c.announced) EXPECT_TRUE(sim->frames(0x91).empty());
+        if (!c.announced) {
+            EXPECT_TRUE(sim->frames(0x91).empty());
+        }
     }
     // A missing file and a folder fail before the announcement too.
-    for (const std::string path : {std::string("/nonexistent/fw.bin"), std::string("/tmp")}) {
+    for (const char* path : {"/nonexistent/fw.bin", "/tmp"}) {
         resetRecord();
         EXPECT_FALSE(p->updateFirmware(path, "4.01", "00000000", "", 0));
         EXPECT_EQ(LastError::code(), 4) << path;

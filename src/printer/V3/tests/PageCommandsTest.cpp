@@ -89,7 +89,7 @@ TEST_F(PageCommands, FramesAndRefusals) {
         clearFrames();
         LastError::set(true, 0, "no error!");
         EXPECT_EQ(c.call(p), c.result);
-        settle();
+        settle(c.frames.size());
         EXPECT_EQ(sent(), c.frames);
         expectRecord(c.code == 0, c.code, c.text);
         if (c.consoleLine) {
@@ -105,7 +105,7 @@ TEST_F(PageCommands, LengthFieldOfLongRows) {
         const std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0x11);
         int e = -1;
         ASSERT_TRUE(p.qvSetDataTransferMode(0, 0, 1, row.data(), rowBytes, &e, false));
-        settle();
+        settle(1);
         const auto frames = sent();
         ASSERT_EQ(frames.size(), 1u);
         const Bytes& f = frames[0];
@@ -148,7 +148,7 @@ TEST_F(PageCommands, BlockEndsAreAnswered) {
         int errorRow = -1;
         EXPECT_TRUE(p.qvSetBlankRow(c.start, c.count, &errorRow, c.last));
         EXPECT_EQ(errorRow, -1);
-        settle();
+        settle(c.waits ? 2 : 1);
         EXPECT_EQ(sent(0x84).size(), 1u);
         EXPECT_EQ(sent(0xA3).size(), c.waits ? 1u : 0u);
         // The frame answered without being waited for stays behind: read it away.

@@ -83,8 +83,12 @@ protected:
         return out;
     }
     void clearFrames() { m_connectFrames = m_printer.frameCount(); }
-    // Waits until no frame has come for a while (commands that end without reading).
-    void settle() {
+    // Waits until at least `atLeast` frames have come since the last clearFrames (a loaded
+    // machine may deliver them late), then until no frame has come for a while (commands that
+    // end without reading).
+    void settle(size_t atLeast = 0) {
+        for (int i = 0; i < 5000 && m_printer.frameCount() < m_connectFrames + atLeast; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         size_t seen = m_printer.frameCount();
         for (int quiet = 0, i = 0; quiet < 20 && i < 2000; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

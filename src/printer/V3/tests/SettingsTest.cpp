@@ -92,7 +92,7 @@ TEST_F(Settings, SettersTable) {
         if (c.frames > 0 && c.answer.status >= 0)
             preload(frame(c.answer.code, {static_cast<uint8_t>(c.answer.status)}));
         EXPECT_EQ(c.call(p), c.result);
-        settle();
+        settle(c.frames);
         const auto frames = sent();
         EXPECT_EQ(frames.size(), c.frames);
         for (const auto& f : frames) {
