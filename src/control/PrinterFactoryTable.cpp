@@ -9,6 +9,7 @@
 #include "src/printer/V3/K40Printer/cK40V3.h"
 #include "src/printer/V3/K6TPrinter/cK6tV3.h"
 #include "src/printer/V3/K805Printer/cK805V3.h"
+#include "src/printer/k52Printer/Ck52Printer.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 
 namespace {
@@ -44,6 +45,9 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
          A::Build, make<cK40V3>, "K40"},
         {"cK805V3", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && version(f, 3); }, A::Build,
          make<cK805V3>, "K805"},
+        // The first-generation K52 family: the model is named from the probe's type code.
+        {"Ck52Printer", {"K52", "K52U", "W615", "W615U"}, [](const ProbeFacts& f) { return version(f, 1); },
+         A::Build, make<Ck52Printer>, nullptr, true},
         // K805 without the third-generation protocol: the probe speaks to it.
         {"cPrinter", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && f.version != 3; },
          A::KeepProbe, nullptr, "K805"},

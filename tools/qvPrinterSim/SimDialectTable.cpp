@@ -3,6 +3,7 @@
 #include "tools/qvPrinterSim/SimDialect.h"
 #include "tools/qvPrinterSim/SimK40Dialect.h"
 #include "tools/qvPrinterSim/SimGen3Dialect.h"
+#include "tools/qvPrinterSim/SimK52Dialect.h"
 
 namespace qvsim {
 
@@ -16,6 +17,9 @@ const std::vector<SimDialectRow>& simDialects() {
              return p.protocol >= 3 && (p.model == "K6T" || p.model == "V9" || p.model == "K40" || p.model == "K805");
          },
          [] { return std::make_unique<SimGen3Dialect>(); }},
+        // The K52 family (K52, K52U, W615, W615U) on the first-generation protocol.
+        {"k52", [](const SimProfile& p) { return p.deviceType == 8 && p.protocol == 1; },
+         [] { return std::make_unique<SimK52Dialect>(); }},
     };
     return rows;
 }

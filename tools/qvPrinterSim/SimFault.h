@@ -27,6 +27,7 @@ struct SimFault {
         // The next `times` 200-row pause answers ask for the rows again from `row`
         // (D3 [row, 02]); the printer forgets the rows from there.
         Resend,
+        Replace,    // `bytes` written in place of the answer (a foreign or odd answer)
     };
     Kind kind = Kind::Silence;
     std::optional<uint8_t> command;
@@ -36,11 +37,12 @@ struct SimFault {
     Bytes bytes;
     int row = 0;  // Resend
 
-    // "KIND[:COMMAND[:TIMES[:ARG]]]": kind error, nosupport, refuse, silence, late, split or stale;
-    // command "any" or a hex byte ("0x03", "c1"); ARG the status (error), milliseconds (late,
-    // split) or hex bytes (stale). The page-status faults: "pagestatus:STATUS[:TIMES]",
-    // "statuslength:LEN[:TIMES]", "notready:POLLS", "counter-jump:STEP", "counter-stuck"; and
-    // "resend:ROW[:TIMES]" (numbers decimal). Nothing for a malformed text.
+    // "KIND[:COMMAND[:TIMES[:ARG]]]": kind error, nosupport, refuse, silence, late, split, stale or
+    // answer (Replace); command "any" or a hex byte ("0x03", "c1"); ARG the status (error),
+    // milliseconds (late, split) or hex bytes (stale, answer). The page-status faults:
+    // "pagestatus:STATUS[:TIMES]", "statuslength:LEN[:TIMES]", "notready:POLLS",
+    // "counter-jump:STEP", "counter-stuck"; and "resend:ROW[:TIMES]" (numbers decimal). Nothing
+    // for a malformed text.
     static std::optional<SimFault> parse(const std::string& text);
 };
 

@@ -57,6 +57,12 @@ bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>
         // A refused exchange or an error answer ends the call at once; the record keeps the
         // exchange's reason (also for the print end, whose tries would only repeat the refusal).
         if (r == 1 || r == 4) return false;
+        // The no-support answer carries the command byte where a status would be: a command
+        // whose byte is 1 would read as accepted.
+        if (r == kSendNoSupport) {
+            setPrintLastError(false, -3, "no support!");
+            return false;
+        }
         if (r == 2) {
             info(c.timeoutLog);
             if (c.timeoutWaitMs) Clock::sleepMs(c.timeoutWaitMs);
@@ -65,6 +71,10 @@ bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>
         if (reply[4] == 1) {
             info(c.allowLog);
             return true;
+        }
+        if (c.tagWithoutEpcStatus && reply[4] == 0x0D) {
+            setPrintLastError(false, 29, "RFID tag detected but EPC instruction not sent!");
+            return false;
         }
         if (reply[4] == 0) {
             info(c.refuseLog);
@@ -180,14 +190,15 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const 
     const bool windowEnd = end % kWindow == 0;
     std::string got;
     {
-        // A window's last row and the printer's word on it are one exchange: no other frame
-        // between (the lock is let go only during the pauses between looks).
+        // A window's last row, the printer's word on it and the pause question are one
+        // exchange: no other frame between (the lock is let go only during the pauses between
+        // looks).
         auto exchange = exchangeLock();
         try {
             if (windowEnd && window.drainFirst) {
                 const auto p = port();
                 if (!p) throw std::runtime_error("port not open");
-                p->read(kReadSize);
+                readSettingAside(*p, kReadSize);
             }
         } catch (const std::exception& e) {
             QV_LOG_ERROR << e.what();
@@ -205,15 +216,17 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const 
                 }
                 const auto p = port();
                 if (!p) throw std::runtime_error("port not open");
-                got = p->read(kReadSize);
+                got = readSettingAside(*p, kReadSize);
             }
         } catch (const std::exception& e) {
             QV_LOG_ERROR << e.what();
             setPrintLastError(false, 23, "printer disconnect!");
             return false;
         }
+        // Still under the lock: the pause question, when the word asks for one, follows the
+        // window's last row with no other frame between.
+        return judgeWindowWord(got, end, window.consoleError);
     }
-    return judgeWindowWord(got, end, window.consoleError);
 }
 
 bool CqvPrinter::qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, const unsigned char* row, int length) {

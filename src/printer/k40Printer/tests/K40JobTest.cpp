@@ -162,9 +162,9 @@ TEST_F(K40Bench, UnplugMidPage) {
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(3, 50, ""); });
-    // Copy 1 is counted once copy 2's page start has gone out (the page end's answer is in).
-    for (int i = 0; i < 5000 && sent(0x03) < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GE(sent(0x03), 2u);
+    // The second copy starts only once the first is confirmed, so at least one has been
+    // counted when the line goes.
+    ASSERT_TRUE(sim->waitForPages(2, 5000));
     sim->stop();
     worker.join();
     EXPECT_GE(printed, 1);
