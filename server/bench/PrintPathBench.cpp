@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -113,6 +112,13 @@ double selfCpuMs() {
     return (u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6) * 1000.0;
 }
 
+std::string compact(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') out += c;
+    return out;
+}
+
 size_t wireBytes(const qvsim::PrinterSim& sim) {
     size_t n = 0;
     for (const auto& f : sim.frames()) n += f.raw.size();
@@ -194,8 +200,10 @@ struct PrintPath {
 
     std::string await(const std::string& until) {
         std::string text;
+        // Notices come in the styled form too ("key" : value): compared without white space.
+        const std::string wanted = compact(until);
         while (ws.receive(text, 20000))
-            if (text.find(until) != std::string::npos) return text;
+            if (compact(text).find(wanted) != std::string::npos) return text;
         return {};
     }
 };
