@@ -11,6 +11,8 @@
 #include "src/printer/V3/K805Printer/cK805V3.h"
 #include "src/printer/k52Printer/Ck52Printer.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
+#include "src/printer/r7Printer/Cr7Printer.h"
+#include "src/printer/r7tPrinter/CR7TPrinter.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ bool thirdGeneration(const ProbeFacts& f) { return f.version != 1 && f.version !
 
 constexpr int kK805Code = 0x0B00;
 constexpr int kK40Code = 0x0301;  // the K40 of its own command rows, at any protocol generation
+constexpr int kR7TCode = 0x0401;  // an R7 of this code (or of firmware 3.0 on) is the R7T
 
 }  // namespace
 
@@ -45,6 +48,14 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
          A::Build, make<cK40V3>, "K40"},
         {"cK805V3", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && version(f, 3); }, A::Build,
          make<cK805V3>, "K805"},
+        // The first-generation R7 before firmware 3.0 (the firmware is read only for such a probe).
+        {"Cr7Printer", {"R7", "R7T"},
+         [](const ProbeFacts& f) { return version(f, 1) && f.typeCode != kR7TCode && f.firmwareVersion() < 3.0; },
+         A::Build, make<Cr7Printer>, nullptr},
+        // The first-generation R7T: its type code, or an R7 from firmware 3.0 on.
+        {"CR7TPrinter", {"R7", "R7T"},
+         [](const ProbeFacts& f) { return version(f, 1) && (f.typeCode == kR7TCode || f.firmwareVersion() >= 3.0); },
+         A::Build, make<CR7TPrinter>, nullptr},
         // The first-generation K52 family: the model is named from the probe's type code.
         {"Ck52Printer", {"K52", "K52U", "W615", "W615U"}, [](const ProbeFacts& f) { return version(f, 1); },
          A::Build, make<Ck52Printer>, nullptr, true},

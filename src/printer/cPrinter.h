@@ -186,6 +186,8 @@ public:
     // Job-progress lists (under m_jobMutex) and update progress (under m_progressMutex).
     void pushPrintPage(int32_t printPage);
     void pushPrintedCopy(int32_t copyCounter, int32_t printPage);
+    // The same with the copy's length in millimetres (families that report page lengths).
+    void pushPrintedCopy(int32_t copyCounter, int32_t printPage, double lengthMm);
     void takeCompletedPages(std::vector<int>& pages, std::vector<int>& copies, std::vector<double>& lengths,
                             std::vector<std::string>& epcCodes);
     void takePageLengths(std::vector<double>& lengths);
@@ -232,10 +234,10 @@ protected:
                                const std::function<bool()>& announce);
     // The same for printers that take no file CRC (XOR-checked blocks).
     bool updateFirmwareNoCrc(const std::string& fileName, const std::function<bool()>& announce);
-    // The cancel of a running update from another thread: refused ({false, 2, "updateFirmware
-    // error!"}) when none runs; else asks the transfer to stop and looks up to 10 times, 500 ms
-    // apart. Not stopped in time: {false, 2, notStoppedText}. Blocks up to 5 s.
-    bool cancelRunningUpdate(const char* notStoppedText);
+    // The cancel of a running update from another thread: refused ({false, 2, noneText}) when
+    // none runs; else asks the transfer to stop and looks up to 10 times, 500 ms apart. Not
+    // stopped in time: {false, 2, notStoppedText}. Blocks up to 5 s.
+    bool cancelRunningUpdate(const char* notStoppedText, const char* noneText = "updateFirmware error!");
 
     // Frees the held page raster, if any.
     void dropPicture();
@@ -297,7 +299,6 @@ protected:
 private:
     int writeFirmwareFrame(const std::vector<uint8_t>& frame);
     bool sendBlocks(bool withCrc);
-
     // Moves the complete reports in received to the inbox (and the front bytes that complete a
     // cut one already there); atEnd: a report cut at the end of received goes there too.
     void setAsideReports(std::string& received, bool atEnd);

@@ -37,6 +37,20 @@ struct SimProfile {
     uint16_t counterUsed = 12;
     // The 200-row pause answer only when the host asks (0x86), not at once after the row.
     bool pauseOnlyWhenAsked = false;
+    // Copy reports of the printers that count their copies themselves (0xE0, the R7T): one every
+    // reportPaceMs (scaled) after a page end, and how they arrive.
+    enum class Reports {
+        Normal,
+        Withheld,       // none at all
+        ErrorAmong,     // the first, then an error frame (0xDB, status reportError), then none
+        TwoInOneWrite,  // two reports a write
+        SplitFrames,    // each report in two writes, half a pace apart
+        NoiseBetween,   // stray bytes before each report
+        EndlessNoise,   // the first report, then stray bytes on every poll and no report
+    };
+    Reports reports = Reports::Normal;
+    uint16_t reportPaceMs = 100;
+    uint8_t reportError = 2;
     // The copy reports of the families whose printer prints a page's copies itself: one every
     // copyIntervalMs (through the clock's scale) after the page end, in the named form
     // (SimCopyReports: single, pair, split, noise, repeat, reset, error, none).

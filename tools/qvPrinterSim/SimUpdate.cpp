@@ -31,8 +31,9 @@ Bytes SimUpdate::request(int block) {
     return message(0x9A, static_cast<uint8_t>(block >> 8), static_cast<uint8_t>(block), {});
 }
 
-Bytes SimUpdate::start(Check check, std::vector<int> order) {
+Bytes SimUpdate::start(Check check, uint8_t program, std::vector<int> order) {
     m_check = m_lastCheck = check;
+    m_program = program;
     m_haveCrc = false;
     m_image.clear();
     m_finished = false;

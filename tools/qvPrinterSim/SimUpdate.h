@@ -19,9 +19,10 @@ public:
     static constexpr int kBlockSize = 255;
 
     // The announcement was accepted: the first unasked message the printer sends (0x90 or the
-    // request for the first block). order: the blocks asked for, in this order, before the
-    // printer asks past the highest of them (empty: 0, 1, 2 ...).
-    Bytes start(Check check, std::vector<int> order = {});
+    // request for the first block). program: the start command that began it (0xF5 the firmware,
+    // 0xF7 an R7's front panel). order: the blocks asked for, in this order, before the printer
+    // asks past the highest of them (empty: 0, 1, 2 ...).
+    Bytes start(Check check, uint8_t program = 0xF5, std::vector<int> order = {});
     // The printer gave up (the host went back to command frames).
     void abandon() { m_check = Check::None; }
     Check check() const { return m_check; }
@@ -41,6 +42,8 @@ public:
     bool finished() const { return m_finished; }
     int requests() const { return m_requests; }
     int blocksReceived() const { return m_blocks; }
+    // Which program the last update was for: its start command (0 before any update).
+    uint8_t program() const { return m_program; }
 
 private:
     Bytes request(int block);
@@ -58,6 +61,7 @@ private:
     std::vector<int> m_order;
     size_t m_orderAt = 0;
     int m_highest = -1;
+    uint8_t m_program = 0;
 };
 
 }  // namespace qvsim

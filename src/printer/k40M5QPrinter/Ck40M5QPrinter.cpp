@@ -61,7 +61,9 @@ const gen1::BasicGetter kSpeedGetter = {nullptr, gen1::Gate::None, nullptr, 2, 0
 
 const gen1::Params& Ck40M5QPrinter::m5qParams() { return kM5QParams; }
 
-Ck40M5QPrinter::Ck40M5QPrinter() : Ck40Printer(kM5QParams) {
+Ck40M5QPrinter::Ck40M5QPrinter() : Ck40M5QPrinter(kM5QParams) {}
+
+Ck40M5QPrinter::Ck40M5QPrinter(const gen1::Params& params) : Ck40Printer(params) {
     m_longSnFrom = 2.0;
     m_labelTypeSetting = &kLabelType;
     m_paperSetting = &kPaper;

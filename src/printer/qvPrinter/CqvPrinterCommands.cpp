@@ -253,7 +253,8 @@ bool CqvPrinter::qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, 
     data.push_back(static_cast<uint8_t>(dotCounts));
     data.push_back(static_cast<uint8_t>(repeat));
     data.insert(data.end(), row, row + length);
-    return sendRowFrame(frameOf(0x85, data), rowIndex + repeat, {m_params.dataWindowTimeoutMs, 2, 0, false, false});
+    return sendRowFrame(frameOf(0x85, data), rowIndex + repeat, {m_params.dataWindowTimeoutMs, m_params.dataWindowReads,
+                                                                     m_params.dataWindowReadPauseMs, false, false});
 }
 
 bool CqvPrinter::qvSetBlankRow(int rowIndex, int count) {

@@ -144,6 +144,10 @@ struct Params {
     // Version texts of more than four digits: padded to a multiple of four and the first two
     // bytes sent (else refused).
     bool longVersionTakesFirstBytes = false;
+    // Reads of the printer's word after a bitmap row that ends a 200-row window, and the pause
+    // after each empty one.
+    int dataWindowReads = 2;
+    int dataWindowReadPauseMs = 0;
 };
 
 // Milliseconds of the pause after a record covering `repeat` rows or `blank` blank rows.
