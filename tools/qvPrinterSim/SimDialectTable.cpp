@@ -2,6 +2,7 @@
 // own file and one row here; rows of one model must exclude each other.
 #include "tools/qvPrinterSim/SimDialect.h"
 #include "tools/qvPrinterSim/SimK40Dialect.h"
+#include "tools/qvPrinterSim/SimGen3Dialect.h"
 #include "tools/qvPrinterSim/SimR7Dialect.h"
 #include "tools/qvPrinterSim/SimR7TDialect.h"
 #include "tools/qvPrinterSim/SimK52Dialect.h"
@@ -13,6 +14,11 @@ const std::vector<SimDialectRow>& simDialects() {
         // The K40 family on the first-generation protocol (K40 of sub-type 1, and the K40M5Q).
         {"k40", [](const SimProfile& p) { return p.deviceType == 3 && p.protocol == 1; },
          [] { return std::make_unique<SimK40Dialect>(); }},
+        {"gen3",
+         [](const SimProfile& p) {
+             return p.protocol >= 3 && (p.model == "K6T" || p.model == "V9" || p.model == "K40" || p.model == "K805");
+         },
+         [] { return std::make_unique<SimGen3Dialect>(); }},
         // The R7T on the first-generation protocol: sub-type 1 (type code 0x0401), or an R7 from
         // firmware 3.0 on. It builds on the R7's dialect.
         {"r7t",

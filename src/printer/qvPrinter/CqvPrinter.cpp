@@ -46,20 +46,7 @@ bool CqvPrinter::startPage() {
 }
 
 bool CqvPrinter::drawImage(unsigned char* raster, int32_t rows, int32_t width) {
-    if (m_pictureData) {
-        std::free(raster);
-        setPrintLastError(false, 22, "startPage first!");
-        return false;
-    }
-    if (!raster || rows <= 0 || width <= 0 || rows > kMaxRows) {
-        std::free(raster);
-        setPrintLastError(false, 24, "wrong page size!");
-        return false;
-    }
-    m_pictureData = raster;
-    m_pageRows = rows;
-    m_pageWidth = width;
-    return true;
+    return keepPageRaster(raster, rows, width);
 }
 
 void CqvPrinter::jobFailed(const char* line) {
