@@ -11,6 +11,7 @@
 #include "src/control/PrinterSelection.h"
 #include "src/printer/MonoBitmap.h"
 #include "src/printer/cPrinter.h"
+#include "src/printer/wyPrinter/PageBitmap.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -66,8 +67,41 @@ bool PageRendering::renderPageRaster(const char* printData, const char* jobText,
     }
 }
 
-bool PageRendering::renderPageBitmap(const char*, const char*, ImageSdkStatus*) {
-    QV_LOG_ERROR << "spooler printers are not supported";
-    LastError::set(false, -3, "no support!");
-    return false;
+bool PageRendering::renderPageBitmap(const char* printData, const char* jobText, ImageSdkStatus* status) {
+    try {
+        ImageSdkFunctions* lib = ImageLibrary::forRendering();
+        if (!lib) {
+            QV_LOG_ERROR << "qvImageSdk not loaded";
+            LastError::set(false, 6, "qvImageSdk not loaded!");
+            return false;
+        }
+        ImageSdkStatus own{0, "No error!"};
+        if (!status) status = &own;
+        int width = 0, height = 0;
+        std::unique_ptr<unsigned char, FreeImageDataFn*> pixels(
+            lib->generatePrintData(printData, jobText, &width, &height, status), lib->freeImageData);
+        if (!pixels) {
+            QV_LOG_ERROR << "pImageData is null";
+            return imageFailure();
+        }
+        if (width <= 0 || height <= 0) {
+            QV_LOG_ERROR << "page size " << width << "x" << height;
+            return imageFailure();
+        }
+        std::unique_ptr<PageBitmap> bitmap = PageBitmap::fromGrey(pixels.get(), width, height);
+        pixels.reset();
+        std::shared_ptr<cPrinter> printer = PrinterSelection::current();
+        if (!printer) {
+            LastError::set(false, 23, "select printer connect first!");
+            return false;
+        }
+        // The printer takes the page over by clearing the pointer; one it refuses is freed here.
+        PageBitmap* handle = bitmap.release();
+        printer->drawImageBitmap(&handle, height, width);
+        delete handle;
+        return true;
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR << e.what();
+        return imageFailure();
+    }
 }
