@@ -71,6 +71,7 @@ class CupsPeer:
             except (BrokenPipeError, subprocess.TimeoutExpired):
                 self.proc.kill()
                 self.proc.wait()
+        self.proc.stdout.close()
 
 
 def grey_rows(rows):

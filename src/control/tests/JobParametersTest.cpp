@@ -76,10 +76,10 @@ const Case kCases[] = {
      0, {0, 48, 0, 48}, {12, 12, 12, 12}, 472, 849},
     {"W615", "W615", 11.81f, "", 0, 0, R"({"width":50,"height":40,"orientation":0,"margin":[0,0,0,0]})",
      0, {0, 0, 0, 0}, {0, 0, 0, 0}, 472, 591},
-    // Spooler families: written, then refused on this platform; the whole name "8M357" prints
+    // Spooler families: rendered as a 32-bit page bitmap; the whole name "8M357" prints
     // elsewhere without rendering.
     {"K33 Label Printer", "K33 Label Printer 2", 8, "", 0, 0,
-     R"({"width":60,"height":40,"orientation":0,"margin":[0,0,0,0]})", -3, {0, 96, 0, 0}, {0, 0, 0, 0}, 0, 0},
+     R"({"width":60,"height":40,"orientation":0,"margin":[0,0,0,0]})", 0, {0, 96, 0, 0}, {0, 0, 0, 0}, 1, 1},
     {"8M357", "8M357", 8, "", 0, 0, R"({"width":60,"height":40,"orientation":0,"margin":[0,0,0,0]})", 0, {}, {}, 0, 0},
     // Refusals.
     {"8M357 as a prefix only", "8M357X", 8, "", 0, 0, R"({"width":60,"height":40,"orientation":0,"margin":[0,0,0,0]})",

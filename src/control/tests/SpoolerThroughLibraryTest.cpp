@@ -2,16 +2,15 @@
 // among the online queues, selected, set, printed page by page, and dropped when the queue goes
 // offline.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "GreyPng.h"
 #include "SdkLibrary.h"
 #include "platform/Clock.h"
-#include "src/printer/Base64.h"
 #include "tolvprint/Tolvprint.h"
 #include "tools/cupsFixture/CupsFixture.h"
 #include "tools/cupsFixture/PwgRaster.h"
@@ -41,19 +40,6 @@ std::vector<uint8_t> picture() {
     return grey;
 }
 
-std::string pngBase64(const std::vector<uint8_t>& grey, int width, int height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_GRAY;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, grey.data(), width, nullptr);
-    std::vector<unsigned char> png(size);
-    png_image_write_to_memory(&image, png.data(), &size, 0, grey.data(), width, nullptr);
-    return encodeBase64(png.data(), static_cast<int>(size));
-}
-
 class SpoolerThroughLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,18 +56,8 @@ protected:
         SDK_FN(lib, closePrinter)();
         SDK_FN(lib, uninitImage)();
     }
-    std::string list() {
-        char* t = SDK_FN(lib, getAllPrinters)();
-        std::string s = t ? t : "null";
-        SDK_FN(lib, freeData)(t);
-        return s;
-    }
-    std::string connected() {
-        char* t = SDK_FN(lib, getConnectPrinter)();
-        std::string s = t ? t : "null";
-        SDK_FN(lib, freeData)(t);
-        return s;
-    }
+    std::string list() { return lib.printerList(); }
+    std::string connected() { return lib.connectedPrinter(); }
     bool select(const std::string& name) {
         char buf[128] = {};
         std::strncpy(buf, name.c_str(), sizeof buf - 1);
@@ -123,7 +99,7 @@ TEST_F(SpoolerThroughLibrary, PagesPrintCopyByCopyWhileTheListIsRefreshed) {
     ASSERT_TRUE(SDK_FN(lib, setPrintSpeed)(2)) << lib.lastText();
 
     const std::vector<uint8_t> grey = picture();
-    const std::string data = pngBase64(grey, 48, 16);
+    const std::string data = greyPngBase64(grey, 48, 16);
     const char* job =
         R"({"printerImageProcessingInfo":{"width":6,"height":2,"orientation":0,"margin":[0,0,0,0],)"
         R"("printQuantity":2,"printPage":1,"epc":""}})";

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/PrintSpooler.h"
 #include "src/control/LastError.h"
+#include "CompletedPages.h"
 #include "src/printer/wyPrinter/wyPrinter.h"
 #include "tools/cupsFixture/CupsFixture.h"
 #include "tools/cupsFixture/PwgRaster.h"
@@ -81,10 +82,7 @@ TEST_F(WyPrinterCups, EachCopyArrivesAsAJobOfTheRenderedPage) {
         EXPECT_EQ(pages[0].header.cupsHeight, 240u);
         EXPECT_EQ(pages[0].pixels, grey) << "copy " << i;
     }
-    std::vector<int> pageNumbers, copies;
-    std::vector<double> lengths;
-    std::vector<std::string> epc;
-    printer.takeCompletedPages(pageNumbers, copies, lengths, epc);
+    const auto [pageNumbers, copies] = completedPages(printer);
     EXPECT_EQ(pageNumbers, (std::vector<int>{2, 2, 2}));
     EXPECT_EQ(copies, (std::vector<int>{1, 2, 3}));
 }
@@ -112,10 +110,7 @@ TEST_F(WyPrinterCups, AStopFromAnotherThreadEndsTheJobWhileACopyIsQueued) {
     wyPrinter other;  // the family's flags are shared: any object of it stops the job
     EXPECT_TRUE(other.stopPrint());
     EXPECT_EQ(commit.get(), 1) << "the queued copy counts";
-    std::vector<int> pageNumbers, copies;
-    std::vector<double> lengths;
-    std::vector<std::string> epc;
-    printer.takeCompletedPages(pageNumbers, copies, lengths, epc);
+    const auto [pageNumbers, copies] = completedPages(printer);
     EXPECT_EQ(pageNumbers, std::vector<int>{5});
     EXPECT_EQ(copies, std::vector<int>{1});
     cups.releaseJobs(kQueue);

@@ -13,6 +13,7 @@
 
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "CompletedPages.h"
 #include "src/printer/wyPrinter/wyPrinter.h"
 
 namespace {
@@ -273,10 +274,7 @@ TEST_F(WyPrinterCalls, EachCopyIsReportedOnceTheSpoolerHasLetItGo) {
     EXPECT_EQ(printer.commitJob(7, 3, ""), 3);
     EXPECT_EQ(recorder.count("TvkCommitJob"), 3u);
     EXPECT_EQ(recorder.count("jobCount(K68 Label Printer)"), 6u);
-    std::vector<int> pages, copies;
-    std::vector<double> lengths;
-    std::vector<std::string> epc;
-    printer.takeCompletedPages(pages, copies, lengths, epc);
+    const auto [pages, copies] = completedPages(printer);
     EXPECT_EQ(pages, (std::vector<int>{7, 7, 7}));
     EXPECT_EQ(copies, (std::vector<int>{1, 2, 3}));
 }
@@ -351,10 +349,7 @@ TEST_F(WyPrinterCalls, AStopDuringTheSpoolerWaitCountsTheQueuedCopyAndEndsTheJob
     EXPECT_EQ(commit.get(), 1);
     EXPECT_EQ(recorder.count("TvkCommitJob"), 1u);
     EXPECT_EQ(recorder.count("TvkEndPage"), 1u);
-    std::vector<int> pages, copies;
-    std::vector<double> lengths;
-    std::vector<std::string> epc;
-    printer.takeCompletedPages(pages, copies, lengths, epc);
+    const auto [pages, copies] = completedPages(printer);
     EXPECT_EQ(pages, std::vector<int>{4});
     EXPECT_EQ(copies, std::vector<int>{1});
     const std::vector<std::string> lines = console();
