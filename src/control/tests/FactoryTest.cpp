@@ -42,6 +42,11 @@ TEST(PrinterFactory, RowsOfTheTable) {
     const Case cases[] = {
         {"K6T", 0x0100, 1, "CqvPrinter", A::Build, "K6T"},
         {"V9", 0x0101, 1, "CqvPrinter", A::Build, "V9"},
+        {"K40", 0x0301, 1, "Ck40Printer", A::Build, "K40"},
+        {"K40", 0x0301, 3, "Ck40Printer", A::Build, "K40"},
+        {"K40", 0x0300, 1, "Ck40M5QPrinter", A::Build, "K40"},
+        {"K40", 0x0302, 1, "Ck40M5QPrinter", A::Build, "K40"},
+        {"K40", 0x0300, 2, nullptr, A::Skip, nullptr},  // the second generation's class is not here yet
         {"K805", 0x0B00, 1, "cPrinter", A::KeepProbe, "K805"},
         {"K805", 0x0B00, 0, "cPrinter", A::KeepProbe, "K805"},
         {"K805", 0x0B01, 3, "none", A::Skip, "K805"},

@@ -22,58 +22,9 @@ void out(const char* text) {
     if (text) Console::line(text);
 }
 
-// A log line of either level (errorLevel picks "[ERROR]:"); null text: nothing.
-struct LogLine {
-    const char* text;
-    bool errorLevel;
-    void write() const { errorLevel ? error(text) : info(text); }
-};
-
-struct Record {
-    int code;
-    const char* text;
-};
+void write(const gen1::LogLine& l) { l.errorLevel ? error(l.text) : info(l.text); }
 
 }  // namespace
-
-// One setting of the retried exchange: five tries, only a missing answer or an unexpected status
-// byte (or answer command) costs a try.
-struct CqvPrinter::RetrySetting {
-    const char* startLog;
-    int min, max;
-    const char* rangeStdoutBefore;  // written before the range record
-    Record rangeRecord;
-    const char* rangeStdoutAfter;   // written after it
-    uint8_t command;
-    int timeoutMs;
-    const char* answerPrefix;
-    int answerCommand;  // -1: any
-    LogLine disconnectLog;
-    Record disconnect;
-    LogLine timeoutLog;
-    LogLine noSupportLog;
-    LogLine refuseLog;
-    Record refuse;
-    Record exhausted;
-    const char* exhaustedLog;  // log (error)
-};
-
-// One setting of the single exchange: one try, a missing answer ends the call.
-struct CqvPrinter::SingleSetting {
-    const char* startLog;
-    bool ranged;
-    int min, max;
-    const char* rangeStdout;
-    Record rangeRecord;
-    uint8_t command;
-    int timeoutMs;
-    LogLine disconnectLog;  // written after the record
-    Record disconnect;
-    Record timeout;
-    const char* timeoutLog;
-    const char* noSupportLog;
-    const char* refuseLog;
-};
 
 namespace {
 
@@ -129,6 +80,7 @@ const CqvPrinter::SingleSetting kReset = {
 bool CqvPrinter::runRetrySetting(const RetrySetting& s, int value) {
     info(s.startLog);
     if (value < s.min || value > s.max) {
+        error(s.rangeLog);
         out(s.rangeStdoutBefore);
         setPrintLastError(false, s.rangeRecord.code, s.rangeRecord.text);
         out(s.rangeStdoutAfter);
@@ -146,23 +98,23 @@ bool CqvPrinter::runRetrySetting(const RetrySetting& s, int value) {
         const int r = qvPrintSendCommand(frame, reply, kReadSize, s.timeoutMs);
         logReceivedBytes(s.answerPrefix, reply);
         if (r == 1 || r == 4) {
-            s.disconnectLog.write();
+            write(s.disconnectLog);
             setPrintLastError(false, s.disconnect.code, s.disconnect.text);
             return false;
         }
         if (r == 2) {
-            s.timeoutLog.write();
+            write(s.timeoutLog);
             continue;
         }
         if (r == 5) {
-            s.noSupportLog.write();
+            write(s.noSupportLog);
             setPrintLastError(false, -3, "no support!");
             return false;
         }
         if (s.answerCommand >= 0 && reply[2] != s.answerCommand) continue;
         if (reply[4] == 1) return true;
-        if (reply[4] == 0) {
-            s.refuseLog.write();
+        if (reply[4] == 0 && (s.refuseCommand < 0 || reply[2] == s.refuseCommand)) {
+            write(s.refuseLog);
             setPrintLastError(false, s.refuse.code, s.refuse.text);
             return false;
         }
@@ -191,7 +143,7 @@ bool CqvPrinter::runSingleSetting(const SingleSetting& s, int value) {
     case 1:
     case 4:
         setPrintLastError(false, s.disconnect.code, s.disconnect.text);
-        s.disconnectLog.write();
+        write(s.disconnectLog);
         return false;
     case 2:
         error(s.timeoutLog);
@@ -206,7 +158,7 @@ bool CqvPrinter::runSingleSetting(const SingleSetting& s, int value) {
     }
     if (reply[4] == 0) {
         error(s.refuseLog);
-        setPrintLastError(false, -1, "printer command refuse!");
+        setPrintLastError(false, s.refuse.code, s.refuse.text);
         return false;
     }
     return true;
