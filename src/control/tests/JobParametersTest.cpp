@@ -79,7 +79,7 @@ const Case kCases[] = {
     // Spooler families: rendered as a 32-bit page bitmap; the whole name "8M357" prints
     // elsewhere without rendering.
     {"K33 Label Printer", "K33 Label Printer 2", 8, "", 0, 0,
-     R"({"width":60,"height":40,"orientation":0,"margin":[0,0,0,0]})", 0, {0, 96, 0, 0}, {0, 0, 0, 0}, 1, 1},
+     R"({"width":60,"height":40,"orientation":0,"margin":[0,0,0,0]})", 0, {0, 96, 0, 0}, {0, 0, 0, 0}, 320, 384},
     {"8M357", "8M357", 8, "", 0, 0, R"({"width":60,"height":40,"orientation":0,"margin":[0,0,0,0]})", 0, {}, {}, 0, 0},
     // Refusals.
     {"8M357 as a prefix only", "8M357X", 8, "", 0, 0, R"({"width":60,"height":40,"orientation":0,"margin":[0,0,0,0]})",
