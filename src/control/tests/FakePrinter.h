@@ -30,6 +30,7 @@ public:
     // Refusals of the job setters: code left in the record (0: accept).
     int densityRefusal = 0, labelRefusal = 0, modeRefusal = 0;
     bool startJobRefuses = false;
+    bool bitmapRefuses = false;  // drawImageBitmap refuses the page, leaving it with the caller
 
     void setVersion(const std::string& v) { m_softwareVersion = v; }
     void setHeadPlacement(int v) { m_headMode = v; }
@@ -75,6 +76,7 @@ public:
         auto** handle = static_cast<PageBitmap**>(bitmap);
         if (!handle || !*handle) return false;
         ++drawCalls;
+        if (bitmapRefuses) return false;
         this->bitmap.reset(*handle);
         *handle = nullptr;
         rows = h;

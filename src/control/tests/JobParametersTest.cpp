@@ -180,6 +180,25 @@ TEST_F(JobParametersTable, WhatGoesToStandardOutput) {
     EXPECT_EQ(console(), (std::vector<std::string>{"-------->wy printer \n", "error:unknow printer type!\n"}));
 }
 
+// A spooler printer that refuses the page leaves it with the rendering, which frees it (the leak
+// checker of the sanitizer tree sees it otherwise); the next page is still taken.
+TEST_F(JobParametersTable, ARefusedPageBitmapIsFreed) {
+    auto printer = select(std::make_shared<FakePrinter>("K68 Label Printer"));
+    printer->bitmapRefuses = true;
+    Json::Value job;
+    ASSERT_TRUE(Json::Reader().parse(
+        R"({"printerImageProcessingInfo":{"width":10,"height":5,"orientation":0,"margin":[0,0,0,0]}})", job));
+    ImageSdkStatus status{0, "No error!"};
+    EXPECT_TRUE(JobParameters::parseJobParameters(R"({"items":[]})", job, &status));
+    EXPECT_EQ(printer->drawCalls, 1);
+    EXPECT_FALSE(printer->bitmap);
+    printer->bitmapRefuses = false;
+    EXPECT_TRUE(JobParameters::parseJobParameters(R"({"items":[]})", job, &status));
+    ASSERT_TRUE(printer->bitmap);
+    EXPECT_EQ(printer->rows, 40);
+    EXPECT_EQ(printer->width, 80);
+}
+
 // The firmware version is asked only for the R7 family and read as its leading decimal number.
 TEST(PrinterFamilies, FirmwareVersionIsAskedOnlyForTheR7Family) {
     int asked = 0;
