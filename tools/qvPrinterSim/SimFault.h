@@ -18,6 +18,7 @@ struct SimFault {
         Late,       // the answer after `delayMs`
         Split,      // the answer in two writes, `delayMs` apart
         Stale,      // `bytes` (by default an old page-start answer) written just before the answer
+        Replace,    // `bytes` written in place of the answer (a foreign or odd answer)
     };
     Kind kind = Kind::Silence;
     std::optional<uint8_t> command;
@@ -26,9 +27,9 @@ struct SimFault {
     uint32_t delayMs = 0;
     Bytes bytes;
 
-    // "KIND[:COMMAND[:TIMES[:ARG]]]": kind error, nosupport, refuse, silence, late, split or stale;
-    // command "any" or a hex byte ("0x03", "c1"); ARG the status (error), milliseconds (late,
-    // split) or hex bytes (stale). Nothing for a malformed text.
+    // "KIND[:COMMAND[:TIMES[:ARG]]]": kind error, nosupport, refuse, silence, late, split, stale or
+    // answer (Replace); command "any" or a hex byte ("0x03", "c1"); ARG the status (error),
+    // milliseconds (late, split) or hex bytes (stale, answer). Nothing for a malformed text.
     static std::optional<SimFault> parse(const std::string& text);
 };
 

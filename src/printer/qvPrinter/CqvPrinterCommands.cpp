@@ -57,6 +57,12 @@ bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>
         // A refused exchange or an error answer ends the call at once; the record keeps the
         // exchange's reason (also for the print end, whose tries would only repeat the refusal).
         if (r == 1 || r == 4) return false;
+        // The no-support answer carries the command byte where a status would be: a command
+        // whose byte is 1 would read as accepted.
+        if (r == kSendNoSupport) {
+            setPrintLastError(false, -3, "no support!");
+            return false;
+        }
         if (r == 2) {
             info(c.timeoutLog);
             if (c.timeoutWaitMs) Clock::sleepMs(c.timeoutWaitMs);
@@ -65,6 +71,10 @@ bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>
         if (reply[4] == 1) {
             info(c.allowLog);
             return true;
+        }
+        if (c.tagWithoutEpcStatus && reply[4] == 0x0D) {
+            setPrintLastError(false, 29, "RFID tag detected but EPC instruction not sent!");
+            return false;
         }
         if (reply[4] == 0) {
             info(c.refuseLog);
@@ -187,7 +197,7 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const 
             if (windowEnd && window.drainFirst) {
                 const auto p = port();
                 if (!p) throw std::runtime_error("port not open");
-                p->read(kReadSize);
+                readSettingAside(*p, kReadSize);
             }
         } catch (const std::exception& e) {
             QV_LOG_ERROR << e.what();
@@ -205,7 +215,7 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const 
                 }
                 const auto p = port();
                 if (!p) throw std::runtime_error("port not open");
-                got = p->read(kReadSize);
+                got = readSettingAside(*p, kReadSize);
             }
         } catch (const std::exception& e) {
             QV_LOG_ERROR << e.what();

@@ -162,7 +162,9 @@ TEST_F(K40Bench, UnplugMidPage) {
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(3, 50, ""); });
-    ASSERT_TRUE(sim->waitForPages(1, 5000));
+    // The second copy starts only once the first is confirmed, so at least one has been
+    // counted when the line goes.
+    ASSERT_TRUE(sim->waitForPages(2, 5000));
     sim->stop();
     worker.join();
     EXPECT_GE(printed, 1);
