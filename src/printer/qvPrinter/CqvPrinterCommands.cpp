@@ -190,8 +190,9 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const 
     const bool windowEnd = end % kWindow == 0;
     std::string got;
     {
-        // A window's last row and the printer's word on it are one exchange: no other frame
-        // between (the lock is let go only during the pauses between looks).
+        // A window's last row, the printer's word on it and the pause question are one
+        // exchange: no other frame between (the lock is let go only during the pauses between
+        // looks).
         auto exchange = exchangeLock();
         try {
             if (windowEnd && window.drainFirst) {
@@ -222,8 +223,10 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const 
             setPrintLastError(false, 23, "printer disconnect!");
             return false;
         }
+        // Still under the lock: the pause question, when the word asks for one, follows the
+        // window's last row with no other frame between.
+        return judgeWindowWord(got, end, window.consoleError);
     }
-    return judgeWindowWord(got, end, window.consoleError);
 }
 
 bool CqvPrinter::qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, const unsigned char* row, int length) {
