@@ -2,20 +2,34 @@
 // library, a pseudo-terminal and the simulated first-generation printer. Host pacing and the
 // worker's settle wait are scaled away (QV_TIME_SCALE), so the figures are the host's own cost.
 // Reports pages per second, host CPU milliseconds per page (server process plus this process,
-// which runs the simulator), the page's bytes on the wire and their transfer time at 230400 baud.
+// which runs the simulator), the page's bytes on the wire and their transfer time at 230400 baud,
+// and the time from sending "commitJob" to the page's first byte at the printer. The page's
+// picture goes once as BMP and once as PNG.
+//
+// The scaled clock also runs the server's 500 ms progress poll a thousand times as often, a cost
+// no real page carries: the idle cost of that polling is measured before the pages and taken off
+// (the raw figure is reported too).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchServer.h"
 #include "BenchWsClient.h"
+#include "platform/Clock.h"
+#include "platform/graphics/PictureEncoder.h"
+#include "tools/benchRatio/RatioReporter.h"
 #include "tools/qvPrinterSim/PrinterSim.h"
 
 namespace {
@@ -44,10 +58,24 @@ std::string base64(const std::string& in) {
     return out;
 }
 
-// A label-sized 24-bit BMP: a frame, diagonal stripes and a solid block, so the page has blank
-// rows, repeated rows and varied rows.
-std::string labelPicture() {
+// The label's picture, grey, rows top down: a frame, diagonal stripes and a solid block, so the
+// page has blank rows, repeated rows and varied rows.
+std::vector<uint8_t> labelGrey() {
     const int w = kWidthMm * kDotsPerMm, h = kHeightMm * kDotsPerMm;
+    std::vector<uint8_t> grey(size_t(w) * h);
+    for (int top = 0; top < h; ++top)
+        for (int x = 0; x < w; ++x) {
+            const bool black = (top < 40 && top > 8 && x > 8 && x < w - 8 && ((x + top) / 6) % 2 == 0) ||
+                               (top >= 120 && top < 200 && x >= 40 && x < 120);
+            grey[size_t(top) * w + x] = black ? 0 : 0xFF;
+        }
+    return grey;
+}
+
+// The picture as a 24-bit BMP, rows bottom up.
+std::string labelBmp() {
+    const int w = kWidthMm * kDotsPerMm, h = kHeightMm * kDotsPerMm;
+    const std::vector<uint8_t> grey = labelGrey();
     const int stride = (w * 3 + 3) & ~3;
     std::string bmp(54 + size_t(stride) * h, '\0');
     auto put32 = [&](size_t at, uint32_t v) {
@@ -62,17 +90,18 @@ std::string labelPicture() {
     put32(22, uint32_t(h));
     bmp[26] = 1;
     bmp[28] = 24;
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const int top = h - 1 - y;  // rows bottom-up
-            const bool black = (top < 40 && top > 8 && x > 8 && x < w - 8 && ((x + top) / 6) % 2 == 0) ||
-                               (top >= 120 && top < 200 && x >= 40 && x < 120);
-            const char v = black ? 0 : char(0xFF);
             const size_t at = 54 + size_t(y) * stride + size_t(x) * 3;
-            bmp[at] = bmp[at + 1] = bmp[at + 2] = v;
+            bmp[at] = bmp[at + 1] = bmp[at + 2] = char(grey[size_t(h - 1 - y) * w + x]);
         }
-    }
     return bmp;
+}
+
+std::string labelPng() {
+    const std::vector<uint8_t> png =
+        platform::graphics::PictureEncoder::pngGrey(labelGrey(), kWidthMm * kDotsPerMm, kHeightMm * kDotsPerMm);
+    return std::string(png.begin(), png.end());
 }
 
 double selfCpuMs() {
@@ -122,6 +151,25 @@ struct PrintPath {
         if (!ws.sendText(request)) return {};
         return await(until);
     }
+    double hostCpuMs() const { return BenchServer::processCpuMs(server->pid()) + selfCpuMs(); }
+    // Host CPU per second of wall time with a job started and no page, and the commands the
+    // printer hears meanwhile (the polls' queries).
+    void measureIdle() {
+        if (idleMeasured) return;
+        idleMeasured = true;
+        const uint64_t from = platform::Clock::tickMs();
+        const double cpu = hostCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        idleCpuMsPerS = (hostCpuMs() - cpu) / seconds;
+        for (const auto& f : sim.frames())
+            if (f.atMs >= from) idleCommands.insert(f.command);
+    }
+    bool idleMeasured = false;
+    double idleCpuMsPerS = 0;
+    std::set<uint8_t> idleCommands;
+
     std::string await(const std::string& until) {
         std::string text;
         while (ws.receive(text, 20000))
@@ -130,7 +178,7 @@ struct PrintPath {
     }
 };
 
-void BM_PrintPagePath(benchmark::State& state) {
+void BM_PrintPagePath(benchmark::State& state, const std::string& picture) {
     static PrintPath path;
     if (!path.error.empty()) {
         state.SkipWithError(path.error.c_str());
@@ -139,7 +187,7 @@ void BM_PrintPagePath(benchmark::State& state) {
     const std::string size = "\"width\":" + std::to_string(kWidthMm) + ",\"height\":" + std::to_string(kHeightMm);
     // The label: one picture over the whole label, thresholded.
     const std::string label = "{" + size + ",\"items\":[{\"type\":\"image\",\"x\":0,\"y\":0," + size +
-                              ",\"rotate\":0,\"imageData\":\"" + base64(labelPicture()) +
+                              ",\"rotate\":0,\"imageData\":\"" + base64(picture) +
                               "\",\"imageProcessingType\":0,\"imageProcessingValue\":128}]}";
     const std::string page = "{\"apiName\":\"commitJob\",\"parameter\":{\"printData\":" + label +
                              ",\"printerImageProcessingInfo\":{\"width\":" + std::to_string(kWidthMm) +
@@ -153,10 +201,14 @@ void BM_PrintPagePath(benchmark::State& state) {
         state.SkipWithError("startJob refused");
         return;
     }
+    path.measureIdle();
     const size_t bytesBefore = wireBytes(path.sim);
-    const double cpuBefore = BenchServer::processCpuMs(path.server->pid()) + selfCpuMs();
+    const double cpuBefore = path.hostCpuMs();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::vector<uint64_t> sentAt;
     int64_t pages = 0;
     for (auto _ : state) {
+        sentAt.push_back(platform::Clock::tickMs());
         path.ws.sendText(page);
         if (path.await("onPrintPageCompleted").empty()) {
             state.SkipWithError("no page notice");
@@ -164,16 +216,56 @@ void BM_PrintPagePath(benchmark::State& state) {
         }
         ++pages;
     }
+    const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    const double cpuMs = path.hostCpuMs() - cpuBefore;
     path.ask("{\"apiName\":\"endJob\",\"parameter\":{}}", "endJob");
     if (pages == 0) return;
+    // The first frame after each commit that is not one of the polls' queries.
+    const std::vector<qvsim::SimFrame> frames = path.sim.frames();
+    double firstByteMs = 0;
+    int timed = 0;
+    for (size_t i = 0; i < sentAt.size(); ++i) {
+        const uint64_t until = i + 1 < sentAt.size() ? sentAt[i + 1] : UINT64_MAX;
+        for (const auto& f : frames)
+            if (f.atMs >= sentAt[i] && f.atMs < until && !path.idleCommands.count(f.command)) {
+                firstByteMs += double(f.atMs - sentAt[i]);
+                ++timed;
+                break;
+            }
+    }
     const double bytesPerPage = double(wireBytes(path.sim) - bytesBefore) / double(pages);
+    const double rawPerPage = cpuMs / double(pages);
     state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
-    state.counters["host_cpu_ms_per_page"] = (BenchServer::processCpuMs(path.server->pid()) + selfCpuMs() - cpuBefore) / double(pages);
+    state.counters["host_cpu_ms_per_page_raw"] = rawPerPage;
+    state.counters["host_cpu_ms_per_page"] = std::max(0.0, rawPerPage - path.idleCpuMsPerS * wallS / double(pages));
+    state.counters["idle_cpu_ms_per_s"] = path.idleCpuMsPerS;
     state.counters["wire_bytes_per_page"] = bytesPerPage;
     state.counters["wire_ms_at_230400"] = bytesPerPage * kBitsPerByte / kBaud * 1000.0;
+    if (timed > 0) state.counters["first_byte_ms"] = firstByteMs / timed;
 }
-BENCHMARK(BM_PrintPagePath)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_PrintPagePath, BMP, labelBmp())->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_PrintPagePath, PNG, labelPng())->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    RatioReporter reporter;
+    RatioReporter::run(reporter, &argc, argv);
+    std::string line = "host CPU per page against its wire time at 230400 baud:";
+    for (const char* format : {"BMP", "PNG"}) {
+        const std::string name = std::string("BM_PrintPagePath/") + format + "/min_time:2.000/real_time";
+        const double cpu = reporter.value(name, "host_cpu_ms_per_page");
+        const double raw = reporter.value(name, "host_cpu_ms_per_page_raw");
+        const double wire = reporter.value(name, "wire_ms_at_230400");
+        const double first = reporter.value(name, "first_byte_ms");
+        char part[200];
+        if (wire > 0)
+            std::snprintf(part, sizeof part, " %s %.2f ms = %.1f%% of %.1f ms (%.1f%% with the scaled polling), first byte %.0f ms;",
+                          format, cpu, 100.0 * cpu / wire, wire, 100.0 * raw / wire, first);
+        else
+            std::snprintf(part, sizeof part, " %s n/a;", format);
+        line += part;
+    }
+    std::printf("%s\n", line.c_str());
+    return 0;
+}
