@@ -84,6 +84,8 @@ public:
     virtual std::string getConnectPrinter();  // base: a copy of m_name
     virtual bool getSpeedScope(std::string* json);
     virtual bool getDensityScope(std::string* json);
+    // The page as a 32-bit bitmap, for the spooler printers: bitmap is a PageBitmap** whose
+    // pointer the printer clears when it takes the page over (the caller frees it otherwise).
     virtual bool drawImageBitmap(void* bitmap, int32_t height, int32_t width);
     // Takes ownership of raster (rows of (width+7)/8 bytes), whatever the result.
     virtual bool drawImage(unsigned char* raster, int32_t rows, int32_t width);

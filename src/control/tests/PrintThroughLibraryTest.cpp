@@ -1,16 +1,15 @@
 // A label printed through the built library as the print server drives it: image library bound
 // by initImage, printer found and selected, job started, a page committed, progress polled.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "GreyPng.h"
 #include "SdkLibrary.h"
 #include "SimPorts.h"
 #include "platform/Clock.h"
-#include "src/printer/Base64.h"
 
 namespace {
 
@@ -54,16 +53,8 @@ TEST_F(PrintThroughLibrary, PictureLabelOnAFirstGenerationPrinter) {
         for (int x = 0; x < W / 2; ++x) grey[y * W + x] = 0;
     grey[W - 1] = 127;
     grey[W - 2] = 128;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = W;
-    image.height = H;
-    image.format = PNG_FORMAT_GRAY;
-    png_alloc_size_t size = 0;
-    ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, grey.data(), W, nullptr));
-    std::vector<unsigned char> png(size);
-    ASSERT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, grey.data(), W, nullptr));
-    const std::string printData = encodeBase64(png.data(), static_cast<int>(size));
+    const std::string printData = greyPngBase64(grey, W, H);
+    ASSERT_FALSE(printData.empty());
 
     ImageSdkStatus status{0, "No error!"};
     const char* job =
