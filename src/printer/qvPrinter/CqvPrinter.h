@@ -84,12 +84,10 @@ public:
     static constexpr int kReplySize = 512;
     static constexpr int kReadSize = 128;
     // Rows a page may have: the page size and row indexes travel in two bytes.
-    static constexpr int kMaxRows = 65535;
+    static constexpr int kMaxRows = kMaxPageRows;
 
     // Table rows of the commands, settings and getters (defined beside their tables).
     struct AckCommand;
-    struct RetrySetting;
-    struct SingleSetting;
     struct BasicGetter;
 
 protected:
@@ -109,12 +107,9 @@ private:
     bool runAcknowledged(const AckCommand& c, const std::vector<uint8_t>& data);
     bool finishWindow(int end, bool logHex);
     bool sendRowFrame(const std::vector<uint8_t>& frame, int end, int windowTimeoutMs, bool logHex);
-    bool runRetrySetting(const RetrySetting& s, int value);
-    bool runSingleSetting(const SingleSetting& s, int value);
     bool firmwareGate(double threshold, const char* text);
     bool runBasicGetter(const BasicGetter& g, unsigned char* answer);
     bool sendBlocks(bool withCrc);
     int writeFirmwareFrame(const std::vector<uint8_t>& frame);
     void freeFirmware();
-    void dropPageData();
 };

@@ -74,6 +74,12 @@ bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>
         // A refused exchange or an error answer ends the call at once; the record keeps the
         // exchange's reason (also for the print end, whose tries would only repeat the refusal).
         if (r == 1 || r == 4) return false;
+        // The no-support frame carries the command in its first data byte: judged by that byte it
+        // would read as accepted.
+        if (r == 5) {
+            setPrintLastError(false, -3, "no support!");
+            return false;
+        }
         if (r == 2) {
             info(c.timeoutLog);
             if (c.timeoutWaitMs) Clock::sleepMs(c.timeoutWaitMs);
@@ -318,6 +324,10 @@ bool CqvPrinter::qvSetUpdateFirmware(const std::string& version) {
     const int r = qvPrintSendCommand(frame, reply, kReadSize, 50);
     if (r == 1 || r == 2 || r == 4) {
         setPrintLastError(false, 6, "qvSetUpdateFirmware timeout!");
+        return false;
+    }
+    if (r == 5) {
+        setPrintLastError(false, -3, "no support!");
         return false;
     }
     if (reply[4] == 0) {

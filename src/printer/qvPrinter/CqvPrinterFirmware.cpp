@@ -233,19 +233,4 @@ bool CqvPrinter::updateFirmware(std::string fileName, std::string strSwVersion, 
     return updateFirmwareNoCrc(fileName, strSwVersion);
 }
 
-bool CqvPrinter::cancleUpdateFirmware() {
-    if (!m_updating) {
-        setPrintLastError(false, 2, "updateFirmware error!");
-        return false;
-    }
-    m_cancelUpdate = true;
-    for (int i = 0; i < 10; ++i) {
-        if (!m_updating) {
-            setPrintLastError(true, 0, "no error!");
-            return true;
-        }
-        platform::Clock::sleepMs(500);
-    }
-    setPrintLastError(false, 2, "updateFirmware error!");
-    return false;
-}
+bool CqvPrinter::cancleUpdateFirmware() { return cancelRunningUpdate(); }
