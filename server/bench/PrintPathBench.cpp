@@ -124,12 +124,19 @@ fs::path binDir() {
 // The running path, set up once for the whole program.
 struct PrintPath {
     fs::path dir;
-    qvsim::PrinterSim sim{*qvsim::SimProfile::find("K6T")};
+    qvsim::PrinterSim sim;
     pid_t server = -1;
     BenchWsClient ws;
     std::string error;
 
-    PrintPath() {
+    // A K6T answering protocol generation `protocol`.
+    static qvsim::SimProfile k6t(int protocol) {
+        qvsim::SimProfile p = *qvsim::SimProfile::find("K6T");
+        p.protocol = static_cast<uint8_t>(protocol);
+        return p;
+    }
+
+    explicit PrintPath(int protocol) : sim(k6t(protocol)) {
         char templ[] = "/tmp/qvbench.XXXXXX";
         dir = ::mkdtemp(templ);
         const std::string portMap = (dir / "ports").string();
@@ -182,8 +189,15 @@ struct PrintPath {
     }
 };
 
+// One path per protocol generation, each with its own server and simulator, set up once.
+PrintPath& pathFor(int protocol) {
+    static PrintPath first(1), second(2);
+    return protocol == 2 ? second : first;
+}
+
+// state.range(0): the printer's protocol generation (1 or 2).
 void BM_PrintPagePath(benchmark::State& state) {
-    static PrintPath path;
+    PrintPath& path = pathFor(static_cast<int>(state.range(0)));
     if (!path.error.empty()) {
         state.SkipWithError(path.error.c_str());
         return;
@@ -224,7 +238,7 @@ void BM_PrintPagePath(benchmark::State& state) {
     state.counters["wire_bytes_per_page"] = bytesPerPage;
     state.counters["wire_ms_at_230400"] = bytesPerPage * kBitsPerByte / kBaud * 1000.0;
 }
-BENCHMARK(BM_PrintPagePath)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PrintPagePath)->ArgName("generation")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

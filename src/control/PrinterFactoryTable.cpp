@@ -5,6 +5,7 @@
 #include "src/control/PrinterFactory.h"
 #include "src/printer/cPrinter.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
+#include "src/printer/V2/K6TPrinter/cK6tV2.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
         // The generic first-generation command set.
         {"CqvPrinter", {"K6T"}, [](const ProbeFacts& f) { return version(f, 1); }, A::Build, make<CqvPrinter>, "K6T"},
         {"CqvPrinter", {"V9"}, [](const ProbeFacts& f) { return version(f, 1); }, A::Build, make<CqvPrinter>, "V9"},
+        // The second generation.
+        {"cK6tV2", {"K6T"}, [](const ProbeFacts& f) { return version(f, 2); }, A::Build, make<cK6tV2>, "K6T"},
+        {"cK6tV2", {"V9"}, [](const ProbeFacts& f) { return version(f, 2); }, A::Build, make<cK6tV2>, "V9"},
         // K805 without the third-generation protocol: the probe speaks to it.
         {"cPrinter", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && f.version != 3; },
          A::KeepProbe, nullptr, "K805"},

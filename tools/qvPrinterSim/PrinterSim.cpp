@@ -91,12 +91,17 @@ void PrinterSim::stop() {
 
 void PrinterSim::inject(const SimFault& fault) {
     std::lock_guard<std::mutex> g(m_lock);
+    if (fault.kind == SimFault::Kind::CounterStuck) {
+        m_firmware.profile().counterStuck = true;
+        return;
+    }
     m_faults.push_back(fault);
 }
 
 void PrinterSim::clearFaults() {
     std::lock_guard<std::mutex> g(m_lock);
     m_faults.clear();
+    m_firmware.profile().counterStuck = false;
 }
 
 void PrinterSim::sendUnsolicited(const Bytes& bytes) {
@@ -193,8 +198,20 @@ std::vector<PrinterSim::Chunk> PrinterSim::respond(const SimFrame& frame) {
 }
 
 std::vector<PrinterSim::Chunk> PrinterSim::answerWithFaults(const SimFrame& frame, const SimFirmware::Reply& reply) {
+    auto isResend = [](const SimFault& f) { return f.kind == SimFault::Kind::Resend; };
+    if (reply.answer.size() > 2 && reply.answer[2] == SimFirmware::kPauseAnswer) {
+        // A pause answer that asks for the rows again from the fault's row.
+        auto resend = std::find_if(m_faults.begin(), m_faults.end(), isResend);
+        if (resend != m_faults.end()) {
+            const int row = resend->row;
+            if (--resend->times <= 0) m_faults.erase(resend);
+            m_firmware.forgetRowsFrom(row);
+            return {{0, SimFirmware::resendAnswer(row)}};
+        }
+    }
     auto fault = m_faults.begin();
-    while (fault != m_faults.end() && fault->command && *fault->command != frame.command) ++fault;
+    while (fault != m_faults.end() && (isResend(*fault) || (fault->command && *fault->command != frame.command)))
+        ++fault;
     if (fault == m_faults.end()) return {{0, reply.answer}};
     SimFault f = *fault;
     if (--fault->times <= 0) m_faults.erase(fault);
@@ -210,6 +227,8 @@ std::vector<PrinterSim::Chunk> PrinterSim::answerWithFaults(const SimFrame& fram
         const auto half = a.begin() + static_cast<long>(a.size() / 2);
         return {{0, Bytes(a.begin(), half)}, {delay, Bytes(half, a.end())}};
     }
+    case SimFault::Kind::Resend:
+    case SimFault::Kind::CounterStuck: break;  // taken above and in inject()
     case SimFault::Kind::Stale: {
         Bytes b = f.bytes.empty() ? defaultStale() : f.bytes;
         b.insert(b.end(), reply.answer.begin(), reply.answer.end());

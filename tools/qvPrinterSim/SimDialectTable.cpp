@@ -1,11 +1,17 @@
 // Which printer family protocol a simulated printer speaks. A new family adds its class in its
 // own file and one row here; rows of one model must exclude each other.
 #include "tools/qvPrinterSim/SimDialect.h"
+#include "tools/qvPrinterSim/SimGen2Dialect.h"
 
 namespace qvsim {
 
 const std::vector<SimDialectRow>& simDialects() {
     static const std::vector<SimDialectRow> rows = {
+        {"gen2",
+         [](const SimProfile& p) {
+             return p.protocol == 2 && (p.model == "K6T" || p.model == "V9" || p.model == "K40");
+         },
+         [] { return std::make_unique<SimGen2Dialect>(); }},
     };
     return rows;
 }

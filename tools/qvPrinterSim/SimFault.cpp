@@ -49,6 +49,24 @@ std::optional<SimFault> SimFault::parse(const std::string& text) {
     for (std::string p; std::getline(in, p, ':');) parts.push_back(p);
     if (parts.empty() || parts.size() > 4) return std::nullopt;
     SimFault f;
+    if (parts[0] == "counter-stuck") {
+        if (parts.size() != 1) return std::nullopt;
+        f.kind = Kind::CounterStuck;
+        return f;
+    }
+    if (parts[0] == "resend") {
+        if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
+        auto r = number(parts[1], 10, 65535);
+        if (!r) return std::nullopt;
+        f.kind = Kind::Resend;
+        f.row = static_cast<int>(*r);
+        if (parts.size() == 3) {
+            auto t = number(parts[2], 10, 1000000);
+            if (!t || *t == 0) return std::nullopt;
+            f.times = static_cast<int>(*t);
+        }
+        return f;
+    }
     bool known = false;
     for (auto [name, kind] : kKinds)
         if (parts[0] == name) f.kind = kind, known = true;

@@ -18,6 +18,11 @@ struct SimFault {
         Late,       // the answer after `delayMs`
         Split,      // the answer in two writes, `delayMs` apart
         Stale,      // `bytes` (by default an old page-start answer) written just before the answer
+        // Second generation: the next `times` 200-row pause answers ask for the rows again
+        // from `row` (D3 [row, 02]); the printer forgets the rows from there.
+        Resend,
+        // Second generation: the page counter stops rising until the faults are cleared.
+        CounterStuck,
     };
     Kind kind = Kind::Silence;
     std::optional<uint8_t> command;
@@ -25,10 +30,12 @@ struct SimFault {
     uint8_t status = 0;
     uint32_t delayMs = 0;
     Bytes bytes;
+    int row = 0;  // Resend
 
     // "KIND[:COMMAND[:TIMES[:ARG]]]": kind error, nosupport, refuse, silence, late, split or stale;
     // command "any" or a hex byte ("0x03", "c1"); ARG the status (error), milliseconds (late,
-    // split) or hex bytes (stale). Nothing for a malformed text.
+    // split) or hex bytes (stale). Also "resend:ROW[:TIMES]" (ROW decimal) and "counter-stuck".
+    // Nothing for a malformed text.
     static std::optional<SimFault> parse(const std::string& text);
 };
 

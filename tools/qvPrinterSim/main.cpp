@@ -23,9 +23,11 @@ void usage() {
         "  --protocol N    protocol generation of the connect answer (default 1)\n"
         "  --sub-type N    sub-type byte of the device type answer (none: the model's)\n"
         "  --firmware X.YY firmware version (default 4.01)\n"
+        "  --head-mode N   head mode of the generation-2 K40's connection information (default 0)\n"
         "  --port-map FILE port map file (default: QV_PORT_MAP or ~/.config/qvPrinter/ports)\n"
         "  --pages DIR     write every printed page as page-<n>.png and page-<n>.pbm\n"
-        "  --fault FAULT   KIND[:COMMAND[:TIMES[:ARG]]], kinds error nosupport refuse silence late split stale\n"
+        "  --fault FAULT   KIND[:COMMAND[:TIMES[:ARG]]], kinds error nosupport refuse silence late split stale;\n"
+        "                  resend:ROW[:TIMES] and counter-stuck for generation 2\n"
         "standard input takes control lines: set FIELD VALUE, fault FAULT, clear-faults\n");
 }
 
@@ -94,6 +96,9 @@ int main(int argc, char** argv) {
                 p.firmware[0] = major;
                 p.firmware[1] = minor;
             });
+        } else if (a == "--head-mode") {
+            const uint8_t v = byteValue(value(), "--head-mode");
+            changes.push_back([v](qvsim::SimProfile& p) { p.headMode = v; });
         } else if (a == "--port-map") {
             portMap = value();
         } else if (a == "--pages") {

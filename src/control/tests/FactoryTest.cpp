@@ -42,6 +42,9 @@ TEST(PrinterFactory, RowsOfTheTable) {
     const Case cases[] = {
         {"K6T", 0x0100, 1, "CqvPrinter", A::Build, "K6T"},
         {"V9", 0x0101, 1, "CqvPrinter", A::Build, "V9"},
+        {"K6T", 0x0100, 2, "cK6tV2", A::Build, "K6T"},
+        {"V9", 0x0101, 2, "cK6tV2", A::Build, "V9"},
+        {"K6T", 0x0100, 3, nullptr, A::Skip, nullptr},  // the third generation has no class yet
         {"K805", 0x0B00, 1, "cPrinter", A::KeepProbe, "K805"},
         {"K805", 0x0B00, 0, "cPrinter", A::KeepProbe, "K805"},
         {"K805", 0x0B01, 3, "none", A::Skip, "K805"},
