@@ -7,7 +7,7 @@
 #include "platform/CrashReporter.h"
 #include "server/DispatchTable.h"
 #include "server/LogCleanup.h"
-#include "server/PeriodicTimer.h"
+#include "platform/PeriodicTimer.h"
 #include "server/RequestDispatcher.h"
 #include "server/ServerRegistry.h"
 #include "server/ShutdownSignal.h"
@@ -30,7 +30,7 @@ struct Server {
     RequestDispatcher dispatcher{service, DispatchTable::rows()};
     WsProtocol protocol{service, dispatcher};
     WsServer websocket{protocol};
-    PeriodicTimer timer;
+    platform::PeriodicTimer timer;
 };
 Server* g_server = nullptr;
 

@@ -114,7 +114,7 @@ bool PagePackage::decodePagePackageImage(const uint8_t* package, size_t length, 
                                          int& lineCount) {
     rows.clear();
     lineCount = 0;
-    if (width <= 0 || width > kMaxPictureSide || (!package && length > 0)) return false;
+    if (width <= 0 || width > platform::graphics::Picture::kMaxSide || (!package && length > 0)) return false;
     const size_t L = lineBytesOf(width);
     std::vector<uint8_t> line(L, 0);
     std::vector<uint8_t> out;

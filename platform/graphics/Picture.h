@@ -35,5 +35,7 @@ struct Picture {
 
 // The grey of a colour, the rule above.
 uint8_t greyOf(uint32_t argbStraight);
+// The colour laid on white by its alpha: an opaque 0xFFRRGGBB.
+uint32_t onWhite(uint32_t argbStraight);
 
 }  // namespace platform::graphics

@@ -1,13 +1,12 @@
 #include "platform/PrintSpooler.h"
 
-#include <cups/raster.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <thread>
 
 #include "tools/cupsFixture/CupsFixture.h"
+#include "tools/cupsFixture/PwgRaster.h"
 
 namespace platform {
 namespace {
@@ -32,36 +31,7 @@ TEST(PrintSpoolerNames, BlanksAndUnderscoresNameTheSameQueue) {
 }
 
 // Pages read back from captured PWG raster bytes with libcups's own reader.
-struct RasterPage {
-    cups_page_header2_t header;
-    std::vector<uint8_t> pixels;
-};
-
-std::vector<RasterPage> readRaster(const std::vector<uint8_t>& bytes) {
-    std::vector<RasterPage> pages;
-    int fds[2];
-    if (::pipe(fds) != 0) return pages;
-    std::thread writer([&] {
-        size_t at = 0;
-        while (at < bytes.size()) {
-            const ssize_t n = ::write(fds[1], bytes.data() + at, bytes.size() - at);
-            if (n <= 0) break;
-            at += static_cast<size_t>(n);
-        }
-        ::close(fds[1]);
-    });
-    cups_raster_t* raster = cupsRasterOpen(fds[0], CUPS_RASTER_READ);
-    RasterPage page;
-    while (raster && cupsRasterReadHeader2(raster, &page.header)) {
-        page.pixels.assign(static_cast<size_t>(page.header.cupsBytesPerLine) * page.header.cupsHeight, 0);
-        if (cupsRasterReadPixels(raster, page.pixels.data(), page.pixels.size()) != page.pixels.size()) break;
-        pages.push_back(page);
-    }
-    if (raster) cupsRasterClose(raster);
-    ::close(fds[0]);
-    writer.join();
-    return pages;
-}
+using qvtest::RasterPage;
 
 class PrintSpoolerCups : public ::testing::Test {
 protected:
@@ -144,7 +114,7 @@ TEST_F(PrintSpoolerCups, PageJobsArriveAsOnePwgRasterJob) {
     EXPECT_GT(jobId, 0);
     std::vector<uint8_t> got;
     ASSERT_TRUE(cups.waitForJob("Plain_Queue", 0, got)) << cups.logTail();
-    const std::vector<RasterPage> pages = readRaster(got);
+    const std::vector<RasterPage> pages = qvtest::readPwgRaster(got);
     ASSERT_EQ(pages.size(), 2u);
     for (const RasterPage& page : pages) {
         EXPECT_EQ(page.header.cupsWidth, 16u);

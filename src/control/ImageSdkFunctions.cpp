@@ -1,5 +1,6 @@
 #include "src/control/ImageSdkFunctions.h"
 
+#include <string_view>
 #include <type_traits>
 
 #include "platform/Console.h"
@@ -84,7 +85,7 @@ constexpr BindOrderNames kBindOrderNames;
 
 const char* const* imageSdkBindOrder() { return kBindOrderNames.names; }
 
-bool bindImageSdk(ImageSdkFunctions& record, const std::string& libraryName) {
+bool bindImageSdk(ImageSdkFunctions& record, const std::string& libraryName, const char* quietName) {
     if (!record.module.load(libraryName)) {
         platform::Console::line("load qvImageSdk error!...");
         return false;
@@ -92,7 +93,8 @@ bool bindImageSdk(ImageSdkFunctions& record, const std::string& libraryName) {
     for (const BindStep& step : kBindSteps) {
         void* address = record.module.symbol(step.name);
         if (!address) {
-            platform::Console::line(std::string("get ") + step.name + " API error!");
+            if (!quietName || std::string_view(quietName) != step.name)
+                platform::Console::line(std::string("get ") + step.name + " API error!");
             return false;
         }
         step.assign(record, address);

@@ -67,8 +67,10 @@ inline constexpr int kImageSdkFunctionCount = 47;
 // load failure writes "load qvImageSdk error!..."; at the first name the library lacks writes
 // "get <name> API error!" and stops: the members bound before keep their pointers and the
 // module stays loaded (the caller releases it). True when all 47 are bound. libraryName is the
-// library's Windows name; tests point it at another file.
-bool bindImageSdk(ImageSdkFunctions& record, const std::string& libraryName = kImageSdkLibraryName);
+// library's Windows name; tests point it at another file. A missing quietName stops the binding
+// without its line (the Node add-on's rule for imageConvertToBitmapFile).
+bool bindImageSdk(ImageSdkFunctions& record, const std::string& libraryName = kImageSdkLibraryName,
+                  const char* quietName = nullptr);
 
 // The exported names in bind order (kImageSdkFunctionCount of them).
 const char* const* imageSdkBindOrder();

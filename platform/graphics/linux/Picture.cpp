@@ -24,10 +24,15 @@ Picture Picture::filled(int width, int height, uint32_t argb) {
     return p;
 }
 
-uint8_t greyOf(uint32_t argb) {
+uint32_t onWhite(uint32_t argb) {
     const unsigned a = argb >> 24;
-    auto onWhite = [a](unsigned c) { return (c * a + 255 * (255 - a) + 127) / 255; };
-    const unsigned r = onWhite((argb >> 16) & 0xFF), g = onWhite((argb >> 8) & 0xFF), b = onWhite(argb & 0xFF);
+    auto mix = [a](unsigned c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+    return 0xFF000000u | mix((argb >> 16) & 0xFF) << 16 | mix((argb >> 8) & 0xFF) << 8 | mix(argb & 0xFF);
+}
+
+uint8_t greyOf(uint32_t argb) {
+    const uint32_t c = onWhite(argb);
+    const unsigned r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
     return static_cast<uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
 }
 

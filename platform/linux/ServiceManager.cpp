@@ -1,0 +1,136 @@
+#include "platform/ServiceManager.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+bool asRoot() { return ::geteuid() == 0; }
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+
+std::string unitFile(const std::string& name) { return ServiceManager::unitDir() + "/" + name + ".service"; }
+
+// Runs systemctl with the given words (and --user for a user's units), output discarded.
+// spawned is false when systemctl could not be started at all (error: errno).
+ServiceManager::Result run(std::vector<std::string> words, bool* spawned = nullptr) {
+    if (spawned) *spawned = false;
+    std::vector<std::string> argvText{ServiceManager::systemctl()};
+    if (!asRoot()) argvText.push_back("--user");
+    argvText.insert(argvText.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (auto& w : argvText) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int err = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) return {false, err};
+    if (spawned) *spawned = true;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return {false, errno};
+    }
+    if (WIFEXITED(status)) return {WEXITSTATUS(status) == 0, WEXITSTATUS(status)};
+    return {false, 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0)};
+}
+
+std::string quoted(const std::string& path) {
+    std::string out = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '%') out += '%';  // specifiers
+        if (c == '$') out += '$';  // variables
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+bool ServiceManager::startedByManager() {
+    const char* v = std::getenv(kMarker);
+    return v && *v;
+}
+
+std::string ServiceManager::unitDir() {
+    if (asRoot()) return envOr("QV_SYSTEMD_UNIT_DIR", "/etc/systemd/system");
+    const std::string config = envOr("XDG_CONFIG_HOME", envOr("HOME", "/tmp") + "/.config");
+    return envOr("QV_SYSTEMD_UNIT_DIR", config + "/systemd/user");
+}
+
+std::string ServiceManager::systemctl() { return envOr("QV_SYSTEMCTL", "systemctl"); }
+
+ServiceManager::Result ServiceManager::available() {
+    bool spawned = false;
+    const Result r = run({"--version"}, &spawned);
+    // Only a systemctl that cannot be started at all means "no manager".
+    return spawned ? Result{} : r;
+}
+
+bool ServiceManager::exists(const std::string& name) { return run({"cat", name + ".service"}).ok; }
+
+std::string ServiceManager::unitText(const std::string& description, const std::string& programPath) {
+    return "[Unit]\n"
+           "Description=" + description + "\n"
+           "\n"
+           "[Service]\n"
+           "Type=simple\n"
+           "ExecStart=" + quoted(programPath) + "\n"
+           "Environment=" + std::string(kMarker) + "=1\n"
+           "\n"
+           "[Install]\n"
+           "WantedBy=" + std::string(asRoot() ? "multi-user.target" : "default.target") + "\n";
+}
+
+ServiceManager::Result ServiceManager::create(const std::string& name, const std::string& description,
+                                              const std::string& programPath) {
+    if (programPath.find_first_of("\r\n") != std::string::npos || description.find_first_of("\r\n") != std::string::npos)
+        return {false, EINVAL};
+    const std::string dir = unitDir();
+    for (size_t at = 1; at != std::string::npos; at = dir.find('/', at + 1))
+        ::mkdir(dir.substr(0, at).c_str(), 0755);
+    ::mkdir(dir.c_str(), 0755);
+    const std::string path = unitFile(name);
+    {
+        std::ofstream out(path, std::ios::trunc);
+        if (!out) return {false, errno ? errno : EIO};
+        out << unitText(description, programPath);
+        out.flush();
+        if (!out) return {false, errno ? errno : EIO};
+    }
+    Result r = run({"daemon-reload"});
+    if (!r.ok) return r;
+    return run({"enable", name + ".service"});
+}
+
+ServiceManager::Result ServiceManager::start(const std::string& name) { return run({"start", name + ".service"}); }
+
+ServiceManager::Result ServiceManager::stop(const std::string& name) { return run({"stop", name + ".service"}); }
+
+ServiceManager::Result ServiceManager::remove(const std::string& name) {
+    // A unit that cannot be disabled (not enabled, say) is still removed.
+    run({"disable", name + ".service"});
+    if (::unlink(unitFile(name).c_str()) != 0 && errno != ENOENT) return {false, errno};
+    return run({"daemon-reload"});
+}
+
+}  // namespace platform

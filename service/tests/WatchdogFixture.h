@@ -1,0 +1,137 @@
+#pragma once
+// The watchdog program copied with a stand-in print server into a temporary folder whose path
+// holds a blank, and run there as a child process with a chosen environment.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Process.h"
+#include "platform/TextCodec.h"
+
+namespace fs = std::filesystem;
+
+class WatchdogFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qv watchdog XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_program = m_dir / "qvPrinterService";
+        fs::copy_file(fs::path(std::getenv("QV_BIN_DIR")) / "qvPrinterService", m_program);
+        m_units = m_dir / "units";
+        m_calls = m_dir / "systemctl.log";
+        // A server name of this test's own, so that no real server on the machine is met.
+        m_server = "qvPrinterT" + std::to_string(getpid());
+    }
+    void TearDown() override {
+        for (pid_t pid : m_children) platform::Process::terminate(pid, 2000);
+        for (pid_t pid : processesIn()) platform::Process::terminate(pid, 2000);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    // The stand-in server as <name> in the program's folder.
+    fs::path placeServer(std::string name = "") {
+        const fs::path to = m_dir / (name.empty() ? m_server : name);
+        fs::copy_file(FAKE_SERVER, to, fs::copy_options::overwrite_existing);
+        return to;
+    }
+    // The environment of a run: the recording systemctl and the unit folder, a short timer.
+    std::map<std::string, std::string> environment(bool asService = false) const {
+        std::map<std::string, std::string> env = {
+            {"PATH", std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"},
+            {"QV_SYSTEMCTL", FAKE_SYSTEMCTL},
+            {"QV_SYSTEMD_UNIT_DIR", m_units.string()},
+            {"FAKE_SYSTEMCTL_LOG", m_calls.string()},
+            {"QV_TIME_SCALE", "0.1"},
+            {"HOME", m_dir.string()},
+            {"QV_WATCHDOG_SERVER", m_server},
+        };
+        if (asService) env["QV_STARTED_BY_SERVICE_MANAGER"] = "1";
+        return env;
+    }
+    pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+        std::vector<std::string> argvText{m_program.string()};
+        argvText.insert(argvText.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argvText) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envText;
+        for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        m_children.push_back(pid);
+        return pid;
+    }
+    // Exit code of a child, or -1 when it did not end within timeoutMs.
+    int waitExit(pid_t pid, int timeoutMs = 120000) {
+        for (int waited = 0; waited < timeoutMs; waited += 10) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                std::erase(m_children, pid);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+    int run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+        return waitExit(spawn(args, env));
+    }
+    // Processes whose program file lies in the test folder.
+    std::vector<pid_t> processesIn(const std::string& name = "") const {
+        std::vector<pid_t> out;
+        for (const auto& p : platform::Process::snapshot()) {
+            std::error_code ec;
+            const fs::path exe = fs::read_symlink("/proc/" + std::to_string(p.pid) + "/exe", ec);
+            if (ec || exe.parent_path() != m_dir) continue;
+            if (!name.empty() && exe.filename() != name) continue;
+            out.push_back(p.pid);
+        }
+        return out;
+    }
+    // Waits until exactly one server from the folder runs (not `other`); its pid, or 0.
+    pid_t waitForServer(pid_t other = 0, int timeoutMs = 10000) const {
+        for (int waited = 0; waited < timeoutMs; waited += 20) {
+            const auto found = processesIn(m_server);
+            if (found.size() == 1 && found[0] != other && platform::Process::alive(found[0])) return found[0];
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return 0;
+    }
+    std::string file(const fs::path& path) const {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string serviceLog() const { return file(m_dir / "Service.log"); }
+    // Service.log lines are GBK: the expected UTF-8 text converted the same way.
+    static std::string gbk(const std::string& utf8) { return platform::TextCodec::utf8ToGbk(utf8).value(); }
+    std::string calls() const { return file(m_calls); }
+
+    fs::path m_dir, m_program, m_units, m_calls;
+    std::string m_server;
+    std::vector<pid_t> m_children;
+};

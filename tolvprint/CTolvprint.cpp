@@ -1,0 +1,255 @@
+#include "CTolvprint.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "platform/graphics/GraphicsError.h"
+
+namespace tolv {
+
+using platform::PrintSpooler;
+using platform::graphics::Canvas;
+using platform::graphics::GraphicsError;
+using platform::graphics::Surface;
+
+namespace {
+
+CTolvprint::OutputMode modeOf(const char* jobName) {
+    if (jobName && std::strlen(jobName) >= 8) {
+        if (strncasecmp(jobName, "#!#Previ", 8) == 0) return CTolvprint::OutputMode::Preview;
+        if (strncasecmp(jobName, "#!#Trans", 8) == 0) return CTolvprint::OutputMode::TransparentPreview;
+    }
+    return CTolvprint::OutputMode::Printer;
+}
+
+// A paper side in hundredths of a millimetre, rounded to whole tenths as the printer drivers
+// take it: 800 dots at 203 dpi give 100.1 mm.
+int paperSide(int dots, int dpi) {
+    const int hundredths = static_cast<int>(static_cast<double>(dots) * 2540.0 / dpi + 0.5);
+    return (hundredths + 5) / 10 * 10;
+}
+
+int dotsOfMedia(int hundredths, int dpi) { return static_cast<int>(static_cast<double>(hundredths) * dpi / 2540.0 + 0.5); }
+
+}  // namespace
+
+CTolvprint& CTolvprint::instance() {
+    static CTolvprint engine;
+    return engine;
+}
+
+CTolvprint::CTolvprint() = default;
+
+// Unloading drops a running job (nothing half-built is printed) and the kept pages.
+CTolvprint::~CTolvprint() {
+    FreePageImages();
+    AbortJob();
+}
+
+int CTolvprint::quarterTurnsOf(int orientation) {
+    switch (orientation) {
+    case 0: case 1: case 2: case 3: return orientation;
+    case 90: return 1;
+    case 180: return 2;
+    case 270: return 3;
+    default: return -1;
+    }
+}
+
+int CTolvprint::StartJob(int width, int height, int thirdLength, int orientation, int unit, const char* jobName) {
+    int turns = settings.pageOrientation;
+    if (orientation >= 0) {
+        turns = quarterTurnsOf(orientation);
+        if (turns < 0) return kBadArgument;
+    }
+    int newUnit = settings.unit;
+    if (unit >= 0) {
+        if (unit > 1) return kBadArgument;
+        newUnit = unit;
+    }
+    int deviceWidth = (turns & 1) ? height : width;
+    int deviceHeight = (turns & 1) ? width : height;
+    const OutputMode mode = modeOf(jobName);
+
+    if (jobState != kNoJob) {
+        CommitJob();
+    } else if (mode == OutputMode::Printer && printerName.empty()) {
+        return kNoPrinter;
+    }
+    FreePageImages();
+    settings = LabelSettings{};
+    jobState = kStarted;
+    outputMode = mode;
+
+    deviceWidth = deviceWidth <= 0 ? settings.pageWidth : UnitMapper::dotsFromUnits(deviceWidth, newUnit, dpiX);
+    deviceHeight = deviceHeight <= 0 ? settings.pageHeight : UnitMapper::dotsFromUnits(deviceHeight, newUnit, dpiY);
+    thirdLength = thirdLength <= 0 ? settings.pageLength3 : UnitMapper::dotsFromUnits(thirdLength, newUnit, dpiY);
+
+    if (mode == OutputMode::Printer) {
+        PrintSpooler::PrinterInfo info;
+        if (printerName.empty() || PrintSpooler::findPrinter(printerName, info) != PrintSpooler::Result::Ok) {
+            jobState = kNoJob;
+            return kSystemFailure;
+        }
+        m_printerMediaWidth = info.mediaWidth;
+        m_printerMediaLength = info.mediaLength;
+        m_media = {dpiX, dpiY, deviceWidth > 0 ? paperSide(deviceWidth, dpiX) : info.mediaWidth,
+                   deviceHeight > 0 ? paperSide(deviceHeight, dpiY) : info.mediaLength};
+        m_jobTitle = jobName && *jobName ? std::string(jobName).substr(0, kMaxPrinterName) : "Tolvprint";
+        m_printerPages.clear();
+    }
+    settings.pageLength3 = thirdLength;
+    settings.unit = static_cast<uint8_t>(newUnit);
+    settings.pageWidth = deviceWidth;
+    settings.pageHeight = deviceHeight;
+    settings.pageOrientation = static_cast<uint16_t>(turns);
+    pageCount = 0;
+    return kOk;
+}
+
+int CTolvprint::BeginPage() {
+    if (m_canvas) return kOk;
+    if (jobState == kNoJob) {
+        const int result = StartJob(-1, -1, -1, -1, -1, nullptr);
+        if (result != kOk) return result;
+        jobState = kImplicit;
+    }
+    int width = settings.pageWidth;
+    int height = settings.pageHeight;
+    if (outputMode == OutputMode::Printer) {
+        // A size of 0 takes the queue's own media.
+        if (width <= 0) width = dotsOfMedia(m_printerMediaWidth, dpiX);
+        if (height <= 0) height = dotsOfMedia(m_printerMediaLength, dpiY);
+    }
+    try {
+        auto page = std::make_unique<Surface>(Surface::Format::Argb32, width, height);
+        page->clear(outputMode == OutputMode::TransparentPreview ? 0x00FFFFFFu : 0xFFFFFFFFu);
+        m_canvas = std::make_unique<Canvas>(*page);
+        m_page = std::move(page);
+    } catch (const GraphicsError&) {
+        return kSystemFailure;
+    } catch (const std::bad_alloc&) {
+        return kSystemFailure;
+    }
+    return kOk;
+}
+
+int CTolvprint::endOpenPage() {
+    if (!m_canvas) return kNothingToEnd;
+    m_canvas.reset();
+    std::unique_ptr<Surface> page = std::move(m_page);
+    if (outputMode == OutputMode::Printer) {
+        m_printerPages.push_back({page->width(), page->height(), page->toGrey()});
+    } else {
+        pageImages.push_back(std::move(*page));
+    }
+    ++pageCount;
+    return kOk;
+}
+
+void CTolvprint::dropPage() {
+    m_canvas.reset();
+    m_page.reset();
+}
+
+int CTolvprint::EndPage() {
+    if (!m_canvas) return kNothingToEnd;
+    if (jobState == kImplicit) return CommitJob();
+    return endOpenPage();
+}
+
+int CTolvprint::CommitJob() {
+    if (jobState == kNoJob) return kNothingToEnd;
+    jobState = kNoJob;
+    if (m_canvas) endOpenPage();
+    if (outputMode != OutputMode::Printer) return pageCount > 0 ? kOk : kNothingToEnd;
+    if (pageCount <= 0) {
+        m_printerPages.clear();
+        return kNothingToEnd;
+    }
+    const int result = submitPrinterJob();
+    m_printerPages.clear();
+    return result;
+}
+
+int CTolvprint::submitPrinterJob() {
+    int id = 0;
+    const PrintSpooler::Result result = PrintSpooler::printPages(printerName, m_jobTitle, m_printerPages, m_media, id);
+    if (result != PrintSpooler::Result::Ok) return kSystemFailure;
+    jobId = id;
+    return kOk;
+}
+
+int CTolvprint::AbortJob() {
+    if (jobState == kNoJob) return kOk;
+    jobState = kNoJob;
+    dropPage();
+    if (outputMode != OutputMode::Printer) FreePageImages();
+    m_printerPages.clear();
+    pageCount = 0;
+    return kOk;
+}
+
+int CTolvprint::StartPage() {
+    if (m_canvas) {
+        EndPage();
+        return kOk;
+    }
+    if (jobState == kNoJob) {
+        const int result = StartJob(-1, -1, -1, -1, -1, nullptr);
+        if (result != kOk) return result;
+        jobState = kImplicit;
+    }
+    return kOk;
+}
+
+void CTolvprint::FreePageImages() {
+    dropPage();
+    pageImages.clear();
+    m_pngCache.clear();
+    m_pngCache.shrink_to_fit();
+    m_pngCacheIndex = -1;
+    outputMode = OutputMode::Printer;
+}
+
+int CTolvprint::OpenPrinter(const char* name) {
+    // A name is never cut: a cut name could open another printer.
+    if (!name || std::strlen(name) > kMaxPrinterName) return kBadArgument;
+    PrintSpooler::PrinterInfo info;
+    if (PrintSpooler::findPrinter(name, info) != PrintSpooler::Result::Ok) return kSystemFailure;
+    if (jobState != kNoJob && PrintSpooler::queueNameOf(printerName) != info.queue) CommitJob();
+    printerName = name;
+    printerKind = static_cast<uint8_t>(info.kind);
+    dpiX = info.dpiX;
+    dpiY = info.dpiY;
+    m_printerMediaWidth = info.mediaWidth;
+    m_printerMediaLength = info.mediaLength;
+    return kOk;
+}
+
+int CTolvprint::ClosePrinter() {
+    if (!printerName.empty()) {
+        CommitJob();
+        FreePageImages();
+        printerName.clear();
+        printerKind = 0;
+    }
+    return kOk;
+}
+
+int CTolvprint::GetPrinters(char* buffer, int size, bool onlySupported) {
+    std::vector<PrintSpooler::PrinterInfo> printers;
+    PrintSpooler::listPrinters(printers);
+    std::string text;
+    for (const PrintSpooler::PrinterInfo& p : printers) {
+        if (onlySupported && !p.hasKind) continue;
+        if (!text.empty()) text += '\n';
+        text += p.name;
+    }
+    const int needed = static_cast<int>(text.size()) + 1;
+    if (buffer && size >= needed) std::memcpy(buffer, text.c_str(), static_cast<size_t>(needed));
+    return needed;
+}
+
+}  // namespace tolv

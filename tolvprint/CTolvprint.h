@@ -1,0 +1,130 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LabelSettings.h"
+#include "TextMetrics.h"
+#include "ResultCode.h"
+#include "UnitMapper.h"
+#include "platform/PrintSpooler.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Picture.h"
+#include "platform/graphics/Surface.h"
+
+namespace tolv {
+
+// The label drawing engine: the opened printer, the current job and page, the settings the
+// items read, and the pages kept for preview. One instance serves the process (instance());
+// the exports call it under their process-wide lock, so the engine itself takes none.
+class CTolvprint {
+public:
+    enum class OutputMode : uint8_t { Printer = 0, Preview = 1, TransparentPreview = 2 };
+    enum JobState : uint8_t { kNoJob = 0, kStarted = 1, kImplicit = 2 };
+    static constexpr size_t kMaxPrinterName = 260;
+
+    static CTolvprint& instance();
+    // Quarter turns of an orientation argument: 0..3 as they are, 90, 180, 270 as 1, 2, 3;
+    // -1 for any other value.
+    static int quarterTurnsOf(int orientation);
+    CTolvprint();
+    ~CTolvprint();
+
+    // Job and page lifecycle; every call returns a ResultCode.
+    int StartJob(int width, int height, int thirdLength, int orientation, int unit, const char* jobName);
+    int BeginPage();
+    int EndPage();
+    int CommitJob();
+    int AbortJob();
+    int StartPage();  // the export TvkStartPage
+    void FreePageImages();
+
+    // Printer: by shown or queue name; 0, 1 (null or longer than 260 characters), 2 (no such
+    // queue or no scheduler). A running job on another printer is committed first.
+    int OpenPrinter(const char* name);
+    int ClosePrinter();
+    int GetPrinters(char* buffer, int size, bool onlySupported);
+
+    // Conversions with the job's unit and the printer's resolution.
+    UnitMapper mapper() const { return UnitMapper(settings, dpiX, dpiY); }
+    int mapBox(int x, int y, int w, int h, DeviceBox& out) const { return mapper().mapBox(x, y, w, h, out); }
+
+    // Items (ImageItems.cpp): the picture is placed in its box, turned with the page and item
+    // orientation and optionally made grey or black and white.
+    int DrawImageObject(const platform::graphics::Picture& image, int x, int y, int w, int h, int threshold);
+    // Draws the picture scaled into a box of the open page as it is.
+    int drawPictureInBox(const platform::graphics::Picture& picture, const DeviceBox& box);
+    int DrawImageSource(const char* source, int x, int y, int w, int h, int threshold);
+    int DrawImageData(const void* data, int length, int format, int sourceWidth, int sourceStride, int x, int y,
+                      int w, int h, int threshold);
+
+    // Shapes (Shapes.cpp). A dashed line takes `count` pattern entries in pen widths.
+    int DrawLine(int x1, int y1, int x2, int y2, int width, bool dashed = false, const int* dashes = nullptr,
+                 int count = 0);
+    int DrawShape(bool ellipse, int x, int y, int w, int h, int width);
+    int FillShape(bool ellipse, int x, int y, int w, int h);
+    int RoundRectangle(int x, int y, int w, int h, int cornerW, int cornerH, int width, bool fill);
+
+    // Text (TextItem.cpp): the em size in points whose "WHg" line is heightDots high; with no
+    // open page the plain conversion. Always finite and not below 0.
+    double fontSizeForHeight(const char* name, int style, int heightDots);
+    int DrawText(const char* text, int x, int y, int w, int h, const char* fontName, int fontHeight, int fontStyle);
+    FontSpec fontOf(const char* name, int style, double points) const;
+    TextMetrics& textMetrics();
+    // Tests measure with their own metrics; null returns to the graphics layer's.
+    void setTextMetrics(TextMetrics* metrics) { m_metrics = metrics; }
+
+    // Barcodes (BarcodeItems.cpp).
+    int Draw1DBarcode(const uint8_t* data, int length, int type, int x, int y, int w, int h, int textHeight);
+    int DrawQRCode(const uint8_t* data, int length, int x, int y, int w, int h);
+    int DrawPdf417(const uint8_t* data, int length, int x, int y, int w, int h);
+    // The owner services the barcode engine calls back for human-readable text, in dots.
+    int measureBarcodeTextWidth(const char* text, int length);
+
+    // Page images (PageImageExport.cpp).
+    int GetPageImage(int index, int format, char* buffer);
+
+    // Raw printing (RawPrinting.cpp).
+    int PrintRawData(const void* data, int length, int copies, const char* docName);
+    int PrintPackage(const void* data, int length, int width, int copies, const char* docName);
+    int PrintImageData(const void* data, int length, int format, int sourceWidth, int sourceStride, int width,
+                       int height, int unit, int threshold, int orientation, int copies, const char* docName);
+
+    bool pageOpen() const { return m_canvas != nullptr; }
+    platform::graphics::Canvas* canvas() { return m_canvas.get(); }
+    bool printerMode() const { return outputMode == OutputMode::Printer; }
+
+    LabelSettings settings;
+    std::string printerName;  // empty: no printer open
+    uint8_t printerKind = 0;
+    uint8_t jobState = kNoJob;
+    OutputMode outputMode = OutputMode::Printer;
+    int dpiX = platform::PrintSpooler::kDefaultDpi;
+    int dpiY = platform::PrintSpooler::kDefaultDpi;
+    int jobId = 0;
+    int pageCount = 0;
+
+    std::vector<platform::graphics::Surface> pageImages;  // kept preview pages
+
+private:
+    int endOpenPage();
+    int submitPrinterJob();
+    void dropPage();
+
+    std::unique_ptr<platform::graphics::Surface> m_page;
+    std::unique_ptr<platform::graphics::Canvas> m_canvas;
+    // Printer mode: the job's title, media and ended pages until the job is committed.
+    std::string m_jobTitle;
+    platform::PrintSpooler::PageMedia m_media;
+    int m_printerMediaWidth = 0;  // the queue's default media, hundredths of a millimetre
+    int m_printerMediaLength = 0;
+    std::vector<platform::PrintSpooler::GreyPage> m_printerPages;
+
+    TextMetrics* m_metrics = nullptr;
+    // PNG of one kept page, by index (PageImageExport.cpp).
+    int m_pngCacheIndex = -1;
+    std::vector<uint8_t> m_pngCache;
+};
+
+}  // namespace tolv

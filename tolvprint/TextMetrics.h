@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+namespace tolv {
+
+// A font as the text items ask for it.
+struct FontSpec {
+    std::string family;  // unknown families fall back to the generic sans-serif face
+    double sizePx = 0;   // em size in page dots
+    int style = 0;       // bits: 1 bold, 2 italic, 4 underline, 8 strikeout
+};
+
+// How the text items measure text. The engine uses the graphics layer's text (PangoTextMetrics);
+// tests put in measurers of their own. A result that is not above 0 or not finite means the
+// text could not be measured.
+class TextMetrics {
+public:
+    virtual ~TextMetrics() = default;
+    // Height in dots of the text's lines, wrapped at wrapWidth dots when that is above 0.
+    virtual double height(const std::string& text, const FontSpec& font, double wrapWidth) = 0;
+    // Width in dots of the text on one line.
+    virtual double width(const std::string& text, const FontSpec& font) = 0;
+};
+
+class PangoTextMetrics : public TextMetrics {
+public:
+    double height(const std::string& text, const FontSpec& font, double wrapWidth) override;
+    double width(const std::string& text, const FontSpec& font) override;
+    static PangoTextMetrics& instance();
+};
+
+}  // namespace tolv

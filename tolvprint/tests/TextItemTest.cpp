@@ -1,0 +1,154 @@
+// Text items: fitting, the fallback face, alignment and turns, checked by the ink on the page.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "CTolvprint.h"
+#include "PageReader.h"
+#include "Tolvprint.h"
+#include "platform/graphics/Fonts.h"
+
+namespace {
+
+using tolvtest::PagePixels;
+
+// Measures the "WHg" probe one em high and other texts `perDot` ems high, and records the
+// sizes asked for the other texts.
+class RecordingMetrics : public tolv::TextMetrics {
+public:
+    double perDot = 1.0;
+    double fixed = -1;  // when >= 0 (or NaN), every measurement answers this
+    std::vector<double> sizes;
+    double height(const std::string& text, const tolv::FontSpec& font, double) override {
+        if (text != "WHg") sizes.push_back(font.sizePx);
+        if (fixed >= 0 || std::isnan(fixed)) return fixed;
+        return text == "WHg" ? font.sizePx : font.sizePx * perDot;
+    }
+    double width(const std::string& text, const tolv::FontSpec& font) override {
+        return font.sizePx * 0.5 * static_cast<double>(text.size());
+    }
+};
+
+class TextItems : public ::testing::Test {
+protected:
+    void SetUp() override { tolvtest::resetEngine(); }
+    void TearDown() override {
+        tolv::CTolvprint::instance().setTextMetrics(nullptr);
+        tolvtest::resetEngine();
+    }
+    static PagePixels draw(const char* text, int x, int y, int w, int h, const char* font = "DejaVu Sans",
+                           int itemOrientation = 0, unsigned hAlign = 0, unsigned vAlign = 0, int page = 0,
+                           int fontHeight = 0) {
+        tolvtest::resetEngine();
+        EXPECT_EQ(TvkStartJob(300, 200, 0, page, 0, "#!#Preview"), 0);
+        EXPECT_EQ(TvkSetItemOrientation(itemOrientation), 0);
+        EXPECT_EQ(TvkSetItemHorizontalAlignment(hAlign), 0);
+        EXPECT_EQ(TvkSetItemVerticalAlignment(vAlign), 0);
+        EXPECT_EQ(TvkDrawText(text, x, y, w, h, font, fontHeight, 0), 0);
+        EXPECT_EQ(TvkCommitJob(), 0);
+        return tolvtest::readPage(0);
+    }
+};
+
+TEST_F(TextItems, ShrinksBySteps0f95UntilTheLinesFit) {
+    RecordingMetrics metrics;
+    metrics.perDot = 2.0;  // the text takes two lines: it must shrink to half
+    tolv::CTolvprint::instance().setTextMetrics(&metrics);
+    ASSERT_EQ(TvkStartJob(300, 200, 0, 0, 0, "#!#Preview"), 0);
+    ASSERT_EQ(TvkDrawText("fits", 10, 10, 200, 40, nullptr, 0, 0), 0);
+    ASSERT_GE(metrics.sizes.size(), 2u);
+    for (size_t i = 1; i < metrics.sizes.size(); ++i)
+        EXPECT_NEAR(metrics.sizes[i] / metrics.sizes[i - 1], 0.95, 1e-9) << i;
+    // The last size asked fits (2 x size <= 40), the one before did not.
+    EXPECT_LE(metrics.sizes.back() * 2, 40.0);
+    EXPECT_GT(metrics.sizes[metrics.sizes.size() - 2] * 2, 40.0);
+}
+
+TEST_F(TextItems, MeasurementsOfZeroOrNanEndTheLoops) {
+    RecordingMetrics metrics;
+    tolv::CTolvprint::instance().setTextMetrics(&metrics);
+    ASSERT_EQ(TvkStartJob(300, 200, 0, 0, 0, "#!#Preview"), 0);
+    for (double answer : {0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        metrics.fixed = answer;
+        metrics.sizes.clear();
+        EXPECT_EQ(TvkDrawText("text", 10, 10, 200, 40, nullptr, 0, 0), 0) << answer;
+        const double size = tolv::CTolvprint::instance().fontSizeForHeight(nullptr, 0, 40);
+        EXPECT_TRUE(std::isfinite(size) && size > 0) << answer;
+        EXPECT_LT(metrics.sizes.size(), 100u) << answer;  // ended, at the latest at the minimum size
+    }
+}
+
+TEST_F(TextItems, ATextThatNeverFitsIsDrawnAtTheMinimumAndCut) {
+    const std::string longText(400, 'W');
+    const PagePixels page = draw(longText.c_str(), 40, 50, 120, 12);
+    const PagePixels::Box ink = page.inkBox();
+    ASSERT_GT(ink.w, 0);
+    EXPECT_GE(ink.x, 40);
+    EXPECT_GE(ink.y, 50);
+    EXPECT_LE(ink.x + ink.w, 160);
+    EXPECT_LE(ink.y + ink.h, 62);
+}
+
+TEST_F(TextItems, TheFontFillsTheBoxHeight) {
+    const PagePixels page = draw("HHHH", 20, 20, 260, 60);
+    const PagePixels::Box ink = page.inkBox();
+    // Capitals of a font whose line is 60 dots stand well over half of it.
+    EXPECT_GT(ink.h, 30);
+    EXPECT_LE(ink.y + ink.h, 80);
+}
+
+TEST_F(TextItems, UnknownFamiliesDrawWithTheFallbackFace) {
+    const std::string fallback = platform::graphics::Fonts::fallbackFamily();
+    const PagePixels withFallback = draw("Label 123", 10, 10, 200, 30, fallback.c_str());
+    ASSERT_GT(withFallback.inkBox().w, 0);
+    for (const char* name : {"No Such Family", "黑体", "", static_cast<const char*>(nullptr)}) {
+        const PagePixels page = draw("Label 123", 10, 10, 200, 30, name);
+        EXPECT_EQ(page.argb, withFallback.argb) << (name ? name : "null");
+    }
+    const std::string huge(300, 'F');
+    EXPECT_EQ(draw("Label 123", 10, 10, 200, 30, huge.c_str()).argb, withFallback.argb);
+}
+
+TEST_F(TextItems, AlignmentPlacesTheInk) {
+    const PagePixels::Box left = draw("Mid", 20, 20, 200, 100, nullptr, 0, 0, 0, 0, 30).inkBox();
+    const PagePixels::Box centre = draw("Mid", 20, 20, 200, 100, nullptr, 0, 1, 1, 0, 30).inkBox();
+    const PagePixels::Box right = draw("Mid", 20, 20, 200, 100, nullptr, 0, 2, 2, 0, 30).inkBox();
+    EXPECT_LT(left.x, 30);
+    EXPECT_LT(left.y, 40);
+    EXPECT_NEAR(centre.x + centre.w / 2.0, 120, 4);
+    EXPECT_NEAR(centre.y + centre.h / 2.0, 70, 8);
+    EXPECT_GT(right.x + right.w, 210);
+    EXPECT_GT(right.y + right.h, 100);
+    EXPECT_EQ(centre.w, left.w);
+}
+
+TEST_F(TextItems, TurnsWithTheItemAndThePage) {
+    const PagePixels::Box flat = draw("Turned", 50, 50, 200, 40, nullptr, 0, 0, 0, 0, 40).inkBox();
+    ASSERT_GT(flat.w, flat.h);
+    for (int turns = 1; turns < 4; turns += 2) {
+        // A quarter turn: the box is the item's footprint; the text is set across its long side
+        // and stands upright in it.
+        const PagePixels::Box item = draw("Turned", 130, 0, 40, 200, nullptr, turns, 0, 0, 0, 40).inkBox();
+        EXPECT_GT(item.h, item.w) << turns;
+        EXPECT_NEAR(item.h, flat.w, 2) << turns;
+        EXPECT_GE(item.x, 130) << turns;
+        EXPECT_LE(item.x + item.w, 170) << turns;
+        EXPECT_LE(item.y + item.h, 200) << turns;
+        const PagePixels::Box page = draw("Turned", 50, 50, 200, 40, nullptr, 0, 0, 0, turns).inkBox();
+        EXPECT_GT(page.h, page.w) << turns;
+    }
+    // Half a turn mirrors the top-left placement into the bottom-right of the box.
+    const PagePixels::Box half = draw("Turned", 50, 50, 200, 40, nullptr, 2).inkBox();
+    EXPECT_NEAR(half.x + half.w, 250 - (flat.x - 50), 2);
+    EXPECT_NEAR(half.y + half.h, 90 - (flat.y - 50), 2);
+}
+
+TEST_F(TextItems, PreviewTextIsSmoothed) {
+    const PagePixels page = draw("Smooth", 10, 10, 200, 40);
+    int greys = 0;
+    for (uint32_t p : page.argb) greys += ((p >> 16) & 0xFF) > 0 && ((p >> 16) & 0xFF) < 255;
+    EXPECT_GT(greys, 0);
+}
+
+}  // namespace
