@@ -16,6 +16,10 @@ public:
 
     // Blocks while the loader runs. False on failure, with error() telling why.
     bool load(const std::string& name);
+    // Only the system loader's own search for the Linux name (LD_LIBRARY_PATH, the run path of the
+    // module that contains this code, the loader cache): the second try of a library that its
+    // user first looked for in a folder of its own. False on failure, with error() telling why.
+    bool loadFromSystemPath(const std::string& name);
     // Null when the name is not exported (error() then tells why) or nothing is loaded.
     void* symbol(const char* name) const;
     template <class Fn>

@@ -19,6 +19,7 @@ struct PortEntry {
 // The port map file: users pin COM names to device files with it, and the printer simulator
 // attaches its pseudo-terminals through it. One line per port:
 //   COM<n> TAB /dev/path TAB friendly name TAB hardware id
+// Parallel ports are pinned the same way with "LPT<n>" names; the COM listing skips them.
 // The last two fields may be left out. '#' comments and blank lines are ignored; a bad line is
 // skipped with a log line, and so is a second line for a COM name or a device already mapped.
 class PortMap {
@@ -36,6 +37,10 @@ public:
     static bool remove(const std::string& path, const std::string& comName);
     // "COM7" (any case) -> 7; nothing for names that are not COM1..COM256.
     static std::optional<int> comNumber(const std::string& name);
+    // "LPT2" (any case) -> 2; nothing for names that are not LPT1..LPT9.
+    static std::optional<int> lptNumber(const std::string& name);
+    // The upper-case form of a COM or LPT name ("com7" -> "COM7"); nothing for other names.
+    static std::optional<std::string> portName(const std::string& name);
     static std::string line(const PortEntry& entry);
 };
 

@@ -10,4 +10,9 @@ namespace platform {
 // unknown. Any thread.
 std::optional<std::string> resolveComPort(const std::string& comName);
 
+// The device of a parallel port name ("LPT1"): its "LPT<n>" line in the port map (mapPath, or
+// PortMap::defaultPath() when empty), else the kernel's /dev/lp<n-1>. A device path is taken as
+// it is. Nothing for names that are no LPT name. Any thread.
+std::optional<std::string> resolveLptPort(const std::string& lptName, const std::string& mapPath = {});
+
 }  // namespace platform

@@ -16,7 +16,8 @@ public:
         Missing,     // nothing by that name, or a path component that cannot be searched
         NotRegular,  // a directory, device, FIFO or socket
         TooLarge,    // more than maxBytes
-        Unreadable,  // no permission, or a read error
+        Unreadable,  // cannot be opened (no permission)
+        ReadFailed,  // opened, but a read failed
     };
 
     // On Ok data holds the file's bytes (at most maxBytes); otherwise data is empty.

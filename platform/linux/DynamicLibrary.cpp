@@ -94,6 +94,23 @@ bool DynamicLibrary::load(const std::string& name) {
     return false;
 }
 
+bool DynamicLibrary::loadFromSystemPath(const std::string& name) {
+    if (m_handle) unload();
+    std::string file = toLinuxName(name);
+    auto slash = file.find_last_of('/');
+    if (slash != std::string::npos) file = file.substr(slash + 1);
+    void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+        const char* e = dlerror();
+        m_error = e ? e : (file + ": cannot open shared object file");
+        return false;
+    }
+    m_handle = h;
+    m_path = file;
+    m_error.clear();
+    return true;
+}
+
 void* DynamicLibrary::symbol(const char* name) const {
     if (!m_handle) {
         m_error = "no library loaded";

@@ -122,6 +122,8 @@ int PortList::numberFor(const std::string& devicePath, const std::vector<PortEnt
 
 std::vector<PortEntry> PortList::entries() {
     std::vector<PortEntry> out = PortMap::read(m_mapPath.empty() ? PortMap::defaultPath() : m_mapPath);
+    // Parallel ports share the map file but are no COM ports.
+    std::erase_if(out, [](const PortEntry& e) { return !PortMap::comNumber(e.comName); });
     std::set<std::string> mappedDevices;
     for (const auto& m : out) mappedDevices.insert(samePathKey(m.devicePath));
 

@@ -18,6 +18,7 @@ namespace platform {
 namespace {
 
 constexpr int kMaxCom = 256;  // the highest COM number Windows hands out
+constexpr int kMaxLpt = 9;
 
 std::vector<std::string> splitTabs(const std::string& s) {
     std::vector<std::string> out(1);
@@ -67,10 +68,10 @@ bool rewrite(const std::string& path, const std::string& comName, const std::str
     FileLock lock(path);
     std::istringstream in(readAll(path));
     std::string kept, line;
-    auto want = PortMap::comNumber(comName);
+    auto want = PortMap::portName(comName);
     while (std::getline(in, line)) {
         std::string first = splitTabs(line)[0];
-        if (!isBlankOrComment(line) && want && PortMap::comNumber(first) == want) continue;
+        if (!isBlankOrComment(line) && want && PortMap::portName(first) == want) continue;
         kept += line + "\n";
     }
     kept += extra;
@@ -97,23 +98,38 @@ std::string PortMap::defaultPath() {
     return std::string(home && *home ? home : "/tmp") + "/.config/qvPrinter/ports";
 }
 
-std::optional<int> PortMap::comNumber(const std::string& name) {
+namespace {
+
+// "<PREFIX><n>" in any case, n from 1 to max without a leading zero.
+std::optional<int> prefixedNumber(const std::string& name, const char* prefix, int max) {
     if (name.size() < 4 || name.size() > 6) return std::nullopt;
     for (size_t i = 0; i < 3; ++i)
-        if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return std::nullopt;
+        if (std::toupper(static_cast<unsigned char>(name[i])) != prefix[i]) return std::nullopt;
     if (name[3] == '0') return std::nullopt;
     int n = 0;
     for (size_t i = 3; i < name.size(); ++i) {
         if (name[i] < '0' || name[i] > '9') return std::nullopt;
         n = n * 10 + (name[i] - '0');
     }
-    if (n < 1 || n > kMaxCom) return std::nullopt;
+    if (n < 1 || n > max) return std::nullopt;
     return n;
+}
+
+}  // namespace
+
+std::optional<int> PortMap::comNumber(const std::string& name) { return prefixedNumber(name, "COM", kMaxCom); }
+
+std::optional<int> PortMap::lptNumber(const std::string& name) { return prefixedNumber(name, "LPT", kMaxLpt); }
+
+std::optional<std::string> PortMap::portName(const std::string& name) {
+    if (auto n = comNumber(name)) return "COM" + std::to_string(*n);
+    if (auto n = lptNumber(name)) return "LPT" + std::to_string(*n);
+    return std::nullopt;
 }
 
 std::vector<PortEntry> PortMap::parse(const std::string& text, const std::string& origin) {
     std::vector<PortEntry> out;
-    std::set<int> numbers;
+    std::set<std::string> names;
     std::set<std::string> paths;
     std::istringstream in(text);
     std::string line;
@@ -128,17 +144,17 @@ std::vector<PortEntry> PortMap::parse(const std::string& text, const std::string
             bad("expected COM<n>, device path, friendly name and hardware id separated by tabs");
             continue;
         }
-        auto number = comNumber(fields[0]);
-        if (!number) {
-            bad("not a COM name (COM1 to COM256)");
+        auto name = portName(fields[0]);
+        if (!name) {
+            bad("not a port name (COM1 to COM256, LPT1 to LPT9)");
             continue;
         }
         if (fields[1].empty() || fields[1][0] != '/') {
             bad("the device path is not absolute");
             continue;
         }
-        if (!numbers.insert(*number).second) {
-            bad("COM name mapped twice");
+        if (!names.insert(*name).second) {
+            bad("port name mapped twice");
             continue;
         }
         if (!paths.insert(fields[1]).second) {
@@ -146,7 +162,7 @@ std::vector<PortEntry> PortMap::parse(const std::string& text, const std::string
             continue;
         }
         fields.resize(4);
-        out.push_back({"COM" + std::to_string(*number), fields[1], fields[2], fields[3]});
+        out.push_back({*name, fields[1], fields[2], fields[3]});
     }
     return out;
 }
@@ -158,7 +174,7 @@ std::string PortMap::line(const PortEntry& e) {
 }
 
 bool PortMap::put(const std::string& path, const PortEntry& entry) {
-    if (!comNumber(entry.comName)) return false;
+    if (!portName(entry.comName)) return false;
     return rewrite(path, entry.comName, line(entry));
 }
 

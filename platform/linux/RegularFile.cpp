@@ -50,7 +50,7 @@ RegularFile::Result RegularFile::read(const std::string& path, int64_t maxBytes,
     Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) return fromErrno(errno);
     struct stat opened {};
-    if (::fstat(fd.get(), &opened) != 0) return Result::Unreadable;
+    if (::fstat(fd.get(), &opened) != 0) return Result::ReadFailed;
     if (!S_ISREG(opened.st_mode)) return Result::NotRegular;
     if (opened.st_size > maxBytes) return Result::TooLarge;
 
@@ -66,7 +66,7 @@ RegularFile::Result RegularFile::read(const std::string& path, int64_t maxBytes,
         const ssize_t n = ::read(fd.get(), bytes.data() + got, want);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Result::Unreadable;
+            return Result::ReadFailed;
         }
         if (n == 0) break;
         got += static_cast<size_t>(n);

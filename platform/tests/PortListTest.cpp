@@ -9,6 +9,7 @@
 
 #include "platform/PortList.h"
 #include "platform/PortMap.h"
+#include "platform/PortResolver.h"
 
 namespace fs = std::filesystem;
 using platform::PortEntry;
@@ -60,7 +61,7 @@ const MapCase kMapCases[] = {
      {{"COM12", "/dev/ttyUSB0", "CH340", "USB\\VID_1A86&PID_7523"}}, 0},
     {"bad lines are skipped, good ones kept",
      "COM1 /dev/ttyS0\n"                 // blanks, not tabs
-     "LPT1\t/dev/lp0\tprinter\tx\n"      // not a COM name
+     "LPT0\t/dev/lp0\tprinter\tx\n"      // no LPT0
      "COM0\t/dev/a\n"                    // no COM0
      "COM257\t/dev/a\n"                  // beyond COM256
      "COM08\t/dev/a\n"                   // leading zero
@@ -73,6 +74,8 @@ const MapCase kMapCases[] = {
     {"a COM name or a device mapped twice keeps the first line",
      "COM2\t/dev/a\nCOM2\t/dev/b\nCOM3\t/dev/a\nCOM4\t/dev/c\n", {{"COM2", "/dev/a", "", ""}, {"COM4", "/dev/c", "", ""}},
      2},
+    {"parallel ports share the file", "LPT1\t/dev/usb/lp0\nlpt2\t/dev/pts/4\tpeer\nLPT10\t/dev/lp9\n",
+     {{"LPT1", "/dev/usb/lp0", "", ""}, {"LPT2", "/dev/pts/4", "peer", ""}}, 1},
     {"empty text", "", {}, 0},
 };
 
@@ -93,6 +96,11 @@ TEST(PortMap, ComNumbers) {
                                                  {"COM0", 0}, {"COM", 0},  {"COM-1", 0},    {"LPT1", 0},
                                                  {"COM1 ", 0}, {"", 0}};
     for (auto [name, n] : cases) EXPECT_EQ(PortMap::comNumber(name).value_or(0), n) << name;
+    EXPECT_EQ(PortMap::lptNumber("lpt3").value_or(0), 3);
+    EXPECT_FALSE(PortMap::lptNumber("LPT10"));
+    EXPECT_EQ(PortMap::portName("com12").value_or(""), "COM12");
+    EXPECT_EQ(PortMap::portName("Lpt1").value_or(""), "LPT1");
+    EXPECT_FALSE(PortMap::portName("PRN"));
 }
 
 class TempDir : public ::testing::Test {
@@ -248,6 +256,18 @@ TEST_F(FakeSysfs, MappedEntriesComeFirstAndWin) {
     EXPECT_EQ(list.entries(), expected);
     EXPECT_EQ(list.pathOf("COM2"), "/dev/pts/4");
     EXPECT_EQ(list.pathOf("COM9"), "/dev/ttyUSB0");
+}
+
+// LPT lines live in the same map: the COM listing leaves them out, the parallel-port lookup finds
+// them, and an unmapped LPT<n> is the kernel's /dev/lp<n-1>.
+TEST_F(FakeSysfs, ParallelPortsAreMappedButNotListed) {
+    write(m_map, "LPT2\t/dev/pts/8\tpeer\nCOM4\t/dev/pts/9\n");
+    PortList list(m_tty.string(), m_map.string());
+    EXPECT_EQ(list.entries(), (std::vector<PortEntry>{{"COM4", "/dev/pts/9", "", ""}}));
+    EXPECT_EQ(platform::resolveLptPort("lpt2", m_map.string()), "/dev/pts/8");
+    EXPECT_EQ(platform::resolveLptPort("LPT1", m_map.string()), "/dev/lp0");
+    EXPECT_EQ(platform::resolveLptPort("/dev/usb/lp3", m_map.string()), "/dev/usb/lp3");
+    EXPECT_EQ(platform::resolveLptPort("COM4", m_map.string()), std::nullopt);
 }
 
 TEST_F(FakeSysfs, MissingTreeAndMapGiveAnEmptyList) {

@@ -103,3 +103,10 @@ TEST_F(RegularFileTest, FileAboveTheBoundIsRefusedAndLeavesNoData) {
     EXPECT_EQ(RegularFile::read(p, 1001, data), R::Ok);
     EXPECT_EQ(data.size(), 1001u);
 }
+
+// A regular file that opens but cannot be read (the process's own memory at address 0).
+TEST_F(RegularFileTest, AReadErrorAfterOpeningIsReadFailed) {
+    std::vector<uint8_t> data{9};
+    EXPECT_EQ(RegularFile::read("/proc/self/mem", 1 << 20, data), R::ReadFailed);
+    EXPECT_TRUE(data.empty());
+}

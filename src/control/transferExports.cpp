@@ -30,6 +30,7 @@ constexpr FileRefusal kFileRefusals[] = {
     {platform::RegularFile::Result::NotRegular, "not a regular file!"},
     {platform::RegularFile::Result::TooLarge, "file too large!"},
     {platform::RegularFile::Result::Unreadable, "read file error!"},
+    {platform::RegularFile::Result::ReadFailed, "read file error!"},
 };
 
 void storeFileRefusal(platform::RegularFile::Result result) {

@@ -37,12 +37,15 @@ private:
 
 class IOException : public std::exception {
 public:
-    IOException(std::string file, int line, const std::string& description);
+    // errorNumber: the system error behind the failure (errno), 0 when there is none.
+    IOException(std::string file, int line, const std::string& description, int errorNumber = 0);
     const char* what() const noexcept override { return m_what.c_str(); }
+    int errorNumber() const { return m_errno; }
 
 private:
     std::string m_file;
     int m_line;
+    int m_errno;
     std::string m_what;
 };
 

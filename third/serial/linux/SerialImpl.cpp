@@ -10,15 +10,19 @@
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/PortResolver.h"
 
 #define THROW_IO(text) throw IOException(__FILE__, __LINE__, (text))
+#define THROW_IO_ERRNO(text, err) throw IOException(__FILE__, __LINE__, (text), (err))
 
 namespace serial {
 namespace {
 
 constexpr uint32_t kNoLimit = 0xFFFFFFFFu;
+// The kernel's "ioctl not supported" number as a few drivers leak it to user space.
+constexpr int ENOIOCTLCMD_FALLBACK = 515;
 
 struct BaudRow {
     uint32_t rate;
@@ -61,15 +65,7 @@ Serial::SerialImpl::~SerialImpl() {
 }
 
 void Serial::SerialImpl::open() {
-    std::optional<std::string> path = platform::resolveComPort(m_port);
-    if (!path) THROW_IO("Specified port, " + m_port + ", does not exist.");
-    int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        int err = errno;
-        if (err == ENOENT || err == ENODEV || err == ENXIO) THROW_IO("Specified port, " + m_port + ", does not exist.");
-        THROW_IO("Unknown error opening the serial port: " + std::to_string(err));
-    }
-    m_fd = fd;
+    openDevice();
     try {
         applyLineSettings();
     } catch (...) {
@@ -77,18 +73,31 @@ void Serial::SerialImpl::open() {
         m_fd = -1;
         throw;
     }
+}
+
+void Serial::SerialImpl::openDevice() {
+    std::optional<std::string> path = platform::resolveComPort(m_port);
+    if (!path) THROW_IO_ERRNO("Specified port, " + m_port + ", does not exist.", ENOENT);
+    int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOENT || err == ENODEV || err == ENXIO)
+            THROW_IO_ERRNO("Specified port, " + m_port + ", does not exist.", err);
+        THROW_IO_ERRNO("Unknown error opening the serial port: " + std::to_string(err), err);
+    }
+    m_fd = fd;
     ::ioctl(m_fd, TIOCEXCL);  // like the exclusive open of a COM port; refused on some devices, harmless
 }
 
 void Serial::SerialImpl::applyLineSettings() {
     termios tio{};
-    if (tcgetattr(m_fd, &tio) != 0) THROW_IO("Error getting the serial port state.");
+    if (tcgetattr(m_fd, &tio) != 0) THROW_IO_ERRNO("Error getting the serial port state.", errno);
 
     const BaudRow* baud = nullptr;
     for (const auto& row : kBaudRates) {
         if (row.rate == m_baudrate) baud = &row;
     }
-    if (!baud) THROW_IO("Error setting serial port settings.");
+    if (!baud) THROW_IO_ERRNO("Error setting serial port settings.", EINVAL);
 
     static const tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
     if (m_byteSize < 5 || m_byteSize > 8) throw std::invalid_argument("invalid char len");
@@ -117,7 +126,26 @@ void Serial::SerialImpl::applyLineSettings() {
     tio.c_cc[VTIME] = 0;
     cfsetispeed(&tio, baud->code);
     cfsetospeed(&tio, baud->code);
-    if (tcsetattr(m_fd, TCSANOW, &tio) != 0) THROW_IO("Error setting serial port settings.");
+    if (tcsetattr(m_fd, TCSANOW, &tio) != 0) THROW_IO_ERRNO("Error setting serial port settings.", errno);
+}
+
+size_t Serial::SerialImpl::bytesWaiting() {
+    if (m_fd < 0) throw PortNotOpenedException("Serial::available");
+    int n = 0;
+    if (::ioctl(m_fd, FIONREAD, &n) != 0) THROW_IO_ERRNO("Error reading the input queue.", errno);
+    return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+void Serial::SerialImpl::setModemLines(bool dtr, bool rts) {
+    if (m_fd < 0) throw PortNotOpenedException("Serial::setModemLines");
+    int raise = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
+    int drop = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
+    for (auto [request, bits] : {std::pair{TIOCMBIS, raise}, std::pair{TIOCMBIC, drop}}) {
+        if (bits == 0 || ::ioctl(m_fd, request, &bits) == 0) continue;
+        // A pseudo-terminal or a USB printer has no modem lines: nothing to drive.
+        if (errno == ENOTTY || errno == EINVAL || errno == ENOIOCTLCMD_FALLBACK) continue;
+        THROW_IO_ERRNO("Error setting the modem lines.", errno);
+    }
 }
 
 void Serial::SerialImpl::close() {

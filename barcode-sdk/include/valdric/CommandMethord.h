@@ -1,0 +1,179 @@
+// The command builder of one printer: turns the parts' operations into the command texts of one
+// printer language and exchanges them with the printer through its connection. One builder per
+// printer, shared by its six parts and owned by SingletonCommandMethord. Every operation runs on
+// the caller's thread and blocks for the printer's I/O; connection failures pass through as
+// ExceptionSDK pointers. Results: 0 sent (or nothing to send), 2 not supported (nothing sent),
+// 3 bad argument (nothing sent), 5 out of memory. Slot order is part of the interface.
+#pragma once
+#include <string>
+
+#include "valdric/PrinterLanguage.h"
+#include "valdric/Records.h"
+#include "valdric/SdkExport.h"
+
+class Printer;
+
+class VALDRIC_API CommandMethord {
+public:
+    explicit CommandMethord(Printer* printer);
+    virtual ~CommandMethord();
+    CommandMethord(const CommandMethord&) = delete;
+    CommandMethord& operator=(const CommandMethord&) = delete;
+
+    virtual int cmdGetPrinterStatus(tagPrinterStatus* status) = 0;
+    virtual int cmdGetPrinterStatusEX(tagPrinterStatus* status) = 0;
+    virtual int cmdGetPrinterLanguage() = 0;
+    // Serve no query: every builder answers 0.
+    virtual int cmdIsReadyToPrint();
+    virtual int cmdIsPaused();
+    virtual int cmdIsPaperOut();
+    virtual int cmdIsPaperNearOut();
+    virtual int cmdIsHeadTooHot();
+    virtual int cmdIsHeadOpened();
+    virtual int cmdIsReceiveBufferFull();
+    virtual int cmdIsRibbonOut();
+    virtual int cmdIsRibbonNearOut();
+    virtual int cmdIsCutterError();
+    virtual int cmdIsPrinterBusy();
+    virtual int cmdHasOtherError();
+    // Name lists: 260-byte slots, one name each; destination null reports only the sizes.
+    // count may be null; bytes is always written.
+    virtual int cmdGetFormatFileName(char* destination, unsigned int* count, unsigned int* bytes) = 0;
+    virtual int cmdGetFormatFileContent(const char* name, char* destination, unsigned int* length,
+                                        unsigned int* bytes) = 0;
+    virtual int cmdGetImageFileName(char* destination, unsigned int* count, unsigned int* bytes) = 0;
+    virtual int cmdGetFontFileName(char* destination, unsigned int* count, unsigned int* bytes) = 0;
+    virtual int cmdGetRemainingMemory(unsigned int* first, unsigned int* second) = 0;
+    // Text queries write at most size - 1 characters and a terminator.
+    virtual int cmdGetPrinterName(char* buffer, unsigned int size) = 0;
+    virtual int cmdGetPrintSpeed() = 0;
+    virtual int cmdGetPrintDensity() = 0;
+    virtual int cmdGetPaperMode() = 0;
+    virtual int cmdGetResolution() = 0;
+    virtual int cmdGetSensorMode() = 0;
+    virtual int cmdGetLabellength() = 0;
+    virtual int cmdGetFirmwareVersion(char* buffer, unsigned int size) = 0;
+    virtual int cmdGetSerialNumber(char* buffer, unsigned int size) = 0;
+    virtual int cmdGetSDKVersion(char* buffer, unsigned int size) = 0;
+    virtual int cmdGetTearOffset() = 0;
+    virtual int cmdGetPrintMode() = 0;
+    virtual int cmdGetPrintMethod() = 0;
+    virtual int cmdGetPrintVerticalOffset() = 0;
+    virtual int cmdGetPrintHorizontalOffset() = 0;
+    virtual int cmdGetPrintDirection() = 0;
+    virtual int cmdGetPrintPcsNum(int flag) = 0;
+    virtual int cmdReadCount(int* count, int* second, char* status) = 0;
+    virtual int cmdPrintLabels(int sets, int copies) = 0;
+    virtual int cmdFeedLabel() = 0;
+    virtual int cmdCutPaper() = 0;
+    virtual int cmdCalibrateMedia() = 0;
+    virtual int cmdRebootPrinter() = 0;
+    virtual int cmdPrintSelfTest() = 0;
+    virtual int cmdPrintConfiguration() = 0;
+    virtual int cmdReservedControl() = 0;
+    virtual int cmdResumePrinting() = 0;
+    virtual int cmdPausePrinting() = 0;
+    virtual int cmdCancelAllJobs() = 0;
+    virtual int cmdRestoreDefaults() = 0;
+    virtual int cmdDeleteFile(const char* name) = 0;
+    virtual int cmdFormatFlash() = 0;
+    virtual int cmdSetClock(int month, int day, int year, int hour, int minute, int second) = 0;
+    virtual int cmdSetPrintSpeed(int speed) = 0;
+    virtual int cmdSetDensity(int density) = 0;
+    virtual int cmdSetPaperMode(int mode) = 0;
+    virtual int cmdSetSensorMode(int mode) = 0;
+    virtual int cmdSetTearOffset(int offset) = 0;
+    virtual int cmdSetPrintPara(int mode, int method) = 0;
+    virtual int cmdSetLabelOffset(int shift, int top) = 0;
+    virtual int cmdSetPrintDirection(int direction) = 0;
+    virtual int cmdBindPrinter(unsigned int unused) = 0;
+    virtual int cmdSetReferencePoint(int x, int y) = 0;
+    virtual int cmdStartingCounter(int flag) = 0;
+    virtual int cmdStopCounting() = 0;
+    virtual int cmdDownloadFormat(const unsigned char* bytes, unsigned int length, const char* name) = 0;
+    virtual int cmdPrintStoredFormat(const char* name, const tagKeyValue* fields, unsigned int count) = 0;
+    virtual int cmdDownloadTTF(const unsigned char* bytes, unsigned int length, const char* name) = 0;
+    virtual int cmdDownloadImage(int a, int b, int c, int d, int e) = 0;
+    virtual int cmdDownloadBMP(const unsigned char* bmp, unsigned int size, const char* name, int mode,
+                               int threshold) = 0;
+    virtual int cmdDownloadPCX(const unsigned char* bytes, unsigned int length, const char* name) = 0;
+    virtual int cmdSetLabelSize(int width, int height) = 0;
+    virtual int cmdPrintText(int x, int y, const char* font, const char* data, int length, int rotation, int height,
+                             int width, int reverse) = 0;
+    virtual int cmdPrintTextUseTTF(int a, int b, int c, int d, int e, int f, int g, int h, int i, int j) = 0;
+    virtual int cmdReserved1(int a, int b, int c, int d, int e, int f) = 0;
+    virtual int cmdPrintBarcode1D(int x, int y, int type, int rotation, const char* data, int length, int height,
+                                  int readable, int narrow, int wide) = 0;
+    virtual int cmdPrintStoredImage(int x, int y, const char* name) = 0;
+    virtual int cmdPrintImage(int x, int y, int bytesPerRow, int rows, const unsigned char* raster) = 0;
+    virtual int cmdPrintStoredGraphic(int x, int y, int bytesPerRow, int rows, const unsigned char* raster) = 0;
+    virtual int cmdPrintRectangle(int x, int y, int width, int height, int thickness) = 0;
+    virtual int cmdPrintEllipse(int x, int y, int width, int height, int thickness) = 0;
+    virtual int cmdPrintLine(int x1, int y1, int x2, int y2, int thickness) = 0;
+    virtual int cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) = 0;
+    virtual int cmdEndFormat() = 0;
+    virtual int cmdReserved2(int a) = 0;
+    virtual int cmdReserved3(int a) = 0;
+    virtual int cmdClearPrintBuffer() = 0;
+    virtual int cmdStartFormat(int a, int b, int c, int d, int e) = 0;
+    virtual int cmdPrintBarcodePDF417(int x, int y, int rotation, const char* data, int length, int security,
+                                      int rowHeight, int moduleWidth, int rows, int columns) = 0;
+    virtual int cmdPrintBarcodeQR(int x, int y, int rotation, const char* data, int length, int errorCorrection,
+                                  int magnification, int model) = 0;
+    virtual int cmdPrintBarcodeMAXICODE(int x, int y, const char* data, int length, int mode) = 0;
+    virtual int cmdPrintBarcodeDMATRIX(int x, int y, int rotation, const char* data, int length, int rows,
+                                       int columns, int moduleSize) = 0;
+    virtual int cmdSelectPrinterCodepage(int code) = 0;
+    virtual int cmdSetPrintParaValue(int value) = 0;
+    virtual int cmdSetEnglishFontName(const char* font, int size) = 0;
+    virtual int cmdRfidLogData() = 0;
+    virtual int cmdRfidCalibrateTransponderPosition(const char* a, const char* b, const char* c, const char* d,
+                                                    int letter) = 0;
+    virtual int cmdRfidWriteFormat(int operation, int start, int count, int format, const char* data,
+                                   int reserved) = 0;
+    virtual int cmdRfidReadFormat(int operation, int start, int count, int format) = 0;
+    virtual int cmdRfidRetriesNum(int retries) = 0;
+    virtual int cmdRfidReadAndWritePowerLevel(int readPower, int writePower) = 0;
+    virtual int cmdRfidVerifyEncoding(int letter) = 0;
+    virtual int cmdRfidLockOrUnlockTagMemory(int a, int b, int c, int d) = 0;
+    virtual int cmdRfidLockMemorySectionPermanently(int startBlock, int blockCount) = 0;
+    virtual int cmdRfidSetUpParameters(int a, const char* b, int c, int d, int e, int f, int g) = 0;
+
+    Printer* getPrinter() const { return m_printer; }
+
+    // The byte write of the printer's connection, fetched anew on every call (code 13 when it is
+    // missing or disconnected). Text for commands, bytes for downloaded files.
+    void writeCommandText(const char* data, unsigned int length, unsigned int* written);
+    void writeCommandBytes(const unsigned char* data, unsigned int length, unsigned int* written);
+    // A gather read of at most room bytes (capped at Connection::kGatherLimit; more is code 10).
+    void readReply(unsigned char* buffer, unsigned int room, unsigned int* length);
+    // The connection's direct read of at most size bytes.
+    void readFromPrinter(unsigned char* buffer, unsigned int size, unsigned int* length);
+
+    // Query services: write text, wait, gather the reply. The buffers returned hold
+    // Connection::kReplyBufferSize bytes, zero after the reply, and are freed with free().
+    // Sends text, waits 50 ms and reads the hexadecimal number of the reply (its last 6
+    // characters when it has 7 or more). Code 17 when the reply holds no hexadecimal number.
+    unsigned int queryHexValue(const char* text);
+    unsigned char* queryText(const char* text, unsigned int* length);
+    // Reads until the line count of the first line plus one line feeds arrived (90 s at most).
+    unsigned char* queryUntilTimeout(const char* text, unsigned int* length);
+    // Reads until marker arrived; gives up 90 s after the last bytes came.
+    unsigned char* queryUntilMarker(const char* text, unsigned int* length, const char* marker);
+
+    // 1 to 8 characters, no "\" or "/".
+    static bool isValidFileName(const char* name);
+    // "E:\LOGO.BMP" -> "E" and "LOGO.BMP"; 0, or 3 for another form.
+    static int splitDriveAndName(const char* path, std::string& drive, std::string& name);
+    // 1 for the 30 Data Matrix symbol sizes (rows x columns) and for 0 x 0; else 0.
+    static int isDataMatrixSize(int rows, int columns);
+    // Compressed hexadecimal text of a raster of rows of bytesPerRow bytes (a remainder of
+    // total is ignored), appended to out. 0, or 3 for null or zero arguments.
+    static int encodeCompressedHex(const unsigned char* raster, unsigned int total, unsigned int bytesPerRow,
+                                   std::string& out);
+    // One run of digit: repeat letters for run (0 and 1 write the digit alone), then the digit.
+    static int appendRepeatCount(char digit, unsigned int run, std::string& out);
+
+private:
+    Printer* m_printer;
+};

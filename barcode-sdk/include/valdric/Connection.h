@@ -1,0 +1,65 @@
+// The transport to one printer: discovery, connect, reads, writes, time-outs. Every operation
+// runs on the caller's thread, blocks for its port I/O, takes no lock (one thread at a time per
+// connection) and throws an ExceptionSDK pointer on failure.
+#pragma once
+#include "valdric/ExceptionSDK.h"
+#include "valdric/PortInfo.h"
+#include "valdric/SdkExport.h"
+
+class VALDRIC_API Connection {
+public:
+    // Callers of the gather read hand buffers of this size; a reply may fill all but one byte.
+    static constexpr unsigned int kReplyBufferSize = 10240;
+    static constexpr unsigned int kGatherLimit = kReplyBufferSize - 1;
+
+    Connection();
+    virtual ~Connection();
+    // A connection owns its port: copies would close or release it twice.
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Slot order is part of the interface: append only.
+    virtual void discoverDevice(char* buffer, unsigned int size, unsigned int* length) = 0;
+    // record null: the copy kept by the object. Codes 1, 2, 3, 4, 12 (see the classes).
+    virtual void connect(tagPortInfo* record) = 0;
+    // size > 0: direct read of at most size bytes; size 0: gather read (collect until the printer
+    // falls silent, at most kGatherLimit bytes or the room given to readGather; more is code 10).
+    virtual void read(unsigned char* buffer, unsigned int size, unsigned int* length) = 0;
+    // Sends a whole regular file (codes 1, 5, 6, 7 and those of the byte write).
+    virtual void write(const char* file_path) = 0;
+    // Sends size bytes; *length is the running total. Code 1 closed, 2 bad arguments, 3 short.
+    virtual void write(const unsigned char* data, unsigned int size, unsigned int* length) = 0;
+    virtual void getConnectionInfo(char* buffer, unsigned int size, unsigned int* length) = 0;
+    virtual void setReadTimeout(unsigned int ms) = 0;
+    virtual void setWriteTimeout(unsigned int ms) = 0;
+    virtual void setWaitTimeAfterRead(unsigned int ms) = 0;
+    virtual void setWaitTimeAfterWrite(unsigned int ms) = 0;
+    virtual void setDiscoverDeviceTimeout(unsigned int ms) = 0;
+    virtual void disconnect() = 0;
+
+    unsigned int getReadTimeout() const;
+    unsigned int getWriteTimeout() const;
+    unsigned int getWaitTimeAfterRead() const;
+    unsigned int getWaitTimeAfterWrite() const;
+    unsigned int getDiscoverDeviceTimeout() const;
+    unsigned int isConnected() const;
+
+    // A gather read (read with size 0) that may fill at most room bytes of buffer (capped at
+    // kGatherLimit); a reply longer than that is code 10. The query services pass the room left.
+    void readGather(unsigned char* buffer, unsigned int room, unsigned int* length);
+
+protected:
+    void setConnectedFlag(unsigned int connected);
+    // The room of the gather read in progress.
+    unsigned int gatherRoom() const { return m_gatherRoom; }
+
+    unsigned int m_connected = 0;
+    unsigned int m_readTimeout = 90000;
+    unsigned int m_writeTimeout = 3000;
+    unsigned int m_waitAfterRead = 0;
+    unsigned int m_waitAfterWrite = 0;
+    unsigned int m_discoverTimeout = 18000;
+
+private:
+    unsigned int m_gatherRoom = kGatherLimit;
+};

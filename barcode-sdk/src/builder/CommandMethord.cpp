@@ -1,0 +1,37 @@
+// The builder base: the twelve status stubs and the send and read services every language uses.
+#include "valdric/CommandMethord.h"
+
+#include "core/SdkLog.h"
+#include "valdric/Printer.h"
+
+CommandMethord::CommandMethord(Printer* printer) : m_printer(printer) {}
+CommandMethord::~CommandMethord() = default;
+
+int CommandMethord::cmdIsReadyToPrint() { return 0; }
+int CommandMethord::cmdIsPaused() { return 0; }
+int CommandMethord::cmdIsPaperOut() { return 0; }
+int CommandMethord::cmdIsPaperNearOut() { return 0; }
+int CommandMethord::cmdIsHeadTooHot() { return 0; }
+int CommandMethord::cmdIsHeadOpened() { return 0; }
+int CommandMethord::cmdIsReceiveBufferFull() { return 0; }
+int CommandMethord::cmdIsRibbonOut() { return 0; }
+int CommandMethord::cmdIsRibbonNearOut() { return 0; }
+int CommandMethord::cmdIsCutterError() { return 0; }
+int CommandMethord::cmdIsPrinterBusy() { return 0; }
+int CommandMethord::cmdHasOtherError() { return 0; }
+
+void CommandMethord::writeCommandText(const char* data, unsigned int length, unsigned int* written) {
+    m_printer->getConnection()->write(reinterpret_cast<const unsigned char*>(data), length, written);
+}
+
+void CommandMethord::writeCommandBytes(const unsigned char* data, unsigned int length, unsigned int* written) {
+    m_printer->getConnection()->write(data, length, written);
+}
+
+void CommandMethord::readReply(unsigned char* buffer, unsigned int room, unsigned int* length) {
+    m_printer->getConnection()->readGather(buffer, room, length);
+}
+
+void CommandMethord::readFromPrinter(unsigned char* buffer, unsigned int size, unsigned int* length) {
+    m_printer->getConnection()->read(buffer, size, length);
+}

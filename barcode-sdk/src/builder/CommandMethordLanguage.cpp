@@ -1,0 +1,98 @@
+#include "builder/CommandMethordLanguage.h"
+
+CommandMethordLanguage::CommandMethordLanguage(Printer* printer, PrinterLanguage language)
+    : CommandMethord(printer), m_language(language) {}
+
+int CommandMethordLanguage::cmdGetPrinterStatus(tagPrinterStatus*) { return 2; }
+int CommandMethordLanguage::cmdGetPrinterStatusEX(tagPrinterStatus*) { return 2; }
+int CommandMethordLanguage::cmdGetPrinterLanguage() { return m_language; }
+int CommandMethordLanguage::cmdGetFormatFileName(char*, unsigned int*, unsigned int*) { return 2; }
+int CommandMethordLanguage::cmdGetFormatFileContent(const char*, char*, unsigned int*, unsigned int*) { return 2; }
+int CommandMethordLanguage::cmdGetImageFileName(char*, unsigned int*, unsigned int*) { return 2; }
+int CommandMethordLanguage::cmdGetFontFileName(char*, unsigned int*, unsigned int*) { return 2; }
+int CommandMethordLanguage::cmdGetRemainingMemory(unsigned int*, unsigned int*) { return 2; }
+int CommandMethordLanguage::cmdGetPrinterName(char*, unsigned int) { return 2; }
+int CommandMethordLanguage::cmdGetPrintSpeed() { return 2; }
+int CommandMethordLanguage::cmdGetPrintDensity() { return 2; }
+int CommandMethordLanguage::cmdGetPaperMode() { return 2; }
+int CommandMethordLanguage::cmdGetResolution() { return 2; }
+int CommandMethordLanguage::cmdGetSensorMode() { return 2; }
+int CommandMethordLanguage::cmdGetLabellength() { return 2; }
+int CommandMethordLanguage::cmdGetFirmwareVersion(char*, unsigned int) { return 2; }
+int CommandMethordLanguage::cmdGetSerialNumber(char*, unsigned int) { return 2; }
+int CommandMethordLanguage::cmdGetSDKVersion(char*, unsigned int) { return 2; }
+int CommandMethordLanguage::cmdGetTearOffset() { return 2; }
+int CommandMethordLanguage::cmdGetPrintMode() { return 2; }
+int CommandMethordLanguage::cmdGetPrintMethod() { return 2; }
+int CommandMethordLanguage::cmdGetPrintVerticalOffset() { return 2; }
+int CommandMethordLanguage::cmdGetPrintHorizontalOffset() { return 2; }
+int CommandMethordLanguage::cmdGetPrintDirection() { return 2; }
+int CommandMethordLanguage::cmdGetPrintPcsNum(int) { return 2; }
+int CommandMethordLanguage::cmdReadCount(int*, int*, char*) { return 2; }
+int CommandMethordLanguage::cmdPrintLabels(int, int) { return 2; }
+int CommandMethordLanguage::cmdFeedLabel() { return 2; }
+int CommandMethordLanguage::cmdCutPaper() { return 2; }
+int CommandMethordLanguage::cmdCalibrateMedia() { return 2; }
+int CommandMethordLanguage::cmdRebootPrinter() { return 2; }
+int CommandMethordLanguage::cmdPrintSelfTest() { return 2; }
+int CommandMethordLanguage::cmdPrintConfiguration() { return 2; }
+int CommandMethordLanguage::cmdReservedControl() { return 2; }
+int CommandMethordLanguage::cmdResumePrinting() { return 2; }
+int CommandMethordLanguage::cmdPausePrinting() { return 2; }
+int CommandMethordLanguage::cmdCancelAllJobs() { return 2; }
+int CommandMethordLanguage::cmdRestoreDefaults() { return 2; }
+int CommandMethordLanguage::cmdDeleteFile(const char*) { return 2; }
+int CommandMethordLanguage::cmdFormatFlash() { return 2; }
+int CommandMethordLanguage::cmdSetClock(int, int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdSetPrintSpeed(int) { return 2; }
+int CommandMethordLanguage::cmdSetDensity(int) { return 2; }
+int CommandMethordLanguage::cmdSetPaperMode(int) { return 2; }
+int CommandMethordLanguage::cmdSetSensorMode(int) { return 2; }
+int CommandMethordLanguage::cmdSetTearOffset(int) { return 2; }
+int CommandMethordLanguage::cmdSetPrintPara(int, int) { return 2; }
+int CommandMethordLanguage::cmdSetLabelOffset(int, int) { return 2; }
+int CommandMethordLanguage::cmdSetPrintDirection(int) { return 2; }
+int CommandMethordLanguage::cmdBindPrinter(unsigned int) { return 2; }
+int CommandMethordLanguage::cmdSetReferencePoint(int, int) { return 2; }
+int CommandMethordLanguage::cmdStartingCounter(int) { return 2; }
+int CommandMethordLanguage::cmdStopCounting() { return 2; }
+int CommandMethordLanguage::cmdDownloadFormat(const unsigned char*, unsigned int, const char*) { return 2; }
+int CommandMethordLanguage::cmdPrintStoredFormat(const char*, const tagKeyValue*, unsigned int) { return 2; }
+int CommandMethordLanguage::cmdDownloadTTF(const unsigned char*, unsigned int, const char*) { return 2; }
+int CommandMethordLanguage::cmdDownloadImage(int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdDownloadBMP(const unsigned char*, unsigned int, const char*, int, int) { return 2; }
+int CommandMethordLanguage::cmdDownloadPCX(const unsigned char*, unsigned int, const char*) { return 2; }
+int CommandMethordLanguage::cmdSetLabelSize(int, int) { return 2; }
+int CommandMethordLanguage::cmdPrintText(int, int, const char*, const char*, int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdPrintTextUseTTF(int, int, int, int, int, int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdReserved1(int, int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdPrintBarcode1D(int, int, int, int, const char*, int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdPrintStoredImage(int, int, const char*) { return 2; }
+int CommandMethordLanguage::cmdPrintImage(int, int, int, int, const unsigned char*) { return 2; }
+int CommandMethordLanguage::cmdPrintStoredGraphic(int, int, int, int, const unsigned char*) { return 2; }
+int CommandMethordLanguage::cmdPrintRectangle(int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdPrintEllipse(int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdPrintLine(int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdPrintTriangle(int, int, int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdEndFormat() { return 2; }
+int CommandMethordLanguage::cmdReserved2(int) { return 2; }
+int CommandMethordLanguage::cmdReserved3(int) { return 2; }
+int CommandMethordLanguage::cmdClearPrintBuffer() { return 2; }
+int CommandMethordLanguage::cmdStartFormat(int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdPrintBarcodePDF417(int, int, int, const char*, int, int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdPrintBarcodeQR(int, int, int, const char*, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdPrintBarcodeMAXICODE(int, int, const char*, int, int) { return 2; }
+int CommandMethordLanguage::cmdPrintBarcodeDMATRIX(int, int, int, const char*, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdSelectPrinterCodepage(int) { return 2; }
+int CommandMethordLanguage::cmdSetPrintParaValue(int) { return 2; }
+int CommandMethordLanguage::cmdSetEnglishFontName(const char*, int) { return 2; }
+int CommandMethordLanguage::cmdRfidLogData() { return 2; }
+int CommandMethordLanguage::cmdRfidCalibrateTransponderPosition(const char*, const char*, const char*, const char*, int) { return 2; }
+int CommandMethordLanguage::cmdRfidWriteFormat(int, int, int, int, const char*, int) { return 2; }
+int CommandMethordLanguage::cmdRfidReadFormat(int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdRfidRetriesNum(int) { return 2; }
+int CommandMethordLanguage::cmdRfidReadAndWritePowerLevel(int, int) { return 2; }
+int CommandMethordLanguage::cmdRfidVerifyEncoding(int) { return 2; }
+int CommandMethordLanguage::cmdRfidLockOrUnlockTagMemory(int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdRfidLockMemorySectionPermanently(int, int) { return 2; }
+int CommandMethordLanguage::cmdRfidSetUpParameters(int, const char*, int, int, int, int, int) { return 2; }

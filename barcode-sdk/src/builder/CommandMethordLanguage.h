@@ -1,0 +1,106 @@
+// A language builder before its commands are written: it answers 2 (not supported, nothing
+// sent) to every operation. The language builders derive from it and override what they send.
+#pragma once
+#include "valdric/CommandMethord.h"
+
+class CommandMethordLanguage : public CommandMethord {
+public:
+    CommandMethordLanguage(Printer* printer, PrinterLanguage language);
+
+    int cmdGetPrinterStatus(tagPrinterStatus* status) override;
+    int cmdGetPrinterStatusEX(tagPrinterStatus* status) override;
+    int cmdGetPrinterLanguage() override;
+    int cmdGetFormatFileName(char* destination, unsigned int* count, unsigned int* bytes) override;
+    int cmdGetFormatFileContent(const char* name, char* destination, unsigned int* length, unsigned int* bytes) override;
+    int cmdGetImageFileName(char* destination, unsigned int* count, unsigned int* bytes) override;
+    int cmdGetFontFileName(char* destination, unsigned int* count, unsigned int* bytes) override;
+    int cmdGetRemainingMemory(unsigned int* first, unsigned int* second) override;
+    int cmdGetPrinterName(char* buffer, unsigned int size) override;
+    int cmdGetPrintSpeed() override;
+    int cmdGetPrintDensity() override;
+    int cmdGetPaperMode() override;
+    int cmdGetResolution() override;
+    int cmdGetSensorMode() override;
+    int cmdGetLabellength() override;
+    int cmdGetFirmwareVersion(char* buffer, unsigned int size) override;
+    int cmdGetSerialNumber(char* buffer, unsigned int size) override;
+    int cmdGetSDKVersion(char* buffer, unsigned int size) override;
+    int cmdGetTearOffset() override;
+    int cmdGetPrintMode() override;
+    int cmdGetPrintMethod() override;
+    int cmdGetPrintVerticalOffset() override;
+    int cmdGetPrintHorizontalOffset() override;
+    int cmdGetPrintDirection() override;
+    int cmdGetPrintPcsNum(int flag) override;
+    int cmdReadCount(int* count, int* second, char* status) override;
+    int cmdPrintLabels(int sets, int copies) override;
+    int cmdFeedLabel() override;
+    int cmdCutPaper() override;
+    int cmdCalibrateMedia() override;
+    int cmdRebootPrinter() override;
+    int cmdPrintSelfTest() override;
+    int cmdPrintConfiguration() override;
+    int cmdReservedControl() override;
+    int cmdResumePrinting() override;
+    int cmdPausePrinting() override;
+    int cmdCancelAllJobs() override;
+    int cmdRestoreDefaults() override;
+    int cmdDeleteFile(const char* name) override;
+    int cmdFormatFlash() override;
+    int cmdSetClock(int month, int day, int year, int hour, int minute, int second) override;
+    int cmdSetPrintSpeed(int speed) override;
+    int cmdSetDensity(int density) override;
+    int cmdSetPaperMode(int mode) override;
+    int cmdSetSensorMode(int mode) override;
+    int cmdSetTearOffset(int offset) override;
+    int cmdSetPrintPara(int mode, int method) override;
+    int cmdSetLabelOffset(int shift, int top) override;
+    int cmdSetPrintDirection(int direction) override;
+    int cmdBindPrinter(unsigned int unused) override;
+    int cmdSetReferencePoint(int x, int y) override;
+    int cmdStartingCounter(int flag) override;
+    int cmdStopCounting() override;
+    int cmdDownloadFormat(const unsigned char* bytes, unsigned int length, const char* name) override;
+    int cmdPrintStoredFormat(const char* name, const tagKeyValue* fields, unsigned int count) override;
+    int cmdDownloadTTF(const unsigned char* bytes, unsigned int length, const char* name) override;
+    int cmdDownloadImage(int a, int b, int c, int d, int e) override;
+    int cmdDownloadBMP(const unsigned char* bmp, unsigned int size, const char* name, int mode, int threshold) override;
+    int cmdDownloadPCX(const unsigned char* bytes, unsigned int length, const char* name) override;
+    int cmdSetLabelSize(int width, int height) override;
+    int cmdPrintText(int x, int y, const char* font, const char* data, int length, int rotation, int height, int width, int reverse) override;
+    int cmdPrintTextUseTTF(int a, int b, int c, int d, int e, int f, int g, int h, int i, int j) override;
+    int cmdReserved1(int a, int b, int c, int d, int e, int f) override;
+    int cmdPrintBarcode1D(int x, int y, int type, int rotation, const char* data, int length, int height, int readable, int narrow, int wide) override;
+    int cmdPrintStoredImage(int x, int y, const char* name) override;
+    int cmdPrintImage(int x, int y, int bytesPerRow, int rows, const unsigned char* raster) override;
+    int cmdPrintStoredGraphic(int x, int y, int bytesPerRow, int rows, const unsigned char* raster) override;
+    int cmdPrintRectangle(int x, int y, int width, int height, int thickness) override;
+    int cmdPrintEllipse(int x, int y, int width, int height, int thickness) override;
+    int cmdPrintLine(int x1, int y1, int x2, int y2, int thickness) override;
+    int cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) override;
+    int cmdEndFormat() override;
+    int cmdReserved2(int a) override;
+    int cmdReserved3(int a) override;
+    int cmdClearPrintBuffer() override;
+    int cmdStartFormat(int a, int b, int c, int d, int e) override;
+    int cmdPrintBarcodePDF417(int x, int y, int rotation, const char* data, int length, int security, int rowHeight, int moduleWidth, int rows, int columns) override;
+    int cmdPrintBarcodeQR(int x, int y, int rotation, const char* data, int length, int errorCorrection, int magnification, int model) override;
+    int cmdPrintBarcodeMAXICODE(int x, int y, const char* data, int length, int mode) override;
+    int cmdPrintBarcodeDMATRIX(int x, int y, int rotation, const char* data, int length, int rows, int columns, int moduleSize) override;
+    int cmdSelectPrinterCodepage(int code) override;
+    int cmdSetPrintParaValue(int value) override;
+    int cmdSetEnglishFontName(const char* font, int size) override;
+    int cmdRfidLogData() override;
+    int cmdRfidCalibrateTransponderPosition(const char* a, const char* b, const char* c, const char* d, int letter) override;
+    int cmdRfidWriteFormat(int operation, int start, int count, int format, const char* data, int reserved) override;
+    int cmdRfidReadFormat(int operation, int start, int count, int format) override;
+    int cmdRfidRetriesNum(int retries) override;
+    int cmdRfidReadAndWritePowerLevel(int readPower, int writePower) override;
+    int cmdRfidVerifyEncoding(int letter) override;
+    int cmdRfidLockOrUnlockTagMemory(int a, int b, int c, int d) override;
+    int cmdRfidLockMemorySectionPermanently(int startBlock, int blockCount) override;
+    int cmdRfidSetUpParameters(int a, const char* b, int c, int d, int e, int f, int g) override;
+
+private:
+    PrinterLanguage m_language;
+};

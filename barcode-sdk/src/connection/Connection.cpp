@@ -1,0 +1,24 @@
+#include "valdric/Connection.h"
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+unsigned int Connection::getReadTimeout() const { return m_readTimeout; }
+unsigned int Connection::getWriteTimeout() const { return m_writeTimeout; }
+unsigned int Connection::getWaitTimeAfterRead() const { return m_waitAfterRead; }
+unsigned int Connection::getWaitTimeAfterWrite() const { return m_waitAfterWrite; }
+unsigned int Connection::getDiscoverDeviceTimeout() const { return m_discoverTimeout; }
+unsigned int Connection::isConnected() const { return m_connected; }
+void Connection::setConnectedFlag(unsigned int connected) { m_connected = connected; }
+
+void Connection::readGather(unsigned char* buffer, unsigned int room, unsigned int* length) {
+    const unsigned int saved = m_gatherRoom;
+    m_gatherRoom = room < kGatherLimit ? room : kGatherLimit;
+    try {
+        read(buffer, 0, length);
+    } catch (...) {
+        m_gatherRoom = saved;
+        throw;
+    }
+    m_gatherRoom = saved;
+}

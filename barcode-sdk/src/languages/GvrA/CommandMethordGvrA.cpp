@@ -1,0 +1,3 @@
+#include "languages/GvrA/CommandMethordGvrA.h"
+
+CommandMethordGvrA::CommandMethordGvrA(Printer* printer) : CommandMethordLanguage(printer, LANGUAGE_GvrA) {}

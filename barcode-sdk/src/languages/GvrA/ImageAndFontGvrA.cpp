@@ -1,0 +1,3 @@
+#include "languages/GvrA/ImageAndFontGvrA.h"
+
+ImageAndFontGvrA::ImageAndFontGvrA(Printer* printer, PrinterLanguage language) : ImageAndFontLanguage(printer, language, "ImageAndFontGvrA") {}

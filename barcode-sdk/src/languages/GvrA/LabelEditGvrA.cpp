@@ -1,0 +1,3 @@
+#include "languages/GvrA/LabelEditGvrA.h"
+
+LabelEditGvrA::LabelEditGvrA(Printer* printer, PrinterLanguage language) : LabelEditLanguage(printer, language, "LabelEditGvrA") {}

@@ -1,0 +1,3 @@
+#include "languages/GvrA/LabelFormatGvrA.h"
+
+LabelFormatGvrA::LabelFormatGvrA(Printer* printer, PrinterLanguage language) : LabelFormatLanguage(printer, language, "LabelFormatGvrA") {}

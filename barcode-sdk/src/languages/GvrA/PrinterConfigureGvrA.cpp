@@ -1,0 +1,3 @@
+#include "languages/GvrA/PrinterConfigureGvrA.h"
+
+PrinterConfigureGvrA::PrinterConfigureGvrA(Printer* printer, PrinterLanguage language) : PrinterConfigureLanguage(printer, language, "PrinterConfigureGvrA") {}

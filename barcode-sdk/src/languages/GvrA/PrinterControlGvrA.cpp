@@ -1,0 +1,3 @@
+#include "languages/GvrA/PrinterControlGvrA.h"
+
+PrinterControlGvrA::PrinterControlGvrA(Printer* printer, PrinterLanguage language) : PrinterControlLanguage(printer, language, "PrinterControlGvrA", PartBinding::QUIET_GETTER) {}

@@ -1,0 +1,3 @@
+#include "languages/GvrA/PrinterQueryGvrA.h"
+
+PrinterQueryGvrA::PrinterQueryGvrA(Printer* printer, PrinterLanguage language) : PrinterQueryLanguage(printer, language, "PrinterQueryGvrA") {}

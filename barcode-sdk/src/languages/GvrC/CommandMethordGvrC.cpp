@@ -1,0 +1,3 @@
+#include "languages/GvrC/CommandMethordGvrC.h"
+
+CommandMethordGvrC::CommandMethordGvrC(Printer* printer) : CommandMethordLanguage(printer, LANGUAGE_GvrC) {}

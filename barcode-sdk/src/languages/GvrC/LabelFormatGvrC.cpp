@@ -1,0 +1,3 @@
+#include "languages/GvrC/LabelFormatGvrC.h"
+
+LabelFormatGvrC::LabelFormatGvrC(Printer* printer, PrinterLanguage language) : LabelFormatLanguage(printer, language, "LabelFormatGvrC") {}

@@ -1,0 +1,3 @@
+#include "languages/GvrC/PrinterConfigureGvrC.h"
+
+PrinterConfigureGvrC::PrinterConfigureGvrC(Printer* printer, PrinterLanguage language) : PrinterConfigureLanguage(printer, language, "PrinterConfigureGvrC") {}

@@ -1,0 +1,3 @@
+#include "languages/GvrC/PrinterControlGvrC.h"
+
+PrinterControlGvrC::PrinterControlGvrC(Printer* printer, PrinterLanguage language) : PrinterControlLanguage(printer, language, "PrinterControlGvrC", PartBinding::QUIET_GETTER) {}

@@ -1,0 +1,3 @@
+#include "languages/GvrC/PrinterQueryGvrC.h"
+
+PrinterQueryGvrC::PrinterQueryGvrC(Printer* printer, PrinterLanguage language) : PrinterQueryLanguage(printer, language, "PrinterQueryGvrC") {}

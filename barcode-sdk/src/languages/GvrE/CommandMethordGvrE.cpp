@@ -1,0 +1,3 @@
+#include "languages/GvrE/CommandMethordGvrE.h"
+
+CommandMethordGvrE::CommandMethordGvrE(Printer* printer) : CommandMethordLanguage(printer, LANGUAGE_GvrE) {}

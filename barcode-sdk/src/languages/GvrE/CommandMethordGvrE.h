@@ -1,0 +1,8 @@
+#pragma once
+#include "builder/CommandMethordLanguage.h"
+
+// The command builder of the GvrE language.
+class CommandMethordGvrE : public CommandMethordLanguage {
+public:
+    explicit CommandMethordGvrE(Printer* printer);
+};

@@ -1,0 +1,3 @@
+#include "languages/GvrE/LabelEditGvrE.h"
+
+LabelEditGvrE::LabelEditGvrE(Printer* printer, PrinterLanguage language) : LabelEditLanguage(printer, language, "LabelEditGvrE") {}

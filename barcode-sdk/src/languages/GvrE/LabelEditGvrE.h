@@ -1,0 +1,8 @@
+#pragma once
+#include "valdric/LabelEditLanguage.h"
+
+// LabelEdit of the GvrE language.
+class LabelEditGvrE : public LabelEditLanguage {
+public:
+    LabelEditGvrE(Printer* printer, PrinterLanguage language);
+};

@@ -1,0 +1,3 @@
+#include "languages/GvrE/PrinterConfigureGvrE.h"
+
+PrinterConfigureGvrE::PrinterConfigureGvrE(Printer* printer, PrinterLanguage language) : PrinterConfigureLanguage(printer, language, "PrinterConfigureGvrE") {}

@@ -1,0 +1,3 @@
+#include "languages/GvrE/PrinterControlGvrE.h"
+
+PrinterControlGvrE::PrinterControlGvrE(Printer* printer, PrinterLanguage language) : PrinterControlLanguage(printer, language, "PrinterControlGvrE", PartBinding::QUIET_GETTER) {}

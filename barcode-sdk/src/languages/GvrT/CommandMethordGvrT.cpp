@@ -1,0 +1,3 @@
+#include "languages/GvrT/CommandMethordGvrT.h"
+
+CommandMethordGvrT::CommandMethordGvrT(Printer* printer) : CommandMethordLanguage(printer, LANGUAGE_GvrT) {}

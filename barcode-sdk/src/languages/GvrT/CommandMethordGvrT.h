@@ -1,0 +1,8 @@
+#pragma once
+#include "builder/CommandMethordLanguage.h"
+
+// The command builder of the GvrT language.
+class CommandMethordGvrT : public CommandMethordLanguage {
+public:
+    explicit CommandMethordGvrT(Printer* printer);
+};

@@ -1,0 +1,3 @@
+#include "languages/GvrT/LabelFormatGvrT.h"
+
+LabelFormatGvrT::LabelFormatGvrT(Printer* printer, PrinterLanguage language) : LabelFormatLanguage(printer, language, "LabelFormatGvrT") {}

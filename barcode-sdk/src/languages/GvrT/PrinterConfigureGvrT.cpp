@@ -1,0 +1,3 @@
+#include "languages/GvrT/PrinterConfigureGvrT.h"
+
+PrinterConfigureGvrT::PrinterConfigureGvrT(Printer* printer, PrinterLanguage language) : PrinterConfigureLanguage(printer, language, "PrinterConfigureGvrT") {}

@@ -1,0 +1,3 @@
+#include "languages/GvrT/PrinterControlGvrT.h"
+
+PrinterControlGvrT::PrinterControlGvrT(Printer* printer, PrinterLanguage language) : PrinterControlLanguage(printer, language, "PrinterControlGvrT", PartBinding::QUIET_GETTER) {}

@@ -1,0 +1,3 @@
+#include "valdric/LabelEditGvrZ.h"
+
+LabelEditGvrZ::LabelEditGvrZ(Printer* printer, PrinterLanguage language) : LabelEditLanguage(printer, language, "LabelEditGvrZ") {}

@@ -1,0 +1,3 @@
+#include "languages/GvrZ/LabelFormatGvrZ.h"
+
+LabelFormatGvrZ::LabelFormatGvrZ(Printer* printer, PrinterLanguage language) : LabelFormatLanguage(printer, language, "LabelFormatGvrZ") {}

@@ -1,0 +1,3 @@
+#include "languages/GvrZ/PrinterConfigureGvrZ.h"
+
+PrinterConfigureGvrZ::PrinterConfigureGvrZ(Printer* printer, PrinterLanguage language) : PrinterConfigureLanguage(printer, language, "PrinterConfigureGvrZ") {}

@@ -1,0 +1,3 @@
+#include "languages/GvrZ/PrinterControlGvrZ.h"
+
+PrinterControlGvrZ::PrinterControlGvrZ(Printer* printer, PrinterLanguage language) : PrinterControlLanguage(printer, language, "PrinterControlGvrZ", PartBinding::QUIET_GETTER) {}

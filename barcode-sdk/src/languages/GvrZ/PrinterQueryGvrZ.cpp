@@ -1,0 +1,3 @@
+#include "languages/GvrZ/PrinterQueryGvrZ.h"
+
+PrinterQueryGvrZ::PrinterQueryGvrZ(Printer* printer, PrinterLanguage language) : PrinterQueryLanguage(printer, language, "PrinterQueryGvrZ") {}

@@ -1,0 +1,101 @@
+// Discovery of USB printers (a fake usbmisc class) and network printers (loopback listeners
+// named in the printer list file); the connection's stored record stays as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "SdkRig.h"
+
+namespace bsdktest {
+namespace {
+
+std::string discover(Connection& c, unsigned int size, unsigned int* length, unsigned int* code) {
+    std::vector<char> buf(size + 1, 0);
+    *code = codeOf([&] { c.discoverDevice(buf.data(), size, length); });
+    return buf.data();
+}
+
+std::string infoOf(Connection& c) {
+    char text[256];
+    unsigned int length = 0;
+    c.getConnectionInfo(text, sizeof text, &length);
+    return text;
+}
+
+TEST(Discovery, UsbPrintersFromTheClassFolder) {
+    PeerRig rig;
+    bpeer::BarcodePrinterPeer second;
+    ASSERT_EQ(second.openUsb((rig.temp() / "usbmisc").string(), (rig.temp() / "dev").string(), "KRW-D420(GvrE)", 3), 0);
+    tagPortInfo r = usbRecord("Someone Else");
+    ConnectionUSB usb(&r.info.usb);
+    unsigned int length = 0, code = 0;
+    EXPECT_EQ(discover(usb, 256, &length, &code), "KRW-D816(GvrZ)@KRW-D420(GvrE)@");
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(length, std::strlen("KRW-D816(GvrZ)@KRW-D420(GvrE)@") + 1);
+    EXPECT_EQ(infoOf(usb), "PortName:Someone Else");  // the record is left as it was
+    discover(usb, 5, &length, &code);
+    EXPECT_EQ(code, 10u);
+    EXPECT_EQ(length, std::strlen("KRW-D816(GvrZ)@KRW-D420(GvrE)@") + 1);
+    EXPECT_EQ(codeOf([&] { usb.discoverDevice(nullptr, 5, &length); }), 2u);
+    // Connecting by a discovered name.
+    tagPortInfo found = usbRecord("KRW-D420(GvrE)");
+    usb.connect(&found);
+    EXPECT_TRUE(usb.isConnected());
+}
+
+TEST(Discovery, NoUsbPrinterIsCode12) {
+    LibraryFolder folder;
+    TempFolder empty;
+    setenv("QV_USB_PRINTER_SYSFS", (empty.path() / "none").c_str(), 1);
+    tagPortInfo r = usbRecord("X");
+    ConnectionUSB usb(&r.info.usb);
+    unsigned int length = 9, code = 0;
+    discover(usb, 256, &length, &code);
+    EXPECT_EQ(code, 12u);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(codeOf([&] { usb.connect(nullptr); }), 12u);
+    unsetenv("QV_USB_PRINTER_SYSFS");
+}
+
+// A loopback port that nobody listens on (free a moment ago).
+int deadPort() {
+    bpeer::BarcodePrinterPeer gone;
+    return gone.tcpPort(gone.listenTcp(0));
+}
+
+TEST(Discovery, NetworkPrintersFromLoopbackListeners) {
+    LibraryFolder folder;
+    bpeer::BarcodePrinterPeer peer;
+    const int a = peer.listenTcp(0), b = peer.listenTcp(0);
+    peer.start();
+    const std::string pa = std::to_string(peer.tcpPort(a)), pb = std::to_string(peer.tcpPort(b));
+    TempFolder lists;
+    lists.write("printers", "# loopback printers\n127.0.0.1:" + pa + "\n127.0.0.1:" + pb + "\n127.0.0.1:" + pa +
+                                "\n127.0.0.1:" + std::to_string(deadPort()) + "\n");
+    setenv("QV_NET_PRINTER_LIST", (lists.path() / "printers").c_str(), 1);
+    tagPortInfo r = netRecord("127.0.0.1", 9100);
+    ConnectionNet net(&r.info.net);
+    net.setDiscoverDeviceTimeout(300);
+    unsigned int length = 0, code = 0;
+    const std::string expected = "127.0.0.1:" + pa + "@127.0.0.1:" + pb + "@";
+    const std::string list = discover(net, 512, &length, &code);
+    EXPECT_EQ(code, 0u);
+    // Every listener once, whatever the duplicates and the two modes; the dead entry skipped.
+    EXPECT_EQ(list, expected);
+    EXPECT_EQ(infoOf(net), "IP:127.0.0.1, Port:9100");
+
+    discover(net, 10, &length, &code);
+    EXPECT_EQ(code, 10u);
+    EXPECT_EQ(length, expected.size() + 1);
+
+    lists.write("printers", "127.0.0.1:1\n");
+    discover(net, 512, &length, &code);
+    EXPECT_EQ(code, 12u);
+    EXPECT_EQ(length, 0u);
+    unsetenv("QV_NET_PRINTER_LIST");
+    discover(net, 512, &length, &code);
+    EXPECT_EQ(code, 12u);
+}
+
+}  // namespace
+}  // namespace bsdktest

@@ -1,0 +1,111 @@
+// The builder base's query services against the peer: how each one decides that a reply has
+// ended, and that none writes past its reply buffer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "SdkRig.h"
+#include "platform/Clock.h"
+
+namespace bsdktest {
+namespace {
+
+struct FreeReply {
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+using ReplyText = std::unique_ptr<unsigned char, FreeReply>;
+
+class Queries : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        connection = rig.connect(GetParam(), 2000);
+        printer = std::make_unique<Printer>(connection.get());
+        builder = SingletonCommandMethord::findOrCreate(printer.get(), LANGUAGE_GvrZ);
+    }
+    void TearDown() override { SingletonCommandMethord::release(printer.get()); }
+    void on(const std::string& query, std::vector<bpeer::Reply> replies) {
+        rig.peer().addRule({query, std::move(replies), 1});
+    }
+    // What the printer sent after a query had ended, once it has come.
+    std::string drainLate() {
+        platform::Clock::sleepMs(1700);
+        unsigned char buf[Connection::kReplyBufferSize];
+        unsigned int n = 0;
+        builder->readReply(buf, Connection::kGatherLimit, &n);
+        return std::string(reinterpret_cast<char*>(buf), n);
+    }
+    static std::string text(const ReplyText& r, unsigned int length) {
+        return std::string(reinterpret_cast<const char*>(r.get()), length);
+    }
+
+    PeerRig rig;
+    std::unique_ptr<Connection> connection;
+    std::unique_ptr<Printer> printer;
+    CommandMethord* builder = nullptr;
+};
+
+TEST_P(Queries, HexValueFromTheLastSixCharacters) {
+    struct Case {
+        const char* reply;
+        unsigned int value;  // 0xFFFFFFFF: code 17
+    };
+    const Case cases[] = {
+        {"ABC1234567", 0x234567},  // 7 or more: the last six only
+        {"1F", 0x1F},              // six or fewer: from the start
+        {"0x0f", 0x0F},
+        {"  2A", 0x2A},
+        {"zzzzzzzz", 0xFFFFFFFF},  // no number at all
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const std::string query = "Q" + std::to_string(i++) + "~";
+        on(query, {bpeer::Reply::text(c.reply)});
+        unsigned int value = 0;
+        unsigned int code = codeOf([&] { value = builder->queryHexValue(query.c_str()); });
+        if (c.value == 0xFFFFFFFF) {
+            EXPECT_EQ(code, 17u);
+        } else {
+            EXPECT_EQ(code, 0u);
+            EXPECT_EQ(value, c.value);
+        }
+    }
+    EXPECT_EQ(codeOf([&] { builder->queryHexValue("NOBODY~"); }), 17u);  // silence
+}
+
+TEST_P(Queries, TextListingAndMarker) {
+    unsigned int length = 0;
+    on("~T", {bpeer::Reply::text("name\r\n")});
+    ReplyText t(builder->queryText("~T", &length));
+    EXPECT_EQ(text(t, length), "name\r\n");
+    EXPECT_EQ(t.get()[length], 0);
+
+    // A listing ends when its first line's count of lines (plus one) has come, gaps or not.
+    on("~L", {bpeer::Reply::text("2\r\n"), bpeer::Reply::text("one\r\n", 250), bpeer::Reply::text("two\r\n", 250),
+              bpeer::Reply::text("late\r\n", 1500)});
+    ReplyText l(builder->queryUntilTimeout("~L", &length));
+    EXPECT_EQ(text(l, length), "2\r\none\r\ntwo\r\n");
+    EXPECT_EQ(drainLate(), "late\r\n");
+
+    // A marker ends the reply; bytes after it in the same read stay with it, later ones do not.
+    on("~M", {bpeer::Reply::text("^XA^FD"), bpeer::Reply::text("x^FS", 250), bpeer::Reply::text("^XZ", 250),
+              bpeer::Reply::text("after", 1500)});
+    ReplyText m(builder->queryUntilMarker("~M", &length, "^XZ"));
+    EXPECT_EQ(text(m, length), "^XA^FDx^FS^XZ");
+    EXPECT_EQ(drainLate(), "after");
+}
+
+// A listing longer than the reply buffer is refused, not written past it.
+TEST_P(Queries, RepliesAreBoundedByTheirBuffer) {
+    if (GetParam() == PeerRig::kCom) GTEST_SKIP() << "a terminal queues 4 KiB at most";
+    unsigned int length = 0;
+    on("~L", {bpeer::Reply::text("999\r\n"), bpeer::Reply::burst(6000, 200), bpeer::Reply::burst(6000, 200)});
+    EXPECT_EQ(codeOf([&] { std::free(builder->queryUntilTimeout("~L", &length)); }), 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Queries, ::testing::Values(PeerRig::kTcp, PeerRig::kCom),
+                         [](const auto& info) { return std::string(PeerRig::kindName(info.param)); });
+
+}  // namespace
+}  // namespace bsdktest
