@@ -1,5 +1,7 @@
 # Two entry points: `make run` and `make test`. Everything else is a step of those.
+# Each tree is built quietly (warnings and errors only) and sums itself up in one line.
 JOBS ?= $(shell nproc)
+export JOBS
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -10,27 +12,23 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/build-tree $(BUILD) plain -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # The same tree built with AddressSanitizer and UndefinedBehaviorSanitizer; benchmarks are left out.
 build-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BENCH=OFF >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@scripts/build-tree $(ASAN_BUILD) sanitizer -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BENCH=OFF
 
 # libFuzzer targets, built with clang; each runs for a short bounded time.
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQV_FUZZ=ON -DQV_BENCH=OFF >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@CC=clang CXX=clang++ scripts/build-tree $(FUZZ_BUILD) fuzz -DCMAKE_BUILD_TYPE=Debug -DQV_FUZZ=ON -DQV_BENCH=OFF -- fuzzers
 	@scripts/run-fuzzers $(FUZZ_BUILD)
 
 test-fast: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@scripts/run-tests $(BUILD) plain 300
 
 test: build build-asan
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) --timeout 600
+	@scripts/run-tests $(BUILD) plain 300
+	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_BUILD) sanitizer 600
 	@$(MAKE) --no-print-directory fuzz
 
 run: build

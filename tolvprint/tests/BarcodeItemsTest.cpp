@@ -48,6 +48,8 @@ const Symbol kSymbols[] = {
     {-1, "PDF417 label text 0123456789", "PDF417", "PDF417 label text 0123456789"},
 };
 
+void PrintTo(const Symbol& s, std::ostream* os) { *os << s.format << " " << s.data; }
+
 int drawSymbol(const Symbol& s, bool textExport, int x, int y) {
     const std::string data = s.data;
     const int length = static_cast<int>(data.size());
@@ -72,27 +74,37 @@ protected:
     }
 };
 
-TEST_F(BarcodeItems, EverySymbolScansInEveryPageAndItemOrientation) {
-    for (const Symbol& s : kSymbols) {
-        for (int page = 0; page < 4; ++page) {
-            for (int item = 0; item < 4; ++item) {
-                for (bool textExport : {true, false}) {
-                    if (!textExport && (page != item)) continue;  // bytes: one turn each is enough
-                    const std::string what = std::string(s.format) + " page " + std::to_string(page) + " item " +
-                                             std::to_string(item) + (textExport ? " text" : " bytes");
-                    tolvtest::resetEngine();
-                    ASSERT_EQ(TvkStartJob(420, 420, 0, page, 0, "#!#Preview"), 0);
-                    ASSERT_EQ(TvkSetItemOrientation(item), 0);
-                    ASSERT_EQ(drawSymbol(s, textExport, 80, 80), 0) << what;
-                    ASSERT_EQ(TvkCommitJob(), 0);
-                    const Decoded d = decodeZxing(greyOf(tolvtest::readPage(0)), s.format);
-                    EXPECT_TRUE(d.ok) << what;
-                    EXPECT_EQ(d.bytes, s.decoded) << what;
-                }
+// One case per symbol, so the runner spreads them over the cores.
+class BarcodeScans : public ::testing::TestWithParam<Symbol> {
+protected:
+    void SetUp() override { tolvtest::resetEngine(); }
+    void TearDown() override { tolvtest::resetEngine(); }
+};
+
+TEST_P(BarcodeScans, InEveryPageAndItemOrientationThroughBothExports) {
+    const Symbol& s = GetParam();
+    for (int page = 0; page < 4; ++page) {
+        for (int item = 0; item < 4; ++item) {
+            for (bool textExport : {true, false}) {
+                const std::string what = std::string(s.format) + " page " + std::to_string(page) + " item " +
+                                         std::to_string(item) + (textExport ? " text" : " bytes");
+                tolvtest::resetEngine();
+                ASSERT_EQ(TvkStartJob(380, 380, 0, page, 0, "#!#Preview"), 0);
+                ASSERT_EQ(TvkSetItemOrientation(item), 0);
+                ASSERT_EQ(drawSymbol(s, textExport, 60, 60), 0) << what;
+                ASSERT_EQ(TvkCommitJob(), 0);
+                const Decoded d = decodeZxing(greyOf(tolvtest::readPage(0)), s.format);
+                EXPECT_TRUE(d.ok) << what;
+                EXPECT_EQ(d.bytes, s.decoded) << what;
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Symbols, BarcodeScans, ::testing::ValuesIn(kSymbols),
+                         [](const ::testing::TestParamInfo<Symbol>& info) {
+                             return std::string(info.param.format) + std::to_string(info.index);
+                         });
 
 TEST_F(BarcodeItems, TextEncodingsOfTheTextExports) {
     struct Case {
