@@ -4,6 +4,8 @@
 
 #include "src/control/PrinterFactory.h"
 #include "src/printer/cPrinter.h"
+#include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
+#include "src/printer/k40Printer/Ck40Printer.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 #include "src/printer/V2/K6TPrinter/cK6tV2.h"
 
@@ -17,6 +19,7 @@ std::unique_ptr<cPrinter> make() {
 bool version(const ProbeFacts& f, int v) { return f.version == v; }
 
 constexpr int kK805Code = 0x0B00;
+constexpr int kK40Code = 0x0301;  // the K40 of its own command rows, at any protocol generation
 
 }  // namespace
 
@@ -29,6 +32,11 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
         // The second generation.
         {"cK6tV2", {"K6T"}, [](const ProbeFacts& f) { return version(f, 2); }, A::Build, make<cK6tV2>, "K6T"},
         {"cK6tV2", {"V9"}, [](const ProbeFacts& f) { return version(f, 2); }, A::Build, make<cK6tV2>, "V9"},
+        // The first-generation K40 family.
+        {"Ck40Printer", {"K40"}, [](const ProbeFacts& f) { return f.typeCode == kK40Code; }, A::Build,
+         make<Ck40Printer>, "K40"},
+        {"Ck40M5QPrinter", {"K40"}, [](const ProbeFacts& f) { return f.typeCode != kK40Code && version(f, 1); },
+         A::Build, make<Ck40M5QPrinter>, "K40"},
         // K805 without the third-generation protocol: the probe speaks to it.
         {"cPrinter", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && f.version != 3; },
          A::KeepProbe, nullptr, "K805"},

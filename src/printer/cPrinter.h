@@ -4,6 +4,7 @@
 #include <mutex>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,43 @@ public:
     bool m_printLog = false;
 
 protected:
+    // --- the first-generation firmware update, shared by every serial printer class ---
+    // Reply buffer of the update's reads (a printer message from its first byte).
+    static constexpr size_t kFirmwareReplySize = 128;
+    // Reads the file into m_firmwareData and compares its CRC-32 with crcText (8 hex digits, all
+    // lower or all upper case). A missing file records {false, 4, "firmWareFile does not exist"};
+    // a mismatch records nothing. Caller's thread.
+    bool readFirmwareFile(const std::string& fileName, const std::string& crcText);
+    // True when either text is empty; a text without '.' records {false, 2, "Error hardware version
+    // format!"}; else asks the printer afresh and compares type code and versions up to their
+    // last '.'. Exchanges on the port.
+    bool checkFirmwareVersion(const std::string& strSwVersion, const std::string& strHwVersion, int nPrinterType);
+    // Writes one block frame (CRC-32 or XOR check) with 50 ms port time-outs, without reading: 0
+    // written; 1 bad arguments; 4 port failure ({false, 6, "printer disconnect!"}).
+    int writeCrcCommand(const uint8_t* command, const uint8_t* data, int n);
+    int writeXorBlockCommand(const uint8_t* command, const uint8_t* data, int n);
+    // The printer-paced block transfer: serves block requests (0x9A) with blocks (0x9B), ends
+    // with 0x9C, judges the verdict 0x9D and finishes with 0x92. Progress goes to the update list
+    // when its percentage changes; a cancel request stops it after the block in flight ({false,
+    // 7, "cancle update firmware!"}). Requests are bounded by the file's block count. Blocks for
+    // the whole transfer (the printer paces it).
+    bool sendFirmwareData();
+    bool sendFirmwareDataXor();
+    void freeFirmware();
+    // Clears a cancel request left over from an earlier update; the first step of every update.
+    void beginFirmwareUpdate();
+    // The update after the version check: file and CRC, announce (the class's start command;
+    // false ends the update with its record), 0x90, the file CRC (0x91), the transfer with
+    // m_updating set. The firmware image is released on every way out.
+    bool updateFirmwareWithCrc(const std::string& fileName, const std::string& strCrc,
+                               const std::function<bool()>& announce);
+    // The same for printers that take no file CRC (XOR-checked blocks).
+    bool updateFirmwareNoCrc(const std::string& fileName, const std::function<bool()>& announce);
+    // The cancel of a running update from another thread: refused ({false, 2, "updateFirmware
+    // error!"}) when none runs; else asks the transfer to stop and looks up to 10 times, 500 ms
+    // apart. Not stopped in time: {false, 2, notStoppedText}. Blocks up to 5 s.
+    bool cancelRunningUpdate(const char* notStoppedText);
+
     // Frees the held page raster, if any.
     void dropPicture();
 
@@ -202,8 +240,7 @@ protected:
     bool keepPageRaster(unsigned char* raster, int32_t rows, int32_t width);
     // Frees the raster of the last page; its size stays, a stop sizes its wait by it.
     void releasePageRaster();
-    // Asks a running update to stop and waits up to 5 s (ten 500 ms looks) for it to end.
-    bool cancelRunningUpdate();
+
     // True when the object has a port that is open.
     bool hasOpenPort() const;
     // Lets go of the port; the last user closes it (now, when no other thread is using it).
@@ -241,6 +278,9 @@ protected:
     int m_lastPageNumber = 0;  // last page number a printer reported (K52 family)
 
 private:
+    int writeFirmwareFrame(const std::vector<uint8_t>& frame);
+    bool sendBlocks(bool withCrc);
+
     mutable std::recursive_mutex m_exchangeLock;
     mutable std::mutex m_portLock;
     std::shared_ptr<serial::Serial> m_serial;

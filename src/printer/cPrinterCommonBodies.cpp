@@ -1,5 +1,5 @@
 // Bodies that the printer classes of the maker's frame protocols share: print mode, raw data,
-// the fixed scopes, the page raster and the update cancel.
+// the fixed scopes and the page raster.
 #include <json/json.h>
 
 #include <algorithm>
@@ -28,8 +28,6 @@ bool scopeDocument(const char* minKey, const char* maxKey, std::string* text) {
 }
 
 constexpr uint32_t kRawTimeoutMs = 50;
-constexpr int kCancelLooks = 10;
-constexpr uint32_t kCancelLookMs = 500;
 
 }  // namespace
 
@@ -109,21 +107,4 @@ bool cPrinter::keepPageRaster(unsigned char* raster, int32_t rows, int32_t width
 void cPrinter::releasePageRaster() {
     std::free(m_pictureData);
     m_pictureData = nullptr;
-}
-
-bool cPrinter::cancelRunningUpdate() {
-    if (!m_updating) {
-        setPrintLastError(false, 2, "updateFirmware error!");
-        return false;
-    }
-    m_cancelUpdate = true;
-    for (int i = 0; i < kCancelLooks; ++i) {
-        if (!m_updating) {
-            setPrintLastError(true, 0, "no error!");
-            return true;
-        }
-        platform::Clock::sleepMs(kCancelLookMs);
-    }
-    setPrintLastError(false, 2, "updateFirmware error!");
-    return false;
 }

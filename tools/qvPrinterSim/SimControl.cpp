@@ -17,7 +17,7 @@ const std::map<std::string, uint8_t SimProfile::*>& byteFields() {
         {"labelType", &SimProfile::labelType}, {"language", &SimProfile::language},
         {"autoOff", &SimProfile::autoOff},     {"printMode", &SimProfile::printMode},
         {"paper", &SimProfile::paper},         {"paperStatus", &SimProfile::paperStatus},
-        {"rfidStatus", &SimProfile::rfidStatus},
+        {"rfidStatus", &SimProfile::rfidStatus}, {"tags", &SimProfile::tagRecords},
     };
     return t;
 }

@@ -2,6 +2,7 @@
 // own file and one row here; rows of one model must exclude each other.
 #include "tools/qvPrinterSim/SimDialect.h"
 #include "tools/qvPrinterSim/SimGen2Dialect.h"
+#include "tools/qvPrinterSim/SimK40Dialect.h"
 
 namespace qvsim {
 
@@ -12,6 +13,9 @@ const std::vector<SimDialectRow>& simDialects() {
              return p.protocol == 2 && (p.model == "K6T" || p.model == "V9" || p.model == "K40");
          },
          [] { return std::make_unique<SimGen2Dialect>(); }},
+        // The K40 family on the first-generation protocol (K40 of sub-type 1, and the K40M5Q).
+        {"k40", [](const SimProfile& p) { return p.deviceType == 3 && p.protocol == 1; },
+         [] { return std::make_unique<SimK40Dialect>(); }},
     };
     return rows;
 }

@@ -30,6 +30,9 @@ struct SimProfile {
     uint8_t rfidStatus = 0;        // status answer of the families that report the RFID reader
     bool rfid = false;             // RFID probe answer
     uint8_t paper = 1;             // paper setting (0x8E), stored only
+    uint8_t tagRecords = 2;        // RFID tag records the families with tag queries report (0x52)
+    uint16_t counterLimit = 500;   // usage counters (0x54) and the RFID record (0x1A)
+    uint16_t counterUsed = 12;
     // The 200-row pause answer only when the host asks (0x86), not at once after the row.
     bool pauseOnlyWhenAsked = false;
     // Firmware update: judge every received image as bad; ask for block 0 again and again.

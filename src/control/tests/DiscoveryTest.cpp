@@ -213,7 +213,8 @@ TEST_F(Discovery, CheckPrinterStatusProbesWithoutKeeping) {
     }
     // With a printer selected the check refuses at once.
     ports.add("K6T", 63);
-    ASSERT_EQ(list(), R"({"K6T_12345678":"63"})");
+    // The K40 on port 61 is listed too now that its class exists.
+    ASSERT_EQ(list(), R"({"K40_123456789a":"61","K6T_12345678":"63"})");
     sim.clearRecords();
     EXPECT_FALSE(SDK_FN(lib, checkPrinterStatus)("K40", 61));
     expectRecord(false, 23, "close printer connect first!");

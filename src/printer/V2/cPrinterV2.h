@@ -52,7 +52,7 @@ public:
         return true;
     }
     bool endPage() override { return true; }
-    bool cancleUpdateFirmware() override { return cancelRunningUpdate(); }
+    bool cancleUpdateFirmware() override { return cancelRunningUpdate("updateFirmware error!"); }
     bool setPrintPaper(int paper) override;
     bool updatePrintCount() override { return true; }
     bool isSupportRfid() override { return false; }

@@ -15,15 +15,11 @@ namespace {
 using platform::Clock;
 using platform::Console;
 
-// The job engine's flags belong to the family, not to one object: a stop reaches every
-// first-generation printer of the process.
-std::atomic<bool> g_stopRequested{false};
-std::atomic<bool> g_printing{false};
-std::atomic<bool> g_jobStarted{false};
-
 }  // namespace
 
-CqvPrinter::CqvPrinter() {
+CqvPrinter::CqvPrinter() : CqvPrinter(defaultParams()) {}
+
+CqvPrinter::CqvPrinter(const gen1::Params& params) : m_params(params) {
     setPrintLastError(true, 0, "");
 }
 
@@ -33,7 +29,7 @@ CqvPrinter::~CqvPrinter() {
 }
 
 bool CqvPrinter::startJob(int32_t, int32_t) {
-    g_jobStarted.exchange(true);
+    flags().jobStarted.exchange(true);
     m_jobStarted = true;
     return true;
 }
@@ -47,25 +43,55 @@ bool CqvPrinter::drawImage(unsigned char* raster, int32_t rows, int32_t width) {
     return keepPageRaster(raster, rows, width);
 }
 
+void CqvPrinter::jobFailed(const char* line) {
+    flags().printing.exchange(false);
+    if (!line) return;
+    if (m_params.jobFailSink == gen1::Sink::Stdout)
+        Console::line(line);
+    else
+        QV_LOG_ERROR << line;
+}
+
+void CqvPrinter::rowPause(int repeat, int blank) {
+    // Pace the printer: about a millisecond for every few rows the record covers.
+    Clock::beginHighResolution();
+    Clock::sleepMs(static_cast<uint32_t>(gen1::rowPauseMs(m_params, repeat, blank)));
+    Clock::endHighResolution();
+}
+
+void CqvPrinter::copyDone(int32_t printPage) {
+    ++m_pictureCount;
+    switch (m_params.pageDone) {
+    case gen1::PageDoneLine::CopyInfo:
+        QV_LOG_INFO << "printPage:" << printPage << ",m_pictureCount:" << m_pictureCount;
+        break;
+    case gen1::PageDoneLine::M5QError:
+        QV_LOG_ERROR << "K40M5Q push_back m_pictureCount" << m_pictureCount;
+        break;
+    case gen1::PageDoneLine::None:
+        break;
+    }
+    pushPrintedCopy(m_pictureCount, printPage);
+}
+
 int32_t CqvPrinter::commitJob(int32_t printPage, int32_t printQuantity, std::string) {
-    if (g_stopRequested.load()) {
+    m_pictureCount = 0;
+    if (flags().stopRequested.load()) {
         QV_LOG_INFO << "cancel print";
-        g_printing.exchange(false);
+        flags().printing.exchange(false);
         return 0;
     }
-    g_printing.exchange(true);
-    auto fail = [](const char* line) {
-        g_printing.exchange(false);
-        if (line) Console::line(line);
-    };
+    flags().printing.exchange(true);
     if (!m_pictureData) {
+        QV_LOG_ERROR << "drawImage first!";
         setPrintLastError(false, 22, "drawImage first!");
-        fail(nullptr);
+        jobFailed(nullptr);
         return 0;
     }
-    if (!g_jobStarted.load()) {
+    if (!flags().jobStarted.load()) {
+        QV_LOG_ERROR << "startJob first!";
         setPrintLastError(false, 22, "first startJob!");
-        fail(nullptr);
+        jobFailed(nullptr);
         return 0;
     }
     // The encoder, the row offsets and the row length all use the image's own row stride.
@@ -73,68 +99,72 @@ int32_t CqvPrinter::commitJob(int32_t printPage, int32_t printQuantity, std::str
     const std::vector<processDataStruct> records = buildPrintRows(m_pictureData, m_pageRows, m_pageWidth);
     if (!qvSetConnect()) {
         setPrintLastError(false, 23, "printer connect error!");
-        fail("printer connect error!");
+        jobFailed("printer connect error!");
         return 0;
     }
     if (m_jobStarted) {
         m_jobStarted = false;
         if (!qvSetPrintAllTime()) {
-            fail("set all time print error!");
+            jobFailed("set all time print error!");
             return 0;
         }
     }
     Clock::sleepMs(1);
-    int copies = 0;
     for (int copy = 1; copy <= printQuantity; ++copy) {
         if (!qvSetPagePrint()) {
-            fail("set page print error!");
-            return copies;
+            jobFailed("set page print error!");
+            return m_pictureCount;
         }
-        if (!qvSetPageHigh(m_pageRows)) {
-            fail("set page high error!");
-            return copies;
+        if (!qvSetPageHighWidth(m_pageRows, m_pageWidth)) {
+            jobFailed("set page high error!");
+            return m_pictureCount;
         }
         for (const processDataStruct& rec : records) {
             if (rec.blankRows != 0) {
                 if (!qvSetBlankRow(rec.startRow, rec.blankRows)) {
-                    fail("qvSetBlankRow print error!");
-                    return copies;
+                    jobFailed("qvSetBlankRow print error!");
+                    return m_pictureCount;
                 }
             } else {
                 const unsigned char* row = m_pictureData + static_cast<size_t>(rec.startRow) * bytes;
                 if (!qvSetDataTransferMode(rec.startRow, packDotCounts(rec), rec.repeatCount, row,
                                            static_cast<int>(bytes))) {
-                    fail("qvSetDataTransferMode print error!");
-                    return copies;
+                    jobFailed("qvSetDataTransferMode print error!");
+                    return m_pictureCount;
                 }
             }
-            // Pace the printer: about a millisecond for every three rows the record covers.
-            Clock::beginHighResolution();
-            Clock::sleepMs(std::max(3, rec.repeatCount / 3 + rec.blankRows / 3));
-            Clock::endHighResolution();
+            rowPause(rec.repeatCount, rec.blankRows);
         }
         if (!qvSetPageTerminal()) {
-            fail("terminal page print error!");
-            return copies;
+            jobFailed("terminal page print error!");
+            return m_pictureCount;
         }
-        ++copies;
-        pushPrintedCopy(copies, printPage);
-        if (g_stopRequested.load()) {
-            fail("cancle print");
-            return copies;
+        copyDone(printPage);
+        if (flags().stopRequested.load()) {
+            if (m_params.jobFailSink == gen1::Sink::Stdout) {
+                jobFailed("cancle print");
+            } else {
+                QV_LOG_INFO << "cancle print";
+                jobFailed(nullptr);
+            }
+            return m_pictureCount;
         }
     }
-    g_printing.exchange(false);
-    return copies;
+    flags().printing.exchange(false);
+    return m_pictureCount;
 }
 
 bool CqvPrinter::endJob() {
     setPrintLastError(true, 0, "no error!");
+    if (m_params.endJobClearsFirst) flags().jobStarted.exchange(false);
     if (!qvSetPrintTerminal()) {
-        Console::line("terminal print error!");
+        if (m_params.jobFailSink == gen1::Sink::Stdout)
+            Console::line("terminal print error!");
+        else
+            QV_LOG_ERROR << "terminal print error!";
         return false;
     }
-    g_jobStarted.exchange(false);
+    flags().jobStarted.exchange(false);
     return true;
 }
 
@@ -142,23 +172,24 @@ bool CqvPrinter::stopPrint() {
     QV_LOG_INFO << "stopPrint begin";
     bool expected = false;
     // Only one stop waits at a time; a second one is refused.
-    if (!g_jobStarted.load() || !g_stopRequested.compare_exchange_strong(expected, true)) {
-        QV_LOG_INFO << "stopPrint return line 2561";
+    if (!flags().jobStarted.load() || !flags().stopRequested.compare_exchange_strong(expected, true)) {
+        QV_LOG_INFO << "stopPrint refused";
         return false;
     }
-    const int polls = 2 * (m_pageRows / 240) + 6;
-    for (int i = 0; i < polls; ++i) {
+    const int looks = gen1::stopLooks(m_params, stopRows());
+    for (int i = 0; i < looks; ++i) {
         Clock::sleepMs(500);
-        if (!g_printing.load()) {
-            g_jobStarted.exchange(false);
+        if (!flags().printing.load()) {
+            flags().jobStarted.exchange(false);
             endJob();
-            g_stopRequested.exchange(false);
+            if (m_params.endJobClearsFirst) Clock::sleepMs(1000);
+            flags().stopRequested.exchange(false);
             setPrintLastError(true, 0, "no error!");
-            QV_LOG_INFO << "stopPrint return line 2577";
+            QV_LOG_INFO << "stopPrint done";
             return true;
         }
     }
-    QV_LOG_INFO << "stopPrint return line 2581";
-    g_stopRequested.exchange(false);
+    QV_LOG_INFO << "stopPrint timed out";
+    flags().stopRequested.exchange(false);
     return false;
 }

@@ -5,10 +5,14 @@
 #include <vector>
 
 #include "src/printer/cPrinter.h"
+#include "src/printer/qvPrinter/Gen1Params.h"
 
 // The printer object of a first-generation printer with the generic command set: job start,
 // page image, the page pipeline that sends a stored page as frames once per copy, job end and a
 // stop that waits for the pipeline; the settings, queries, raw data and firmware update.
+//
+// The command layer and the pipeline are read from a gen1::Params: the model classes of the
+// first generation (K40, K40M5Q, R7) derive from this class with rows of their own.
 //
 // Threads: every operation runs on its caller's thread. commitJob runs on the print worker while
 // stopPrint/pausePrint come from request threads; they meet only through the family's three
@@ -17,6 +21,9 @@
 class CqvPrinter : public cPrinter {
 public:
     CqvPrinter();
+    // A model class: its own command rows, pipeline numbers and job flags.
+    explicit CqvPrinter(const gen1::Params& params);
+    static const gen1::Params& defaultParams();
     ~CqvPrinter() override;
 
     // --- job ---
@@ -65,7 +72,8 @@ public:
     // --- the first-generation command set: one frame each, outcome in the last-error record ---
     bool qvSetPrintAllTime();                 // 0x01 print start
     bool qvSetPagePrint();                    // 0x03 page start
-    bool qvSetPageHigh(int height);           // 0x13 page size in rows
+    bool qvSetPageHigh(int height);           // 0x13 page size: rows (and the page width, per class)
+    bool qvSetPageHighWidth(int height, int width);
     bool qvSetBlankRow(int rowIndex, int count);  // 0x84, no answer except at a 200-row mark
     // 0x85: one bitmap row standing for `repeat` rows; dotCounts packs the three counts as
     // first*65536 + second*256 + third.
@@ -80,36 +88,57 @@ public:
     // Firmware-version text "4.01" as the two bytes of the update start (04 01); false when the
     // text has no '.', a non-hex digit or more than four digits.
     static bool firmwareVersionBytes(const std::string& version, uint8_t out[2]);
+    // The model family's form: the first '.' removed, hex digits padded on the left to a
+    // multiple of four, the first two bytes ("4.01" 04 01, "12.345" 00 01); false without '.',
+    // without digits or with a non-hex character.
+    static bool leadingVersionBytes(const std::string& version, uint8_t out[2]);
 
     static constexpr int kReplySize = 512;
     static constexpr int kReadSize = 128;
     // Rows a page may have: the page size and row indexes travel in two bytes.
-    static constexpr int kMaxRows = kMaxPageRows;
+    static constexpr int kMaxRows = 65535;
 
-    // Table rows of the commands, settings and getters (defined beside their tables).
-    struct AckCommand;
-    struct BasicGetter;
+    using AckCommand = gen1::AckCommand;
+    using RetrySetting = gen1::RetrySetting;
+    using SingleSetting = gen1::SingleSetting;
+    using BasicGetter = gen1::BasicGetter;
+
+    const gen1::Params& params() const { return m_params; }
 
 protected:
-    // --- firmware steps (also the pieces other printer classes reuse) ---
-    bool readFirmwareFile(const std::string& fileName, const std::string& crcText);
-    bool checkFirmwareVersion(const std::string& strSwVersion, const std::string& strHwVersion, int nPrinterType);
-    int writeCrcCommand(const uint8_t* command, const uint8_t* data, int n);
-    int writeXorBlockCommand(const uint8_t* command, const uint8_t* data, int n);
-    bool sendFirmwareData();
-    bool sendFirmwareDataXor();
-    bool updateFirmwareWithCrc(const std::string& fileName, const std::string& strSwVersion,
-                               const std::string& strCrc);
-    bool updateFirmwareNoCrc(const std::string& fileName, const std::string& strSwVersion);
-
-private:
-
     bool runAcknowledged(const AckCommand& c, const std::vector<uint8_t>& data);
-    bool finishWindow(int end, bool logHex);
-    bool sendRowFrame(const std::vector<uint8_t>& frame, int end, int windowTimeoutMs, bool logHex);
+    // How a row frame that ends a 200-row window waits for the printer's word.
+    struct RowWindow {
+        int timeoutMs;      // write (and read) time-out of the frame
+        int reads;          // looks for the word
+        int pauseMs;        // pause between two empty looks (the exchange lock is let go)
+        bool drainFirst;    // bytes waiting before the frame are read and dropped
+        bool consoleError;  // an error word goes to standard output in hex (else the log)
+    };
+    // Writes a row frame; at a window's end reads and judges the printer's word. gate: a pending
+    // last error stops the frame before it is written.
+    bool sendRowFrame(const std::vector<uint8_t>& frame, int end, const RowWindow& window, bool gate = true);
+    // Ready (0xD3, byte 6 = 1): true; an error word: print end, the status recorded, false;
+    // anything else: the pause question.
+    bool judgeWindowWord(const std::string& got, int end, bool consoleError);
+    // The start command of an update (0xF5 or, for a front panel, 0xF7) with the version bytes.
+    bool sendUpdateStart(uint8_t command, const std::string& version);
+    // Writes a failure line of the pipeline where the class writes them, and clears printing.
+    void jobFailed(const char* line);
+    // The pause after a row record, at 1 ms timer resolution.
+    void rowPause(int repeat, int blank);
+    // Counts a printed copy: the class's page-done line and the page lists.
+    void copyDone(int32_t printPage);
+    gen1::JobFlags& flags() const { return *m_params.flags; }
+    // Rows a stop sizes its wait by: the last page's.
+    virtual int stopRows() const { return m_pageRows; }
+    bool runRetrySetting(const RetrySetting& s, int value);
+    bool runSingleSetting(const SingleSetting& s, int value);
     bool firmwareGate(double threshold, const char* text);
     bool runBasicGetter(const BasicGetter& g, unsigned char* answer);
     bool sendBlocks(bool withCrc);
     int writeFirmwareFrame(const std::vector<uint8_t>& frame);
-    void freeFirmware();
+
+private:
+    const gen1::Params& m_params;
 };

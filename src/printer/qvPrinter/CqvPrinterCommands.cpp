@@ -33,27 +33,9 @@ std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) 
 
 std::vector<uint8_t> be16(int v) { return {static_cast<uint8_t>((v >> 8) & 0xFF), static_cast<uint8_t>(v & 0xFF)}; }
 
-// Where a line goes after the last try of an acknowledged command.
-enum class Sink { Log, Stdout };
+using gen1::Sink;
 
 }  // namespace
-
-// One acknowledged command: its frame, tries, waits, log texts and what its last try records.
-struct CqvPrinter::AckCommand {
-    const char* name;
-    uint8_t command;
-    int tries;
-    bool pendingTest;
-    int timeoutWaitMs;     // after a try without a complete answer
-    int refuseWaitMs;      // after status byte 0 (when the refusal is retried)
-    const char* timeoutLog;
-    const char* refuseLog;
-    const char* allowLog;
-    bool refusalIsBusy;    // status 0 ends the call with {false, 9, "printer busy!"}
-    const char* finalText;
-    Sink finalSink;
-    const char* finalLine;
-};
 
 namespace {
 
@@ -65,12 +47,13 @@ void info(const char* text) {
 }  // namespace
 
 bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>& data) {
+    info(c.startLog);
     const std::vector<uint8_t> frame = frameOf(c.command, data);
     unsigned char reply[kReplySize];
     for (int attempt = 0; attempt < c.tries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
         if (c.pendingTest && errorPending()) return false;
-        const int r = qvPrintSendCommand(frame, reply, kReadSize, 50);
+        const int r = qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs);
         // A refused exchange or an error answer ends the call at once; the record keeps the
         // exchange's reason (also for the print end, whose tries would only repeat the refusal).
         if (r == 1 || r == 4) return false;
@@ -106,72 +89,72 @@ bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>
     return false;
 }
 
+namespace {
+
+gen1::JobFlags g_cqvFlags;
+
 // name, command, tries, pending test, wait after time-out, wait after refusal, logs, busy,
-// last-try record and line.
-static const struct {
-    CqvPrinter::AckCommand printAllTime, pagePrint, pageHigh, pageTerminal, printTerminal;
-} kAck = {
+// last-try record and line, port time-out, start line.
+const gen1::Params kCqvParams = {
+    &g_cqvFlags,
     {"qvSetPrintAllTime", 0x01, 5, true, 0, 0, "总开始超时", "总开始拒绝", "总开始允许", true,
-     "printer command timeout!", Sink::Stdout, "error:qvSetPrintAllTime timeout!"},
+     "printer command timeout!", Sink::Stdout, "error:qvSetPrintAllTime timeout!", 50, "总开始"},
     {"qvSetPagePrint", 0x03, 15, true, 500, 500, "页开始超时", "页开始拒绝", "页开始允许", false,
-     "printer command timeout or refuse!", Sink::Log, "error:qvSetPagePrint printer error!"},
+     "printer command timeout or refuse!", Sink::Log, "error:qvSetPagePrint printer error!", 50, "页开始"},
     {"qvSetPageHigh", 0x13, 5, true, 100, 100, nullptr, nullptr, nullptr, false,
-     "printer command timeout or refuse!", Sink::Stdout, "error:qvSetPageHigh printer error!"},
+     "printer command timeout or refuse!", Sink::Stdout, "error:qvSetPageHigh printer error!", 50},
     {"qvSetPageTerminal", 0xE3, 10, true, 500, 500, "页结束超时", "页结束拒绝", "页结束允许", false,
-     "qvSetPageTerminal timeout!", Sink::Log, "qvSetPageTerminal printer timeout!"},
+     "qvSetPageTerminal timeout!", Sink::Log, "qvSetPageTerminal printer timeout!", 50, "页结束"},
     {"qvSetPrintTerminal", 0xF3, 15, false, 500, 500, "总结束超时", "总结束拒绝", "总结束允许", false,
-     "qvSetPrintTerminal timeout!", Sink::Log, "qvSetPrintTerminal printer timeout!"},
+     "qvSetPrintTerminal timeout!", Sink::Log, "qvSetPrintTerminal printer timeout!", 50, "总结束"},
+    "页高:", nullptr,
+    50,             // pause question
+    100, 2, 0, 50,  // 200-row word after a blank run, after a bitmap row
+    5, 15, nullptr, // status query
+    50, 2, "Error hardware version format!",
+    3, 3,           // row pause: thirds, at least 3 ms
+    240, 6,         // stop looks
+    Sink::Stdout, gen1::PageDoneLine::None, false,
 };
 
-bool CqvPrinter::qvSetPrintAllTime() {
-    QV_LOG_INFO << "总开始";
-    return runAcknowledged(kAck.printAllTime, {0x01});
-}
+}  // namespace
 
-bool CqvPrinter::qvSetPagePrint() {
-    QV_LOG_INFO << "页开始";
-    return runAcknowledged(kAck.pagePrint, {0x01});
-}
+const gen1::Params& CqvPrinter::defaultParams() { return kCqvParams; }
 
-bool CqvPrinter::qvSetPageHigh(int height) {
-    QV_LOG_INFO << "页高:" << height;
-    if (height < 0 || height > kMaxRows) {
-        // The page size travels in two bytes; a taller page cannot be described to the printer.
+bool CqvPrinter::qvSetPrintAllTime() { return runAcknowledged(m_params.printAllTime, {0x01}); }
+bool CqvPrinter::qvSetPagePrint() { return runAcknowledged(m_params.pagePrint, {0x01}); }
+
+bool CqvPrinter::qvSetPageHigh(int height) { return qvSetPageHighWidth(height, m_pageWidth); }
+
+bool CqvPrinter::qvSetPageHighWidth(int height, int width) {
+    if (m_params.pageWidthLog)
+        QV_LOG_INFO << m_params.pageSizeLog << height << m_params.pageWidthLog << width;
+    else
+        QV_LOG_INFO << m_params.pageSizeLog << height;
+    // The page size travels in two bytes per value; a larger page cannot be described.
+    if (height < 0 || height > kMaxRows || (m_params.pageWidthLog && (width < 0 || width > kMaxRows))) {
         setPrintLastError(false, 24, "page height out of range!");
         return false;
     }
-    return runAcknowledged(kAck.pageHigh, be16(height));
+    std::vector<uint8_t> data = be16(height);
+    if (m_params.pageWidthLog) {
+        const std::vector<uint8_t> w = be16(width);
+        data.insert(data.end(), w.begin(), w.end());
+    }
+    return runAcknowledged(m_params.pageSize, data);
 }
 
-bool CqvPrinter::qvSetPageTerminal() {
-    QV_LOG_INFO << "页结束";
-    return runAcknowledged(kAck.pageTerminal, {0x01});
-}
-
-bool CqvPrinter::qvSetPrintTerminal() {
-    QV_LOG_INFO << "总结束";
-    return runAcknowledged(kAck.printTerminal, {0x01});
-}
+bool CqvPrinter::qvSetPageTerminal() { return runAcknowledged(m_params.pageTerminal, {0x01}); }
+bool CqvPrinter::qvSetPrintTerminal() { return runAcknowledged(m_params.printTerminal, {0x01}); }
 
 // The printer's word at the end of a 200-row window: ready, an error, or neither (then ask).
-bool CqvPrinter::finishWindow(int end, bool logHex) {
+bool CqvPrinter::judgeWindowWord(const std::string& got, int end, bool consoleError) {
     unsigned char reply[kReplySize] = {};
-    std::string got;
-    try {
-        const auto port = this->port();
-        if (!port) throw std::runtime_error("port not open");
-        got = port->read(kReadSize);
-        if (got.empty()) got = port->read(kReadSize);
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR << e.what();
-        setPrintLastError(false, 23, "printer disconnect!");
-        return false;
-    }
     std::memcpy(reply, got.data(), std::min(got.size(), sizeof reply));
-    if (logHex) QV_LOG_INFO << "200行读取" << toHexString(reinterpret_cast<const uint8_t*>(got.data()), got.size());
+    if (consoleError) QV_LOG_INFO << "200行读取" << toHexString(reinterpret_cast<const uint8_t*>(got.data()), got.size());
     if (reply[2] == 0xDB) {
         qvSetPrintTerminal();
-        if (logHex) {
+        if (consoleError) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "%x", reply[4]);
             Console::line(std::string("printer return operation error:") + hex);
@@ -189,8 +172,8 @@ bool CqvPrinter::finishWindow(int end, bool logHex) {
     return true;
 }
 
-bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, int windowTimeoutMs, bool logHex) {
-    if (errorPending()) {
+bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const RowWindow& window, bool gate) {
+    if (gate && errorPending()) {
         char line[64];
         std::snprintf(line, sizeof line, "error code:%x break print!", static_cast<unsigned>(LastError::code()));
         Console::line(line);
@@ -201,11 +184,42 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, int wi
         return false;
     }
     const bool windowEnd = end % kWindow == 0;
-    // A window's last row and the printer's word on it are one exchange: no other frame between.
-    const auto exchange = exchangeLock();
-    if (!writeCommand(frame, nullptr, 0, windowEnd ? windowTimeoutMs : 0)) return false;
-    if (!windowEnd) return true;
-    return finishWindow(end, logHex);
+    std::string got;
+    {
+        // A window's last row and the printer's word on it are one exchange: no other frame
+        // between (the lock is let go only during the pauses between looks).
+        auto exchange = exchangeLock();
+        try {
+            if (windowEnd && window.drainFirst) {
+                const auto p = port();
+                if (!p) throw std::runtime_error("port not open");
+                p->read(kReadSize);
+            }
+        } catch (const std::exception& e) {
+            QV_LOG_ERROR << e.what();
+            setPrintLastError(false, 23, "printer disconnect!");
+            return false;
+        }
+        if (!writeCommand(frame, nullptr, 0, windowEnd ? window.timeoutMs : 0)) return false;
+        if (!windowEnd) return true;
+        try {
+            for (int i = 0; i < window.reads && got.empty(); ++i) {
+                if (i > 0 && window.pauseMs > 0) {
+                    exchange.unlock();
+                    Clock::sleepMs(window.pauseMs);
+                    exchange.lock();
+                }
+                const auto p = port();
+                if (!p) throw std::runtime_error("port not open");
+                got = p->read(kReadSize);
+            }
+        } catch (const std::exception& e) {
+            QV_LOG_ERROR << e.what();
+            setPrintLastError(false, 23, "printer disconnect!");
+            return false;
+        }
+    }
+    return judgeWindowWord(got, end, window.consoleError);
 }
 
 bool CqvPrinter::qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, const unsigned char* row, int length) {
@@ -232,7 +246,7 @@ bool CqvPrinter::qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, 
     data.push_back(static_cast<uint8_t>(dotCounts));
     data.push_back(static_cast<uint8_t>(repeat));
     data.insert(data.end(), row, row + length);
-    return sendRowFrame(frameOf(0x85, data), rowIndex + repeat, 50, false);
+    return sendRowFrame(frameOf(0x85, data), rowIndex + repeat, {m_params.dataWindowTimeoutMs, 2, 0, false, false});
 }
 
 bool CqvPrinter::qvSetBlankRow(int rowIndex, int count) {
@@ -250,7 +264,9 @@ bool CqvPrinter::qvSetBlankRow(int rowIndex, int count) {
     }
     std::vector<uint8_t> data = be16(rowIndex);
     data.push_back(static_cast<uint8_t>(count));
-    return sendRowFrame(frameOf(0x84, data), rowIndex + count, 100, true);
+    return sendRowFrame(frameOf(0x84, data), rowIndex + count,
+                        {m_params.blankWindowTimeoutMs, m_params.blankWindowReads, m_params.blankWindowReadPauseMs, false,
+                         true});
 }
 
 bool CqvPrinter::qvAskAfterPause(int rowIndex) {
@@ -267,7 +283,7 @@ bool CqvPrinter::qvAskAfterPause(int rowIndex) {
     for (int attempt = 0; attempt < 50; ++attempt) {
         std::memset(reply, 0, sizeof reply);
         if (errorPending()) return false;
-        const int r = qvPrintSendCommand(frame, reply, kReadSize, 50);
+        const int r = qvPrintSendCommand(frame, reply, kReadSize, m_params.pauseTimeoutMs);
         if (r == 1 || r == 4) return false;
         if (r != 2 && reply[2] == 0xD3 && reply[6] == 1) return true;
         Clock::sleepMs(100);
@@ -286,14 +302,19 @@ bool CqvPrinter::qvSetPrinterHighLevelInfo(int parameterType, unsigned char* rep
         return false;
     }
     const std::vector<uint8_t> frame = frameOf(0xDC, {static_cast<uint8_t>(parameterType)});
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int r = qvPrintSendCommand(frame, reply, kReplySize, kReadSize, 15);
+    for (int attempt = 0; attempt < m_params.statusTries; ++attempt) {
+        std::memset(reply, 0, kReplySize);
+        const int r = qvPrintSendCommand(frame, reply, kReplySize, kReadSize, m_params.statusTimeoutMs);
         if (r == 1 || r == 4) {
             QV_LOG_ERROR << "error:qvSetPrinterHighLevelInfo->qvPrintSendCommand error!";
             setPrintLastError(false, -1, "qvSetPrinterHighLevelInfo error!");
             return false;
         }
         if (r == 0 && reply[2] == 0xDD) return true;
+    }
+    if (m_params.statusExhaustedText) {
+        setPrintLastError(false, -1, m_params.statusExhaustedText);
+        QV_LOG_ERROR << "error:qvSetPrinterHighLevelInfo timeout!";
     }
     return false;
 }
@@ -312,16 +333,33 @@ bool CqvPrinter::firmwareVersionBytes(const std::string& version, uint8_t out[2]
     return true;
 }
 
-bool CqvPrinter::qvSetUpdateFirmware(const std::string& version) {
+bool CqvPrinter::leadingVersionBytes(const std::string& version, uint8_t out[2]) {
+    const auto dot = version.find('.');
+    if (dot == std::string::npos) return false;
+    std::string digits = version.substr(0, dot) + version.substr(dot + 1);
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); }))
+        return false;
+    digits.insert(0, (4 - digits.size() % 4) % 4, '0');
+    out[0] = static_cast<uint8_t>(std::stoul(digits.substr(0, 2), nullptr, 16));
+    out[1] = static_cast<uint8_t>(std::stoul(digits.substr(2, 2), nullptr, 16));
+    return true;
+}
+
+bool CqvPrinter::qvSetUpdateFirmware(const std::string& version) { return sendUpdateStart(0xF5, version); }
+
+bool CqvPrinter::sendUpdateStart(uint8_t command, const std::string& version) {
     uint8_t bytes[2];
     // Only two bytes carry the version: a text that does not fit them is refused rather than cut.
-    if (!firmwareVersionBytes(version, bytes)) {
-        setPrintLastError(false, 2, "Error hardware version format!");
+    const bool ok = m_params.longVersionTakesFirstBytes ? leadingVersionBytes(version, bytes)
+                                                         : firmwareVersionBytes(version, bytes);
+    if (!ok) {
+        setPrintLastError(false, 2, m_params.versionFormatText);
         return false;
     }
-    const std::vector<uint8_t> frame = frameOf(0xF5, {bytes[0], bytes[1]});
+    const std::vector<uint8_t> frame = frameOf(command, {bytes[0], bytes[1]});
     unsigned char reply[kReplySize] = {};
-    const int r = qvPrintSendCommand(frame, reply, kReadSize, 50);
+    const int r = qvPrintSendCommand(frame, reply, kReadSize, m_params.updateStartTimeoutMs);
     if (r == 1 || r == 2 || r == 4) {
         setPrintLastError(false, 6, "qvSetUpdateFirmware timeout!");
         return false;
@@ -331,7 +369,7 @@ bool CqvPrinter::qvSetUpdateFirmware(const std::string& version) {
         return false;
     }
     if (reply[4] == 0) {
-        setPrintLastError(false, 2, "qvSetUpdateFirmware refuse!");
+        setPrintLastError(false, m_params.updateRefuseCode, "qvSetUpdateFirmware refuse!");
         return false;
     }
     return true;

@@ -21,23 +21,9 @@ std::string styled(const Json::Value& v) {
 
 double versionValue(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
-enum class Gate { None, Below401, MajorOne };
+using gen1::Gate;
 
 }  // namespace
-
-// One basic-info getter: its info type, the answer code it needs (-1: any) and what it records
-// when the answer is not its own.
-struct CqvPrinter::BasicGetter {
-    const char* log;
-    Gate gate;
-    const char* gateText;
-    uint8_t infoType;
-    int answerCode;
-    // Recorded when the query fails ({false, -1, text}); null: the query's own record stays.
-    const char* queryFailText;
-    // Recorded when an answer of another command arrives.
-    const char* wrongAnswerText;
-};
 
 namespace {
 

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(m_sim->start());
         m_host = std::make_unique<RawHost>(m_sim->slavePath());
     }
-    void SetUp() override { startAs("K40"); }
+    void SetUp() override { startAs("K6T"); }  // the generic printer
 
     std::unique_ptr<PrinterSim> m_sim;
     std::unique_ptr<RawHost> m_host;
@@ -56,18 +56,18 @@ struct InfoCase {
 
 // Check bytes worked out by hand: XOR of command, length and data.
 const InfoCase kInfoCases[] = {
-    {"K40", 1, "55 55 41 01 03 43 AA AA", "density 3"},
-    {"K40", 2, "55 55 42 01 02 41 AA AA", "speed 2"},
+    {"K6T", 1, "55 55 41 01 03 43 AA AA", "density 3"},
+    {"K6T", 2, "55 55 42 01 02 41 AA AA", "speed 2"},
     {"K40", 8, "55 55 48 01 03 4A AA AA", "device type 3 (K40), no sub-type"},
     {"R7T", 8, "55 55 48 02 04 01 4F AA AA", "device type 4, sub-type 1 (R7T)"},
     {"V9", 8, "55 55 48 02 01 01 4A AA AA", "device type 1, sub-type 1 (V9)"},
-    {"K40", 9, "55 55 49 02 04 01 4E AA AA", "firmware 4.01"},
-    {"K40", 10, "55 55 4A 01 50 1B AA AA", "power 80"},
-    {"K40", 11, "55 55 4B 04 12 34 56 78 47 AA AA", "four serial bytes before firmware 5"},
-    {"K40", 12, "55 55 4C 02 01 05 4A AA AA", "hardware 1.05"},
-    {"K40", 13, "55 55 4D 06 00 1A 2B 3C 4D 5E 55 AA AA", "MAC address"},
-    {"K40", 4, "55 55 00 01 40 41 AA AA", "type 4 is not supported"},
-    {"K40", 0x20, "55 55 00 01 40 41 AA AA", "unknown type"},
+    {"K6T", 9, "55 55 49 02 04 01 4E AA AA", "firmware 4.01"},
+    {"K6T", 10, "55 55 4A 01 50 1B AA AA", "power 80"},
+    {"K6T", 11, "55 55 4B 04 12 34 56 78 47 AA AA", "four serial bytes before firmware 5"},
+    {"K6T", 12, "55 55 4C 02 01 05 4A AA AA", "hardware 1.05"},
+    {"K6T", 13, "55 55 4D 06 00 1A 2B 3C 4D 5E 55 AA AA", "MAC address"},
+    {"K6T", 4, "55 55 00 01 40 41 AA AA", "type 4 is not supported"},
+    {"K6T", 0x20, "55 55 00 01 40 41 AA AA", "unknown type"},
 };
 
 TEST_F(SimOnPty, BasicInformationQueries) {
@@ -127,7 +127,7 @@ TEST_F(SimOnPty, ManyFramesInOneWriteAreAnsweredInOrder) {
     Bytes all = kConnect;
     for (const Bytes& f : {basicInfo(8), kStatus, kPageStart}) all.insert(all.end(), f.begin(), f.end());
     Bytes want = kConnectAnswer;
-    for (const char* a : {"55 55 48 01 03 4A AA AA", "55 55 DD 0A 00 00 00 00 00 00 00 00 00 50 87 AA AA"}) {
+    for (const char* a : {"55 55 48 01 01 48 AA AA", "55 55 DD 0A 00 00 00 00 00 00 00 00 00 50 87 AA AA"}) {
         Bytes b = hex(a);
         want.insert(want.end(), b.begin(), b.end());
     }
@@ -210,7 +210,7 @@ TEST_F(SimOnPty, FaultsReplaceTheAnswer) {
         {"refused connect: status 0", fault(SimFault::Kind::Refuse), kConnect, "55 55 C2 01 00 C3 AA AA"},
         {"refused page start: status 0", fault(SimFault::Kind::Refuse), kPageStart, "55 55 04 01 00 05 AA AA"},
         {"a query has no refusal: normal answer", fault(SimFault::Kind::Refuse), basicInfo(8),
-         "55 55 48 01 03 4A AA AA"},
+         "55 55 48 01 01 48 AA AA"},
         {"stale bytes before the answer", stale, kConnect, "55 55 DB 01 02 D8 AA AA 55 55 C2 01 01 C2 AA AA"},
         {"stale default: an old page-start answer", fault(SimFault::Kind::Stale), kConnect,
          "55 55 04 01 01 04 AA AA 55 55 C2 01 01 C2 AA AA"},
@@ -236,7 +236,7 @@ TEST_F(SimOnPty, FaultMatchesItsCommandForItsTimes) {
     EXPECT_EQ(m_host->exchange(kConnect, 8), kConnectAnswer);
     EXPECT_EQ(m_host->exchange(basicInfo(8), 8), err);
     EXPECT_EQ(m_host->exchange(basicInfo(9), 8), err);
-    EXPECT_EQ(m_host->exchange(basicInfo(8), 8), hex("55 55 48 01 03 4A AA AA"));
+    EXPECT_EQ(m_host->exchange(basicInfo(8), 8), hex("55 55 48 01 01 48 AA AA"));
 }
 
 TEST_F(SimOnPty, SilenceForSomeRequests) {

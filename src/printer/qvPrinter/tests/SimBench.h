@@ -19,14 +19,20 @@
 #include "tools/qvPrinterSim/PrinterSim.h"
 
 // Reaches the update flags a cancel from another thread would set.
-class TestCqvPrinter : public CqvPrinter {
+template <class Printer>
+class TestPrinterOf : public Printer {
 public:
-    void setCancelFlag() { m_cancelUpdate = true; }
-    bool isPortOpen() const { return hasOpenPort(); }
+    void setCancelFlag() { this->m_cancelUpdate = true; }
+    bool isPortOpen() const { return this->hasOpenPort(); }
 };
+using TestCqvPrinter = TestPrinterOf<CqvPrinter>;
 
-class SimBench : public ::testing::Test {
-protected:
+// The bench for one first-generation class and the simulator model it talks to.
+template <class Printer>
+class SimBenchOf : public ::testing::Test {
+public:
+    const char* m_model = "K6T";
+
     static constexpr int kCom = 43;
 
     static constexpr double kTimeScale = 0.25;
@@ -50,16 +56,16 @@ protected:
         platform::Clock::setTimeScale(1.0);
     }
 
-    // Starts the simulator as a K6T (changed by `change`) and connects a fresh printer object.
+    // Starts the simulator as m_model (changed by `change`) and connects a fresh printer object.
     void start(const std::function<void(qvsim::SimProfile&)>& change = {}) {
         if (p) p->closePrinterConnect();
         p.reset();
         if (sim) sim->stop();
-        auto profile = *qvsim::SimProfile::find("K6T");
+        auto profile = *qvsim::SimProfile::find(m_model);
         if (change) change(profile);
         sim = std::make_unique<qvsim::PrinterSim>(profile);
         ASSERT_TRUE(sim->start(kCom, m_map.string()));
-        p = std::make_unique<TestCqvPrinter>();
+        p = std::make_unique<TestPrinterOf<Printer>>();
         resetRecord();
         ASSERT_TRUE(p->connectPrinter("", kCom));
         resetRecord();
@@ -92,7 +98,7 @@ protected:
     }
 
     std::unique_ptr<qvsim::PrinterSim> sim;
-    std::unique_ptr<TestCqvPrinter> p;
+    std::unique_ptr<TestPrinterOf<Printer>> p;
 
 private:
     std::filesystem::path m_map;
@@ -100,3 +106,5 @@ private:
     std::mutex m_consoleLock;
     std::vector<std::string> m_console;
 };
+
+using SimBench = SimBenchOf<CqvPrinter>;

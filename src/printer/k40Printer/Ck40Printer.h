@@ -1,0 +1,60 @@
+#pragma once
+#include <string>
+
+#include "src/printer/qvPrinter/CqvPrinter.h"
+
+// The K40 label printer of device type code 0x0301 on the first-generation frame protocol, the
+// reference of the first-generation model family. Its command layer and page pipeline are
+// CqvPrinter's, read from the K40 rows (tries, time-outs, texts, pause, page-done line) and its
+// own job flags: a stop reaches only K40 jobs. It adds the RFID consumable queries (tag records,
+// usage counters, RFID parameters), the four-key status report and the CRC-checked firmware
+// update shared by the model family.
+//
+// Threads: as CqvPrinter. Caches are written without a lock by the caller's thread.
+class Ck40Printer : public CqvPrinter {
+public:
+    Ck40Printer();
+    static const gen1::Params& k40Params();
+
+    bool setPrinterLanguageType(int language) override;
+    bool setPrintLabelType(int labelType) override;
+    bool setPrintSpeed(int speed) override;
+    bool setPrintDensity(int density) override;
+    bool setPrintPaper(int paper) override;
+    bool getPrintSpeed(int* speed) override;
+    bool getPrintDensity(int* density) override;
+    bool getPrinterLanguageType(int* language) override;
+    // Serial number: five bytes (10 hex digits) from firmware m_longSnFrom on, else four; cached.
+    bool getPrinterSn(std::string* serialNumber) override;
+    bool getMacAddress(std::string* mac) override;
+    // {capStatus, paperStatus, power, rfidStatus} from status bytes 13-16; a power of 0 is asked
+    // once more before it is believed.
+    bool getPrinterHighLevelInfo(std::string* json) override;
+    // Tag records: requests 0x52 k (k = 1..10) until the end answer 0x63; the collected records'
+    // JSON. Only the bytes an answer holds are taken.
+    bool getPrinterTagID(std::string* json) override;
+    // Usage counters (0x54): a silent printer is a failure {false, -1, timeout text}.
+    bool getPrinterTimes(std::string* json) override;
+    // RFID consumable parameters (0x1A), counts times m_rfidMultiplier.
+    bool getRfidPara(std::string* json) override;
+    bool isSupportRfid() override { return true; }
+
+    // The CRC-checked update of the model family: version check, file and CRC, start command,
+    // the printer-paced transfer. A cancel left over from an earlier update is cleared first.
+    bool updateFirmware(std::string fileName, std::string strSwVersion, std::string strCrc,
+                        std::string strHwVersion, int nPrinterType) override;
+
+protected:
+    // A sibling model class: its own rows and flags over the same layer.
+    explicit Ck40Printer(const gen1::Params& params);
+
+    // Basic-info getter rows the model classes change.
+    const gen1::BasicGetter* m_densityGetter;
+    // The four status keys and their reply bytes (false: the three-key report of the R7).
+    bool m_powerInStatus = true;
+    double m_longSnFrom = 4.0;
+    int m_rfidMultiplier = 1;
+    const gen1::RetrySetting* m_labelTypeSetting;
+    const gen1::RetrySetting* m_paperSetting;
+    const gen1::RetrySetting* m_densitySetting;
+};

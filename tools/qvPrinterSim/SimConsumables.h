@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+#include "tools/qvPrinterSim/SimFirmware.h"
+
+namespace qvsim {
+
+// The RFID consumable answers and the status answer layouts of the printer families that report
+// them (K40 family, R7 family, ...). Each family's dialect picks the pieces it speaks.
+
+// Where a status answer (0xDD) carries its values, as reply bytes counted from the frame's first
+// 0x55 (data byte i is reply byte 4 + i); -1: not carried.
+struct StatusLayout {
+    int dataBytes;
+    int cap, power, paper, rfid;
+};
+// K40 family: cover, power, paper, RFID at reply bytes 13-16.
+inline constexpr StatusLayout kK40Status = {16, 13, 14, 15, 16};
+// R7 family: 20 data bytes, cover, paper, RFID at reply bytes 21-23, no power.
+inline constexpr StatusLayout kR7Status = {20, 21, -1, 22, 23};
+SimFirmware::Reply statusAnswer(const SimProfile& p, const StatusLayout& layout);
+
+// Tag records (0x52 k): request k gets the k-th of the profile's tagRecords records (answer 0x62:
+// 8-byte UUID, restriction count 2, used count 2), then the end answer 0x63.
+SimFirmware::Reply tagAnswer(const SimProfile& p, const SimFrame& f);
+// The usage counters (0x54): answer 0x64, restriction and used count, 16 bits each.
+SimFirmware::Reply countersAnswer(const SimProfile& p);
+// The RFID consumable record (0x1A): answer 0x2A with UUID 8, barcode length and text, batch
+// length and text, restriction 2, used 2, paper type.
+SimFirmware::Reply rfidRecordAnswer(const SimProfile& p);
+
+}  // namespace qvsim

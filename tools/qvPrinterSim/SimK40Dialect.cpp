@@ -1,0 +1,71 @@
+#include "tools/qvPrinterSim/SimK40Dialect.h"
+
+#include "tools/qvPrinterSim/SimConsumables.h"
+
+namespace qvsim {
+namespace {
+
+int be16(const Bytes& d, size_t at) { return d[at] << 8 | d[at + 1]; }
+
+// A setting answered with its own code: status 1 and the value kept when in range, else 0.
+SimDialect::Answer setting(SimFirmware& fw, const SimFrame& f, uint8_t answerCode, uint8_t SimProfile::*field, int min,
+                           int max) {
+    const bool ok = f.data.size() == 1 && f.data[0] >= min && f.data[0] <= max;
+    if (ok) fw.profile().*field = f.data[0];
+    const Bytes yes = SimFrame::build(answerCode, {1}), no = SimFrame::build(answerCode, {0});
+    return SimDialect::Answer::with({ok ? yes : no, no});
+}
+
+}  // namespace
+
+SimDialect::Answer SimK40Dialect::handle(SimFirmware& fw, const SimFrame& f) {
+    switch (f.command) {
+    case 0x03:
+        m_width = 0;
+        return Answer::pass();
+    case 0x13: {
+        if (f.data.size() != 4) return Answer::pass();
+        fw.setPageHeight(be16(f.data, 0));
+        m_width = be16(f.data, 2);
+        return Answer::with(SimFirmware::acknowledge(f.command));
+    }
+    case 0x85:
+        if (m_width > 0 && f.data.size() >= 6 && f.data.size() - 6 != size_t((m_width + 7) / 8))
+            fw.problem("bitmap row of " + std::to_string(f.data.size() - 6) + " bytes on a page " +
+                       std::to_string(m_width) + " dots wide");
+        return Answer::pass();
+    case 0x22:
+        return setting(fw, f, 0x32, &SimProfile::speed, 1, 5);
+    case 0x23:
+        return setting(fw, f, 0x33, &SimProfile::labelType, 1, 5);
+    case 0x8E:
+        return setting(fw, f, 0x8F, &SimProfile::paper, 0, 5);
+    case 0x21: {
+        // Densities -2 and -1 travel as FE and FF.
+        const bool ok = f.data.size() == 1 && (f.data[0] <= 5 || f.data[0] >= 0xFE);
+        if (ok) fw.profile().density = f.data[0];
+        const Bytes yes = SimFrame::build(0x22, {1}), no = SimFrame::build(0x22, {0});
+        return Answer::with({ok ? yes : no, no});
+    }
+    case 0xDC:
+        if (f.data.size() == 1 && (f.data[0] == 1 || f.data[0] == 2))
+            return Answer::with(statusAnswer(fw.profile(), kK40Status));
+        return Answer::pass();
+    case 0x40:
+        if (f.data.size() == 1 && f.data[0] == 11) {
+            const Bytes& s = fw.profile().serial;
+            return Answer::with({SimFrame::build(0x4B, Bytes(s.begin(), s.begin() + std::min<size_t>(5, s.size()))), {}});
+        }
+        return Answer::pass();
+    case 0x52:
+        return Answer::with(tagAnswer(fw.profile(), f));
+    case 0x54:
+        return Answer::with(countersAnswer(fw.profile()));
+    case 0x1A:
+        return Answer::with(rfidRecordAnswer(fw.profile()));
+    default:
+        return Answer::pass();
+    }
+}
+
+}  // namespace qvsim
