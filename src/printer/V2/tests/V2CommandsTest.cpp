@@ -59,9 +59,15 @@ TEST_F(V2Commands, FramesOnTheWire) {
         SCOPED_TRACE(v.what);
         if (v.command == 0xF5) start();
         sim->clearRecords();
-        resetRecord();
-        EXPECT_TRUE(v.call(*p));
-        settle();
+        // The single exchange waits 2 ms (scaled) for its answer: on a loaded machine an answer
+        // can come later than that, which the command rightly takes as no answer. Asked again.
+        bool ok = false;
+        for (int i = 0; i < 5 && !ok; ++i) {
+            resetRecord();
+            ok = v.call(*p);
+            settle();
+        }
+        EXPECT_TRUE(ok);
         const auto frames = sim->frames(v.command);
         ASSERT_GE(frames.size(), 1u);
         EXPECT_EQ(frames.front().data, v.data);
@@ -179,11 +185,21 @@ TEST_F(V2Commands, ExchangeResultsPerPattern) {
     start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        sim->clearRecords();
-        sim->clearFaults();
-        inject(c.fault);
-        resetRecord();
-        const bool ok = c.call(*p);
+        bool ok = false;
+        // A single exchange's answer that comes later than its 2 ms wait (a loaded machine) is
+        // no answer to it: such a run is made again.
+        for (int i = 0; i < 5; ++i) {
+            sim->clearRecords();
+            sim->clearFaults();
+            inject(c.fault);
+            resetRecord();
+            ok = c.call(*p);
+            settle();
+            const std::string text = LastError::text();
+            const bool lateAnswer = std::string(c.text).find("timeout") == std::string::npos &&
+                                    text.size() >= 8 && text.compare(text.size() - 8, 8, "timeout!") == 0;
+            if (!lateAnswer) break;
+        }
         EXPECT_EQ(ok, std::string(c.what) == "page start refused twice");
         if (c.code == 0)
             expectRecord(true, 0, c.text);

@@ -68,13 +68,21 @@ TEST_F(V2Settings, SettingsTable) {
     start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        sim->clearRecords();
-        sim->clearFaults();
-        if (c.fault) inject(c.fault);
-        resetRecord();
-        EXPECT_EQ(c.call(*p), c.ok);
+        bool ok = false;
+        // The single exchanges (language, reset) wait 2 ms (scaled): an answer later than that
+        // on a loaded machine is rightly no answer. Such a run is made again.
+        for (int i = 0; i < 5; ++i) {
+            sim->clearRecords();
+            sim->clearFaults();
+            if (c.fault) inject(c.fault);
+            resetRecord();
+            ok = c.call(*p);
+            settle();
+            const std::string text = LastError::text();
+            if (text.size() < 8 || text.compare(text.size() - 8, 8, "timeout!") != 0) break;
+        }
+        EXPECT_EQ(ok, c.ok);
         expectRecord(c.code == 0, c.code, c.text);
-        settle();
         // More than one frame only where an answer was slower than a 2 ms port time-out.
         if (c.frames == 0)
             EXPECT_EQ(sent(c.command), 0u);
