@@ -6,7 +6,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: deps build build-asan fuzz test test-fast run clean
+.PHONY: deps deps-browser build build-asan fuzz test test-fast run clean
 
 deps:
 	@scripts/install-deps
@@ -26,7 +26,11 @@ fuzz: deps
 test-fast: build
 	@scripts/run-tests $(BUILD) plain 300
 
-test: build build-asan
+# The tests also drive a headless browser: installed here only.
+deps-browser:
+	@scripts/install-deps --browser
+
+test: deps-browser build build-asan
 	@scripts/run-tests $(BUILD) plain 300
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_BUILD) sanitizer 600
 	@$(MAKE) --no-print-directory fuzz

@@ -7,11 +7,13 @@
 class cQvPrinterService;
 
 // What a request handler gets: the request text (the dispatcher's own copy; handlers may keep a
-// reference only for the call), the operation name and the dispatcher's image status record.
+// reference only for the call), the operation name, the dispatcher's image status record and
+// the connection that sent the request (the transport's token, ReplySink.h).
 struct ApiRequest {
     std::string& text;
     const std::string& apiName;
     ImageSdkStatus status;
+    void* connection = nullptr;
 };
 
 // A request handler returns its reply text; an empty text means that no reply is sent.
@@ -33,10 +35,19 @@ enum class RowKind {
     CancelFrontpanel,  // only while a front-panel update runs; 3 s settle time
 };
 
+// Requests that read the user's files or flash firmware: a client whose origin is not trusted
+// (ClientOrigins) gets errorCode -4 instead, and nothing is touched.
+struct TrustedOnly {
+    bool required = false;
+    const char* replyName = nullptr;  // the reply's apiName; null: the request's own
+    bool integerResult = false;       // the request's replies carry -1, not false
+};
+
 // One row of the dispatch table: a row matches when its name occurs in the request's apiName.
 // A row whose handler is not there yet answers that the request is not available.
 struct DispatchRow {
     const char* name;
     RowKind kind;
     ApiHandler handler;
+    TrustedOnly trust = {};
 };

@@ -54,18 +54,17 @@ std::string HeartBeat::lastPrinterList() const {
     return m_lastPrinterList;
 }
 
-HeartBeat::Tick HeartBeat::onTick(cQvPrinterService& s, ReplySink sink, void* connection, uint64_t nowMs) {
+HeartBeat::Tick HeartBeat::check(cQvPrinterService& s, uint64_t nowMs) {
     if (!s.requestIdle || !s.printerFree || s.m_printState == 1) return Tick::Busy;
     if (m_lastBeatTime != 0 && nowMs - m_lastBeatTime < platform::Clock::scaled(kIntervalMs)) return Tick::Waiting;
     m_lastBeatTime = nowMs;
     s.busyTicks = 0;
-    beat(s, sink, connection);
     return Tick::Beat;
 }
 
 void HeartBeat::beat(cQvPrinterService& s, ReplySink sink, void* connection) {
     const std::string last = lastPrinterList();
-    if (last == "null" || last.empty() || !s.printerSelected) s.autoConnectPrinter(sink, connection);
+    if (last == "null" || last.empty() || !s.printerSelected) s.autoConnectPrinter();
     if (!checkPrinterList(s, sink, connection)) return;
     checkStatus(s, sink, connection);
 }
@@ -78,7 +77,7 @@ bool HeartBeat::checkPrinterList(cQvPrinterService& s, ReplySink sink, void* con
         Json::Value list;
         const bool parsed = ApiReply::parse(current, list);
         // The selected printer has gone from the list: select another one.
-        if (parsed && list.isObject() && !list.isMember(s.selectedPrinterName)) s.autoConnectPrinter(sink, connection);
+        if (parsed && list.isObject() && !list.isMember(s.selectedPrinterName)) s.autoConnectPrinter();
         {
             std::lock_guard<std::mutex> lk(m_lock);
             m_lastPrinterList = current;

@@ -3,13 +3,14 @@
 #include <mutex>
 #include <string>
 
+#include "server/ReplySink.h"
+
 class cQvPrinterService;
-using ReplySink = void (*)(void* connection, const char* text, int length);
 
 // The server's own watch on the printer: compares the printer list and the printer's status
 // report with what it saw before and tells the client about changes ("printStatus" and the four
-// status-change callbacks). Runs on the main thread from the connection timer, only while no
-// request is dispatched, the printer is free and no page prints.
+// status-change callbacks). The transport's timer decides when a beat is due (check, on the
+// service thread); the beat itself talks to the printer and runs off the service thread.
 class HeartBeat {
 public:
     static constexpr uint32_t kIntervalMs = 2000;
@@ -19,9 +20,10 @@ public:
         Waiting,  // idle, but the last beat was less than the interval ago
         Beat,     // the heartbeat ran
     };
-    // One timer tick of the transport (main thread): beats when the printer is idle and the
-    // interval (through the clock's time scale) has passed since the last beat.
-    Tick onTick(cQvPrinterService& s, ReplySink sink, void* connection, uint64_t nowMs);
+    // One timer tick of the transport (service thread, never blocks): Beat when the printer is
+    // idle and the interval (through the clock's time scale) has passed since the last beat; the
+    // caller then runs beat().
+    Tick check(cQvPrinterService& s, uint64_t nowMs);
 
     void beat(cQvPrinterService& s, ReplySink sink, void* connection);
 

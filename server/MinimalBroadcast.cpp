@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "server/Handshake.h"
+
 namespace {
 
 // Touched only on the service thread.
@@ -28,6 +30,8 @@ void unlink(MinimalBroadcast::Session* session) {
 int MinimalBroadcast::callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
     auto* session = static_cast<Session*>(user);
     switch (reason) {
+    case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+        return Handshake::refuseForeignHost(wsi);
     case LWS_CALLBACK_ESTABLISHED:
         session->next = g_shared.sessions;
         g_shared.sessions = session;

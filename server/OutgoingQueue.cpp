@@ -1,49 +1,118 @@
 #include "server/OutgoingQueue.h"
 
 #include "platform/Clock.h"
+#include "server/ReplySink.h"
 #include "unit/log/Log.h"
+
+void OutgoingQueue::lock() {
+    while (!m_sendMutex.wait(platform::Clock::scaled(kLockWaitMs))) {
+        QV_LOG_ERROR << "send queue busy, waiting again";
+    }
+}
+
+void OutgoingQueue::open(void* connection) {
+    lock();
+    m_queues[connection];
+    m_sendMutex.release();
+}
+
+size_t OutgoingQueue::close(void* connection) {
+    std::deque<std::string> dropped;  // freed outside the lock
+    size_t bytes = 0;
+    lock();
+    if (auto it = m_queues.find(connection); it != m_queues.end()) {
+        dropped.swap(it->second.texts);
+        bytes = it->second.bytes;
+        m_queues.erase(it);
+    }
+    m_sendMutex.release();
+    return bytes;
+}
+
+void OutgoingQueue::append(void* connection, Pending& pending, const std::string& framed) {
+    if (pending.overflowed) return;
+    if (pending.bytes + framed.size() > m_maxBytes || pending.texts.size() + 1 > m_maxTexts) {
+        QV_LOG_ERROR << "connection " << reinterpret_cast<uintptr_t>(connection) << " does not read: "
+                     << pending.texts.size() << " texts, " << pending.bytes
+                     << " bytes waiting; its queue is dropped and the connection closed";
+        std::deque<std::string>().swap(pending.texts);
+        pending.bytes = 0;
+        pending.overflowed = true;
+        m_wake.overflowed.push_back(connection);
+        return;
+    }
+    pending.texts.push_back(framed);
+    pending.bytes += framed.size();
+    if (!pending.woken) {
+        pending.woken = true;
+        m_wake.writable.push_back(connection);
+    }
+}
 
 void OutgoingQueue::push(void* connection, const char* text, int length) {
     if (!text || length < 0) return;
     std::string framed(kHeadRoom, '\0');
     framed.append(text, static_cast<size_t>(length));
     framed.push_back('\0');
-    while (!m_sendMutex.wait(platform::Clock::scaled(kLockWaitMs))) {
-        QV_LOG_ERROR << "send queue busy, waiting again";
+    bool wake = false;
+    lock();
+    const size_t overflowedBefore = m_wake.overflowed.size();
+    const size_t writableBefore = m_wake.writable.size();
+    if (connection == everyConnection()) {
+        for (auto& [c, pending] : m_queues) append(c, pending, framed);
+    } else if (auto it = m_queues.find(connection); it != m_queues.end()) {
+        append(connection, it->second, framed);
     }
-    m_texts.push_back(std::move(framed));
-    if (connection) m_wakeTarget = connection;
+    wake = m_wake.overflowed.size() != overflowedBefore || m_wake.writable.size() != writableBefore;
     m_sendMutex.release();
-    if (m_waker) m_waker();
+    if (wake && m_waker) m_waker();
 }
 
-OutgoingQueue::Take OutgoingQueue::takeFront(std::string& framed, bool& more) {
+OutgoingQueue::Take OutgoingQueue::takeFront(void* connection, std::string& framed, bool& more) {
     if (!m_sendMutex.wait(platform::Clock::scaled(kLockWaitMs))) {
         QV_LOG_ERROR << "send queue busy, write deferred";
         more = true;
         return Take::Busy;
     }
     Take result = Take::Empty;
-    // Empty texts are dropped, as they carry nothing to write.
-    while (!m_texts.empty() && m_texts.front().size() <= kHeadRoom + 1) m_texts.pop_front();
-    if (!m_texts.empty()) {
-        framed = std::move(m_texts.front());
-        m_texts.pop_front();
-        result = Take::Taken;
+    more = false;
+    if (auto it = m_queues.find(connection); it != m_queues.end()) {
+        Pending& p = it->second;
+        // Empty texts are dropped, as they carry nothing to write.
+        while (!p.texts.empty() && p.texts.front().size() <= kHeadRoom + 1) {
+            p.bytes -= p.texts.front().size();
+            p.texts.pop_front();
+        }
+        if (!p.texts.empty()) {
+            framed = std::move(p.texts.front());
+            p.texts.pop_front();
+            p.bytes -= framed.size();
+            result = Take::Taken;
+        }
+        more = !p.texts.empty();
     }
-    more = !m_texts.empty();
     m_sendMutex.release();
     return result;
 }
 
-void* OutgoingQueue::takeWakeTarget() {
-    platform::MutexLock lock(m_sendMutex);
-    void* target = m_wakeTarget;
-    m_wakeTarget = nullptr;
-    return target;
+OutgoingQueue::Wake OutgoingQueue::takeWake() {
+    platform::MutexLock lk(m_sendMutex);
+    Wake wake;
+    std::swap(wake, m_wake);
+    for (void* c : wake.writable) {
+        if (auto it = m_queues.find(c); it != m_queues.end()) it->second.woken = false;
+    }
+    return wake;
 }
 
-bool OutgoingQueue::empty() {
-    platform::MutexLock lock(m_sendMutex);
-    return m_texts.empty();
+size_t OutgoingQueue::texts(void* connection) {
+    platform::MutexLock lk(m_sendMutex);
+    auto it = m_queues.find(connection);
+    return it == m_queues.end() ? 0 : it->second.texts.size();
+}
+
+size_t OutgoingQueue::bytes(void* connection) {
+    platform::MutexLock lk(m_sendMutex);
+    auto it = m_queues.find(connection);
+    return it == m_queues.end() ? 0 : it->second.bytes;
 }

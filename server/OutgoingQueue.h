@@ -1,40 +1,77 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/Mutex.h"
 
-// The one queue of texts waiting to be written to the WebSocket, in order. Any thread pushes;
-// the service thread takes one text per writeable turn. The queue is touched only under the send
-// mutex: a wait that times out is logged and tried again, never skipped.
+// The texts waiting to be written to the WebSocket: one queue per open connection, each in
+// order and bounded. Any thread pushes; the service thread opens and closes connections and
+// takes one text per writeable turn. The queues are touched only under the send mutex: a wait
+// that times out is logged and tried again, never skipped.
+//
+// A text for a connection that is not open (closed, or never opened) is dropped. A connection
+// whose queue would pass its bound (a client that does not read) loses its queue at once and is
+// reported for closing; later texts for it are dropped.
 class OutgoingQueue {
 public:
-    static constexpr size_t kHeadRoom = 16;        // the WebSocket library's framing room
+    static constexpr size_t kHeadRoom = 16;  // the WebSocket library's framing room
     static constexpr uint32_t kLockWaitMs = 5000;
+    static constexpr size_t kMaxBytes = size_t(64) << 20;
+    static constexpr size_t kMaxTexts = 16384;
 
-    explicit OutgoingQueue(platform::Mutex& sendMutex) : m_sendMutex(sendMutex) {}
+    explicit OutgoingQueue(platform::Mutex& sendMutex, size_t maxBytes = kMaxBytes, size_t maxTexts = kMaxTexts)
+        : m_sendMutex(sendMutex), m_maxBytes(maxBytes), m_maxTexts(maxTexts) {}
 
-    // Called after every push, outside the lock, so that the service thread asks for a writeable
-    // turn (the WebSocket library takes that request only from its own thread).
+    // Called after every push that queued or overflowed something, outside the lock, so that the
+    // service thread looks at takeWake() (the WebSocket library takes writeable requests only
+    // from its own thread).
     void setWaker(std::function<void()> waker) { m_waker = std::move(waker); }
 
-    // Appends a copy of text (kHeadRoom bytes of room in front, a NUL behind) and remembers the
-    // connection the caller meant. Waits for the lock as long as it takes.
+    // Service thread: a connection starts or stops taking texts. close() drops what it had and
+    // returns the bytes dropped.
+    void open(void* connection);
+    size_t close(void* connection);
+
+    // Appends a copy of text (kHeadRoom bytes of room in front, a NUL behind) to the connection's
+    // queue, or to every open connection's for everyConnection(). Waits for the lock as long as
+    // it takes.
     void push(void* connection, const char* text, int length);
 
     enum class Take { Taken, Empty, Busy };
-    // Takes the first text; Busy when the lock wait timed out (the caller tries again later).
-    // more tells whether texts remain after this one.
-    Take takeFront(std::string& framed, bool& more);
-    // The connection the last push named, then forgotten (null when none is pending).
-    void* takeWakeTarget();
-    bool empty();
+    // Takes the connection's first text; Busy when the lock wait timed out (the caller tries
+    // again later). more tells whether texts remain after this one.
+    Take takeFront(void* connection, std::string& framed, bool& more);
+
+    struct Wake {
+        std::vector<void*> writable;    // connections with texts pushed since the last call
+        std::vector<void*> overflowed;  // connections that passed their bound: close them
+    };
+    Wake takeWake();
+
+    // Texts and bytes (framed) queued for the connection.
+    size_t texts(void* connection);
+    size_t bytes(void* connection);
 
 private:
+    struct Pending {
+        std::deque<std::string> texts;
+        size_t bytes = 0;
+        bool overflowed = false;
+        bool woken = false;
+    };
+    // Under the lock.
+    void append(void* connection, Pending& pending, const std::string& framed);
+    void lock();
+
     platform::Mutex& m_sendMutex;
-    std::deque<std::string> m_texts;
-    void* m_wakeTarget = nullptr;
+    const size_t m_maxBytes;
+    const size_t m_maxTexts;
+    std::unordered_map<void*, Pending> m_queues;
+    Wake m_wake;
     std::function<void()> m_waker;
 };

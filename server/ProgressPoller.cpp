@@ -43,9 +43,12 @@ void ProgressPoller::startPollerThread() {
 }
 
 void ProgressPoller::pollerThread() {
-    const auto [sink, connection] = m_service.replyPath();
-    getOnPrintPageCompletedApi(sink, connection);
-    getOnUpdateFirmwareCompletedApi(sink, connection);
+    // Page notices belong to the job, update progress to the update: each to the client that
+    // started it.
+    const auto [sink, jobConnection] = m_service.replyPath();
+    getOnPrintPageCompletedApi(sink, jobConnection);
+    const auto [updateSink, updateConnection] = m_service.updatePath();
+    getOnUpdateFirmwareCompletedApi(updateSink, updateConnection);
 }
 
 void ProgressPoller::getOnPrintPageCompletedApi(ReplySink sink, void* connection) {

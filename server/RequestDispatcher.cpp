@@ -15,6 +15,8 @@ constexpr int kNotConnected = 23;
 constexpr int kBusy = 9;
 constexpr int kFailed = -1;
 constexpr int kNotSupported = -3;
+constexpr int kUntrusted = -4;
+constexpr const char* kUntrustedText = "origin not trusted for this request!";
 
 void setStatus(ImageSdkStatus& status) {
     status = {};
@@ -26,14 +28,14 @@ void setStatus(ImageSdkStatus& status) {
 RequestDispatcher::RequestDispatcher(cQvPrinterService& service, std::vector<DispatchRow> rows)
     : m_service(service), m_rows(std::move(rows)) {}
 
-void RequestDispatcher::callPrintApi(std::string request) {
-    const std::string reply = dispatch(request);
+void RequestDispatcher::callPrintApi(std::string request, void* connection) {
+    const std::string reply = dispatch(request, connection);
     m_service.requestIdle = true;
-    if (!reply.empty()) m_service.sendReply(reply);
+    if (!reply.empty()) m_service.sendTo(connection, reply);
     if (m_service.sdk().logInfo) m_service.sdk().logInfo(0, "-->end %s()", "cQvPrinterService::callPrintApi");
 }
 
-std::string RequestDispatcher::dispatch(std::string& request) {
+std::string RequestDispatcher::dispatch(std::string& request, void* connection) {
     for (const Bridge& bridge : m_bridges) {
         std::string reply = bridge(request);
         if (!reply.empty()) return reply;
@@ -56,17 +58,23 @@ std::string RequestDispatcher::dispatch(std::string& request) {
     }
     m_service.requestIdle = false;
     platform::Console::line(apiName + "heartbeat " + (m_service.printerFree ? "1" : "0"));
-    return runTable(request, apiName);
+    return runTable(request, apiName, connection);
 }
 
-std::string RequestDispatcher::runTable(std::string& request, const std::string& apiName) {
-    ApiRequest call{request, apiName, {}};
+std::string RequestDispatcher::runTable(std::string& request, const std::string& apiName, void* connection) {
+    ApiRequest call{request, apiName, {}, connection};
     for (const DispatchRow& row : m_rows) {
         if (apiName.find(row.name) == std::string::npos) continue;
         if (row.kind == RowKind::NoReply) return {};
         if (!row.handler) {
             return ApiReply::makeResult(apiName, kFailed, apiName + " is not available in this server yet!",
                                         kNotSupported);
+        }
+        if (row.trust.required && !m_service.clientOrigins.allows(connection)) {
+            const std::string name = row.trust.replyName ? row.trust.replyName : apiName;
+            return row.trust.integerResult
+                       ? ApiReply::makeResult(name, kFailed, kUntrustedText, kUntrusted)
+                       : ApiReply::makeRefusal(name, false, kUntrustedText, kUntrusted);
         }
         std::string reply;
         if (runRow(row, call, reply)) return reply;
@@ -116,6 +124,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
             Console::line("call startJob return");
             return true;
         }
+        s.setJobConnection(request.connection);
         reply = callHandler(row, request);
         Json::Value root;
         int result = 0;
@@ -150,6 +159,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         std::atomic<bool>& idle = row.kind == RowKind::UpdateFirmware ? s.firmwareIdle : s.frontpanelIdle;
         if (!claimPrinter()) return false;
         idle = false;
+        s.setUpdateConnection(request.connection);
         reply = callHandler(row, request);
         Clock::sleepMs(5000);
         s.printerFree = true;

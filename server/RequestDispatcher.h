@@ -9,7 +9,8 @@ class cQvPrinterService;
 
 // Dispatches one complete request text: bridges first, strict JSON parse, the refusal while no
 // printer is selected, then the first matching table row whose condition holds. The reply, if
-// any, goes out through the service's reply path. Runs on a request thread; several may run at
+// any, goes to the connection that sent the request; a job start makes that connection the
+// job's, an update start the update's. Runs on a request thread; several may run at
 // once. Bad input never escapes as an exception.
 class RequestDispatcher {
 public:
@@ -19,12 +20,14 @@ public:
     RequestDispatcher(cQvPrinterService& service, std::vector<DispatchRow> rows);
     void addBridge(Bridge bridge) { m_bridges.push_back(std::move(bridge)); }
 
-    void callPrintApi(std::string request);
+    // Dispatches a request of the connection (the transport's token) and sends the reply, if
+    // any, to that connection.
+    void callPrintApi(std::string request, void* connection);
     // The reply text for a request (empty: no reply), without sending it.
-    std::string dispatch(std::string& request);
+    std::string dispatch(std::string& request, void* connection = nullptr);
 
 private:
-    std::string runTable(std::string& request, const std::string& apiName);
+    std::string runTable(std::string& request, const std::string& apiName, void* connection);
     // Runs the row if its condition holds; false when it was passed over.
     bool runRow(const DispatchRow& row, ApiRequest& request, std::string& reply);
     std::string callHandler(const DispatchRow& row, ApiRequest& request);

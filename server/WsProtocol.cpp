@@ -4,7 +4,9 @@
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "platform/Memory.h"
 #include "server/ApiReply.h"
+#include "server/Handshake.h"
 #include "server/RequestDispatcher.h"
 #include "server/ServerRegistry.h"
 #include "server/cQvPrinterService.h"
@@ -14,16 +16,22 @@ static_assert(LWS_PRE == OutgoingQueue::kHeadRoom, "the queue's head room must f
 
 namespace {
 WsProtocol* g_protocol = nullptr;
+
+void* tokenOf(const WsProtocol::Session* session) {
+    return session ? reinterpret_cast<void*>(static_cast<uintptr_t>(session->token)) : nullptr;
 }
+}  // namespace
 
 WsProtocol::WsProtocol(cQvPrinterService& service, RequestDispatcher& dispatcher)
-    : m_service(service), m_dispatcher(dispatcher), m_queue(service.hMutexSend) {
+    : m_service(service),
+      m_dispatcher(dispatcher),
+      m_queue(service.hMutexSend),
+      m_pacer([this](void* connection, std::string message) { startRequest(connection, std::move(message)); }) {
     g_protocol = this;
+    m_service.setReplySink(&WsProtocol::pushOutgoingMessage);
     // lws 4.1 takes writeable requests only on its service thread: wake it with lws_cancel_service.
-    m_queue.setWaker([this] {
-        std::lock_guard<std::mutex> lk(m_contextLock);
-        if (m_context) lws_cancel_service(m_context);
-    });
+    m_queue.setWaker([this] { wake(); });
+    m_pacer.setWaker([this] { wake(); });
 }
 
 void WsProtocol::setContext(struct lws_context* context) {
@@ -32,8 +40,16 @@ void WsProtocol::setContext(struct lws_context* context) {
 }
 
 WsProtocol::~WsProtocol() {
+    m_pacer.stop();
+    m_chores.stop();
     m_queue.setWaker(nullptr);
+    m_service.setReplySink(nullptr);
     g_protocol = nullptr;
+}
+
+void WsProtocol::wake() {
+    std::lock_guard<std::mutex> lk(m_contextLock);
+    if (m_context) lws_cancel_service(m_context);
 }
 
 void WsProtocol::pushOutgoingMessage(void* connection, const char* text, int length) {
@@ -42,13 +58,15 @@ void WsProtocol::pushOutgoingMessage(void* connection, const char* text, int len
 
 int WsProtocol::callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
     WsProtocol* self = g_protocol;
+    auto* session = static_cast<Session*>(user);
     if (self) {
         switch (reason) {
-        case LWS_CALLBACK_ESTABLISHED: return self->onEstablished(wsi);
-        case LWS_CALLBACK_CLOSED: return self->onClosed(wsi);
-        case LWS_CALLBACK_RECEIVE: return self->onReceive(wsi, static_cast<const char*>(in), len);
-        case LWS_CALLBACK_SERVER_WRITEABLE: return self->onWriteable(wsi);
-        case LWS_CALLBACK_TIMER: return self->onTimer(wsi);
+        case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: return Handshake::refuseForeignHost(wsi);
+        case LWS_CALLBACK_ESTABLISHED: return self->onEstablished(wsi, session);
+        case LWS_CALLBACK_CLOSED: return self->onClosed(session);
+        case LWS_CALLBACK_RECEIVE: return self->onReceive(wsi, session, static_cast<const char*>(in), len);
+        case LWS_CALLBACK_SERVER_WRITEABLE: return self->onWriteable(wsi, session);
+        case LWS_CALLBACK_TIMER: return self->onTimer(wsi, session);
         case LWS_CALLBACK_EVENT_WAIT_CANCELLED: self->onWake(); return 0;
         default: break;
         }
@@ -65,38 +83,77 @@ void WsProtocol::armTimer(struct lws* wsi) {
     lws_set_timeout(wsi, PENDING_TIMEOUT_AWAITING_PROXY_RESPONSE, kPendingTimeoutSecs);
 }
 
-int WsProtocol::onEstablished(struct lws* wsi) {
-    ++m_clientCount;
+WsProtocol::Connection* WsProtocol::find(void* token) {
+    auto it = m_connections.find(token);
+    return it == m_connections.end() ? nullptr : &it->second;
+}
+
+int WsProtocol::onEstablished(struct lws* wsi, Session* session) {
+    if (!session) return -1;
+    session->token = m_nextToken++;
+    void* token = tokenOf(session);
+    m_connections[token].wsi = wsi;
+    m_service.clientOrigins.add(token, Handshake::origin(wsi));
+    m_queue.open(token);
+    const bool onlyClient = ++m_clientCount == 1;
     setIdleValue();
     platform::Console::line("Client connect!");
-    m_currentConnection = wsi;
-    m_connections.insert(wsi);
     lwsl_user("LWS_CALLBACK_ESTABLISHED\n");
     armTimer(wsi);
-    m_service.resetJob();
-    m_service.autoConnectPrinter(&WsProtocol::pushOutgoingMessage, wsi);
-    // Texts queued while no client was connected go to this one.
-    if (!m_queue.empty()) lws_callback_on_writable(wsi);
+    // Its requests wait until its printer connection has been looked after.
+    m_pacer.open(token, false);
+    m_chores.post([this, token, onlyClient] { connectPrinterFor(token, onlyClient); });
     return 0;
 }
 
-int WsProtocol::onClosed(struct lws* wsi) {
-    --m_clientCount;
+void WsProtocol::connectPrinterFor(void* connection, bool onlyClient) {
+    // A job of another client is left alone; a client alone starts from a clean state.
+    if (onlyClient) m_service.resetJob();
+    bool connected = false;
+    if (m_service.printerSelected) {
+        if (char* text = m_service.sdk().getConnectPrinter()) {
+            connected = true;
+            m_service.sdk().freeData(text);
+        }
+    }
+    if (!connected && !m_stopping) m_service.autoConnectPrinter();
+    m_pacer.setReady(connection);
+}
+
+int WsProtocol::onClosed(Session* session) {
+    void* token = tokenOf(session);
+    Connection* c = find(token);
+    if (!c) return 0;
+    const bool overflowed = c->closing;
+    m_connections.erase(token);
+    m_pacer.close(token);
+    m_service.clientOrigins.remove(token);
+    // A large queue dropped (or one dropped at its bound): give the memory back.
+    if (m_queue.close(token) >= kReleaseBytes || overflowed) platform::Memory::releaseFreed();
+    const bool lastClient = --m_clientCount == 0;
     setIdleValue();
-    m_service.stopPrintApi();
-    if (m_clientCount == 0) m_service.closePrinterApi();
-    m_service.resetJob();
     lwsl_user("LWS_CALLBACK_CLOSED\n");
-    m_connections.erase(wsi);
-    m_currentConnection = nullptr;
-    m_service.printerFree = false;
+    // Only what this client held is released: its job, and the printer when nobody is left.
+    const bool ownsJob = m_service.ownsJob(token);
+    if (ownsJob) m_service.setJobConnection(nullptr);
+    if (ownsJob || lastClient) {
+        m_chores.post([this, ownsJob, lastClient] {
+            if (ownsJob) m_service.stopPrintApi();
+            if (lastClient) m_service.closePrinterApi();
+            m_service.resetJob();
+        });
+    }
     return 0;
 }
 
-int WsProtocol::onReceive(struct lws* wsi, const char* in, size_t len) {
+int WsProtocol::onReceive(struct lws* wsi, Session* session, const char* in, size_t len) {
+    void* token = tokenOf(session);
+    Connection* c = find(token);
+    if (!c) return 0;
+    armTimer(wsi);  // a busy client is not idle
     const bool final = lws_is_final_fragment(wsi);
     std::string message;
-    switch (m_assembler.add(in, len, final, message)) {
+    switch (c->assembler.add(in, len, final, message)) {
     case MessageAssembler::Result::Partial:
         break;
     case MessageAssembler::Result::TooLarge:
@@ -104,31 +161,42 @@ int WsProtocol::onReceive(struct lws* wsi, const char* in, size_t len) {
         {
             const std::string reply = ApiReply::makeResult(
                 "", -1, "message larger than " + std::to_string(MessageAssembler::kLimit) + " bytes refused!", -1);
-            m_queue.push(wsi, reply.data(), static_cast<int>(reply.size()));
+            m_queue.push(token, reply.data(), static_cast<int>(reply.size()));
         }
         break;
     case MessageAssembler::Result::Complete:
-        startRequest(std::move(message));
-        platform::Clock::sleepMs(kRequestPauseMs);
+        if (m_pacer.add(token, std::move(message)) && !c->readPaused) {
+            // Read no more from this client until its requests have been started.
+            c->readPaused = true;
+            lws_rx_flow_control(wsi, 0);
+        }
         break;
     }
     return 0;
 }
 
-void WsProtocol::startRequest(std::string message) {
+void WsProtocol::startRequest(void* connection, std::string message) {
     ++m_requestsRunning;
     try {
-        std::thread([this, message = std::move(message)]() mutable {
-            m_dispatcher.callPrintApi(std::move(message));
+        std::thread([this, connection, message = std::move(message)]() mutable {
+            {
+                std::shared_lock<std::shared_mutex> noBeat(m_beatLock);
+                m_dispatcher.callPrintApi(std::move(message), connection);
+            }
+            m_pacer.finished(connection);
             --m_requestsRunning;
         }).detach();
     } catch (const std::system_error& e) {
+        m_pacer.finished(connection);
         --m_requestsRunning;
         QV_LOG_ERROR << "request thread not started:" << e.what();
     }
 }
 
-bool WsProtocol::waitForRequests(uint32_t timeoutMs) {
+bool WsProtocol::shutdown(uint32_t timeoutMs) {
+    m_stopping = true;
+    m_pacer.stop();
+    m_chores.stop();
     const uint64_t end = platform::Clock::tickMs() + timeoutMs;
     while (m_requestsRunning > 0) {
         if (platform::Clock::tickMs() >= end) return false;
@@ -137,29 +205,52 @@ bool WsProtocol::waitForRequests(uint32_t timeoutMs) {
     return true;
 }
 
-int WsProtocol::onWriteable(struct lws* wsi) {
+int WsProtocol::onWriteable(struct lws* wsi, Session* session) {
+    void* token = tokenOf(session);
+    Connection* c = find(token);
+    if (!c || c->closing) return c ? -1 : 0;
     std::string framed;
     bool more = false;
     // One write per writeable turn; ask again while texts remain.
-    if (m_queue.takeFront(framed, more) == OutgoingQueue::Take::Taken) {
+    if (m_queue.takeFront(token, framed, more) == OutgoingQueue::Take::Taken) {
         const size_t length = framed.size() - OutgoingQueue::kHeadRoom - 1;
         char* text = framed.data() + OutgoingQueue::kHeadRoom;
         platform::Console::write("write to websocket:" + std::string(text, length));
         const int written = lws_write(wsi, reinterpret_cast<unsigned char*>(text), length, LWS_WRITE_TEXT);
         platform::Console::line("writeSize is: " + std::to_string(written));
+        armTimer(wsi);  // a client being answered is not idle
     }
     if (more) lws_callback_on_writable(wsi);
-    lws_rx_flow_control(wsi, 1);
+    if (!c->readPaused) lws_rx_flow_control(wsi, 1);
     return 0;
 }
 
-int WsProtocol::onTimer(struct lws* wsi) {
+int WsProtocol::onTimer(struct lws* wsi, Session* session) {
+    Connection* c = find(tokenOf(session));
+    if (!c || c->closing) return 0;
     cQvPrinterService& s = m_service;
-    const HeartBeat::Tick tick = s.heartBeatState().onTick(s, &WsProtocol::pushOutgoingMessage, wsi,
-                                                           platform::Clock::tickMs());
+    const uint64_t now = platform::Clock::tickMs();
+    const HeartBeat::Tick tick = s.heartBeatState().check(s, now);
     if (tick == HeartBeat::Tick::Beat) {
         lwsl_user("LWS_CALLBACK_TIMER\n");
-    } else if (tick == HeartBeat::Tick::Busy && !s.printerFree && s.m_printState == 1 && s.firmwareIdle) {
+        // One beat at a time, off the service thread; its notices go to every client.
+        if (!m_beatPending.exchange(true)) {
+            m_chores.post([this] {
+                {
+                    std::unique_lock<std::shared_mutex> alone(m_beatLock);
+                    cQvPrinterService& s = m_service;
+                    // Still idle now that no request runs (one may have started since the tick).
+                    if (!m_stopping && s.requestIdle && s.printerFree && s.m_printState != 1) {
+                        s.heartBeat(&WsProtocol::pushOutgoingMessage, everyConnection());
+                    }
+                }
+                m_beatPending = false;
+            });
+        }
+    } else if (tick == HeartBeat::Tick::Busy && !s.printerFree && s.m_printState == 1 && s.firmwareIdle &&
+               now - m_lastBusyTick >= kTickMs) {
+        // Ticks are counted once per tick time, however many clients are connected.
+        m_lastBusyTick = now;
         if (++s.busyTicks >= kBusyTickLimit) s.printerFree = true;
     }
     armTimer(wsi);
@@ -167,10 +258,21 @@ int WsProtocol::onTimer(struct lws* wsi) {
 }
 
 void WsProtocol::onWake() {
-    void* target = m_queue.takeWakeTarget();
-    if (!m_currentConnection || m_queue.empty()) return;
-    // The connection the sender named may have closed since: then the current one takes the text.
-    auto* wsi = static_cast<struct lws*>(target);
-    if (!wsi || !m_connections.count(wsi)) wsi = m_currentConnection;
-    lws_callback_on_writable(wsi);
+    const OutgoingQueue::Wake wake = m_queue.takeWake();
+    for (void* token : wake.writable) {
+        if (Connection* c = find(token); c && !c->closing) lws_callback_on_writable(c->wsi);
+    }
+    for (void* token : wake.overflowed) {
+        Connection* c = find(token);
+        if (!c || c->closing) continue;
+        c->closing = true;
+        lwsl_user("closing a connection that does not read its replies\n");
+        lws_set_timeout(c->wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+    }
+    for (void* token : m_pacer.takeResumable()) {
+        Connection* c = find(token);
+        if (!c || !c->readPaused) continue;
+        c->readPaused = false;
+        lws_rx_flow_control(c->wsi, 1);
+    }
 }

@@ -4,24 +4,37 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <set>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
 
 #include "server/MessageAssembler.h"
 #include "server/OutgoingQueue.h"
+#include "server/RequestPacer.h"
+#include "server/ServiceChores.h"
 
 class cQvPrinterService;
 class RequestDispatcher;
 
 // The "ws" protocol of the print server: connection bookkeeping, request assembly and hand-over
-// to request threads, the timer ticks that drive the heartbeat, and the writes of the outgoing
-// queue. Every callback runs on the service thread. One instance per process.
+// to request threads, the timer ticks that drive the heartbeat, and the writes of each
+// connection's outgoing queue. Every callback runs on the service thread and returns at once:
+// printer work (a new client's printer connection, the heartbeat, the clean-up after a client)
+// goes to the service chores, requests to the pacer. One instance per process.
+//
+// Each connection is named by a token (ReplySink.h) that is never reused, so a text meant for a
+// connection that has closed cannot reach one that opened later.
 class WsProtocol {
 public:
-    static constexpr uint32_t kTickMs = 50;          // timer tick of each connection
+    static constexpr uint32_t kTickMs = 50;  // timer tick of each connection
     static constexpr int kBusyTickLimit = 5;
     static constexpr int kPendingTimeoutSecs = 60;
-    static constexpr uint32_t kRequestPauseMs = 100;  // pacing after each request handed over
+    static constexpr size_t kReleaseBytes = size_t(1) << 20;
+
+    // The library's per-connection record of "ws".
+    struct Session {
+        uint64_t token;
+    };
 
     WsProtocol(cQvPrinterService& service, RequestDispatcher& dispatcher);
     ~WsProtocol();
@@ -32,19 +45,31 @@ public:
 
     OutgoingQueue& queue() { return m_queue; }
     void setContext(struct lws_context* context);
-    // Waits up to timeoutMs for the request threads still running.
-    bool waitForRequests(uint32_t timeoutMs);
+    // After the service loop: starts no more requests or chores, then waits up to timeoutMs for
+    // the request threads still running.
+    bool shutdown(uint32_t timeoutMs);
 
 private:
-    int onEstablished(struct lws* wsi);
-    int onClosed(struct lws* wsi);
-    int onReceive(struct lws* wsi, const char* in, size_t len);
-    int onWriteable(struct lws* wsi);
-    int onTimer(struct lws* wsi);
+    // Service-thread state of one open connection.
+    struct Connection {
+        struct lws* wsi = nullptr;
+        MessageAssembler assembler;
+        bool readPaused = false;  // its backlog of requests is full
+        bool closing = false;     // it did not read its replies: being closed
+    };
+
+    int onEstablished(struct lws* wsi, Session* session);
+    int onClosed(Session* session);
+    int onReceive(struct lws* wsi, Session* session, const char* in, size_t len);
+    int onWriteable(struct lws* wsi, Session* session);
+    int onTimer(struct lws* wsi, Session* session);
     void onWake();
     void armTimer(struct lws* wsi);
-    void startRequest(std::string message);
+    Connection* find(void* token);
+    void startRequest(void* connection, std::string message);
+    void connectPrinterFor(void* connection, bool onlyClient);
     void setIdleValue();
+    void wake();
 
     cQvPrinterService& m_service;
     RequestDispatcher& m_dispatcher;
@@ -53,8 +78,16 @@ private:
     struct lws_context* m_context = nullptr;
     // Service-thread state.
     std::atomic<int> m_clientCount{0};
-    struct lws* m_currentConnection = nullptr;
-    std::set<struct lws*> m_connections;
-    MessageAssembler m_assembler;
+    uint64_t m_nextToken = 1;
+    std::unordered_map<void*, Connection> m_connections;
+    uint64_t m_lastBusyTick = 0;
+    std::atomic<bool> m_beatPending{false};
+    std::atomic<bool> m_stopping{false};  // shutting down: no new printer connections or beats
+    // A heartbeat and the requests exclude each other, as they did when both waited for the
+    // service thread: requests hold it shared, a beat alone.
+    std::shared_mutex m_beatLock;
     std::atomic<int> m_requestsRunning{0};
+    // Last: their threads end before the rest goes.
+    ServiceChores m_chores;
+    RequestPacer m_pacer;
 };

@@ -10,7 +10,7 @@
 namespace {
 
 const struct lws_protocols kProtocols[] = {
-    {"ws", WsProtocol::callback, 0, 0, 0, nullptr, 0},
+    {"ws", WsProtocol::callback, sizeof(WsProtocol::Session), 0, 0, nullptr, 0},
     {"lws-minimal", MinimalBroadcast::callback, sizeof(MinimalBroadcast::Session), MinimalBroadcast::kRxBufferSize, 0,
      nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},

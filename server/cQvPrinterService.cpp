@@ -16,32 +16,56 @@ bool cQvPrinterService::initService() {
     return bound;
 }
 
-void cQvPrinterService::setReplyPath(ReplySink sink, void* connection) {
+void cQvPrinterService::setReplySink(ReplySink sink) {
     std::lock_guard<std::mutex> lk(m_replyLock);
     m_replySink = sink;
-    m_replyConnection = connection;
+}
+
+void cQvPrinterService::setReplyPath(ReplySink sink, void* jobConnection) {
+    std::lock_guard<std::mutex> lk(m_replyLock);
+    m_replySink = sink;
+    m_jobConnection = jobConnection;
+}
+
+void cQvPrinterService::setJobConnection(void* connection) {
+    std::lock_guard<std::mutex> lk(m_replyLock);
+    m_jobConnection = connection;
+}
+
+void cQvPrinterService::setUpdateConnection(void* connection) {
+    std::lock_guard<std::mutex> lk(m_replyLock);
+    m_updateConnection = connection;
 }
 
 std::pair<ReplySink, void*> cQvPrinterService::replyPath() {
     std::lock_guard<std::mutex> lk(m_replyLock);
-    return {m_replySink, m_replyConnection};
+    return {m_replySink, m_jobConnection};
 }
 
-void cQvPrinterService::sendReply(const std::string& text) {
+std::pair<ReplySink, void*> cQvPrinterService::updatePath() {
+    std::lock_guard<std::mutex> lk(m_replyLock);
+    return {m_replySink, m_updateConnection};
+}
+
+bool cQvPrinterService::ownsJob(void* connection) {
+    std::lock_guard<std::mutex> lk(m_replyLock);
+    return connection && m_jobConnection == connection;
+}
+
+void cQvPrinterService::sendReply(const std::string& text) { sendTo(replyPath().second, text); }
+
+void cQvPrinterService::sendTo(void* connection, const std::string& text) {
     ReplySink sink;
-    void* connection;
     {
         std::lock_guard<std::mutex> lk(m_replyLock);
         sink = m_replySink;
-        connection = m_replyConnection;
     }
     if (!sink) return;
     platform::MutexLock send(hMutexSend);
     sink(connection, text.data(), static_cast<int>(text.size()));
 }
 
-bool cQvPrinterService::autoConnectPrinter(ReplySink sink, void* connection) {
-    setReplyPath(sink, connection);
+bool cQvPrinterService::autoConnectPrinter() {
     if (char* list = m_sdk.getAllPrinters()) m_sdk.freeData(list);
     char name[kSelectPrinterNameCapacity] = {};
     int port = -1;

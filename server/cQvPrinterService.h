@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/Mutex.h"
+#include "server/ClientOrigins.h"
 #include "server/HeartBeat.h"
 #include "server/PrintQueue.h"
 #include "server/PrintWorker.h"
@@ -32,12 +33,27 @@ public:
     // The bound library functions. Tests and the fuzz target replace them with stubs.
     SdkApi& sdk() { return m_sdk; }
 
-    // Stores the reply path, refreshes the printer list and selects the first printer.
-    bool autoConnectPrinter(ReplySink sink, void* connection);
-    void setReplyPath(ReplySink sink, void* connection);
+    // Refreshes the printer list and selects the first printer. Talks to the printers: never on
+    // the transport's service thread.
+    bool autoConnectPrinter();
+
+    // Where texts go. The sink is the transport's (or a test's); connections are its tokens
+    // (ReplySink.h). Request replies go to the connection that sent the request; the job's texts
+    // (its start, the worker's replies, page notices) to the connection that started the job;
+    // update progress to the connection that started the update. Any thread.
+    void setReplySink(ReplySink sink);
+    // The sink and the job's connection at once (a single client).
+    void setReplyPath(ReplySink sink, void* jobConnection);
+    void setJobConnection(void* connection);
+    void setUpdateConnection(void* connection);
+    // (sink, job's connection) and (sink, update's connection).
     std::pair<ReplySink, void*> replyPath();
-    // Sends text through the reply path (nothing when no client has connected yet).
+    std::pair<ReplySink, void*> updatePath();
+    bool ownsJob(void* connection);
+    // Sends text to the job's connection (nothing while there is none).
     void sendReply(const std::string& text);
+    // Sends text to one connection (or to everyConnection()) under the send mutex.
+    void sendTo(void* connection, const std::string& text);
 
     // Job reset: empties the print ring, zeroes the job's counts, sets the state IDLE (waking a
     // worker held by a pause), frees the printer for the next request and releases the process
@@ -91,6 +107,8 @@ public:
 
     PrintQueue printQueue;
     ProgressPoller poller{*this};
+    // The clients' origins, and whether each may read files or flash firmware.
+    ClientOrigins clientOrigins;
 
 private:
     SdkBinding m_sdkBinding;
@@ -98,7 +116,8 @@ private:
     HeartBeat m_heartBeat;
     std::mutex m_replyLock;
     ReplySink m_replySink = nullptr;
-    void* m_replyConnection = nullptr;
+    void* m_jobConnection = nullptr;
+    void* m_updateConnection = nullptr;
 
 public:
     // Last: the worker stops before the rest goes.

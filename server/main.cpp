@@ -1,10 +1,13 @@
 // The print server qvPrinter: start-up, service loop and ordered shut-down.
 #include <libwebsockets.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/CrashReporter.h"
+#include "server/ClientOrigins.h"
 #include "server/DispatchTable.h"
 #include "server/LogCleanup.h"
 #include "platform/PeriodicTimer.h"
@@ -34,9 +37,24 @@ struct Server {
 };
 Server* g_server = nullptr;
 
+// "--trust-origin ORIGIN": adds a web page origin to the trusted ones and exits.
+int trustOrigin(const char* origin) {
+    std::string normalForm;
+    if (!ClientOrigins::trust(origin ? origin : "", normalForm)) {
+        std::fprintf(stderr, "not an origin (scheme://host[:port] or null), or the settings cannot be written: %s\n",
+                     origin ? origin : "");
+        return 2;
+    }
+    std::printf("trusted origin: %s\n", normalForm.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, const char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--trust-origin") == 0) return trustOrigin(i + 1 < argc ? argv[i + 1] : nullptr);
+    }
     ShutdownSignal::block();
     platform::CrashReporter::install(kCrashPrefix);
     LogCleanup(cQvPrinterService::kLogFolder).startThread();
@@ -63,7 +81,7 @@ int main(int argc, const char** argv) {
 
     server.websocket.run();
 
-    server.protocol.waitForRequests(kRequestDrainMs);
+    server.protocol.shutdown(kRequestDrainMs);
     server.service.unloadPrinterSdk();
     server.websocket.destroy();
     server.timer.stop();

@@ -4,21 +4,17 @@
 // Reports pages per second, host CPU milliseconds per page (server process plus this process,
 // which runs the simulator), the page's bytes on the wire and their transfer time at 230400 baud.
 #include <benchmark/benchmark.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchServer.h"
 #include "BenchWsClient.h"
 #include "tools/qvPrinterSim/PrinterSim.h"
 
@@ -79,35 +75,10 @@ std::string labelPicture() {
     return bmp;
 }
 
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t n = sizeof(a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-double processCpuMs(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string f;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i)
-        if (i == 14 || i == 15) ticks += std::stod(f);  // utime, stime
-    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
 double selfCpuMs() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    return (u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6) * 1000.0;
 }
 
 size_t wireBytes(const qvsim::PrinterSim& sim) {
@@ -116,13 +87,9 @@ size_t wireBytes(const qvsim::PrinterSim& sim) {
     return n;
 }
 
-fs::path binDir() {
-    if (const char* d = std::getenv("QV_BIN_DIR")) return d;
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
-}
-
 // The running path, set up once for the whole program.
 struct PrintPath {
+<<<<<<< HEAD
     fs::path dir;
     qvsim::PrinterSim sim;
     pid_t server = -1;
@@ -141,24 +108,22 @@ struct PrintPath {
         dir = ::mkdtemp(templ);
         const std::string portMap = (dir / "ports").string();
         if (!sim.start(7, portMap)) {
+=======
+    qvsim::PrinterSim sim{*qvsim::SimProfile::find("K6T")};
+    fs::path portMap = fs::temp_directory_path() / ("qvbench_ports." + std::to_string(::getpid()));
+    std::unique_ptr<BenchServer> server;
+    BenchWsClient ws;
+    std::string error;
+
+    PrintPath() {
+        if (!sim.start(7, portMap.string())) {
+>>>>>>> main
             error = "simulator did not start";
             return;
         }
-        const int port = freePort();
-        fs::create_directories(dir / "bin");
-        server = ::fork();
-        if (server == 0) {
-            ::setenv("QV_PORT", std::to_string(port).c_str(), 1);
-            ::setenv("QV_PORT_MAP", portMap.c_str(), 1);
-            ::setenv("QV_TIME_SCALE", "0.001", 1);
-            ::setenv("QV_REGISTRY_DIR", (dir / "registry").c_str(), 1);
-            if (::chdir((dir / "bin").c_str()) != 0) ::_exit(127);
-            const std::string program = (binDir() / "qvPrinter").string();
-            std::freopen("/dev/null", "w", stdout);
-            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        if (!ws.connect(port, 20000)) {
+        server = std::make_unique<BenchServer>(std::vector<std::pair<std::string, std::string>>{
+            {"QV_PORT_MAP", portMap.string()}, {"QV_TIME_SCALE", "0.001"}});
+        if (!ws.connect(server->port(), 20000)) {
             error = "no WebSocket connection to qvPrinter";
             return;
         }
@@ -168,13 +133,10 @@ struct PrintPath {
             error = "the simulated printer is not listed";
     }
     ~PrintPath() {
-        if (server > 0) {
-            ::kill(server, SIGINT);
-            ::waitpid(server, nullptr, 0);
-        }
+        server.reset();
         sim.stop();
         std::error_code ec;
-        fs::remove_all(dir, ec);
+        fs::remove(portMap, ec);
     }
     // Sends a request and returns the first text that names `until` (empty on time-out).
     std::string ask(const std::string& request, const std::string& until) {
@@ -220,7 +182,7 @@ void BM_PrintPagePath(benchmark::State& state) {
         return;
     }
     const size_t bytesBefore = wireBytes(path.sim);
-    const double cpuBefore = processCpuMs(path.server) + selfCpuMs();
+    const double cpuBefore = BenchServer::processCpuMs(path.server->pid()) + selfCpuMs();
     int64_t pages = 0;
     for (auto _ : state) {
         path.ws.sendText(page);
@@ -234,7 +196,7 @@ void BM_PrintPagePath(benchmark::State& state) {
     if (pages == 0) return;
     const double bytesPerPage = double(wireBytes(path.sim) - bytesBefore) / double(pages);
     state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
-    state.counters["host_cpu_ms_per_page"] = (processCpuMs(path.server) + selfCpuMs() - cpuBefore) / double(pages);
+    state.counters["host_cpu_ms_per_page"] = (BenchServer::processCpuMs(path.server->pid()) + selfCpuMs() - cpuBefore) / double(pages);
     state.counters["wire_bytes_per_page"] = bytesPerPage;
     state.counters["wire_ms_at_230400"] = bytesPerPage * kBitsPerByte / kBaud * 1000.0;
 }

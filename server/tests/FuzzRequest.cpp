@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string message;
     assembler.add(text.data(), cut, false, message);
     if (assembler.add(text.data() + cut, text.size() - cut, true, message) == MessageAssembler::Result::Complete) {
-        f->dispatcher.callPrintApi(message);
+        f->dispatcher.callPrintApi(message, nullptr);
     }
     std::string path;
     PathText::decodeUtf8Path(text, path);

@@ -326,7 +326,9 @@ TEST_F(HeartBeatStatus, NothingIsSentWhileARequestRunsOrAPagePrints) {
     const auto tick = [&](uint64_t advanceMs) {
         now += advanceMs;
         g_sent.clear();
-        return hb.onTick(service, &captureSink, nullptr, now);
+        const HeartBeat::Tick t = hb.check(service, now);
+        if (t == HeartBeat::Tick::Beat) service.heartBeat(&captureSink, nullptr);  // as the transport does
+        return t;
     };
     EXPECT_EQ(tick(0), HeartBeat::Tick::Beat);
     EXPECT_EQ(g_sent.size(), 5u);

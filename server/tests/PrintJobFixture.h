@@ -52,10 +52,10 @@ protected:
                                     std::to_string(quantity) + ",\"width\":40}}");
     }
     // Runs a request to its end on this thread; its reply (if any) goes to the recorded texts.
-    void send(const std::string& text) { m_dispatcher->callPrintApi(text); }
+    void send(const std::string& text) { m_dispatcher->callPrintApi(text, this); }
     // Runs a request on a thread of its own, joined at the end of the test.
     void sendAsync(const std::string& text) {
-        m_threads.emplace_back([this, text] { m_dispatcher->callPrintApi(text); });
+        m_threads.emplace_back([this, text] { m_dispatcher->callPrintApi(text, this); });
     }
 
     std::vector<Json::Value> sent() {

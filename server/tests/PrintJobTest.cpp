@@ -308,6 +308,8 @@ TEST_F(PrintJob, FirmwareProgressIsPassedOnExceptForPrintersThatReportNone) {
         const char* printer;
         size_t notices;
     } cases[] = {{"K6T_1", 2}, {"G9_1", 0}, {"K33 Label Printer", 0}};
+    // Progress goes to the client that started the update (here the one client).
+    m_service->setUpdateConnection(this);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.printer);
         m_service->selectedPrinterName = c.printer;

@@ -60,7 +60,7 @@ protected:
     // Sends one request through the whole dispatch and returns what was sent (empty: nothing).
     std::string send(RequestDispatcher& d, const std::string& text) {
         g_sent.clear();
-        d.callPrintApi(text);
+        d.callPrintApi(text, nullptr);
         EXPECT_LE(g_sent.size(), 1u);
         return g_sent.empty() ? "" : g_sent[0];
     }
@@ -168,7 +168,7 @@ TEST_F(DispatcherTest, GatedRowsRunOneAtATime) {
                                          while (!release) std::this_thread::yield();
                                          return ApiReply::makeResult(r.apiName, 0, "", 0);
                                      }}});
-    std::thread first([&] { d.callPrintApi(request("getPrintSpeed")); });
+    std::thread first([&] { d.callPrintApi(request("getPrintSpeed"), nullptr); });
     while (!inside) std::this_thread::yield();
     EXPECT_FALSE(m_service.printerFree);
     std::string second = request("getPrintSpeed");
@@ -222,11 +222,55 @@ TEST_F(DispatcherTest, JobRowsKeepThePrinterFlagsRight) {
 
 TEST_F(DispatcherTest, AutoConnectSelectsTheFirstPrinter) {
     StubSdk::selectSucceeds = false;
-    EXPECT_FALSE(m_service.autoConnectPrinter(&captureSink, nullptr));
+    EXPECT_FALSE(m_service.autoConnectPrinter());
     EXPECT_FALSE(m_service.printerSelected);
     StubSdk::selectSucceeds = true;
-    EXPECT_TRUE(m_service.autoConnectPrinter(&captureSink, nullptr));
+    EXPECT_TRUE(m_service.autoConnectPrinter());
     EXPECT_TRUE(m_service.printerSelected);
     EXPECT_EQ(m_service.selectedPrinterName, "K6T-stub");
     EXPECT_EQ(m_service.selectedPrinterPort, 3);
+}
+
+// Reading files and flashing firmware are for trusted clients: others are answered -4 before
+// anything is touched (the handler never runs), in the shape of the request's own replies.
+TEST_F(DispatcherTest, TrustedOnlyRowsRefuseUntrustedClientsWithoutRunningTheHandler) {
+    m_service.printerSelected = true;
+    int ran = 0;
+    const auto counted = [&ran](cQvPrinterService&, ApiRequest& r) {
+        ++ran;
+        return ApiReply::makeResult(r.apiName, 0, "ran", 0);
+    };
+    RequestDispatcher d(m_service, {{"readFileWithBase64", RowKind::Gated, counted, {true}},
+                                    {"updateFirmware", RowKind::Gated, counted, {true, "updateFirmware", true}},
+                                    {"getPrinterSn", RowKind::Gated, counted}});
+    int page = 0, program = 0, unknown = 0;
+    m_service.clientOrigins.add(&page, std::string("https://evil.example"));
+    m_service.clientOrigins.add(&program, std::nullopt);
+    const struct {
+        void* connection;
+        std::string apiName;
+        std::string reply;
+    } cases[] = {
+        {&page, "xreadFileWithBase64",
+         "{\"apiName\":\"xreadFileWithBase64\",\"resultAck\":{\"errorCode\":-4,"
+         "\"info\":\"origin not trusted for this request!\",\"result\":false}}\n"},
+        {&page, "updateFirmware",
+         "{\"apiName\":\"updateFirmware\",\"resultAck\":{\"errorCode\":-4,"
+         "\"info\":\"origin not trusted for this request!\",\"result\":-1}}\n"},
+        {&unknown, "readFileWithBase64",
+         "{\"apiName\":\"readFileWithBase64\",\"resultAck\":{\"errorCode\":-4,"
+         "\"info\":\"origin not trusted for this request!\",\"result\":false}}\n"},
+        {&page, "getPrinterSn", ApiReply::makeResult("getPrinterSn", 0, "ran", 0)},
+        {&program, "readFileWithBase64", ApiReply::makeResult("readFileWithBase64", 0, "ran", 0)},
+        {nullptr, "updateFirmware", ApiReply::makeResult("updateFirmware", 0, "ran", 0)},
+    };
+    int expectedRuns = 0;
+    for (const auto& c : cases) {
+        std::string text = request(c.apiName);
+        EXPECT_EQ(d.dispatch(text, c.connection), c.reply) << c.apiName;
+        expectedRuns += c.reply.find("\"ran\"") != std::string::npos;
+        EXPECT_EQ(ran, expectedRuns) << c.apiName;
+    }
+    m_service.clientOrigins.remove(&page);
+    m_service.clientOrigins.remove(&program);
 }

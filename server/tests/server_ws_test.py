@@ -51,8 +51,11 @@ class Server:
         self.registry_dir = os.path.join(self.root, "registry")
         self.port = free_port()
         # A port map of its own: no printer of the machine or of another test is seen.
+        # Leak reports leave the exit code alone; close() judges them (see sanitizer_leaks).
         env = dict(os.environ, QV_PORT=str(self.port), QV_REGISTRY_DIR=self.registry_dir,
-                   QV_PORT_MAP=port_map or os.path.join(self.root, "ports"), **(extra_env or {}))
+                   QV_PORT_MAP=port_map or os.path.join(self.root, "ports"),
+                   LSAN_OPTIONS=(os.environ.get("LSAN_OPTIONS", "") + ":exitcode=0").lstrip(":"),
+                   **(extra_env or {}))
         self.out_path = os.path.join(self.root, "stdout")
         with open(self.out_path, "wb") as out, open(os.path.join(self.root, "stderr"), "wb") as err:
             self.proc = subprocess.Popen([os.path.join(program_dir, "qvPrinter")], cwd=self.cwd, env=env,
@@ -88,6 +91,9 @@ class Server:
         shutil.rmtree(self.root, ignore_errors=True)
         if code != 0:
             raise AssertionError("server ended with %s:\n%s" % (code, err[-3000:]))
+        leaks = sanitizer_leaks(err)
+        if leaks:
+            raise AssertionError("the server leaked:\n" + "\n\n".join(leaks)[-3000:])
 
     def stdout(self):
         with open(self.out_path, "rb") as f:
@@ -112,6 +118,22 @@ class Server:
 
     def url(self, host="127.0.0.1"):
         return "ws://%s:%d/" % ("[%s]" % host if ":" in host else host, self.port)
+
+
+def sanitizer_leaks(err):
+    """The LeakSanitizer reports of a server's standard error, less those allocated from a library
+    no longer mapped at exit: the printer library is unloaded at shut-down and takes the graphics
+    libraries it loaded with it (their process-long caches show up without any frame we could
+    name or suppress). A leak with any frame of our own is kept."""
+    kept = []
+    for block in err.split("\n\n"):
+        if not block.lstrip().startswith(("Direct leak", "Indirect leak")):
+            continue
+        frames = [line for line in block.splitlines()[1:] if line.strip().startswith("#")]
+        if all("interceptor" in f or "(<unknown module>)" in f for f in frames):
+            continue
+        kept.append(block.strip())
+    return kept
 
 
 def is_heartbeat_notice(text):
@@ -264,17 +286,17 @@ class Lifecycle(unittest.TestCase):
                 async with connect(server, host="::1"):
                     both = server.wait_registry("Idle", "2")
                 one = server.wait_registry("Idle", "1")
-                # Any close leaves no current connection: the reply waits in the queue and goes
-                # to the next client that connects, first in its queue.
+                # Another client's close changes nothing for this one: its reply comes to it,
+                # and to nobody else.
                 await first.send('{"apiName":"getPrinterSn"}')
-                waiting = await recv(first, 0.5)
+                answered = await recv(first)
                 async with connect(server) as third:
-                    delivered = await recv(third)
-            return both, one, waiting, delivered
-        both, one, waiting, delivered = asyncio.run(run())
+                    delivered = await recv(third, 0.5)
+            return both, one, answered, delivered
+        both, one, answered, delivered = asyncio.run(run())
         self.assertEqual((both, one), ("2", "1"))
-        self.assertIsNone(waiting)
-        self.assertEqual(delivered, refusal("getPrinterSn"))
+        self.assertEqual(answered, refusal("getPrinterSn"))
+        self.assertIsNone(delivered)
         self.assertEqual(server.wait_registry("Idle", "0"), "0")
         self.assertEqual(server.stdout().count("Client connect!\n"), 3)
 

@@ -76,7 +76,7 @@ bool JobParameters::parseJobParameters(const char* printData, Json::Value& job, 
 
     int typeCode = 0;
     printer->getPrinterType(&typeCode);  // asked once a page; the name decides the family
-    const auto family = PrinterFamilyTable::find(printer->m_name, [&printer] {
+    const auto family = PrinterFamilyTable::find(printer->name(), [&printer] {
         std::string version;
         printer->getSoftwareVersion(version);
         return PrinterFamilyTable::versionNumber(version);

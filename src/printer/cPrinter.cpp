@@ -81,7 +81,9 @@ bool cPrinter::getPrinterTagID(std::string*) { return noSupport(kSettingsGroup);
 bool cPrinter::getPrinterTimes(std::string*) { return noSupport(kSettingsGroup); }
 
 bool cPrinter::getPrinterType(int* typeCode) {
-    std::string scratch;
+    // Starts from the name the printer has, so that a query the printer leaves unanswered (busy
+    // with another exchange) keeps it instead of wiping it.
+    std::string scratch = name();
     getDeviceType(&scratch);
     if (typeCode) *typeCode = m_typeCode;
     return true;
@@ -96,7 +98,17 @@ unsigned char* cPrinter::receiveData() {
 
 bool cPrinter::sendData(const unsigned char*, int) { return noSupport(kSettingsGroup); }
 bool cPrinter::getPrinterHighLevelInfo(std::string*) { return noSupport(kSettingsGroup); }
-std::string cPrinter::getConnectPrinter() { return m_name; }
+std::string cPrinter::getConnectPrinter() { return name(); }
+
+void cPrinter::setPrinterName(const std::string& name) {
+    std::lock_guard<std::mutex> lk(m_nameLock);
+    m_name = name;
+}
+
+std::string cPrinter::name() const {
+    std::lock_guard<std::mutex> lk(m_nameLock);
+    return m_name;
+}
 bool cPrinter::getSpeedScope(std::string*) { return noSupport(kSettingsGroup); }
 bool cPrinter::getDensityScope(std::string*) { return noSupport(kSettingsGroup); }
 bool cPrinter::drawImageBitmap(void*, int32_t, int32_t) { return noSupport(kJobGroup); }

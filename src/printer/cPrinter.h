@@ -115,7 +115,10 @@ public:
     static void setPrintLastError(bool success, int code, const std::string& text);
     // Maps a printer status byte of an error frame to its SDK code and text.
     static void setPrinterStatusError(unsigned status);
-    void setPrinterName(const std::string& name) { m_name = name; }
+    // The printer's name, written by the selection and by the device-type query, read by the
+    // connection query and the job parameters on other threads: both under m_nameLock.
+    void setPrinterName(const std::string& name);
+    std::string name() const;
     // The object's exchange lock (recursive). Blocks until no other thread exchanges on this
     // printer; any thread. qvPrintSendCommand, writeCommand and readCommand take it themselves:
     // hold it only to keep several of them (or a direct port use) together as one exchange.
@@ -177,7 +180,7 @@ public:
 
     // Identity and state the SDK reads and writes directly.
     int m_typeCode = 0;
-    std::string m_name;
+    std::string m_name;  // through name() and setPrinterName() once the object is shared
     int m_comPort = 0;
     int m_headMode = 0;
     bool m_printLog = false;
@@ -283,5 +286,6 @@ private:
 
     mutable std::recursive_mutex m_exchangeLock;
     mutable std::mutex m_portLock;
+    mutable std::mutex m_nameLock;
     std::shared_ptr<serial::Serial> m_serial;
 };

@@ -169,7 +169,7 @@ bool cPrinter::getDeviceType(std::string* modelName) {
         if (length == 2) m_typeCode += reply[5];
         model = *name;
     }
-    m_name = model;
+    setPrinterName(model);
     return true;
 }
 

@@ -1,0 +1,75 @@
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+// Hands the complete messages of each connection, in the order they came, to request threads:
+// one every kPauseMs (through the clock's time scale) per connection, and only once the
+// connection is ready (its printer connection has been looked after). A connection's next
+// request also waits until its previous ones have finished, or at most kOverlapMs, so that a
+// client's answers come in the order of its requests while a long request (an update) still
+// lets the next one (its cancel) run beside it. Connections do not wait for each other, and the
+// service thread never waits for the pause.
+//
+// Each connection's waiting messages are bounded: add() reports when the bound is reached, so
+// that the caller stops reading from that client; takeResumable() names the connections that
+// have worked their backlog down to half since. One thread of its own; every method may be
+// called from any thread.
+class RequestPacer {
+public:
+    static constexpr uint32_t kPauseMs = 100;
+    static constexpr uint32_t kOverlapMs = 1000;  // real time: a loaded machine is not faster
+    static constexpr size_t kMaxWaiting = 256;
+    static constexpr size_t kMaxWaitingBytes = size_t(64) << 20;
+
+    // start runs on the pacer's thread and must not block (it starts a request thread).
+    using Start = std::function<void(void* connection, std::string message)>;
+
+    explicit RequestPacer(Start start);
+    ~RequestPacer();  // stop()
+    RequestPacer(const RequestPacer&) = delete;
+    RequestPacer& operator=(const RequestPacer&) = delete;
+
+    // Called when a connection that was told to stop reading can read again.
+    void setWaker(std::function<void()> waker);
+    void open(void* connection, bool ready);
+    void setReady(void* connection);
+    // Drops the messages still waiting: nobody is left to answer.
+    void close(void* connection);
+    // Queues a message; true when the connection's backlog has reached its bound.
+    bool add(void* connection, std::string message);
+    // A request that start() was given has ended (its thread calls this).
+    void finished(void* connection);
+    std::vector<void*> takeResumable();
+    // Starts nothing more; waiting messages are dropped. Returns after the thread has ended.
+    void stop();
+
+private:
+    struct Connection {
+        std::deque<std::string> waiting;
+        size_t bytes = 0;
+        bool ready = false;
+        bool full = false;
+        uint64_t nextStart = 0;
+        int running = 0;
+        uint64_t overlapFrom = 0;  // when the next one may start beside those still running
+    };
+    void run();
+    bool isFull(const Connection& c) const;
+
+    Start m_start;
+    std::function<void()> m_waker;
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    std::unordered_map<void*, Connection> m_connections;
+    std::vector<void*> m_resumable;
+    bool m_stop = false;
+    std::thread m_thread;
+};

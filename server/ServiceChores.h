@@ -1,0 +1,36 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// The printer work that the transport starts but must not wait for on its service thread: the
+// printer connection for a new client, the heartbeat, and the clean-up after a client leaves.
+// One thread runs the tasks one at a time, in the order they were posted, so that a client's
+// clean-up and the next client's connection never overlap.
+class ServiceChores {
+public:
+    ServiceChores();
+    ~ServiceChores();  // stop()
+    ServiceChores(const ServiceChores&) = delete;
+    ServiceChores& operator=(const ServiceChores&) = delete;
+
+    // Any thread; never blocks on the tasks. Ignored after stop().
+    void post(std::function<void()> task);
+    // Takes no more tasks, runs those already posted (a client's clean-up releases the printer
+    // before the library goes) and waits for the thread to end.
+    void stop();
+    // Waits until every task posted so far has run (tests).
+    void drain();
+
+private:
+    void run();
+
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_running = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};

@@ -1,0 +1,107 @@
+#include "server/RequestPacer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Records what the pacer starts, and lets the test wait for it.
+struct Started {
+    std::mutex lock;
+    std::condition_variable cv;
+    std::vector<std::pair<void*, std::string>> list;
+
+    void add(void* c, std::string m) {
+        std::lock_guard<std::mutex> lk(lock);
+        list.emplace_back(c, std::move(m));
+        cv.notify_all();
+    }
+    bool waitFor(size_t n, std::chrono::milliseconds timeout = 5s) {
+        std::unique_lock<std::mutex> lk(lock);
+        return cv.wait_for(lk, timeout, [&] { return list.size() >= n; });
+    }
+    std::vector<std::string> of(void* c) {
+        std::lock_guard<std::mutex> lk(lock);
+        std::vector<std::string> out;
+        for (const auto& [conn, m] : list)
+            if (conn == c) out.push_back(m);
+        return out;
+    }
+};
+
+class RequestPacerTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::Clock::setTimeScale(0.01); }
+    void TearDown() override { platform::Clock::setTimeScale(1.0); }
+    Started started;
+    RequestPacer pacer{[this](void* c, std::string m) { started.add(c, std::move(m)); }};
+    int a = 0, b = 0;
+};
+
+// A client's requests start in order, only once it is ready, and each after the previous one
+// has finished; another client does not wait for it; a closed client's waiting ones are dropped.
+TEST_F(RequestPacerTest, InOrderAfterTheFirstFinishedAndNeverAcrossClients) {
+    pacer.open(&a, false);
+    pacer.open(&b, true);
+    for (const char* m : {"a1", "a2", "a3"}) pacer.add(&a, m);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(started.of(&a).empty());  // not ready yet
+
+    pacer.setReady(&a);
+    ASSERT_TRUE(started.waitFor(1));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(started.of(&a), std::vector<std::string>{"a1"});  // a1 still runs
+
+    pacer.add(&b, "b1");  // the other client is not held up by a1
+    ASSERT_TRUE(started.waitFor(2));
+    EXPECT_EQ(started.of(&b), std::vector<std::string>{"b1"});
+
+    pacer.finished(&a);
+    ASSERT_TRUE(started.waitFor(3));
+    EXPECT_EQ(started.of(&a), (std::vector<std::string>{"a1", "a2"}));
+    pacer.close(&a);  // a3 is dropped
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(started.of(&a), (std::vector<std::string>{"a1", "a2"}));
+}
+
+// A request that runs long (an update) lets the next one (its cancel) start beside it.
+TEST_F(RequestPacerTest, ALongRequestLetsTheNextStartAfterTheOverlapTime) {
+    pacer.open(&a, true);
+    pacer.add(&a, "update");
+    pacer.add(&a, "cancel");
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(started.waitFor(2));
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(RequestPacer::kOverlapMs - 50));
+    EXPECT_EQ(started.of(&a), (std::vector<std::string>{"update", "cancel"}));
+}
+
+// A full backlog is reported once; the client may be read again when it is down to half.
+TEST_F(RequestPacerTest, AFullBacklogIsReportedAndResumedAtHalf) {
+    pacer.open(&a, false);
+    for (size_t i = 1; i < RequestPacer::kMaxWaiting; ++i) ASSERT_FALSE(pacer.add(&a, std::to_string(i)));
+    EXPECT_TRUE(pacer.add(&a, "last"));
+    EXPECT_TRUE(pacer.takeResumable().empty());
+    pacer.setReady(&a);
+    for (size_t n = 1; n <= RequestPacer::kMaxWaiting / 2; ++n) {
+        ASSERT_TRUE(started.waitFor(n));
+        pacer.finished(&a);
+    }
+    std::vector<void*> resumable;
+    for (int i = 0; i < 500 && resumable.empty(); ++i) {
+        resumable = pacer.takeResumable();
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(resumable, std::vector<void*>{&a});
+}
+
+}  // namespace

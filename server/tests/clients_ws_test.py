@@ -1,0 +1,345 @@
+"""Several clients of one running qvPrinter: every answer to its sender, status to everyone,
+closing clients that strand nobody, clients that do not read, bursts and connection storms.
+Real server, real clients over loopback; a simulated printer where the requests need one."""
+import asyncio
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from print_e2e_test import page_request, picture
+from server_ws_test import BIN, Server, Simulator, connect, is_heartbeat_notice, recv, request
+from ws_raw import RawClient
+
+
+def refusal(api_name):
+    return ('{"apiName":"%s","resultAck":{"errorCode":23,"info":"select printer connect first!",'
+            '"result":false}}\n' % api_name)
+
+
+def proc_status(pid, field):
+    """A size from /proc/<pid>/status in MiB."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def sanitized_server():
+    """Whether the server under test is built with AddressSanitizer."""
+    out = subprocess.run(["ldd", os.path.join(BIN, "qvPrinter")], capture_output=True, text=True).stdout
+    return "libasan" in out
+
+
+def established(port):
+    """Whether the client socket with this local port is still connected."""
+    out = subprocess.run(["ss", "-tnH", "state", "established", "( sport = :%d )" % port],
+                         capture_output=True, text=True, check=True).stdout
+    return bool(out.strip())
+
+
+class NoPrinter(unittest.TestCase):
+    """Without a printer every request but two is refused with its own apiName, which tells whose
+    answer a client received."""
+    SCALE = "0.25"
+
+    def setUp(self):
+        self.server = Server(extra_env={"QV_TIME_SCALE": self.SCALE}).wait_listening()
+
+    def tearDown(self):
+        self.server.close()
+
+
+class Routing(NoPrinter):
+    def test_every_answer_reaches_its_sender_in_order(self):
+        for clients in (2, 5):
+            with self.subTest(clients=clients):
+                count = 12
+
+                async def one(tag):
+                    async with connect(self.server) as ws:
+                        names = ["getPrinterSn#%s-%d" % (tag, i) for i in range(count)]
+                        for name in names:
+                            await ws.send(request(name))
+                            await asyncio.sleep(0.01)
+                        got = []
+                        while len(got) < count:
+                            text = await recv(ws, 10)
+                            if text is None:
+                                break
+                            got.append(text)
+                        got.append(await recv(ws, 0.5))  # nothing more
+                        return names, got
+
+                async def run():
+                    return await asyncio.gather(*(one("c%d" % c) for c in range(clients)))
+                for names, got in asyncio.run(run()):
+                    self.assertEqual(got, [refusal(n) for n in names] + [None])
+
+    def test_a_burst_in_one_write_is_answered_while_it_is_handled(self):
+        names = ["getPrinterSn#burst-%d" % i for i in range(100)]
+        client = RawClient(self.server.port)
+        try:
+            self.assertTrue(client.upgraded, client.response)
+            start = time.time()
+            client.send(*(request(n) for n in names))
+
+            def answer():  # status notices go to every client: passed over
+                while True:
+                    text = client.recv(10)
+                    if not is_heartbeat_notice(text):
+                        return text
+            got = [answer()]
+            first_at = time.time() - start
+            while len(got) < len(names) and got[-1] is not None:
+                got.append(answer())
+            last_at = time.time() - start
+        finally:
+            client.close()
+        self.assertEqual(got, [refusal(n) for n in names])
+        # Answers flow from the start; the requests themselves keep their pacing (100 at a tenth
+        # of a second each, through the time scale).
+        self.assertLess(first_at, 1.0)
+        self.assertGreater(last_at - first_at, 99 * 0.1 * float(self.SCALE) * 0.9)
+
+
+class LeavingClient(NoPrinter):
+    """At the real pace, so that a client's requests are still being worked on after it has gone."""
+    SCALE = "1"
+
+    def test_answers_of_a_client_that_left_go_to_nobody(self):
+        leaving = RawClient(self.server.port)
+        self.assertTrue(leaving.upgraded, leaving.response)
+        leaving.send(*(request("getPrinterSn#gone-%d" % i) for i in range(30)))
+        time.sleep(0.3)  # a few are answered, the rest wait their turn
+        leaving.close()
+
+        async def run():
+            async with connect(self.server) as next_client:
+                await next_client.send(request("getPrinterSn#next"))
+                got = [await recv(next_client)]
+                got.append(await recv(next_client, 1.5))
+                return got
+        self.assertEqual(asyncio.run(run()), [refusal("getPrinterSn#next"), None])
+
+
+class WithPrinter(unittest.TestCase):
+    """One simulated printer and a server that selects it for its clients."""
+    SCALE = "0.25"
+    COM = 41
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="qvclients_")
+        self.port_map = os.path.join(self.folder, "ports")
+        self.sim = Simulator(self.port_map, self.COM, "K6T")
+        self.server = None
+        try:
+            self.server = Server(port_map=self.port_map,
+                                 extra_env={"QV_TIME_SCALE": self.SCALE}).wait_listening()
+        except Exception:
+            self.sim.stop()
+            raise
+
+    def tearDown(self):
+        self.sim.stop()
+        if self.server:
+            self.server.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Texts:
+    """Everything one connection receives, parsed, kept in order."""
+
+    def __init__(self, ws):
+        self.ws = ws
+        self.docs = []
+
+    async def until(self, predicate, timeout=20.0):
+        for doc in self.docs:
+            if predicate(doc):
+                return doc
+        end = time.time() + timeout
+        while time.time() < end:
+            text = await recv(self.ws, end - time.time(), notices=True)
+            if text is None:
+                return None
+            doc = json.loads(text)
+            self.docs.append(doc)
+            if predicate(doc):
+                return doc
+        return None
+
+    async def ask(self, text, api, timeout=20.0):
+        """The reply to a request; for "startJob" the final one (a printer without a density
+        setting reports that first)."""
+        start = len(self.docs)
+        await self.ws.send(text)
+
+        def answer(d):
+            ack = d.get("resultAck", {})
+            return (any(d is e for e in self.docs[start:]) and d.get("apiName") == api and
+                    "onPrintPageCompleted" not in ack and (api != "startJob" or ack.get("result") in (0, -1)))
+        return await self.until(answer, timeout)
+
+    def notices(self):
+        return [d["resultAck"]["onPrintPageCompleted"] for d in self.docs
+                if "onPrintPageCompleted" in d.get("resultAck", {})]
+
+    def callbacks(self):
+        return [d["resultAck"]["callback"]["name"] for d in self.docs
+                if isinstance(d.get("resultAck", {}).get("callback"), dict) and d["apiName"] != "selectPrinter"]
+
+
+def start_job(count):
+    return json.dumps({"apiName": "startJob", "parameter": {"count": count, "printDensity": 8,
+                                                            "printLabelType": 1, "printMode": 1}})
+
+
+class SeveralClients(WithPrinter):
+    def test_job_notices_go_to_its_client_status_to_all_and_a_leaving_client_strands_nobody(self):
+        async def run():
+            async with connect(self.server) as j, connect(self.server) as w:
+                job, waiter = Texts(j), Texts(w)
+                started = await job.ask(start_job(2), "startJob")
+                self.assertEqual(started["resultAck"]["info"], "startJob ok!", started)
+                committed = await job.ask(page_request(picture(1), 2), "commitJob")
+                self.assertEqual(committed["resultAck"]["info"], "commitJob ok!", committed)
+                # A third client comes and goes while the job prints and while the other one
+                # waits for the printer's serial number.
+                await w.send(request("getPrinterSn"))
+                async with connect(self.server) as leaving:
+                    await leaving.send(request("getConnectPrinter"))
+                    await recv(leaving)
+                sn = await waiter.until(lambda d: d.get("apiName") == "getPrinterSn")
+                again = await waiter.ask(request("getPrinterSn"), "getPrinterSn")
+                await job.until(lambda d: d.get("resultAck", {}).get("onPrintPageCompleted") == 2)
+                ended = await job.ask(request("endJob"), "endJob")
+                # Both hear a status change of the printer.
+                self.assertEqual(self.sim.control("set capStatus 1"), "ok")
+                for t in (job, waiter):
+                    await t.until(lambda d: d.get("resultAck", {}).get("callback", {}).get("name") ==
+                                  "onCoverStatusChange", 10)
+                self.assertEqual(self.sim.control("set capStatus 0"), "ok")
+                restarted = await waiter.ask(start_job(1), "startJob")
+                await waiter.ask(request("endJob"), "endJob")
+                return job, waiter, sn, again, ended, restarted
+        job, waiter, sn, again, ended, restarted = asyncio.run(asyncio.wait_for(run(), 120))
+        self.assertEqual(sn["resultAck"]["result"], "12345678", sn)
+        self.assertEqual(again["resultAck"]["result"], "12345678", again)
+        self.assertEqual(job.notices(), [1, 2])
+        self.assertEqual(waiter.notices(), [])
+        self.assertEqual(ended["resultAck"]["info"], "endJob ok!", ended)
+        self.assertIsNotNone(restarted, "the second client's job start got no reply")
+        self.assertEqual(restarted["resultAck"]["info"], "startJob ok!", restarted)
+        for t in (job, waiter):
+            self.assertIn("onCoverStatusChange", t.callbacks())
+        self.assertNotIn("startJob", [d["apiName"] for d in job.docs[job.docs.index(ended):]])
+
+class Storm(WithPrinter):
+    """At the real pace: connecting a printer takes its real time."""
+    SCALE = "1"
+    COM = 43
+
+    def test_a_storm_of_connections_beside_a_working_client(self):
+        client = RawClient(self.server.port)
+        latencies = []
+        stop = threading.Event()
+        try:
+            client.send(request("getConnectPrinter"))
+            self.assertIn("K6T_12345678", client.recv(10) or "")
+
+            def ask():
+                while not stop.is_set():
+                    start = time.time()
+                    client.send(request("getConnectPrinter"))
+                    while True:
+                        text = client.recv(10)
+                        if text is None or text.startswith('{"apiName":"getConnectPrinter"'):
+                            break
+                    latencies.append(time.time() - start if text else 99.0)
+                    time.sleep(0.05)
+            asker = threading.Thread(target=ask)
+            asker.start()
+            start = time.time()
+            storm = [RawClient(self.server.port, timeout=30) for _ in range(200)]
+            accepted = time.time() - start
+            upgraded = sum(c.upgraded for c in storm)
+            idle = self.server.wait_registry("Idle", "201")
+            for c in storm:
+                c.close()
+            left = self.server.wait_registry("Idle", "1")
+            time.sleep(0.3)
+            stop.set()
+            asker.join()
+        finally:
+            stop.set()
+            client.close()
+        self.assertEqual(upgraded, 200)
+        self.assertEqual((idle, left), ("201", "1"))
+        self.assertLess(accepted, 5.0)
+        self.assertGreater(len(latencies), 3)
+        self.assertLess(max(latencies), 1.5, latencies)
+
+
+class SlowReader(WithPrinter):
+    SCALE = "0.1"
+    COM = 42
+
+    def test_a_client_that_never_reads_is_closed_at_its_bound(self):
+        # 8 MiB a reply (as Base64): the 64 MiB bound is reached after a few, also when the
+        # sanitizers slow the server down.
+        path = os.path.join(self.folder, "big.bin")
+        with open(path, "wb") as f:
+            f.write(os.urandom(6 << 20))
+        pid = self.server.proc.pid
+        # Settle: a client has come and gone, the printer is selected.
+        async def first():
+            async with connect(self.server) as ws:
+                await ws.send(request("getConnectPrinter"))
+                return await recv(ws)
+        self.assertIn("K6T", asyncio.run(first()))
+        idle = proc_status(pid, "VmRSS")
+
+        slow = RawClient(self.server.port)
+        closed = False
+        end = time.time() + 150  # the sanitizer tree is slow to make 64 MiB of replies
+        try:
+            slow.sock.settimeout(0.5)
+            frame = RawClient.frame(request("readFileWithBase64", {"filePath": path}))
+            while time.time() < end and not closed:
+                try:
+                    slow.sock.sendall(frame)
+                except OSError:
+                    pass
+                time.sleep(0.01)
+                closed = not established(slow.local_port())
+        finally:
+            slow.close()
+        peak = proc_status(pid, "VmHWM")
+        self.assertTrue(closed, "the server kept a client that reads nothing")
+        # The queue's bound (64 MiB) plus the replies being made: far from unbounded growth. (The
+        # sanitizer's allocator keeps freed memory in quarantine: sizes say nothing there.)
+        sanitized = sanitized_server()
+        if not sanitized:
+            self.assertLess(peak - idle, 200, (idle, peak))
+
+        async def after():
+            async with connect(self.server) as ws:
+                await ws.send(request("getConnectPrinter"))
+                return await recv(ws)
+        self.assertIn("K6T", asyncio.run(after()))
+        if sanitized:
+            return
+        settle = time.time() + 10
+        while time.time() < settle and proc_status(pid, "VmRSS") - idle > 48:
+            time.sleep(0.2)
+        self.assertLess(proc_status(pid, "VmRSS") - idle, 48, (idle, proc_status(pid, "VmRSS")))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
