@@ -1,5 +1,5 @@
 // The whole print path: a WebSocket client on loopback, the qvPrinter program, the printer
-// library, a pseudo-terminal and the simulated first-generation printer. Host pacing and the
+// library, a pseudo-terminal and a simulated printer of each protocol generation. Host pacing and the
 // worker's settle wait are scaled away (QV_TIME_SCALE), so the figures are the host's own cost.
 // Reports pages per second, host CPU milliseconds per page (server process plus this process,
 // which runs the simulator), the page's bytes on the wire and their transfer time at 230400 baud.
@@ -89,10 +89,9 @@ size_t wireBytes(const qvsim::PrinterSim& sim) {
 
 // The running path, set up once for the whole program.
 struct PrintPath {
-<<<<<<< HEAD
-    fs::path dir;
     qvsim::PrinterSim sim;
-    pid_t server = -1;
+    fs::path portMap;
+    std::unique_ptr<BenchServer> server;
     BenchWsClient ws;
     std::string error;
 
@@ -103,21 +102,11 @@ struct PrintPath {
         return p;
     }
 
-    explicit PrintPath(int protocol) : sim(k6t(protocol)) {
-        char templ[] = "/tmp/qvbench.XXXXXX";
-        dir = ::mkdtemp(templ);
-        const std::string portMap = (dir / "ports").string();
-        if (!sim.start(7, portMap)) {
-=======
-    qvsim::PrinterSim sim{*qvsim::SimProfile::find("K6T")};
-    fs::path portMap = fs::temp_directory_path() / ("qvbench_ports." + std::to_string(::getpid()));
-    std::unique_ptr<BenchServer> server;
-    BenchWsClient ws;
-    std::string error;
-
-    PrintPath() {
+    explicit PrintPath(int protocol)
+        : sim(k6t(protocol)),
+          portMap(fs::temp_directory_path() /
+                  ("qvbench_ports." + std::to_string(::getpid()) + "." + std::to_string(protocol))) {
         if (!sim.start(7, portMap.string())) {
->>>>>>> main
             error = "simulator did not start";
             return;
         }
