@@ -218,8 +218,10 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const 
             setPrintLastError(false, 23, "printer disconnect!");
             return false;
         }
+        // Still under the lock: the pause question (and the print end after an error word) must
+        // follow the window's last row with no other thread's frame between.
+        return judgeWindowWord(got, end, window.consoleError);
     }
-    return judgeWindowWord(got, end, window.consoleError);
 }
 
 bool CqvPrinter::qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, const unsigned char* row, int length) {

@@ -187,7 +187,8 @@ TEST_F(V2Commands, ExchangeResultsPerPattern) {
         SCOPED_TRACE(c.what);
         bool ok = false;
         // A single exchange's answer that comes later than its 2 ms wait (a loaded machine) is
-        // no answer to it: such a run is made again.
+        // no answer to it, and a frame the simulator reads only after the records were cleared
+        // counts twice: such a run is made again (a steady fault fails every run).
         for (int i = 0; i < 5; ++i) {
             sim->clearRecords();
             sim->clearFaults();
@@ -198,7 +199,7 @@ TEST_F(V2Commands, ExchangeResultsPerPattern) {
             const std::string text = LastError::text();
             const bool lateAnswer = std::string(c.text).find("timeout") == std::string::npos &&
                                     text.size() >= 8 && text.compare(text.size() - 8, 8, "timeout!") == 0;
-            if (!lateAnswer) break;
+            if (!lateAnswer && sent(c.command) == c.frames) break;
         }
         EXPECT_EQ(ok, std::string(c.what) == "page start refused twice");
         if (c.code == 0)

@@ -162,7 +162,8 @@ TEST_F(K40Bench, UnplugMidPage) {
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(3, 50, ""); });
-    ASSERT_TRUE(sim->waitForPages(1, 5000));
+    // The second page under way means the first copy's end was answered and counted.
+    ASSERT_TRUE(sim->waitForPages(2, 5000));
     sim->stop();
     worker.join();
     EXPECT_GE(printed, 1);
