@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "server/ApiReply.h"
+#include "server/RequestFields.h"
 #include "server/cQvPrinterService.h"
 #include "unit/log/Log.h"
 
@@ -13,8 +14,6 @@ namespace {
 constexpr int kPrinting = 1;
 constexpr int kPause = 2;
 constexpr int kParameterError = 26;
-
-bool emptyValue(const Json::Value& v) { return v.isNull() || ((v.isObject() || v.isArray()) && v.empty()); }
 
 // Drawing-board mode: the page is the label drawn on the board, with the board's job parameters
 // and the request's copy count. Empty text when the request may go on.
@@ -28,7 +27,7 @@ std::string takeDrawingBoard(cQvPrinterService& s, Json::Value& request) {
     }
     Json::Value& parameter = request["parameter"];
     parameter["printData"] = board;
-    Json::Value info = s.drawingBoardInfo["printerImageProcessingInfo"];
+    Json::Value info = s.drawingBoardJobInfo()["printerImageProcessingInfo"];
     if (!info.isObject()) info = Json::Value(Json::objectValue);
     const Json::Value& given = parameter["printerImageProcessingInfo"];
     info["printQuantity"] = given.isObject() ? given["printQuantity"] : Json::Value();
@@ -56,7 +55,7 @@ std::string CommitJobApi::commitJobApi(cQvPrinterService& s, const std::string& 
     const Json::Value info = parameter["printerImageProcessingInfo"];
     const std::string printData =
         parameter["printData"].isNull() ? std::string() : ApiReply::compact(parameter["printData"]);
-    if (emptyValue(info) || !info.isObject()) {
+    if (RequestFields::emptyValue(info) || !info.isObject()) {
         QV_LOG_ERROR << "printerImageProcessingImg empty!";
         return ApiReply::makeResult("commitJob", -1, "parameter json error", kParameterError);
     }

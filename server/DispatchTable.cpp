@@ -3,8 +3,10 @@
 #include "server/CommitJobApi.h"
 #include "server/DataTransferRequests.h"
 #include "server/FirmwareRequests.h"
+#include "server/ImageSetupApi.h"
 #include "server/InfoRequests.h"
 #include "server/JobControlApi.h"
+#include "server/PicturePrintApi.h"
 #include "server/PrinterSelectionApi.h"
 #include "server/SettingsRequests.h"
 #include "server/cQvPrinterService.h"
@@ -76,10 +78,10 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"updateFrontpanel", K::UpdateFrontpanel, &FirmwareRequests::updateFrontpanelApi,
          {true, "updateFirmware", true}},
         {"cancleUpdateFrontpanel", K::CancelFrontpanel, &FirmwareRequests::cancleUpdateFrontpanelApi},
-        {"initImageProcessing", K::Plain, nullptr},
+        {"initImageProcessing", K::Plain, &ImageSetupApi::initImageProcessingApi},
         {"setLog", K::Plain, noText<&SettingsRequests::setLogApi>},
-        {"initSdk", K::Plain, nullptr},
-        {"picturePrint", K::Plain, nullptr},
+        {"initSdk", K::Plain, &ImageSetupApi::initSdkApi},
+        {"picturePrint", K::Plain, &PicturePrintApi::picturePrintApi},
         {"enableConsoleAllLog", K::Plain, withText<&SettingsRequests::enableConsoleAllLogApi>},
     };
 }

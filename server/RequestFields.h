@@ -17,6 +17,9 @@ inline std::string text(const Json::Value& root, const char* key) {
     return v.asString();
 }
 
+// Job parameters that say nothing: null, or an object or array without members.
+inline bool emptyValue(const Json::Value& v) { return v.isNull() || ((v.isObject() || v.isArray()) && v.empty()); }
+
 // The code and text of the library's last-error record, read right after a failed call.
 struct LibraryError {
     int code = -1;

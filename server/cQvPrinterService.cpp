@@ -1,6 +1,7 @@
 #include "server/cQvPrinterService.h"
 
 #include <cstring>
+#include <utility>
 
 #include "server/JobControlApi.h"
 #include "server/PrinterSelectionApi.h"
@@ -106,3 +107,33 @@ void cQvPrinterService::changeStateToIdle() {
 std::string cQvPrinterService::stopPrintApi() { return JobControlApi::stopPrintApi(*this); }
 
 std::string cQvPrinterService::closePrinterApi() { return PrinterSelectionApi::closePrinter(*this); }
+
+Json::Value cQvPrinterService::drawingBoardJobInfo() const {
+    std::lock_guard<std::mutex> hold(m_drawingBoardLock);
+    return m_drawingBoardInfo;
+}
+
+void cQvPrinterService::setDrawingBoardInfo(Json::Value info) {
+    std::lock_guard<std::mutex> hold(m_drawingBoardLock);
+    m_drawingBoardInfo = std::move(info);
+}
+
+std::string cQvPrinterService::fontPath() const {
+    std::lock_guard<std::mutex> hold(m_drawingBoardLock);
+    return m_fontPath;
+}
+
+void cQvPrinterService::setFontPath(const std::string& path) {
+    std::lock_guard<std::mutex> hold(m_drawingBoardLock);
+    m_fontPath = path;
+}
+
+ImageSdkFunctions* cQvPrinterService::bindImageSdkOnce() {
+    std::lock_guard<std::mutex> hold(m_imageSdkBindLock);
+    if (ImageSdkFunctions* bound = imageSdkFunctions.load()) return bound;
+    auto record = std::make_unique<ImageSdkFunctions>();
+    if (!bindImageSdk(*record, imageSdkLibraryName)) return nullptr;  // the record and its module go
+    m_imageSdk = std::move(record);
+    imageSdkFunctions = m_imageSdk.get();
+    return m_imageSdk.get();
+}

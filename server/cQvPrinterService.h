@@ -3,18 +3,21 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 
 #include "platform/Mutex.h"
 #include "server/ClientOrigins.h"
+#include "server/DrawingBoardApi.h"
 #include "server/HeartBeat.h"
 #include "server/PrintQueue.h"
 #include "server/PrintWorker.h"
 #include "server/ProgressPoller.h"
 #include "server/ReplySink.h"
 #include "server/SdkBinding.h"
+#include "src/control/ImageSdkFunctions.h"
 
 // The one service object of the print server: its flags, its printer selection, its reply path,
 // the process-local mutexes, and the binding of the printer library.
@@ -23,7 +26,10 @@ public:
     static constexpr const char* kLogFolder = "../log/";
 
     // Starts the print worker, which waits for the first page.
-    cQvPrinterService() { printWorker.start(); }
+    cQvPrinterService() {
+        generateLabelJson = [this] { return drawingBoardApi.GenerateLableJsonApi(); };
+        printWorker.start();
+    }
     cQvPrinterService(const cQvPrinterService&) = delete;
     cQvPrinterService& operator=(const cQvPrinterService&) = delete;
 
@@ -91,10 +97,27 @@ public:
     std::atomic<int> m_printMode{0};
     std::atomic<int> m_totalPrintCount{0};
     std::atomic<int> m_printedCount{0};
-    // The label board's text (empty: nothing drawn) and its job parameters; set by the
-    // drawing-board requests.
+    // The label board's text (empty: nothing drawn); the drawing-board requests' by default.
     std::function<std::string()> generateLabelJson;
-    Json::Value drawingBoardInfo;
+    // The board's job parameters, written by "InitDrawingBoard" and "picturePrint", read by
+    // "commitJob" on other request threads: every read and write is whole, under one lock.
+    Json::Value drawingBoardJobInfo() const;
+    void setDrawingBoardInfo(Json::Value info);
+    // The font folder of the last "initSdk", as the client sent it.
+    std::string fontPath() const;
+    void setFontPath(const std::string& path);
+
+    // The image library (drawing-board requests, previews, picture print): null until the first
+    // "initSdk" that binds it; then the same record for the life of the service. Concurrent
+    // callers bind it once: the second waits and reuses the first's record. A failed binding
+    // leaves it null, so a later "initSdk" tries again.
+    std::atomic<ImageSdkFunctions*> imageSdkFunctions{nullptr};
+    ImageSdkFunctions* bindImageSdkOnce();
+    // The library's Windows name; tests point it at a file before the first "initSdk".
+    std::string imageSdkLibraryName = kImageSdkLibraryName;
+    // Dots per millimetre of the selected printer as the last "initSdk" read it.
+    std::atomic<float> printerDpi{8.0f};
+    cDrawingBoardApi drawingBoardApi{*this};
 
     std::string selectedPrinterName;
     int selectedPrinterPort = 0;
@@ -111,6 +134,11 @@ public:
     ClientOrigins clientOrigins;
 
 private:
+    mutable std::mutex m_drawingBoardLock;
+    Json::Value m_drawingBoardInfo;
+    std::string m_fontPath;
+    std::mutex m_imageSdkBindLock;
+    std::unique_ptr<ImageSdkFunctions> m_imageSdk;
     SdkBinding m_sdkBinding;
     SdkApi m_sdk;
     HeartBeat m_heartBeat;

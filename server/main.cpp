@@ -64,6 +64,10 @@ int main(int argc, const char** argv) {
 
     g_server = new Server;
     Server& server = *g_server;
+    // Drawing-board requests are served before the main dispatcher's checks (and after the RFID
+    // box bridge), so they work without a selected printer.
+    server.dispatcher.addBridge(
+        [&server](const std::string& request) { return server.service.drawingBoardApi.dispatchDrawingApi(request); });
     ShutdownSignal::startWaiter([&server] { server.websocket.stop(); });
 
     if (!server.service.initService()) return 0;

@@ -297,6 +297,9 @@ TEST(ConnectionLifetime, DestructorClosesEveryKindOfPort) {
         SCOPED_TRACE(PeerRig::kindName(kind));
         const size_t before = openDescriptors();
         { auto c = rig.connect(kind); }
+        // The peer runs in this process: its end of a network line closes only once it has
+        // seen ours go, so wait (bounded) for the count to come back.
+        for (int i = 0; i < 200 && openDescriptors() != before; ++i) platform::Clock::sleepMs(10);
         EXPECT_EQ(openDescriptors(), before);
     }
 }

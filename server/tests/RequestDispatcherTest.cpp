@@ -94,9 +94,14 @@ TEST_F(DispatcherTest, BeforeSelectionOnlyTheTwoWholeNamesPass) {
 }
 
 TEST_F(DispatcherTest, TheProductionTableAnswersMissingHandlersClearly) {
+    // A row whose handler is not built yet answers so (the production table has none left).
+    std::vector<DispatchRow> rows = DispatchTable::rows();
+    for (DispatchRow& row : rows)
+        if (row.name == std::string("picturePrint")) row.handler = nullptr;
+    RequestDispatcher withoutPicturePrint(m_service, rows);
     RequestDispatcher d(m_service, DispatchTable::rows());
     m_service.printerSelected = true;
-    EXPECT_EQ(send(d, request("picturePrint")),
+    EXPECT_EQ(send(withoutPicturePrint, request("picturePrint")),
               "{\"apiName\":\"picturePrint\",\"resultAck\":{\"errorCode\":-3,"
               "\"info\":\"picturePrint is not available in this server yet!\",\"result\":-1}}\n");
     // Names without a handler by design get no reply but still end with the log call.

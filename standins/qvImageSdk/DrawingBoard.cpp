@@ -17,9 +17,17 @@ void DrawingBoard::start(double widthMm, double heightMm, int rotate, const std:
     m_started = true;
 }
 
+bool DrawingBoard::setGraphType(Json::Value& item, int graphType) {
+    static const char* const kShapes[] = {"rectangle", "ellipse"};
+    if (graphType < 0 || graphType > 3) return false;
+    item["type"] = kShapes[graphType % 2];
+    item["filled"] = graphType >= 2;
+    return true;
+}
+
 bool DrawingBoard::add(Json::Value item) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_started) return false;
+    if (!m_started || m_label["items"].size() >= kMaxItems) return false;
     m_label["items"].append(std::move(item));
     return true;
 }

@@ -35,9 +35,6 @@ Json::Value dashes(const float dashwidth[2]) {
 
 int add(Json::Value v) { return DrawingBoard::instance().add(std::move(v)) ? 0 : -1; }
 
-// Shapes by graph type; other types are refused.
-const char* const kGraphTypes[] = {"rectangle", "ellipse"};
-
 }  // namespace
 
 extern "C" {
@@ -96,8 +93,8 @@ int DrawLableLine(float x, float y, float width, float height, int rotate, int l
 
 int DrawLableGraph(float x, float y, float width, float height, int graphType, int rotate, float cornerRadius,
                    float lineWidth, int lineType, const float dashwidth[2]) {
-    if (graphType < 0 || graphType >= static_cast<int>(std::size(kGraphTypes))) return -1;
-    Json::Value v = item(kGraphTypes[graphType], x, y, width, height);
+    Json::Value v = item("rectangle", x, y, width, height);
+    if (!DrawingBoard::setGraphType(v, graphType)) return -1;
     v["rotate"] = rotate;
     v["cornerRadius"] = number(cornerRadius);
     v["lineWidth"] = number(lineWidth);

@@ -1,34 +1,88 @@
 #include "LabelRenderer.h"
 
+#include <algorithm>
 #include <string_view>
 
+#include <optional>
+
+#include "CodeItem.h"
 #include "ImageError.h"
 #include "JsonFields.h"
 #include "PictureCodec.h"
 #include "PictureTone.h"
+#include "ShapeItem.h"
+#include "TextItem.h"
 #include "Units.h"
+#include "platform/graphics/GraphicsError.h"
+#include "platform/graphics/Surface.h"
+
+using platform::graphics::Canvas;
+using platform::graphics::Surface;
 
 namespace {
 
 constexpr int kBadLabel = static_cast<int>(ImageCode::BadLabel);
 
-void drawImage(GreyImage& page, const Json::Value& item, const LabelCanvas& canvas, const std::string& where) {
+// Where the items of one page go: pictures onto the grey page, drawn items onto one coverage
+// surface of the page's size, laid over the page at the end. Both only darken, so the order of
+// the items does not change the result.
+class PageInk {
+public:
+    PageInk(GreyImage& page, const LabelCanvas& canvas) : m_page(page), m_canvas(canvas) {}
+
+    GreyImage& page() { return m_page; }
+    const LabelCanvas& label() const { return m_canvas; }
+    Canvas& ink() {
+        if (!m_ink) {
+            m_surface.emplace(Surface::Format::A8, m_page.width(), m_page.height());
+            m_ink.emplace(*m_surface);
+            m_ink->setAntialias(m_canvas.antialias);
+        }
+        return *m_ink;
+    }
+    DrawScale scale() const {
+        return {m_canvas.dotsPerMm, double(m_canvas.offsetX), double(m_canvas.offsetY), m_canvas.antialias};
+    }
+    void finish() {
+        if (!m_surface) return;
+        m_ink.reset();
+        const std::vector<uint8_t> grey = m_surface->toGrey();
+        for (int y = 0; y < m_page.height(); ++y)
+            for (int x = 0; x < m_page.width(); ++x)
+                m_page.at(x, y) = std::min(m_page.at(x, y), grey[static_cast<size_t>(y) * m_page.width() + x]);
+    }
+
+private:
+    GreyImage& m_page;
+    const LabelCanvas& m_canvas;
+    std::optional<Surface> m_surface;
+    std::optional<Canvas> m_ink;
+};
+
+void drawImage(PageInk& ink, const Json::Value& item, const std::string& where) {
     int x = 0, y = 0;
-    const GreyImage picture = LabelRenderer::renderImageItem(item, canvas.dotsPerMm, where, x, y);
-    page.darken(picture, x + canvas.offsetX, y + canvas.offsetY);
+    const GreyImage picture = LabelRenderer::renderImageItem(item, ink.label().dotsPerMm, where, x, y);
+    ink.page().darken(picture, x + ink.label().offsetX, y + ink.label().offsetY);
 }
 
-// Items whose drawing comes later: accepted and left out.
-void notDrawnYet(GreyImage&, const Json::Value&, const LabelCanvas&, const std::string&) {}
+template <void (*Draw)(Canvas&, const Json::Value&, const DrawScale&, const std::string&)>
+void drawn(PageInk& ink, const Json::Value& item, const std::string& where) {
+    Draw(ink.ink(), item, ink.scale(), where);
+}
 
 struct ItemKind {
     std::string_view type;
-    void (*draw)(GreyImage&, const Json::Value&, const LabelCanvas&, const std::string&);
+    void (*draw)(PageInk&, const Json::Value&, const std::string&);
 };
 
 constexpr ItemKind kItemKinds[] = {
-    {"image", &drawImage},       {"text", &notDrawnYet},    {"line", &notDrawnYet},   {"rectangle", &notDrawnYet},
-    {"ellipse", &notDrawnYet},   {"barcode", &notDrawnYet}, {"qrcode", &notDrawnYet},
+    {"image", &drawImage},
+    {"text", &drawn<&TextItem::draw>},
+    {"line", &drawn<&ShapeItem::drawLine>},
+    {"rectangle", &drawn<&ShapeItem::drawRectangle>},
+    {"ellipse", &drawn<&ShapeItem::drawEllipse>},
+    {"barcode", &drawn<&CodeItem::drawBarcode>},
+    {"qrcode", &drawn<&CodeItem::drawQrCode>},
 };
 
 }  // namespace
@@ -71,6 +125,7 @@ void LabelRenderer::drawItems(GreyImage& page, const Json::Value& label, const L
     const Json::Value& items = label["items"];
     if (items.isNull()) return;
     if (!items.isArray()) throw ImageError(ImageCode::BadLabel, "label: \"items\" is not an array");
+    PageInk ink(page, canvas);
     for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
         const std::string where = "item " + std::to_string(i);
         const Json::Value& item = items[i];
@@ -80,8 +135,13 @@ void LabelRenderer::drawItems(GreyImage& page, const Json::Value& label, const L
         for (const ItemKind& k : kItemKinds)
             if (k.type == type) kind = &k;
         if (!kind) throw ImageError(ImageCode::BadLabel, where + ": unknown item type \"" + type + "\"");
-        kind->draw(page, item, canvas, where);
+        try {
+            kind->draw(ink, item, where);
+        } catch (const platform::graphics::GraphicsError& e) {
+            throw ImageError(ImageCode::BadLabel, where + ": " + e.what());
+        }
     }
+    ink.finish();
 }
 
 GreyImage LabelRenderer::render(const std::string& printData, const LabelCanvas& canvas) {

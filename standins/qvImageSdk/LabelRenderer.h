@@ -12,14 +12,15 @@ struct LabelCanvas {
     double dotsPerMm = 8.0;
     int offsetX = 0;  // dots the whole label moves right
     int offsetY = 0;  // dots the whole label moves down
+    bool antialias = false;  // smoothed edges (previews); printer pages are single-bit
 };
 
 // Draws a label (the label JSON of README.md, or a bare Base64 picture that fills the label)
-// into a grey page of canvas size. Image items are drawn; text, lines, shapes and codes are
-// accepted and left out until their drawing arrives.
+// into a grey page of canvas size: pictures, text, lines, shapes, bar codes and QR codes.
 class LabelRenderer {
 public:
-    // Throws ImageError: BadLabel for a label it cannot read, BadPicture for a picture.
+    // Throws ImageError: BadLabel for a label it cannot read or an item it cannot draw (naming
+    // the item), BadPicture for a picture.
     static GreyImage render(const std::string& printData, const LabelCanvas& canvas);
     // True when the print data is label JSON rather than a bare picture.
     static bool isLabelJson(const std::string& printData);

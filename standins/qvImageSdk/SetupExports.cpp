@@ -1,24 +1,13 @@
 // Set-up, unit conversions, checks and version.
-#include <mutex>
 #include <string>
 
+#include "CodeItem.h"
 #include "ExportCall.h"
+#include "FontSetup.h"
 #include "Units.h"
 #include "qvImageSdk.h"
 
 namespace {
-
-// Fonts are recorded for the text drawing that comes later; nothing reads them yet.
-struct FontSettings {
-    std::mutex mutex;
-    std::string fontPath;
-    std::string fontDir;
-};
-
-FontSettings& fonts() {
-    static FontSettings settings;
-    return settings;
-}
 
 constexpr int kNotServed = -3;
 
@@ -39,25 +28,30 @@ float mmToInch(float mm) { return static_cast<float>(mm / Units::kMmPerInch); }
 float inchToMm(float inch) { return static_cast<float>(inch * Units::kMmPerInch); }
 
 void initImageProcessing(const char* fontPath) {
-    std::lock_guard<std::mutex> lock(fonts().mutex);
-    fonts().fontPath = fontPath ? fontPath : "";
+    ExportCall::run(ExportCall::toCode(nullptr), 0, [&] {
+        FontSetup::init(fontPath ? fontPath : "", "");
+        return 0;
+    });
 }
 
 int initImageProcessingDefault(const char* fontPath, const char* fontDir, ImageSdkStatus* status) {
-    {
-        std::lock_guard<std::mutex> lock(fonts().mutex);
-        fonts().fontPath = fontPath ? fontPath : "";
-        fonts().fontDir = fontDir ? fontDir : "";
-    }
-    ExportCall::toStatus(status)(0, "No error!");
-    return 0;
+    return ExportCall::run(ExportCall::toStatus(status), -1, [&] {
+        FontSetup::init(fontPath ? fontPath : "", fontDir ? fontDir : "");
+        return 0;
+    });
 }
 
 int findCharInFontFile(const char*, const char*) { return kNotServed; }
 
-int barcodeFormatCheck(int, const char*) { return kNotServed; }
+int barcodeFormatCheck(int codeType, const char* text) {
+    return ExportCall::run(ExportCall::toCode(nullptr), -1,
+                           [&] { return CodeItem::barcodeFormatCheck(codeType, text ? text : ""); });
+}
 
-int qrcodeFormatCheck(int, const char*) { return kNotServed; }
+int qrcodeFormatCheck(int codeType, const char* text) {
+    return ExportCall::run(ExportCall::toCode(nullptr), -1,
+                           [&] { return CodeItem::qrcodeFormatCheck(codeType, text ? text : ""); });
+}
 
 char* getVersion(void) {
     return ExportCall::run(ExportCall::toCode(nullptr), static_cast<char*>(nullptr),

@@ -164,10 +164,10 @@ TEST(SdkExports, ExportsThatLeaveTheRecordAlone) {
     SDK_FN(lib, freeDatas)(arr, 3);  // frees the element and the array (checked by the sanitizer build)
     void** empty = static_cast<void**>(std::calloc(1, sizeof(void*)));
     SDK_FN(lib, freeDatas)(empty, 0);
-    // The image library lies beside the printer library.
+    // The image library lies beside the printer library; it reads the font file it is given.
     EXPECT_TRUE(SDK_FN(lib, initImage)());
     ImageSdkStatus st{0, "No error!"};
-    EXPECT_TRUE(SDK_FN(lib, initImageProcessing)("font.ttf", nullptr, &st));
+    EXPECT_TRUE(SDK_FN(lib, initImageProcessing)("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", nullptr, &st));
     EXPECT_EQ(st.code, 0);
     SDK_FN(lib, uninitImage)();
     SDK_FN(lib, uninitImage)();

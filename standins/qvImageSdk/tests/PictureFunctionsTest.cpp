@@ -141,21 +141,27 @@ TEST(ImageSdkPreviews, ImageItemPreviewsAndOtherItemsReportNotServed) {
     EXPECT_FLOAT_EQ(x, 2);
     EXPECT_FLOAT_EQ(y, 3);
 
+    // Items that cannot be drawn have no preview either: no font size for a text, no value for a
+    // bar code; the image item's picture must decode.
     EXPECT_EQ(sdk.generateTextPreviewImage("{}", 8, 8, &w, &h, &x, &y, &error), nullptr);
-    EXPECT_EQ(error, 5);
+    EXPECT_EQ(error, 3);
     float fontSize = -1;
     EXPECT_EQ(sdk.generateBarcodePreviewImage("{}", 8, &fontSize, &w, &h, &x, &y, &error), nullptr);
-    EXPECT_EQ(error, 5);
+    EXPECT_EQ(error, 3);
     EXPECT_EQ(sdk.generateImagePreviewImage("{\"imageData\":\"@\"}", 8, &w, &h, &x, &y, &error), nullptr);
     EXPECT_EQ(error, 2);
-    EXPECT_EQ(sdk.barcodeFormatCheck(0, "123"), -3);
+    EXPECT_EQ(sdk.barcodeFormatCheck(0, "123"), -1);
 }
 
 TEST(ImageSdkSetup, FontSetUpSucceedsAndVersionIsAFreeableText) {
+    // A folder that does not exist is passed over; a named font file must be readable.
     ImageSdkStatus status{-9, "stale"};
-    EXPECT_EQ(imageSdk().initImageProcessingDefault("ZT001.ttf", nullptr, &status), 0);
+    EXPECT_EQ(imageSdk().initImageProcessingDefault(nullptr, "/nonexistent/font", &status), 0);
     EXPECT_EQ(status.code, 0);
     EXPECT_STREQ(status.info, "No error!");
+    EXPECT_EQ(imageSdk().initImageProcessingDefault("ZT001.ttf", "/nonexistent/font", &status), -1);
+    EXPECT_EQ(status.code, 1);
+    EXPECT_STREQ(status.info, "font file /nonexistent/font/ZT001.ttf cannot be read");
     char* version = imageSdk().getVersion();
     ASSERT_NE(version, nullptr);
     EXPECT_NE(std::string(version).find("qvImageSdk"), std::string::npos);

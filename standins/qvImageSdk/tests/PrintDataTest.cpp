@@ -69,11 +69,13 @@ std::vector<PageCase> pageCases() {
          jobText(50, 30, 8, 0), 400, 240,
          // Box dots x 80..207, y 40..295 clipped at 239; the turned quarter lies top-right of it.
          {{180, 60, 0}, {100, 60, 255}, {180, 200, 255}, {79, 60, 255}}},
-        {"items drawn later are accepted and left out",
-         R"({"width":50,"height":30,"items":[{"type":"text","value":"A","x":0,"y":0,"width":50,"height":30},)"
-         R"({"type":"barcode","value":"123"},{"type":"qrcode","value":"x"},{"type":"line"},)"
-         R"({"type":"rectangle"},{"type":"ellipse"}]})",
-         jobText(50, 30, 8, 0), 400, 240, {{0, 0, 255}, {200, 120, 255}, {399, 239, 255}}},
+        // A filled 10 x 10 mm rectangle at (5, 5) mm: dots 40..119; a 1 mm line at y 20 mm: rows 160..167.
+        {"drawn shapes land on their dots",
+         R"({"width":50,"height":30,"items":[{"type":"rectangle","filled":true,"x":5,"y":5,"width":10,"height":10},)"
+         R"({"type":"line","x":0,"y":20,"width":50,"height":1}]})",
+         jobText(50, 30, 8, 0), 400, 240,
+         {{40, 40, 0}, {119, 119, 0}, {39, 40, 255}, {120, 119, 255}, {40, 120, 255}, {0, 160, 0}, {399, 167, 0},
+          {200, 159, 255}, {200, 168, 255}}},
         // Margins top, right, bottom, left on the turned page; crop cuts 64 dots at the left.
         {"margins and crop", toBase64(writePng(TestPicture::make(8, 8, [](int, int) { return true; }))),
          jobText(80, 50, 8, 0, "[8,16,8,16]", "[0,0,0,64]"), 576, 400,
