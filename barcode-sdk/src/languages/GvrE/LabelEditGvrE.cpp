@@ -1,3 +1,14 @@
 #include "languages/GvrE/LabelEditGvrE.h"
 
-LabelEditGvrE::LabelEditGvrE(Printer* printer, PrinterLanguage language) : LabelEditLanguage(printer, language, "LabelEditGvrE") {}
+namespace {
+// What GvrE does differently from the other languages in label editing.
+LabelEditTraits traits() {
+    LabelEditTraits t;
+    t.refused = LabelEditTraits::EndFormat | LabelEditTraits::Ellipse | LabelEditTraits::EnglishFont;
+    t.inkIsOne = false;
+    return t;
+}
+}  // namespace
+
+LabelEditGvrE::LabelEditGvrE(Printer* printer, PrinterLanguage language)
+    : LabelEditLanguage(printer, language, "LabelEditGvrE", traits()) {}
