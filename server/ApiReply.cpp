@@ -60,6 +60,16 @@ bool ApiReply::jsonToInt(const Json::Value& value, int* out) {
     return true;
 }
 
+bool ApiReply::jsonToString(const Json::Value& value, std::string* out) {
+    if (value.isNull()) return false;
+    if (!value.isString()) {
+        *out = std::string(1, '\xFE');
+        return false;
+    }
+    *out = value.asString();
+    return true;
+}
+
 std::string ApiReply::compact(const Json::Value& value) { return write(value, ""); }
 
 std::string ApiReply::styled(const Json::Value& value) { return write(value, "\t"); }

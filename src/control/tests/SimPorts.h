@@ -1,8 +1,6 @@
 #pragma once
 // Printers for the discovery tests: simulated printers on pseudo-terminals registered in a port
 // map of the test's own, a port that answers noise, and the glog lines written meanwhile.
-#include <glog/logging.h>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "tools/qvPrinterSim/PrinterSim.h"
+#include "unit/log/tests/LogCapture.h"
 
 // A pseudo-terminal that answers everything written to it with bytes that form no frame.
 class NoisePort {
@@ -28,28 +27,6 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<size_t> m_heard{0};
     std::thread m_thread;
-};
-
-// Collects the glog lines of the process (the library logs through the same glog).
-class LogCapture : public google::LogSink {
-public:
-    LogCapture() { google::AddLogSink(this); }
-    ~LogCapture() override { google::RemoveLogSink(this); }
-    void send(google::LogSeverity, const char*, const char*, int, const google::LogMessageTime&, const char* message,
-              size_t length) override {
-        std::lock_guard<std::mutex> lk(m_lock);
-        m_lines.emplace_back(message, length);
-    }
-    bool contains(const std::string& text) const {
-        std::lock_guard<std::mutex> lk(m_lock);
-        for (const auto& l : m_lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<std::string> m_lines;
 };
 
 // The port map of one test and the printers in it.
