@@ -12,7 +12,7 @@
 #include "Decoders.h"
 #include "GvrZRig.h"
 #include "PictureFiles.h"
-#include "QrCode.h"
+#include "SymbolPictures.h"
 #include "TestOwner.h"
 
 namespace bsdktest {
@@ -24,21 +24,6 @@ namespace tbt = tolv::barcode::test;
 constexpr const char* kQrText = "https://example.com/bsdk?label=36";
 constexpr const char* kCode128Text = "BSDK-36-128";
 
-// The symbol as a grey picture: black modules on white, with a quiet zone.
-tbt::GreyImage qrPicture() {
-    tb::BarcodeSettings settings;
-    settings.qrModuleSize = 4;
-    tb::QrSymbol* s = tb::QrSymbol::create(&settings, 0, 0, 0, 1);
-    EXPECT_EQ(tb::QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>(kQrText), 33, 0, 0, 0), 0);
-    s->originX = 0;
-    s->originY = 0;
-    const uint16_t stride = tb::BitCanvas::strideFor(s->width);
-    std::vector<uint8_t> bits(size_t(stride) * s->height, 0);
-    tb::BitCanvas canvas(bits.data(), s->width, s->height, stride);
-    tb::QrCode::renderQRCode(s, &canvas);
-    return tbt::GreyImage::fromBits(bits.data(), s->width, s->height, stride, 16);
-}
-
 tbt::GreyImage code128Picture() {
     tbt::TestOwner owner;
     owner.settings.barcodeTextHeight = 0;
@@ -47,12 +32,6 @@ tbt::GreyImage code128Picture() {
     return tbt::GreyImage::fromBits(r.canvas.data(), r.width, r.height, r.stride, 20, 2, 1);
 }
 
-TestImage asTestImage(const tbt::GreyImage& g) {
-    return TestImage::make(g.width, g.height, [&](int x, int y) {
-        const uint32_t v = g.pixels[size_t(y) * g.width + x];
-        return 0xFF000000u | v << 16 | v << 8 | v;
-    });
-}
 
 std::vector<uint8_t> grey8Bmp(const tbt::GreyImage& g) {
     std::vector<uint32_t> palette(256);
@@ -98,7 +77,7 @@ TEST(DecodeBack, PicturesInEveryFormatAndFormInTwoColumns) {
         const char* content;
         tbt::GreyImage picture;
     };
-    const Symbol symbols[] = {{"QRCode", kQrText, qrPicture()}, {"Code128", kCode128Text, code128Picture()}};
+    const Symbol symbols[] = {{"QRCode", kQrText, qrPicture(kQrText)}, {"Code128", kCode128Text, code128Picture()}};
     const Format formats[] = {
         {"PNG", [](const auto& g) { return pngFile(asTestImage(g)); }},
         {"JPEG", [](const auto& g) { return jpegFile(asTestImage(g), 90); }},
@@ -160,7 +139,7 @@ TEST(DecodeBack, PicturesInEveryFormatAndFormInTwoColumns) {
 // decodes too.
 TEST(DecodeBack, DownloadedPictureRecalledOnALabel) {
     GvrZRig rig;
-    const tbt::GreyImage qr = qrPicture();
+    const tbt::GreyImage qr = qrPicture(kQrText);
     const std::vector<uint8_t> bmp = bmp24File(asTestImage(qr));
     for (int mode : {1, 2, 3}) {
         SCOPED_TRACE(mode);

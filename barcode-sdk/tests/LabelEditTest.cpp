@@ -205,7 +205,8 @@ TEST(LabelEditLanguages, RefusalsAndGvrAsRefusedCodes) {
             {"rfid", [&] { e->rfidRetriesNum(3); }},
         };
         for (const auto& [name, op] : ops) {
-            const bool refused = name == "rfid" ||
+            // Only GvrZ has RFID commands.
+            const bool refused = (name == "rfid" && c.language != LANGUAGE_GvrZ) ||
                                  std::find(c.refused.begin(), c.refused.end(), name) != c.refused.end();
             const unsigned int code = codeOf(op);
             if (refused) {

@@ -6,6 +6,7 @@
 #include "src/printer/cPrinter.h"
 #include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
 #include "src/printer/k40Printer/Ck40Printer.h"
+#include "src/printer/k52Printer/Ck52Printer.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 #include "src/printer/V2/K6TPrinter/cK6tV2.h"
 
@@ -37,6 +38,9 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
          make<Ck40Printer>, "K40"},
         {"Ck40M5QPrinter", {"K40"}, [](const ProbeFacts& f) { return f.typeCode != kK40Code && version(f, 1); },
          A::Build, make<Ck40M5QPrinter>, "K40"},
+        // The first-generation K52 family: the model is named from the probe's type code.
+        {"Ck52Printer", {"K52", "K52U", "W615", "W615U"}, [](const ProbeFacts& f) { return version(f, 1); },
+         A::Build, make<Ck52Printer>, nullptr, true},
         // K805 without the third-generation protocol: the probe speaks to it.
         {"cPrinter", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && f.version != 3; },
          A::KeepProbe, nullptr, "K805"},

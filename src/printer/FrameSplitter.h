@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,5 +15,10 @@ using FrameMap = std::unordered_map<uint8_t, std::vector<std::vector<uint8_t>>>;
 FrameMap splitFrames(std::vector<uint8_t>* data, const char head[2], const char tail[2]);
 // The same over a plain buffer, which stays unchanged; nothing past its end is read.
 FrameMap splitFrameBuffer(const uint8_t* buffer, unsigned length, const char head[2], const char tail[2]);
+// The first complete frame of *data in arrival order (of at most maxData data bytes), removed
+// together with every byte before it; the bytes that cannot begin a frame are dropped, a frame
+// that has begun stays for the next call. Nothing when no frame is complete yet.
+std::optional<std::vector<uint8_t>> takeNextFrame(std::vector<uint8_t>* data, const char head[2], const char tail[2],
+                                                  size_t maxData = 255);
 // "0x55, 0xaa, " ... and a line feed.
 std::string hexDump(const uint8_t* buffer, unsigned length);

@@ -154,6 +154,20 @@ public:
     }
     // Records the printer status of an error frame (reply[2] 0xDB, status reply[4]).
     static void checkErrorReply(const unsigned char* reply);
+
+    // --- reports the printer sends on its own (copy reports) ---
+    // Frames of this command (-1: none, the default) that an exchange of this object reads are
+    // never taken as its answer: they go, in arrival order, to the report inbox, from which the
+    // thread that waits for them takes them. A report cut at the end of an exchange goes there
+    // too, and the bytes that complete it are taken from the front of the next read. Any thread.
+    void setUnaskedReportCommand(int command);
+    // Appends the inbox's bytes to out and empties it. Any thread; hold the exchange lock when
+    // the port is read right after, so that a report cut in two stays in order.
+    void takeUnaskedReports(std::vector<uint8_t>& out);
+    void clearUnaskedReports();
+    // Reads up to n bytes from the port and sets the reports in them aside (the caller holds the
+    // exchange lock); the port's exceptions pass through.
+    std::string readSettingAside(serial::Serial& port, size_t n);
     // Byte dumps of frames when m_printLog is set.
     void logSentBytes(const std::string& prefix, const std::vector<uint8_t>& bytes) const;
     void logReceivedBytes(const std::string& prefix, const unsigned char* reply,
@@ -278,12 +292,21 @@ protected:
     std::string m_serialNumber;
     bool m_jobStarted = false;
     std::atomic<int> m_jobState{0};
-    int m_lastPageNumber = 0;  // last page number a printer reported (K52 family)
+    // Last page number a printer reported (K52 family): the waiting thread and a stop write it.
+    std::atomic<int> m_lastPageNumber{0};
 
 private:
     int writeFirmwareFrame(const std::vector<uint8_t>& frame);
     bool sendBlocks(bool withCrc);
 
+    // Moves the complete reports in received to the inbox (and the front bytes that complete a
+    // cut one already there); atEnd: a report cut at the end of received goes there too.
+    void setAsideReports(std::string& received, bool atEnd);
+
+    std::atomic<int> m_reportCommand{-1};
+    std::mutex m_inboxLock;
+    std::vector<uint8_t> m_inbox;  // under m_inboxLock
+    size_t m_inboxCut = 0;         // bytes of a report at the inbox's end whose tail is still to come
     mutable std::recursive_mutex m_exchangeLock;
     mutable std::mutex m_portLock;
     mutable std::mutex m_nameLock;

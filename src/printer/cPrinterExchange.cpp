@@ -111,21 +111,33 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
     }
     if (frameTooLong(frame)) return kSendRefused;
     const size_t size = readSize > 0 ? static_cast<size_t>(readSize) : 0;
+    std::string received;
+    // A report cut at the end of what this exchange read belongs to the report inbox, whichever
+    // way the exchange ends.
+    struct CutReport {
+        cPrinter* printer;
+        std::string* received;
+        ~CutReport() { printer->setAsideReports(*received, true); }
+    } const cutReport{this, &received};
     try {
         // Bytes already waiting (a late answer to an earlier command) stay in front of the answer.
         port->setTimeout(serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
-        std::string received = port->read(size);
+        received = readSettingAside(*port, size);
         port->setTimeout(commandTimeout(timeoutMs));
         if (port->write(frame) != frame.size()) {
             QV_LOG_ERROR << "short write of " << frame.size() << " bytes";
             recordDisconnect();
             return kSendPortFailed;
         }
-        received += port->read(size);
+        const auto readMore = [&] {
+            received += port->read(size);
+            setAsideReports(received, false);
+        };
+        readMore();
         std::string hex = toHexString(received);
 
         for (int i = 0; received.size() <= 2;) {
-            received += port->read(size);
+            readMore();
             if (++i == kMaxReReads) return kSendNoFrame;
         }
         hex = toHexString(received);
@@ -134,7 +146,7 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
             return kSendNoFrame;
         }
         for (int i = 0; hex.find("AAAA") == std::string::npos;) {
-            received += port->read(size);
+            readMore();
             hex = toHexString(received);
             if (++i == kMaxReReads) {
                 QV_LOG_ERROR << gbkText("没有找到帧尾");
@@ -142,6 +154,7 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
             }
         }
 
+        setAsideReports(received, true);
         const auto* bytes = reinterpret_cast<const uint8_t*>(received.data());
         if (reply) std::memcpy(reply, bytes, std::min(received.size(), replyCapacity));
         const ReplyJudge::Verdict v = ReplyJudge::judge(bytes, received.size());
@@ -215,6 +228,76 @@ int cPrinter::readCommand(unsigned char* reply, size_t replyCapacity) {
         setPrintLastError(false, 6, "printer disconnect!");
         return kSendPortFailed;
     }
+}
+
+namespace {
+constexpr size_t kInboxLimit = 4096;  // a printer that reports with nobody waiting cannot grow it further
+constexpr size_t kReportOverhead = 7;  // head 2, command, length, check byte, tail 2
+}  // namespace
+
+void cPrinter::setUnaskedReportCommand(int command) { m_reportCommand.store(command); }
+
+void cPrinter::takeUnaskedReports(std::vector<uint8_t>& out) {
+    std::lock_guard<std::mutex> lk(m_inboxLock);
+    out.insert(out.end(), m_inbox.begin(), m_inbox.end());
+    m_inbox.clear();
+    // A cut report now continues in out: the caller's next read brings its tail.
+    m_inboxCut = 0;
+}
+
+void cPrinter::clearUnaskedReports() {
+    std::lock_guard<std::mutex> lk(m_inboxLock);
+    m_inbox.clear();
+    m_inboxCut = 0;
+}
+
+std::string cPrinter::readSettingAside(serial::Serial& port, size_t n) {
+    std::string got = port.read(n);
+    setAsideReports(got, false);
+    return got;
+}
+
+void cPrinter::setAsideReports(std::string& received, bool atEnd) {
+    const int command = m_reportCommand.load();
+    if (command < 0 || received.empty()) return;
+    std::lock_guard<std::mutex> lk(m_inboxLock);
+    // The tail of a report cut at the end of an earlier read comes first: its head, then its
+    // length byte, tells how many bytes are missing.
+    while (m_inboxCut > 0 && !received.empty()) {
+        const size_t start = m_inbox.size() - m_inboxCut;
+        const size_t whole = m_inboxCut < 4 ? 4 : m_inbox[start + 3] + kReportOverhead;
+        const size_t n = std::min(whole - m_inboxCut, received.size());
+        m_inbox.insert(m_inbox.end(), received.begin(), received.begin() + static_cast<std::ptrdiff_t>(n));
+        received.erase(0, n);
+        m_inboxCut += n;
+        if (m_inboxCut >= 4 && m_inboxCut == m_inbox[start + 3] + kReportOverhead) m_inboxCut = 0;
+    }
+    for (size_t p = 0; (p = received.find("\x55\x55", p)) != std::string::npos;) {
+        if (p + 2 >= received.size()) break;
+        if (static_cast<uint8_t>(received[p + 2]) != command) {
+            ++p;
+            continue;
+        }
+        const size_t have = received.size() - p;
+        const size_t whole = have < 4 ? 0 : static_cast<uint8_t>(received[p + 3]) + kReportOverhead;
+        if (whole == 0 || whole > have) {
+            if (atEnd) {
+                m_inbox.insert(m_inbox.end(), received.begin() + static_cast<std::ptrdiff_t>(p), received.end());
+                m_inboxCut = have;
+                received.erase(p);
+            }
+            break;
+        }
+        if (received[p + whole - 2] != '\xAA' || received[p + whole - 1] != '\xAA') {
+            ++p;
+            continue;
+        }
+        m_inbox.insert(m_inbox.end(), received.begin() + static_cast<std::ptrdiff_t>(p),
+                       received.begin() + static_cast<std::ptrdiff_t>(p + whole));
+        received.erase(p, whole);
+    }
+    if (m_inbox.size() > kInboxLimit && m_inboxCut == 0)
+        m_inbox.erase(m_inbox.begin(), m_inbox.end() - static_cast<std::ptrdiff_t>(kInboxLimit));
 }
 
 void cPrinter::checkErrorReply(const unsigned char* reply) {

@@ -234,6 +234,9 @@ std::vector<PrinterSim::Chunk> PrinterSim::answerWithFaults(const SimFrame& fram
         b.insert(b.end(), reply.answer.begin(), reply.answer.end());
         return {{0, b}};
     }
+    case SimFault::Kind::Replace:
+        if (f.bytes.empty()) return {};
+        return {{0, f.bytes}};
     }
     return {};
 }

@@ -19,6 +19,7 @@ SimFirmware::Reply statusAnswer(const SimProfile& p, const StatusLayout& layout)
     put(layout.power, p.power);
     put(layout.paper, p.paperStatus);
     put(layout.rfid, p.rfidStatus);
+    put(layout.ready, p.reportReady);
     return {SimFrame::build(0xDD, d), {}};
 }
 

@@ -13,11 +13,15 @@ namespace qvsim {
 struct StatusLayout {
     int dataBytes;
     int cap, power, paper, rfid;
+    int ready = -1;  // where the profile's reportReady goes (a 0 there: the report is not ready)
 };
 // K40 family: cover, power, paper, RFID at reply bytes 13-16.
 inline constexpr StatusLayout kK40Status = {16, 13, 14, 15, 16};
 // R7 family: 20 data bytes, cover, paper, RFID at reply bytes 21-23, no power.
 inline constexpr StatusLayout kR7Status = {20, 21, -1, 22, 23};
+// K52 family: 24 data bytes, the ready byte at reply byte 14 (data 10), cover, power, paper, RFID
+// at reply bytes 19-22 (data 15-18).
+inline constexpr StatusLayout kK52Status = {24, 19, 20, 21, 22, 14};
 SimFirmware::Reply statusAnswer(const SimProfile& p, const StatusLayout& layout);
 
 // Tag records (0x52 k): request k gets the k-th of the profile's tagRecords records (answer 0x62:

@@ -3,6 +3,7 @@
 #include "tools/qvPrinterSim/SimDialect.h"
 #include "tools/qvPrinterSim/SimGen2Dialect.h"
 #include "tools/qvPrinterSim/SimK40Dialect.h"
+#include "tools/qvPrinterSim/SimK52Dialect.h"
 
 namespace qvsim {
 
@@ -16,6 +17,9 @@ const std::vector<SimDialectRow>& simDialects() {
         // The K40 family on the first-generation protocol (K40 of sub-type 1, and the K40M5Q).
         {"k40", [](const SimProfile& p) { return p.deviceType == 3 && p.protocol == 1; },
          [] { return std::make_unique<SimK40Dialect>(); }},
+        // The K52 family (K52, K52U, W615, W615U) on the first-generation protocol.
+        {"k52", [](const SimProfile& p) { return p.deviceType == 8 && p.protocol == 1; },
+         [] { return std::make_unique<SimK52Dialect>(); }},
     };
     return rows;
 }

@@ -23,6 +23,7 @@ struct SimFault {
         Resend,
         // Second generation: the page counter stops rising until the faults are cleared.
         CounterStuck,
+        Replace,    // `bytes` written in place of the answer (a foreign or odd answer)
     };
     Kind kind = Kind::Silence;
     std::optional<uint8_t> command;
@@ -32,10 +33,10 @@ struct SimFault {
     Bytes bytes;
     int row = 0;  // Resend
 
-    // "KIND[:COMMAND[:TIMES[:ARG]]]": kind error, nosupport, refuse, silence, late, split or stale;
-    // command "any" or a hex byte ("0x03", "c1"); ARG the status (error), milliseconds (late,
-    // split) or hex bytes (stale). Also "resend:ROW[:TIMES]" (ROW decimal) and "counter-stuck".
-    // Nothing for a malformed text.
+    // "KIND[:COMMAND[:TIMES[:ARG]]]": kind error, nosupport, refuse, silence, late, split, stale or
+    // answer (Replace); command "any" or a hex byte ("0x03", "c1"); ARG the status (error),
+    // milliseconds (late, split) or hex bytes (stale, answer). Also "tag-no-epc",
+    // "resend:ROW[:TIMES]" (ROW decimal) and "counter-stuck". Nothing for a malformed text.
     static std::optional<SimFault> parse(const std::string& text);
 };
 

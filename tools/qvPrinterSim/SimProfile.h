@@ -30,11 +30,18 @@ struct SimProfile {
     uint8_t rfidStatus = 0;        // status answer of the families that report the RFID reader
     bool rfid = false;             // RFID probe answer
     uint8_t paper = 1;             // paper setting (0x8E), stored only
+    uint8_t material = 0;          // material setting (0x2D) of the families that take one, stored only
+    uint8_t reportReady = 1;       // status answers that say whether their report is ready (K52)
     uint8_t tagRecords = 2;        // RFID tag records the families with tag queries report (0x52)
     uint16_t counterLimit = 500;   // usage counters (0x54) and the RFID record (0x1A)
     uint16_t counterUsed = 12;
     // The 200-row pause answer only when the host asks (0x86), not at once after the row.
     bool pauseOnlyWhenAsked = false;
+    // The copy reports of the families whose printer prints a page's copies itself: one every
+    // copyIntervalMs (through the clock's scale) after the page end, in the named form
+    // (SimCopyReports: single, pair, split, noise, repeat, reset, error, none).
+    uint32_t copyIntervalMs = 100;
+    std::string reportForm = "single";
     // Firmware update: judge every received image as bad; ask for block 0 again and again.
     bool rejectUpdate = false;
     bool repeatBlockRequests = false;

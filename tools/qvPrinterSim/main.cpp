@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/qvPrinterSim/PrinterSim.h"
+#include "tools/qvPrinterSim/SimCopyReports.h"
 #include "tools/qvPrinterSim/SimControl.h"
 
 namespace {
@@ -17,7 +18,8 @@ namespace {
 void usage() {
     std::printf(
         "usage: qvPrinterSim [--com N] [--model NAME] [--protocol N] [--sub-type N] [--firmware X.YY]\n"
-        "                    [--port-map FILE] [--pages DIR] [--fault FAULT]...\n"
+        "                    [--port-map FILE] [--pages DIR] [--fault FAULT]... [--copy-interval MS]\n"
+        "                    [--reports FORM] [--head-mode N]\n"
         "  --com N         register the terminal as COM<N> in the port map (default 7)\n"
         "  --model NAME    printer profile (default K40); --models lists them\n"
         "  --protocol N    protocol generation of the connect answer (default 1)\n"
@@ -26,8 +28,11 @@ void usage() {
         "  --head-mode N   head mode of the generation-2 K40's connection information (default 0)\n"
         "  --port-map FILE port map file (default: QV_PORT_MAP or ~/.config/qvPrinter/ports)\n"
         "  --pages DIR     write every printed page as page-<n>.png and page-<n>.pbm\n"
-        "  --fault FAULT   KIND[:COMMAND[:TIMES[:ARG]]], kinds error nosupport refuse silence late split stale;\n"
+        "  --fault FAULT   KIND[:COMMAND[:TIMES[:ARG]]], kinds error nosupport refuse silence late split stale\n"
+        "                  answer; or tag-no-epc (the page size answered with status 0x0D);\n"
         "                  resend:ROW[:TIMES] and counter-stuck for generation 2\n"
+        "  --copy-interval MS  pause between two copy reports (families that report copies; default 100)\n"
+        "  --reports FORM  how copy reports travel: single pair split noise repeat reset error none\n"
         "standard input takes control lines: set FIELD VALUE, fault FAULT, clear-faults\n");
 }
 
@@ -99,6 +104,22 @@ int main(int argc, char** argv) {
         } else if (a == "--head-mode") {
             const uint8_t v = byteValue(value(), "--head-mode");
             changes.push_back([v](qvsim::SimProfile& p) { p.headMode = v; });
+        } else if (a == "--copy-interval") {
+            const std::string text = value();
+            char* end = nullptr;
+            const long ms = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || ms < 1 || ms > 600000) {
+                std::fprintf(stderr, "qvPrinterSim: --copy-interval must be 1 to 600000\n");
+                return 2;
+            }
+            changes.push_back([ms](qvsim::SimProfile& p) { p.copyIntervalMs = static_cast<uint32_t>(ms); });
+        } else if (a == "--reports") {
+            const std::string form = value();
+            if (!qvsim::SimCopyReports::parseForm(form)) {
+                std::fprintf(stderr, "qvPrinterSim: --reports takes one of %s\n", qvsim::SimCopyReports::formNames());
+                return 2;
+            }
+            changes.push_back([form](qvsim::SimProfile& p) { p.reportForm = form; });
         } else if (a == "--port-map") {
             portMap = value();
         } else if (a == "--pages") {

@@ -18,4 +18,13 @@ VALDRIC_API void setPieceObserver(PieceObserver observer);
 using BuilderMaker = CommandMethord* (*)(Printer* printer);
 VALDRIC_API void setBuilderMaker(BuilderMaker maker);
 
+// Called with every trace line (error false) and error line (error true) the library writes,
+// whether or not a log is bound, on the thread that writes it. Null removes the observer.
+using LineObserver = void (*)(bool error, const char* line);
+VALDRIC_API void setLineObserver(LineObserver observer);
+
+// The library's own clock scale (it keeps its own copy of the clock): long protocol waits last
+// their time multiplied by scale. 1 restores real time.
+VALDRIC_API void setTimeScale(double scale);
+
 }  // namespace valdric_test

@@ -2,6 +2,7 @@
 // Printers for the discovery tests: simulated printers on pseudo-terminals registered in a port
 // map of the test's own, a port that answers noise, and the glog lines written meanwhile.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,7 +38,7 @@ public:
     const std::string& mapPath() const { return m_map; }
     // A simulated printer of the model on COM<com>; hardwareId empty: the simulator's CH340 id.
     qvsim::PrinterSim& add(const std::string& model, int com, const std::string& hardwareId = {},
-                           void (*change)(qvsim::SimProfile&) = nullptr);
+                           const std::function<void(qvsim::SimProfile&)>& change = {});
     NoisePort& addNoise(int com);
     // Unplugs the printer: its pseudo-terminal closes and its port leaves the listing.
     void unplug(qvsim::PrinterSim& sim);

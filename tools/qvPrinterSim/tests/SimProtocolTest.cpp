@@ -204,6 +204,8 @@ TEST_F(SimOnPty, FaultsReplaceTheAnswer) {
     error.status = 3;  // low voltage
     SimFault stale = fault(SimFault::Kind::Stale);
     stale.bytes = hex("55 55 DB 01 02 D8 AA AA");
+    SimFault replace = fault(SimFault::Kind::Replace);
+    replace.bytes = hex("55 55 C2 01 07 C4 AA AA");
     const FaultCase cases[] = {
         {"error frame", error, kConnect, "55 55 DB 01 03 D9 AA AA"},
         {"no-support frame", fault(SimFault::Kind::NoSupport), kConnect, "55 55 00 01 C1 C0 AA AA"},
@@ -214,6 +216,7 @@ TEST_F(SimOnPty, FaultsReplaceTheAnswer) {
         {"stale bytes before the answer", stale, kConnect, "55 55 DB 01 02 D8 AA AA 55 55 C2 01 01 C2 AA AA"},
         {"stale default: an old page-start answer", fault(SimFault::Kind::Stale), kConnect,
          "55 55 04 01 01 04 AA AA 55 55 C2 01 01 C2 AA AA"},
+        {"bytes in place of the answer", replace, kConnect, "55 55 C2 01 07 C4 AA AA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,6 +302,7 @@ TEST(SimFaultText, Parse) {
         {"split:40:3:20", true, SimFault::Kind::Split, 0x40, 3, 20, ""},
         {"stale:any:1:55AA", true, SimFault::Kind::Stale, -1, 1, 0, "55 AA"},
         {"refuse:03", true, SimFault::Kind::Refuse, 0x03, 1, 0, ""},
+        {"answer:21:5:5555220102", true, SimFault::Kind::Replace, 0x21, 5, 0, "55 55 22 01 02"},
         {"boom", false, {}, 0, 0, 0, ""},
         {"error:0x100", false, {}, 0, 0, 0, ""},
         {"error:03:0", false, {}, 0, 0, 0, ""},

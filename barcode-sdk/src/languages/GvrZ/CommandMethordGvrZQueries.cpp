@@ -54,6 +54,7 @@ struct FileListing {
     int first = 0;
     int second = 0;
     std::vector<std::string> names;  // at most kMaxNames, each at most 259 characters
+    unsigned int dropped = 0;        // names beyond kMaxNames
 };
 
 // Walks a "^HW" listing: "*" lines name files, "-" lines carry numbers (the second and third fill
@@ -84,7 +85,11 @@ FileListing parseListing(const unsigned char* bytes, unsigned int length) {
         if (c != '\n') continue;
         if (state == Name) {
             const std::string name = line.substr(0, line.find_first_of(" \r\n"));
-            if (!name.empty() && out.names.size() < kMaxNames) out.names.push_back(name.substr(0, kNameSlot - 1));
+            if (!name.empty() && out.names.size() < kMaxNames) {
+                out.names.push_back(name.substr(0, kNameSlot - 1));
+            } else if (!name.empty()) {
+                ++out.dropped;
+            }
         } else if (dashes == 2) {
             out.first = std::atoi(line.c_str());
         } else if (dashes == 3) {
@@ -161,6 +166,9 @@ int CommandMethordGvrZ::listNames(const char* pattern, bool (*keep)(const std::s
     unsigned int length = 0;
     Reply reply(queryUntilMarker(commandText("^XA^HW%s^XZ\r\n", pattern).c_str(), &length, "\x03"));
     const FileListing listing = parseListing(reply.get(), length);
+    if (listing.dropped)
+        bsdk::logNote(kCls, "readFileListing",
+                      ("the listing names more than 100 files: " + std::to_string(listing.dropped) + " dropped.").c_str());
     unsigned int kept = 0;
     for (const auto& name : listing.names) {
         if (!keep(name)) continue;

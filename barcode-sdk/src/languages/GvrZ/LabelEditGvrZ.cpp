@@ -2,19 +2,12 @@
 
 #include "valdric/CImage.h"
 
-namespace {
 // What GvrZ does differently from the other languages in label editing.
-LabelEditTraits traits() {
-    LabelEditTraits t;
-    t.refused = LabelEditTraits::ClearPrintBuffer | LabelEditTraits::EnglishFont;
-    t.nullImageReason = "image is NULL.";
-    t.quietBarcodeAndEndFormat = true;
-    return t;
-}
-}  // namespace
-
 LabelEditGvrZ::LabelEditGvrZ(Printer* printer, PrinterLanguage language)
-    : LabelEditLanguage(printer, language, "LabelEditGvrZ", traits()) {}
+    : LabelEditLanguage(printer, language, "LabelEditGvrZ",
+                        {.refused = LabelEditTraits::ClearPrintBuffer | LabelEditTraits::EnglishFont,
+                         .nullImageReason = "image is NULL.",
+                         .quietBarcodeAndEndFormat = true}) {}
 
 void LabelEditGvrZ::printImage(int x, int y, StoredGraphicFile image_name) {
     const char* op = "printImage";

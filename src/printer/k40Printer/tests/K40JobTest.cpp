@@ -162,7 +162,8 @@ TEST_F(K40Bench, UnplugMidPage) {
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(3, 50, ""); });
-    // The second page under way means the first copy's end was answered and counted.
+    // The second copy starts only once the first is confirmed, so at least one has been
+    // counted when the line goes.
     ASSERT_TRUE(sim->waitForPages(2, 5000));
     sim->stop();
     worker.join();
