@@ -1,6 +1,6 @@
 // The whole print path: a WebSocket client on loopback, the qvPrinter program, the printer
 // library, a pseudo-terminal and a simulated printer, for one label of three copies: on the first
-// generation (every copy sent), and on the third generation sent once with its copy count or
+// and second generations (every copy sent), and on the third generation sent once with its copy count or
 // once per copy (a printer whose one-pass limit is below the label's rows). Host pacing and the
 // worker's settle wait are scaled away (QV_TIME_SCALE), the simulated printer prints a copy in
 // 1 ms, so the figures are the host's own cost. Reports pages per second, host CPU milliseconds
@@ -284,6 +284,13 @@ void BM_PrintPagePath(benchmark::State& state, const std::string& picture) {
 }
 BENCHMARK_CAPTURE(BM_PrintPagePath, BMP, labelBmp())->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_PrintPagePath, PNG, labelPng())->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The second generation: every copy goes over the wire, each confirmed by the page counter.
+void BM_SecondGeneration(benchmark::State& state) {
+    static PrintPath path({"K6T", 2, 0, 10});
+    printPages(state, path, labelBmp());
+}
+BENCHMARK(BM_SecondGeneration)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The third generation, the label within the printer's one-pass limit: sent once.
 void BM_ThirdGenerationOnePass(benchmark::State& state) {

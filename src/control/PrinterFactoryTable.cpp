@@ -13,6 +13,7 @@
 #include "src/printer/qvPrinter/CqvPrinter.h"
 #include "src/printer/r7Printer/Cr7Printer.h"
 #include "src/printer/r7tPrinter/CR7TPrinter.h"
+#include "src/printer/V2/K6TPrinter/cK6tV2.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
         // The generic first-generation command set.
         {"CqvPrinter", {"K6T"}, [](const ProbeFacts& f) { return version(f, 1); }, A::Build, make<CqvPrinter>, "K6T"},
         {"CqvPrinter", {"V9"}, [](const ProbeFacts& f) { return version(f, 1); }, A::Build, make<CqvPrinter>, "V9"},
+        // The second generation.
+        {"cK6tV2", {"K6T"}, [](const ProbeFacts& f) { return version(f, 2); }, A::Build, make<cK6tV2>, "K6T"},
+        {"cK6tV2", {"V9"}, [](const ProbeFacts& f) { return version(f, 2); }, A::Build, make<cK6tV2>, "V9"},
         // The first-generation K40 family.
         {"Ck40Printer", {"K40"}, [](const ProbeFacts& f) { return f.typeCode == kK40Code; }, A::Build,
          make<Ck40Printer>, "K40"},

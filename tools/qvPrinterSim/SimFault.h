@@ -41,8 +41,8 @@ struct SimFault {
     // answer (Replace); command "any" or a hex byte ("0x03", "c1"); ARG the status (error),
     // milliseconds (late, split) or hex bytes (stale, answer). The page-status faults:
     // "pagestatus:STATUS[:TIMES]", "statuslength:LEN[:TIMES]", "notready:POLLS",
-    // "counter-jump:STEP", "counter-stuck"; and "resend:ROW[:TIMES]" (numbers decimal). Nothing
-    // for a malformed text.
+    // "counter-jump:STEP", "counter-stuck"; "resend:ROW[:TIMES]" (numbers decimal) and
+    // "tag-no-epc". Nothing for a malformed text.
     static std::optional<SimFault> parse(const std::string& text);
 };
 

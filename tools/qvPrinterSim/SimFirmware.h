@@ -69,6 +69,8 @@ public:
     // The page height the host announced (rows), and whether a page is open.
     void setPageHeight(int rows);
     int pageHeight() const { return m_height; }
+    // The page width the host announced (dots): the rebuilt page is that wide even when blank.
+    void setPageWidth(int dots) { m_bytesPerRow = (dots + 7) / 8; }
     bool inPage() const { return m_inPage; }
     // Keeps rows [row, row + count) of the open page (bytes null: blank rows), noting host
     // mistakes; false when nothing could be kept (count below 1).

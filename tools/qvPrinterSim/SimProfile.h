@@ -90,6 +90,8 @@ struct SimProfile {
     } pageStatusFaults;
     // The page counter no longer rises (fault counter-stuck).
     bool counterStuck = false;
+    // Second-generation K40: the head mode of the connection information (0xDE data byte 7).
+    uint8_t headMode = 0;
 
     static std::optional<SimProfile> find(const std::string& model);
     static std::vector<std::string> models();

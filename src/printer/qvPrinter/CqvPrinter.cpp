@@ -28,12 +28,6 @@ CqvPrinter::~CqvPrinter() {
     freeFirmware();
 }
 
-void CqvPrinter::dropPageData() {
-    // The rows stay: a stop sizes its wait by the last page.
-    std::free(m_pictureData);
-    m_pictureData = nullptr;
-}
-
 bool CqvPrinter::startJob(int32_t, int32_t) {
     flags().jobStarted.exchange(true);
     m_jobStarted = true;
@@ -41,7 +35,7 @@ bool CqvPrinter::startJob(int32_t, int32_t) {
 }
 
 bool CqvPrinter::startPage() {
-    dropPageData();
+    releasePageRaster();
     return true;
 }
 
