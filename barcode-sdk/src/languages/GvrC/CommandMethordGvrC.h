@@ -81,7 +81,8 @@ public:
     static int ratioCode(unsigned int narrow, unsigned int wide);
     // The check value of a "! CISDF" download: the 16-bit two's complement of the byte sum.
     static unsigned int checkValue(const unsigned char* bytes, unsigned int length);
-    // The first words of a "! U1 DIR" listing's file lines (at most kMaxNames).
+    // The first words of a "! U1 DIR" listing's file lines (at most kMaxNames), whole: the
+    // extension test sees the full name, the slot copy cuts it.
     static std::vector<std::string> directoryNames(const unsigned char* reply, unsigned int length);
 
 private:

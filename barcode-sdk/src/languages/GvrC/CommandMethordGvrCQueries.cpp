@@ -131,7 +131,7 @@ std::vector<std::string> CommandMethordGvrC::directoryNames(const unsigned char*
             ++dropped;
             continue;
         }
-        names.emplace_back(reinterpret_cast<const char*>(reply + at), std::min(end - at, kNameSlot - 1));
+        names.emplace_back(reinterpret_cast<const char*>(reply + at), end - at);  // cut to its slot when copied
     }
     if (dropped)
         bsdk::logNote(kCls, "directoryNames",

@@ -86,8 +86,8 @@ public:
     int cmdGetPrintPcsNum(int) override { return 0; }
     int cmdReadCount(int*, int*, char*) override { return 0; }
 
-    // The names of a "~!F" reply: each run of bytes before a CR (at most kMaxNames, each at most
-    // 259 characters); bytes after the last CR are no name.
+    // The names of a "~!F" reply: each run of bytes before a CR (at most kMaxNames, whole: the
+    // slot copy cuts them); bytes after the last CR are no name.
     static std::vector<std::string> fileNames(const unsigned char* reply, unsigned int length);
 
 private:

@@ -121,7 +121,7 @@ std::vector<std::string> CommandMethordGvrT::fileNames(const unsigned char* repl
         if (at < i && reply[at] == '\n') ++at;  // the LF of the line before
         if (i > at) {
             if (names.size() < kMaxNames)
-                names.emplace_back(reinterpret_cast<const char*>(reply + at), std::min(i - at, kNameSlot - 1));
+                names.emplace_back(reinterpret_cast<const char*>(reply + at), i - at);  // cut to its slot when copied
             else
                 ++dropped;
         }
