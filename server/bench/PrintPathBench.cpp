@@ -1,10 +1,13 @@
 // The whole print path: a WebSocket client on loopback, the qvPrinter program, the printer
-// library, a pseudo-terminal and the simulated first-generation printer. Host pacing and the
-// worker's settle wait are scaled away (QV_TIME_SCALE), so the figures are the host's own cost.
-// Reports pages per second, host CPU milliseconds per page (server process plus this process,
-// which runs the simulator), the page's bytes on the wire and their transfer time at 230400 baud,
-// and the time from sending "commitJob" to the page's first byte at the printer. The page's
-// picture goes once as BMP and once as PNG.
+// library, a pseudo-terminal and a simulated printer, for one label of three copies: on the first
+// and second generations (every copy sent), and on the third generation sent once with its copy count or
+// once per copy (a printer whose one-pass limit is below the label's rows). Host pacing and the
+// worker's settle wait are scaled away (QV_TIME_SCALE), the simulated printer prints a copy in
+// 1 ms, so the figures are the host's own cost. Reports pages per second, host CPU milliseconds
+// per page (server process plus this process, which runs the simulator), the page's bytes on
+// the wire and their transfer time at 230400 baud, and the time from sending "commitJob" to the
+// page's first byte at the printer. The first generation's page picture goes once as BMP and
+// once as PNG.
 //
 // The scaled clock also runs the server's 500 ms progress poll a thousand times as often, a cost
 // no real page carries: the idle cost of that polling is measured before the pages and taken off
@@ -16,7 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -110,22 +112,48 @@ double selfCpuMs() {
     return (u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6) * 1000.0;
 }
 
+std::string compact(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') out += c;
+    return out;
+}
+
 size_t wireBytes(const qvsim::PrinterSim& sim) {
     size_t n = 0;
     for (const auto& f : sim.frames()) n += f.raw.size();
     return n;
 }
 
-// The running path, set up once for the whole program.
+// One simulated printer and the label's copy count.
+struct Profile {
+    const char* model;
+    uint8_t protocol;
+    uint16_t pageRowLimit;  // third generation: the longest page sent once with its copy count
+    int com;
+};
+
+constexpr int kCopies = 3;
+
+// The running path of one profile, set up once for the whole program.
 struct PrintPath {
-    qvsim::PrinterSim sim{*qvsim::SimProfile::find("K6T")};
     fs::path portMap = fs::temp_directory_path() / ("qvbench_ports." + std::to_string(::getpid()));
+    qvsim::PrinterSim sim;
     std::unique_ptr<BenchServer> server;
     BenchWsClient ws;
     std::string error;
 
-    PrintPath() {
-        if (!sim.start(7, portMap.string())) {
+    static qvsim::SimProfile simProfile(const Profile& p) {
+        qvsim::SimProfile s = *qvsim::SimProfile::find(p.model);
+        s.protocol = p.protocol;
+        s.pageRowLimit = p.pageRowLimit;
+        s.copyMs = 1;
+        return s;
+    }
+
+    explicit PrintPath(const Profile& profile) : sim(simProfile(profile)) {
+        portMap += "." + std::to_string(profile.com);
+        if (!sim.start(profile.com, portMap.string())) {
             error = "simulator did not start";
             return;
         }
@@ -136,7 +164,7 @@ struct PrintPath {
             return;
         }
         // The connection selects the first printer found; the list request confirms there is one.
-        if (ask("{\"apiName\":\"getAllPrinters\",\"parameter\":{}}", "getAllPrinters").find("K6T") ==
+        if (ask("{\"apiName\":\"getAllPrinters\",\"parameter\":{}}", "getAllPrinters").find(profile.model) ==
             std::string::npos)
             error = "the simulated printer is not listed";
     }
@@ -172,14 +200,15 @@ struct PrintPath {
 
     std::string await(const std::string& until) {
         std::string text;
+        // Notices come in the styled form too ("key" : value): compared without white space.
+        const std::string wanted = compact(until);
         while (ws.receive(text, 20000))
-            if (text.find(until) != std::string::npos) return text;
+            if (compact(text).find(wanted) != std::string::npos) return text;
         return {};
     }
 };
 
-void BM_PrintPagePath(benchmark::State& state, const std::string& picture) {
-    static PrintPath path;
+void printPages(benchmark::State& state, PrintPath& path, const std::string& picture) {
     if (!path.error.empty()) {
         state.SkipWithError(path.error.c_str());
         return;
@@ -192,15 +221,18 @@ void BM_PrintPagePath(benchmark::State& state, const std::string& picture) {
     const std::string page = "{\"apiName\":\"commitJob\",\"parameter\":{\"printData\":" + label +
                              ",\"printerImageProcessingInfo\":{\"width\":" + std::to_string(kWidthMm) +
                              ",\"height\":" + std::to_string(kHeightMm) +
-                             ",\"orientation\":0,\"margin\":[0,0,0,0],\"printQuantity\":1}}}";
+                             ",\"orientation\":0,\"margin\":[0,0,0,0],\"printQuantity\":" +
+                             std::to_string(kCopies) + "}}}";
     // A printer without a density setting first reports that, then starts: wait for the start.
-    if (path.ask("{\"apiName\":\"startJob\",\"parameter\":{\"count\":100000000,\"printDensity\":8,"
+    // (The third generation carries the job's page count in 16 bits.)
+    if (path.ask("{\"apiName\":\"startJob\",\"parameter\":{\"count\":60000,\"printDensity\":3,"
                  "\"printLabelType\":1,\"printMode\":1}}",
                  "startJob ok!")
             .empty()) {
         state.SkipWithError("startJob refused");
         return;
     }
+    const std::string lastCopy = "\"onPrintPageCompleted\":" + std::to_string(kCopies);
     path.measureIdle();
     const size_t bytesBefore = wireBytes(path.sim);
     const double cpuBefore = path.hostCpuMs();
@@ -210,7 +242,7 @@ void BM_PrintPagePath(benchmark::State& state, const std::string& picture) {
     for (auto _ : state) {
         sentAt.push_back(platform::Clock::tickMs());
         path.ws.sendText(page);
-        if (path.await("onPrintPageCompleted").empty()) {
+        if (path.await(lastCopy).empty()) {
             state.SkipWithError("no page notice");
             break;
         }
@@ -234,6 +266,7 @@ void BM_PrintPagePath(benchmark::State& state, const std::string& picture) {
             }
     }
     const double bytesPerPage = double(wireBytes(path.sim) - bytesBefore) / double(pages);
+    state.counters["copies_per_page"] = kCopies;
     const double rawPerPage = cpuMs / double(pages);
     state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
     state.counters["host_cpu_ms_per_page_raw"] = rawPerPage;
@@ -243,8 +276,35 @@ void BM_PrintPagePath(benchmark::State& state, const std::string& picture) {
     state.counters["wire_ms_at_230400"] = bytesPerPage * kBitsPerByte / kBaud * 1000.0;
     if (timed > 0) state.counters["first_byte_ms"] = firstByteMs / timed;
 }
+
+// The first generation: every copy goes over the wire.
+void BM_PrintPagePath(benchmark::State& state, const std::string& picture) {
+    static PrintPath path({"K6T", 1, 0, 7});
+    printPages(state, path, picture);
+}
 BENCHMARK_CAPTURE(BM_PrintPagePath, BMP, labelBmp())->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_PrintPagePath, PNG, labelPng())->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The second generation: every copy goes over the wire, each confirmed by the page counter.
+void BM_SecondGeneration(benchmark::State& state) {
+    static PrintPath path({"K6T", 2, 0, 10});
+    printPages(state, path, labelBmp());
+}
+BENCHMARK(BM_SecondGeneration)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The third generation, the label within the printer's one-pass limit: sent once.
+void BM_ThirdGenerationOnePass(benchmark::State& state) {
+    static PrintPath path({"K40", 3, 1000, 8});
+    printPages(state, path, labelBmp());
+}
+BENCHMARK(BM_ThirdGenerationOnePass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The third generation, the label beyond the printer's one-pass limit: sent once per copy.
+void BM_ThirdGenerationPassPerCopy(benchmark::State& state) {
+    static PrintPath path({"K40", 3, 100, 9});
+    printPages(state, path, labelBmp());
+}
+BENCHMARK(BM_ThirdGenerationPassPerCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

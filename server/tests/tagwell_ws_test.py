@@ -241,7 +241,7 @@ class BoxBeside(unittest.TestCase):
         shutil.rmtree(self.program, ignore_errors=True)
 
     def start(self, tagwell):
-        for name in ("qvPrinter", "libqvPrinterSdk.so", "libqvImageSdk.so", "libUHFReader18.so"):
+        for name in ("qvPrinter", "libqvPrinterSdk.so", "libTolvprint.so", "libqvImageSdk.so", "libUHFReader18.so"):
             shutil.copy(os.path.join(BIN, name), self.program)
         if tagwell:
             shutil.copy(tagwell, os.path.join(self.program, "libTagwell.so"))

@@ -6,10 +6,14 @@
 #include "src/printer/cPrinter.h"
 #include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
 #include "src/printer/k40Printer/Ck40Printer.h"
+#include "src/printer/V3/K40Printer/cK40V3.h"
+#include "src/printer/V3/K6TPrinter/cK6tV3.h"
+#include "src/printer/V3/K805Printer/cK805V3.h"
 #include "src/printer/k52Printer/Ck52Printer.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 #include "src/printer/r7Printer/Cr7Printer.h"
 #include "src/printer/r7tPrinter/CR7TPrinter.h"
+#include "src/printer/V2/K6TPrinter/cK6tV2.h"
 
 namespace {
 
@@ -19,6 +23,8 @@ std::unique_ptr<cPrinter> make() {
 }
 
 bool version(const ProbeFacts& f, int v) { return f.version == v; }
+// The third generation: any protocol generation the first two do not claim.
+bool thirdGeneration(const ProbeFacts& f) { return f.version != 1 && f.version != 2; }
 
 constexpr int kK805Code = 0x0B00;
 constexpr int kK40Code = 0x0301;  // the K40 of its own command rows, at any protocol generation
@@ -32,11 +38,20 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
         // The generic first-generation command set.
         {"CqvPrinter", {"K6T"}, [](const ProbeFacts& f) { return version(f, 1); }, A::Build, make<CqvPrinter>, "K6T"},
         {"CqvPrinter", {"V9"}, [](const ProbeFacts& f) { return version(f, 1); }, A::Build, make<CqvPrinter>, "V9"},
+        // The second generation.
+        {"cK6tV2", {"K6T"}, [](const ProbeFacts& f) { return version(f, 2); }, A::Build, make<cK6tV2>, "K6T"},
+        {"cK6tV2", {"V9"}, [](const ProbeFacts& f) { return version(f, 2); }, A::Build, make<cK6tV2>, "V9"},
         // The first-generation K40 family.
         {"Ck40Printer", {"K40"}, [](const ProbeFacts& f) { return f.typeCode == kK40Code; }, A::Build,
          make<Ck40Printer>, "K40"},
         {"Ck40M5QPrinter", {"K40"}, [](const ProbeFacts& f) { return f.typeCode != kK40Code && version(f, 1); },
          A::Build, make<Ck40M5QPrinter>, "K40"},
+        // The third generation.
+        {"cK6tV3", {"K6T", "V9"}, thirdGeneration, A::Build, make<cK6tV3>, nullptr},
+        {"cK40V3", {"K40"}, [](const ProbeFacts& f) { return f.typeCode != kK40Code && thirdGeneration(f); },
+         A::Build, make<cK40V3>, "K40"},
+        {"cK805V3", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && version(f, 3); }, A::Build,
+         make<cK805V3>, "K805"},
         // The first-generation R7 before firmware 3.0 (the firmware is read only for such a probe).
         {"Cr7Printer", {"R7", "R7T"},
          [](const ProbeFacts& f) { return version(f, 1) && f.typeCode != kR7TCode && f.firmwareVersion() < 3.0; },

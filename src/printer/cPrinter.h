@@ -35,6 +35,8 @@ public:
     static constexpr size_t kReplyBufferSize = 512;
     // Bytes of a reply that logReceivedBytes writes.
     static constexpr size_t kLoggedReplyBytes = 56;
+    // Rows a page may have: the page size and row indexes travel in two bytes.
+    static constexpr int kMaxPageRows = 65535;
 
     cPrinter();
     virtual ~cPrinter();
@@ -82,6 +84,8 @@ public:
     virtual std::string getConnectPrinter();  // base: a copy of m_name
     virtual bool getSpeedScope(std::string* json);
     virtual bool getDensityScope(std::string* json);
+    // The page as a 32-bit bitmap, for the spooler printers: bitmap is a PageBitmap** whose
+    // pointer the printer clears when it takes the page over (the caller frees it otherwise).
     virtual bool drawImageBitmap(void* bitmap, int32_t height, int32_t width);
     // Takes ownership of raster (rows of (width+7)/8 bytes), whatever the result.
     virtual bool drawImage(unsigned char* raster, int32_t rows, int32_t width);
@@ -239,6 +243,24 @@ protected:
 
     // Frees the held page raster, if any.
     void dropPicture();
+
+    // --- bodies the printer classes of the maker's protocols share (cPrinterCommonBodies.cpp) ---
+    // Print mode: only mode 1 is taken (without a frame); another records -3 "no support!".
+    bool takeModeOne(int mode);
+    bool reportModeOne(int* mode);
+    // Raw bytes through the port under the exchange lock. receiveRawData: the object's 128-byte
+    // buffer with what came within two short reads, or null (22 nothing came, 23 no port).
+    unsigned char* receiveRawData();
+    // Writes length bytes as they are; -3 for a bad buffer, 23 without a port.
+    bool sendRawData(const unsigned char* data, int length);
+    // The fixed speed and density scope documents (1 to 5).
+    static bool fixedSpeedScope(std::string* json);
+    static bool fixedDensityScope(std::string* json);
+    // Keeps the page raster (taking ownership whatever the result): 22 while a page is held
+    // (startPage first), 24 for no raster, an empty size or more than kMaxPageRows rows.
+    bool keepPageRaster(unsigned char* raster, int32_t rows, int32_t width);
+    // Frees the raster of the last page; its size stays, a stop sizes its wait by it.
+    void releasePageRaster();
     // True when the object has a port that is open.
     bool hasOpenPort() const;
     // Lets go of the port; the last user closes it (now, when no other thread is using it).

@@ -28,6 +28,10 @@ serial::Timeout commandTimeout(int timeoutMs) {
 
 void recordDisconnect() { cPrinter::setPrintLastError(false, 23, "printer disconnect!"); }
 
+size_t findMarker(const std::string& bytes, size_t from, uint8_t value) {
+    return ReplyJudge::findMarker(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), from, value);
+}
+
 // A frame beyond the builder's area would overrun the printer's receive buffer.
 bool frameTooLong(const std::vector<uint8_t>& frame) {
     if (frame.size() <= cPrinter::kMaxFrameSize) return false;
@@ -135,20 +139,25 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
             setAsideReports(received, false);
         };
         readMore();
-        std::string hex = toHexString(received);
 
         for (int i = 0; received.size() <= 2;) {
             readMore();
             if (++i == kMaxReReads) return kSendNoFrame;
         }
-        hex = toHexString(received);
-        if (hex.find("5555") == std::string::npos) {
-            QV_LOG_ERROR << gbkText("没有帧头:") << hex;
+        // The markers are searched on byte borders: in the hex text "5555" or "AAAA" also shows
+        // across two bytes (0A AA A0), which would end the read before the real tail came.
+        const size_t head = findMarker(received, 0, 0x55);
+        if (head == received.size()) {
+            QV_LOG_ERROR << gbkText("没有帧头:") << toHexString(received);
             return kSendNoFrame;
         }
-        for (int i = 0; hex.find("AAAA") == std::string::npos;) {
+        // Reports set aside while reading may move the head: it is found again each time.
+        const auto tailMissing = [&] {
+            const size_t at = findMarker(received, 0, 0x55);
+            return at == received.size() || findMarker(received, at + 2, 0xAA) == received.size();
+        };
+        for (int i = 0; tailMissing();) {
             readMore();
-            hex = toHexString(received);
             if (++i == kMaxReReads) {
                 QV_LOG_ERROR << gbkText("没有找到帧尾");
                 return kSendNoFrame;
@@ -161,7 +170,7 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
         const ReplyJudge::Verdict v = ReplyJudge::judge(bytes, received.size());
         if (v.result == ReplyJudge::ErrorFrame) {
             setPrinterStatusError(v.status);
-            QV_LOG_ERROR << hex;
+            QV_LOG_ERROR << toHexString(received);
             QV_LOG_ERROR << "----->error code:" << std::hex << LastError::code();
             return kSendRefused;
         }

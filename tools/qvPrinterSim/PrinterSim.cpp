@@ -55,7 +55,8 @@ bool PrinterSim::start(int com, const std::string& portMap) {
         return false;
     }
     cfmakeraw(&tio);
-    cfsetspeed(&tio, B230400);
+    // A speed no host uses, so that lineSettings() shows what the host set.
+    cfsetspeed(&tio, B9600);
     if (tcsetattr(m_slave, TCSANOW, &tio) != 0 || pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         stop();
         return false;
@@ -89,14 +90,57 @@ void PrinterSim::stop() {
     }
 }
 
+PrinterSim::LineSettings PrinterSim::lineSettings() const {
+    LineSettings l;
+    termios tio{};
+    if (m_slave < 0 || tcgetattr(m_slave, &tio) != 0) return l;
+    static const std::pair<speed_t, uint32_t> kSpeeds[] = {
+        {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
+        {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+    };
+    const speed_t speed = cfgetospeed(&tio);
+    for (const auto& [code, baud] : kSpeeds)
+        if (code == speed) l.baud = baud;
+    switch (tio.c_cflag & CSIZE) {
+    case CS5: l.dataBits = 5; break;
+    case CS6: l.dataBits = 6; break;
+    case CS7: l.dataBits = 7; break;
+    default: l.dataBits = 8; break;
+    }
+    l.parity = !(tio.c_cflag & PARENB) ? 'N' : (tio.c_cflag & PARODD) ? 'O' : 'E';
+    l.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
+    l.hardwareFlow = (tio.c_cflag & CRTSCTS) != 0;
+    l.softwareFlow = (tio.c_iflag & (IXON | IXOFF)) != 0;
+    return l;
+}
+
 void PrinterSim::inject(const SimFault& fault) {
     std::lock_guard<std::mutex> g(m_lock);
+    // The printer-state faults change the printer itself, not one answer.
+    SimProfile& p = m_firmware.profile();
+    auto& ps = p.pageStatusFaults;
+    switch (fault.kind) {
+    case SimFault::Kind::PageStatus:
+        ps.status = fault.status;
+        ps.statusTimes = fault.times;
+        return;
+    case SimFault::Kind::StatusLength:
+        ps.length = fault.status;
+        ps.lengthTimes = fault.times;
+        return;
+    case SimFault::Kind::NotReady: ps.notReadyPolls = fault.times; return;
+    case SimFault::Kind::CounterJump: ps.counterJump = fault.status; return;
+    case SimFault::Kind::CounterStuck: p.counterStuck = true; return;
+    default: break;
+    }
     m_faults.push_back(fault);
 }
 
 void PrinterSim::clearFaults() {
     std::lock_guard<std::mutex> g(m_lock);
     m_faults.clear();
+    m_firmware.profile().pageStatusFaults = {};
+    m_firmware.profile().counterStuck = false;
 }
 
 void PrinterSim::sendUnsolicited(const Bytes& bytes) {
@@ -193,8 +237,20 @@ std::vector<PrinterSim::Chunk> PrinterSim::respond(const SimFrame& frame) {
 }
 
 std::vector<PrinterSim::Chunk> PrinterSim::answerWithFaults(const SimFrame& frame, const SimFirmware::Reply& reply) {
+    auto isResend = [](const SimFault& f) { return f.kind == SimFault::Kind::Resend; };
+    if (reply.answer.size() > 2 && reply.answer[2] == SimFirmware::kPauseAnswer) {
+        // A pause answer that asks for the rows again from the fault's row.
+        auto resend = std::find_if(m_faults.begin(), m_faults.end(), isResend);
+        if (resend != m_faults.end()) {
+            const int row = resend->row;
+            if (--resend->times <= 0) m_faults.erase(resend);
+            m_firmware.forgetRowsFrom(row);
+            return {{0, SimFirmware::resendAnswer(row)}};
+        }
+    }
     auto fault = m_faults.begin();
-    while (fault != m_faults.end() && fault->command && *fault->command != frame.command) ++fault;
+    while (fault != m_faults.end() && (isResend(*fault) || (fault->command && *fault->command != frame.command)))
+        ++fault;
     if (fault == m_faults.end()) return {{0, reply.answer}};
     SimFault f = *fault;
     if (--fault->times <= 0) m_faults.erase(fault);
@@ -210,6 +266,12 @@ std::vector<PrinterSim::Chunk> PrinterSim::answerWithFaults(const SimFrame& fram
         const auto half = a.begin() + static_cast<long>(a.size() / 2);
         return {{0, Bytes(a.begin(), half)}, {delay, Bytes(half, a.end())}};
     }
+    case SimFault::Kind::PageStatus:
+    case SimFault::Kind::StatusLength:
+    case SimFault::Kind::NotReady:
+    case SimFault::Kind::CounterJump:
+    case SimFault::Kind::CounterStuck:
+    case SimFault::Kind::Resend: break;  // taken by inject() and above
     case SimFault::Kind::Stale: {
         Bytes b = f.bytes.empty() ? defaultStale() : f.bytes;
         b.insert(b.end(), reply.answer.begin(), reply.answer.end());

@@ -2,6 +2,7 @@
 
 #include "tools/qvPrinterSim/SimDialect.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <utility>
@@ -10,7 +11,6 @@ namespace qvsim {
 namespace {
 
 constexpr uint8_t kNoSupport = 0x00;
-constexpr uint8_t kPauseAnswer = 0xD3;
 constexpr uint8_t kStatusAnswer = 0xDD;
 constexpr uint8_t kRfidAnswer = 0xDE;
 constexpr size_t kStatusDataBytes = 10;  // the host reads the cover state and power at data bytes 8 and 9
@@ -114,6 +114,14 @@ SimFirmware::Reply SimFirmware::pause(int lastRow) {
     Bytes busy = d;
     busy[2] = 0;
     return {SimFrame::build(kPauseAnswer, d), SimFrame::build(kPauseAnswer, busy)};
+}
+
+Bytes SimFirmware::resendAnswer(int row) {
+    return SimFrame::build(kPauseAnswer, {static_cast<uint8_t>(row >> 8), static_cast<uint8_t>(row), 2});
+}
+
+void SimFirmware::forgetRowsFrom(int row) {
+    for (size_t r = static_cast<size_t>(std::max(row, 0)); r < m_rows.size(); ++r) m_rows[r].reset();
 }
 
 std::optional<SimFirmware::Reply> SimFirmware::connect(const SimFrame&) {

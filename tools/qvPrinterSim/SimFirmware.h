@@ -58,12 +58,19 @@ public:
     static Reply noSupport(uint8_t command);
     // The 200-row pause answer for the window whose last row is lastRow.
     static Reply pause(int lastRow);
+    static constexpr uint8_t kPauseAnswer = 0xD3;
+    // The pause answer that asks for the rows again from row (D3 [row, 02]).
+    static Bytes resendAnswer(int row);
+    // Drops the rows of the open page from row on: the host sends them again.
+    void forgetRowsFrom(int row);
     void problem(std::string text);
     // Starts a page (a page start inside a page drops the unfinished one, as a problem).
     void beginPage();
     // The page height the host announced (rows), and whether a page is open.
     void setPageHeight(int rows);
     int pageHeight() const { return m_height; }
+    // The page width the host announced (dots): the rebuilt page is that wide even when blank.
+    void setPageWidth(int dots) { m_bytesPerRow = (dots + 7) / 8; }
     bool inPage() const { return m_inPage; }
     // Keeps rows [row, row + count) of the open page (bytes null: blank rows), noting host
     // mistakes; false when nothing could be kept (count below 1).

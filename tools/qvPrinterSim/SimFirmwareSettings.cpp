@@ -54,8 +54,10 @@ std::optional<SimFirmware::Reply> SimFirmware::updateStart(const SimFrame& f) { 
 std::optional<SimFirmware::Reply> SimFirmware::startUpdate(const SimFrame& f) {
     if (f.data.size() != 2) return noSupport(f.command);
     Reply r = acknowledge(f.command);
-    r.followUp =
-        m_update.start(m_profile.firmware[0] >= 2 ? SimUpdate::Check::Crc : SimUpdate::Check::Xor, f.command);
+    Bytes first = m_update.start(m_profile.firmware[0] >= 2 ? SimUpdate::Check::Crc : SimUpdate::Check::Xor,
+                                 f.command, m_profile.blockRequests);
+    // Without the go-ahead the host never hears from the printer again.
+    if (!m_profile.noGoAhead) r.followUp = std::move(first);
     return r;
 }
 

@@ -59,6 +59,39 @@ struct SimProfile {
     // Firmware update: judge every received image as bad; ask for block 0 again and again.
     bool rejectUpdate = false;
     bool repeatBlockRequests = false;
+    // Firmware update: the block numbers asked for, in this order, before the request past the
+    // end (empty: 0, 1, 2 ...); no go-ahead (0x90) after the announcement.
+    std::vector<int> blockRequests;
+    bool noGoAhead = false;
+
+    // The RFID consumable record (0x1A): given, refused (0x2A with one data byte 0), or unknown
+    // to the printer (the no-support frame).
+    enum class RfidRecord { Present, Refused, Unsupported };
+    RfidRecord rfidRecord = RfidRecord::Present;
+    // Photocell reading (0x50), text.
+    std::string photocell = "PC 512";
+
+    // Third generation: the hardware information (0xA5): the longest page printed in one pass
+    // with its copy count, and the ready level the host waits for; the ready level the page
+    // status reports; how long a copy takes to print (through the clock seam).
+    uint16_t pageRowLimit = 1000;
+    uint16_t readyThreshold = 0x0040;
+    uint16_t readyLevel = 0x0100;
+    uint32_t copyMs = 120;
+    // Third-generation page-status faults (pagestatus, statuslength, notready, counter-jump),
+    // each used up as the printer answers or counts.
+    struct PageStatusFaults {
+        uint8_t status = 0;
+        int statusTimes = 0;
+        int length = 8;
+        int lengthTimes = 0;
+        int notReadyPolls = 0;
+        int counterJump = 0;  // the next copy counted raises the counter by this much
+    } pageStatusFaults;
+    // The page counter no longer rises (fault counter-stuck).
+    bool counterStuck = false;
+    // Second-generation K40: the head mode of the connection information (0xDE data byte 7).
+    uint8_t headMode = 0;
 
     static std::optional<SimProfile> find(const std::string& model);
     static std::vector<std::string> models();

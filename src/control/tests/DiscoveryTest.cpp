@@ -27,18 +27,8 @@ protected:
     }
 
     // The list text, or "null".
-    std::string list() {
-        char* t = SDK_FN(lib, getAllPrinters)();
-        std::string s = t ? t : "null";
-        SDK_FN(lib, freeData)(t);
-        return s;
-    }
-    std::string connected() {
-        char* t = SDK_FN(lib, getConnectPrinter)();
-        std::string s = t ? t : "null";
-        SDK_FN(lib, freeData)(t);
-        return s;
-    }
+    std::string list() { return lib.printerList(); }
+    std::string connected() { return lib.connectedPrinter(); }
     bool select(const std::string& name, int port) {
         char buf[128] = {};
         std::strncpy(buf, name.c_str(), sizeof buf - 1);

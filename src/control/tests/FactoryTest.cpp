@@ -12,6 +12,9 @@
 #include "src/control/PrinterSelection.h"
 #include "src/control/PrinterSelector.h"
 #include "src/control/qvPrinterSdk.h"
+#include "src/printer/V3/K40Printer/cK40V3.h"
+#include "src/printer/V3/K6TPrinter/cK6tV3.h"
+#include "src/printer/V3/K805Printer/cK805V3.h"
 #include "src/printer/cPrinter.h"
 
 namespace {
@@ -42,6 +45,8 @@ TEST(PrinterFactory, RowsOfTheTable) {
     const Case cases[] = {
         {"K6T", 0x0100, 1, "CqvPrinter", A::Build, "K6T"},
         {"V9", 0x0101, 1, "CqvPrinter", A::Build, "V9"},
+        {"K6T", 0x0100, 2, "cK6tV2", A::Build, "K6T"},
+        {"V9", 0x0101, 2, "cK6tV2", A::Build, "V9"},
         {"K40", 0x0301, 1, "Ck40Printer", A::Build, "K40"},
         {"K40", 0x0301, 3, "Ck40Printer", A::Build, "K40"},
         {"K40", 0x0300, 1, "Ck40M5QPrinter", A::Build, "K40"},
@@ -56,6 +61,12 @@ TEST(PrinterFactory, RowsOfTheTable) {
         {"K805", 0x0B00, 0, "cPrinter", A::KeepProbe, "K805"},
         {"K805", 0x0B01, 3, "none", A::Skip, "K805"},
         {"K805", 0x0B01, 1, "none", A::Skip, "K805"},
+        // The third generation: any protocol the first two do not claim.
+        {"K6T", 0x0100, 3, "cK6tV3", A::Build, "K6T"},
+        {"V9", 0x0101, 4, "cK6tV3", A::Build, "V9"},
+        {"K40", 0x0300, 3, "cK40V3", A::Build, "K40"},
+        {"K805", 0x0B00, 3, "cK805V3", A::Build, "K805"},
+        {"K805", 0x0B00, 4, "cPrinter", A::KeepProbe, "K805"},
         {"", 0, 1, nullptr, A::Skip, nullptr},       // the printer gave no type we know
         {"k6t", 0x0100, 1, nullptr, A::Skip, nullptr},  // exact comparison
     };
@@ -76,6 +87,18 @@ TEST(PrinterFactory, RowsOfTheTable) {
         // The K52 family names the model from the probe's type code.
         EXPECT_EQ(row->takesTypeCode, std::string(c.className) == "Ck52Printer") << c.type;
     }
+}
+
+// The third-generation rows build the model classes themselves.
+TEST(PrinterFactory, ThirdGenerationModelClasses) {
+    const auto built = [](const char* type, int code) {
+        const FactoryRow* row = PrinterFactory::find(facts(type, code, 3));
+        return row && row->make ? row->make() : nullptr;
+    };
+    EXPECT_NE(dynamic_cast<cK40V3*>(built("K40", 0x0300).get()), nullptr);
+    EXPECT_NE(dynamic_cast<cK6tV3*>(built("K6T", 0x0100).get()), nullptr);
+    EXPECT_NE(dynamic_cast<cK6tV3*>(built("V9", 0x0101).get()), nullptr);
+    EXPECT_NE(dynamic_cast<cK805V3*>(built("K805", 0x0B00).get()), nullptr);
 }
 
 // The first-generation R7 family: the R7 class for a type code other than 0x0401 below firmware

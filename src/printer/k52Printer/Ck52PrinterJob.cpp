@@ -220,7 +220,7 @@ bool Ck52Printer::terminalPrint() {
     m_lastPageNumber.store(0);
     // A failure the page left must not hold back the print end.
     setPrintLastError(true, 0, "no error!");
-    dropPageData();
+    releasePageRaster();
     if (!qvSetPrintTerminal()) return failed("terminal print error!");
     m_jobState.exchange(kIdle);
     return true;

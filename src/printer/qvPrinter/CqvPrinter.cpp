@@ -28,12 +28,6 @@ CqvPrinter::~CqvPrinter() {
     freeFirmware();
 }
 
-void CqvPrinter::dropPageData() {
-    // The rows stay: a stop sizes its wait by the last page.
-    std::free(m_pictureData);
-    m_pictureData = nullptr;
-}
-
 bool CqvPrinter::startJob(int32_t, int32_t) {
     flags().jobStarted.exchange(true);
     m_jobStarted = true;
@@ -41,25 +35,12 @@ bool CqvPrinter::startJob(int32_t, int32_t) {
 }
 
 bool CqvPrinter::startPage() {
-    dropPageData();
+    releasePageRaster();
     return true;
 }
 
 bool CqvPrinter::drawImage(unsigned char* raster, int32_t rows, int32_t width) {
-    if (m_pictureData) {
-        std::free(raster);
-        setPrintLastError(false, 22, "startPage first!");
-        return false;
-    }
-    if (!raster || rows <= 0 || width <= 0 || rows > kMaxRows) {
-        std::free(raster);
-        setPrintLastError(false, 24, "wrong page size!");
-        return false;
-    }
-    m_pictureData = raster;
-    m_pageRows = rows;
-    m_pageWidth = width;
-    return true;
+    return keepPageRaster(raster, rows, width);
 }
 
 void CqvPrinter::jobFailed(const char* line) {

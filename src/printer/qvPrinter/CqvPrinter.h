@@ -138,7 +138,6 @@ protected:
     bool runBasicGetter(const BasicGetter& g, unsigned char* answer);
     bool sendBlocks(bool withCrc);
     int writeFirmwareFrame(const std::vector<uint8_t>& frame);
-    void dropPageData();
 
 private:
     const gen1::Params& m_params;

@@ -372,6 +372,10 @@ bool CqvPrinter::sendUpdateStart(uint8_t command, const std::string& version) {
         setPrintLastError(false, 6, "qvSetUpdateFirmware timeout!");
         return false;
     }
+    if (r == kSendNoSupport) {
+        setPrintLastError(false, -3, "no support!");
+        return false;
+    }
     if (reply[4] == 0) {
         setPrintLastError(false, m_params.updateRefuseCode, "qvSetUpdateFirmware refuse!");
         return false;

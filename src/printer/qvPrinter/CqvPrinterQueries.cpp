@@ -162,65 +162,8 @@ bool CqvPrinter::getPrinterHighLevelInfo(std::string* text) {
     return true;
 }
 
-bool CqvPrinter::getDensityScope(std::string* text) {
-    Json::Value doc;
-    doc["densityMin"] = 1;
-    doc["densityMax"] = 5;
-    if (text) *text = styled(doc);
-    return true;
-}
-
-bool CqvPrinter::getSpeedScope(std::string* text) {
-    Json::Value doc;
-    doc["speedMin"] = 1;
-    doc["speedMax"] = 5;
-    if (text) *text = styled(doc);
-    return true;
-}
-
-bool CqvPrinter::getPrintMode(int* mode) {
-    if (mode) *mode = 1;
-    return true;
-}
-
-unsigned char* CqvPrinter::receiveData() {
-    std::memset(m_recvBuffer, 0, kRecvBufferSize);
-    try {
-        const auto exchange = exchangeLock();
-        const auto port = this->port();
-        if (!port || !port->isOpen()) throw std::runtime_error("port not open");
-        port->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));
-        std::string got = port->read(kRecvBufferSize);
-        if (got.empty()) got = port->read(kRecvBufferSize);
-        if (got.empty()) {
-            setPrintLastError(false, 22, "error:receiveData!");
-            return nullptr;
-        }
-        std::memcpy(m_recvBuffer, got.data(), std::min<size_t>(got.size(), kRecvBufferSize));
-        return m_recvBuffer;
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR << e.what();
-        setPrintLastError(false, 23, "error:printer disconnect!");
-        return nullptr;
-    }
-}
-
-bool CqvPrinter::sendData(const unsigned char* data, int length) {
-    if (length < 0 || (length > 0 && !data)) {
-        setPrintLastError(false, -3, "sendData parameter error!");
-        return false;
-    }
-    try {
-        const auto exchange = exchangeLock();
-        const auto port = this->port();
-        if (!port || !port->isOpen()) throw std::runtime_error("port not open");
-        const std::vector<uint8_t> bytes(data, data + length);
-        port->setTimeout(serial::Timeout::command(platform::Clock::scaled(50)));
-        if (!bytes.empty()) port->write(bytes);
-        return true;
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR << e.what();
-        setPrintLastError(false, 23, "error:printer disconnect!");
-        return false;
-    }
-}
+bool CqvPrinter::getDensityScope(std::string* text) { return fixedDensityScope(text); }
+bool CqvPrinter::getSpeedScope(std::string* text) { return fixedSpeedScope(text); }
+bool CqvPrinter::getPrintMode(int* mode) { return reportModeOne(mode); }
+unsigned char* CqvPrinter::receiveData() { return receiveRawData(); }
+bool CqvPrinter::sendData(const unsigned char* data, int length) { return sendRawData(data, length); }

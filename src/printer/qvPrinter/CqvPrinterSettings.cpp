@@ -192,8 +192,4 @@ bool CqvPrinter::setPrintPaper(int paper) {
 bool CqvPrinter::setPrinterLanguageType(int language) { return runSingleSetting(kLanguage, language); }
 bool CqvPrinter::setPrinterReset() { return runSingleSetting(kReset, 1); }
 
-bool CqvPrinter::setPrintMode(int mode) {
-    if (mode == 1) return true;
-    setPrintLastError(false, -3, "no support!");
-    return false;
-}
+bool CqvPrinter::setPrintMode(int mode) { return takeModeOne(mode); }

@@ -302,6 +302,16 @@ TEST(SimFaultText, Parse) {
         {"split:40:3:20", true, SimFault::Kind::Split, 0x40, 3, 20, ""},
         {"stale:any:1:55AA", true, SimFault::Kind::Stale, -1, 1, 0, "55 AA"},
         {"refuse:03", true, SimFault::Kind::Refuse, 0x03, 1, 0, ""},
+        {"pagestatus:7:3", true, SimFault::Kind::PageStatus, -1, 3, 7, ""},
+        {"statuslength:6", true, SimFault::Kind::StatusLength, -1, 1, 6, ""},
+        {"counter-jump:2", true, SimFault::Kind::CounterJump, -1, 1, 2, ""},
+        {"notready:40", true, SimFault::Kind::NotReady, -1, 40, 0, ""},
+        {"counter-stuck", true, SimFault::Kind::CounterStuck, -1, 1, 0, ""},
+        {"resend:200:3", true, SimFault::Kind::Resend, -1, 3, 0, ""},
+        {"pagestatus:256", false, {}, 0, 0, 0, ""},
+        {"notready", false, {}, 0, 0, 0, ""},
+        {"counter-stuck:1", false, {}, 0, 0, 0, ""},
+        {"resend:70000", false, {}, 0, 0, 0, ""},
         {"answer:21:5:5555220102", true, SimFault::Kind::Replace, 0x21, 5, 0, "55 55 22 01 02"},
         {"boom", false, {}, 0, 0, 0, ""},
         {"error:0x100", false, {}, 0, 0, 0, ""},
@@ -320,7 +330,9 @@ TEST(SimFaultText, Parse) {
         EXPECT_EQ(f->kind, c.kind);
         EXPECT_EQ(f->command ? int(*f->command) : -1, c.command);
         EXPECT_EQ(f->times, c.times);
-        EXPECT_EQ(c.kind == SimFault::Kind::Error ? int(f->status) : int(f->delayMs), c.arg);
+        const bool statusArg = c.kind == SimFault::Kind::Error || c.kind == SimFault::Kind::PageStatus ||
+                               c.kind == SimFault::Kind::StatusLength || c.kind == SimFault::Kind::CounterJump;
+        EXPECT_EQ(statusArg ? int(f->status) : int(f->delayMs), c.arg);
         EXPECT_EQ(f->bytes, hex(c.bytes));
     }
 }

@@ -128,7 +128,9 @@ TEST_F(M5QFirmware, CancelDuringTheTransfer) {
     resetRecord();
     bool updated = true;
     std::thread worker([&] { updated = p->updateFirmware(file, "4.05", crc, "", 0); });
-    while (sim->frames(0x9B).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Bounded: an update that ends before its first block must fail the test, not hang it.
+    for (int i = 0; i < 30000 && sim->frames(0x9B).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const bool cancelled = p->cancleUpdateFirmware();
     worker.join();
     EXPECT_TRUE(cancelled);

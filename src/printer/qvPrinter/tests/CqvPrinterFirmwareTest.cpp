@@ -177,7 +177,8 @@ TEST_F(FirstGenFirmware, CancelDuringTheTransfer) {
     resetRecord();
     bool updated = true;
     std::thread worker([&] { updated = p->updateFirmware(file, "4.05", crc, "", 0); });
-    while (sim->frames(0x9B).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 30000 && sim->frames(0x9B).empty(); ++i)  // bounded: fail, never hang
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const bool cancelled = p->cancleUpdateFirmware();
     worker.join();
     EXPECT_TRUE(cancelled);

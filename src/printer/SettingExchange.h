@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+class cPrinter;
+
+// The two exchanges of the one-byte settings (density, speed, label type, paper, power-off time,
+// language, reset), each described by a table row: the retried exchange (five tries; only a
+// missing answer or an unexpected answer costs a try) and the single exchange (one try).
+// Frames go through the printer's command exchange; outcomes go to the last-error record.
+// Caller's thread; the exchange takes the printer's exchange lock itself.
+class SettingExchange {
+public:
+    // A log line of either level (errorLevel: "[ERROR]:"); null text: nothing is written.
+    struct LogLine {
+        const char* text;
+        bool errorLevel;
+        void write() const;
+    };
+    struct Record {
+        int code;
+        const char* text;
+    };
+
+    struct RetrySetting {
+        const char* startLog;
+        int min, max;
+        const char* rangeStdoutBefore;  // written before the range record
+        Record rangeRecord;
+        const char* rangeStdoutAfter;   // written after it
+        uint8_t command;
+        int timeoutMs;
+        const char* answerPrefix;
+        int answerCommand;  // the answer must carry it (-1: any)
+        LogLine disconnectLog;
+        Record disconnect;
+        LogLine timeoutLog;
+        LogLine noSupportLog;
+        LogLine refuseLog;
+        Record refuse;
+        Record exhausted;
+        const char* exhaustedLog;  // log (error)
+        // Log line (error level) of an out-of-range value, before its record.
+        const char* rangeLog = nullptr;
+        // Frame and answer dumps (when the printer's byte log is on).
+        bool logBytes = true;
+        // Status 0 is a refusal only in an answer with this command (-1: any); otherwise a try.
+        int refuseCommand = -1;
+    };
+
+    struct SingleSetting {
+        const char* startLog;
+        bool ranged;
+        int min, max;
+        const char* rangeStdout;
+        Record rangeRecord;
+        uint8_t command;
+        int timeoutMs;
+        LogLine disconnectLog;  // written after the record
+        Record disconnect;
+        Record timeout;
+        const char* timeoutLog;
+        const char* noSupportLog;
+        const char* refuseLog;
+    };
+
+    // The first generation's rows (density, label type, speed, paper and power-off time
+    // retried; language and reset single), shared by the generations whose settings match.
+    struct Rows {
+        static const RetrySetting& density();
+        static const RetrySetting& labelType();
+        static const RetrySetting& speed();
+        static const RetrySetting& paper();
+        static const RetrySetting& powerOff();
+        static const SingleSetting& language();
+        static const SingleSetting& reset();
+    };
+
+    static bool runRetry(cPrinter& printer, const RetrySetting& s, int value);
+    static bool runSingle(cPrinter& printer, const SingleSetting& s, int value);
+    // Refuses (-3, text) a setting the printer's firmware is too old for. versionKnown false (the
+    // version query failed) lets the call pass.
+    static bool firmwareAtLeast(bool versionKnown, const std::string& version, double threshold, const char* text);
+};

@@ -1,0 +1,130 @@
+// The second-generation base: construction, the serial connection, the basic-information query,
+// the firmware version and the device type.
+#include "src/printer/V2/cPrinterV2.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/Clock.h"
+#include "src/printer/GbkText.h"
+#include "third/serial/Serial.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+constexpr uint32_t kBaudRate = 230400;
+constexpr uint32_t kPortTimeoutMs = 1000;
+constexpr int kBasicInfoType = 8;
+constexpr int kSoftwareVersionType = 9;
+
+// Model names of this generation by device type, refined by the sub-type of a two-byte answer.
+struct ModelRow {
+    const char* name;
+    std::map<int, const char*> bySubType;
+};
+const std::map<int, ModelRow>& modelTable() {
+    static const std::map<int, ModelRow> t = {
+        {1, {"K6T", {{1, "V9"}}}},
+        {3, {"K40", {}}},
+        {4, {"R7", {{1, "R7T"}}}},
+        {8, {"K52", {{2, "K52U"}, {3, "W615"}, {4, "W615U"}}}},
+    };
+    return t;
+}
+
+}  // namespace
+
+std::atomic<bool> cPrinterV2::s_jobStarted{false};
+std::atomic<bool> cPrinterV2::s_printing{false};
+std::atomic<bool> cPrinterV2::s_stopRequested{false};
+
+void cPrinterV2::resetPrintFlags() {
+    s_jobStarted.exchange(false);
+    s_printing.exchange(false);
+    s_stopRequested.exchange(false);
+}
+
+cPrinterV2::cPrinterV2() { setPrintLastError(true, 0, ""); }
+
+cPrinterV2::~cPrinterV2() { dropSerial(); }
+
+bool cPrinterV2::connectPrinter(std::string, int comPort) {
+    if (hasOpenPort() && qvSetConnect()) return true;
+    setPrintLastError(true, 0, "success");
+    const std::string portName = "COM" + std::to_string(comPort);
+    dropSerial();
+    QV_LOG_INFO << "new serial:" << comPort;
+    try {
+        setPort(std::make_shared<serial::Serial>(
+            portName, kBaudRate, serial::Timeout::command(platform::Clock::scaled(kPortTimeoutMs)), 8, 0, 1, 0));
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR << e.what();
+        setPrintLastError(false, 23, "open serial port fail!");
+        return false;
+    }
+    if (!hasOpenPort()) {
+        QV_LOG_INFO << "open port fail:" << comPort;
+        dropSerial();
+        setPrintLastError(false, 23, "open serial port fail!");
+        return false;
+    }
+    if (!qvSetConnect()) {
+        QV_LOG_ERROR << "Connect error:" << comPort;
+        dropSerial();
+        return false;
+    }
+    return true;
+}
+
+bool cPrinterV2::closePrinterConnect() {
+    QV_LOG_INFO << "closePrinterConnect:";
+    dropSerial();
+    return true;
+}
+
+bool cPrinterV2::writeCommand(const std::vector<uint8_t>& frame, unsigned char* reply, int readSize, int timeoutMs) {
+    return cPrinter::writeCommand(frame, reply, readSize, timeoutMs);
+}
+
+bool cPrinterV2::qvGetPrinterBasicInfo(int type, unsigned char* reply) {
+    return cPrinter::qvGetPrinterBasicInfo(static_cast<uint8_t>(type), reply, kReplyBufferSize);
+}
+
+bool cPrinterV2::getSoftwareVersion(std::string& version) {
+    QV_LOG_INFO << gbkText("获取软件版本");
+    if (!m_softwareVersion.empty()) {
+        version = m_softwareVersion;
+        return true;
+    }
+    unsigned char reply[kReplyBufferSize] = {};
+    if (!qvGetPrinterBasicInfo(kSoftwareVersionType, reply) || reply[2] != 0x40 + kSoftwareVersionType) return false;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%02d", reply[4], reply[5]);
+    version = m_softwareVersion = text;
+    return true;
+}
+
+bool cPrinterV2::getDeviceType(std::string* modelName) {
+    std::string scratch;
+    std::string& model = modelName ? *modelName : scratch;
+    unsigned char reply[kReplyBufferSize] = {};
+    qvGetPrinterBasicInfo(kBasicInfoType, reply);  // a failed query leaves the buffer cleared
+    const uint8_t length = reply[3];
+    if (length != 0) {
+        m_typeCode = reply[4] * 256;
+        const auto row = modelTable().find(reply[4]);
+        if (row == modelTable().end()) {
+            setPrintLastError(false, -1, "error:unknow printer type!");
+            return false;
+        }
+        model = row->second.name;
+        if (length == 2) {
+            m_typeCode += reply[5];
+            const auto sub = row->second.bySubType.find(reply[5]);
+            if (sub != row->second.bySubType.end()) model = sub->second;
+        }
+    }
+    m_name = model;
+    return true;
+}

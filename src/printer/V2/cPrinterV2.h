@@ -1,0 +1,139 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "src/printer/cPrinter.h"
+
+// The base of the printers that speak the second protocol generation (protocol 2 in the
+// handshake). It implements the printer interface for them and adds the generation's commands
+// and page-pipeline primitives as virtual operations, one command each, so that the model
+// classes can replace single commands. Every frame goes through cPrinter's command exchange.
+//
+// Threads: operations run on their caller's thread; the exchange lock of cPrinter keeps the
+// frames of two threads apart. commitJob (print worker) and stopPrint (a request thread) meet
+// only through the family's three process-wide print flags, shared by every second-generation
+// object and apart from the first generation's: a stop reaches every job of this generation.
+class cPrinterV2 : public cPrinter {
+public:
+    cPrinterV2();
+    ~cPrinterV2() override;
+
+    // --- the printer interface ---
+    bool connectPrinter(std::string name, int comPort) override;
+    bool closePrinterConnect() override;
+    bool resumePrint() override { return true; }
+    bool stopPrint() override;
+    bool setPrinterReset() override;
+    bool setPrinterAutoShutDownTime(int time) override;
+    bool setPrinterLanguageType(int language) override;
+    bool setPrintLabelType(int labelType) override;
+    bool setPrintSpeed(int speed) override;
+    bool setPrintDensity(int density) override;
+    bool setPrintMode(int mode) override { return takeModeOne(mode); }
+    bool getPrintMode(int* mode) override { return reportModeOne(mode); }
+    bool getDeviceType(std::string* modelName) override;
+    unsigned char* receiveData() override { return receiveRawData(); }
+    bool sendData(const unsigned char* data, int length) override { return sendRawData(data, length); }
+    bool getSpeedScope(std::string* json) override { return fixedSpeedScope(json); }
+    bool getDensityScope(std::string* json) override { return fixedDensityScope(json); }
+    bool drawImage(unsigned char* raster, int32_t rows, int32_t width) override {
+        return keepPageRaster(raster, rows, width);
+    }
+    int32_t commitJob(int32_t printPage, int32_t printQuantity, std::string epc) override;
+    bool endJob() override;
+    bool startJob(int32_t pageCounter, int32_t pagesLeft) override;
+    bool startPage() override {
+        releasePageRaster();
+        return true;
+    }
+    bool endPage() override { return true; }
+    bool cancleUpdateFirmware() override { return cancelRunningUpdate("updateFirmware error!"); }
+    bool setPrintPaper(int paper) override;
+    bool updatePrintCount() override { return true; }
+    bool isSupportRfid() override { return false; }
+
+    // --- the operations this generation adds ---
+    // Firmware version "major.minor" (minor two digits), cached until an update; false when the
+    // printer gives none (nothing recorded beyond the query's own record).
+    virtual bool getSoftwareVersion(std::string& version);
+    // Writes a frame without reading an answer (reply and readSize are not used).
+    virtual bool writeCommand(const std::vector<uint8_t>& frame, unsigned char* reply, int readSize, int timeoutMs);
+    // Handshake 03 + C1 [02]: true when the printer answers C2 with generation 1 or 2.
+    virtual bool qvSetConnect();
+    virtual bool qvSetPrintAllTime();                       // 0x01 print start
+    virtual bool qvSetPagePrint();                          // 0x03 page start
+    virtual bool qvSetPageHighWidth(int height, int width); // 0x13 height and width
+    virtual bool qvSetPageHigh(int height);                 // 0x13 height only
+    virtual bool qvSetPrintCount(int copies);               // 0x15
+    virtual bool qvSetEncodeKey(std::string key);           // 0x1C, 32 hex digits
+    virtual bool qvSetMotorDrive();                         // 0x24
+    virtual bool qvSetAutoPaperDelivery();                  // 0x25
+    virtual bool qvSetHardwareVersion(std::string version); // 0x29, "V1.02"
+    virtual bool qvSetSnCode(std::string serialNumber);     // 0x2A, 10 hex digits
+    virtual bool qvSetModifySenserLimit(uint8_t type, uint8_t first, uint8_t second);  // 0x2B
+    // Basic-information query 0x40 of the given type into reply (kReplyBufferSize bytes,
+    // cleared by the caller); the answer's command is left to the caller to judge.
+    virtual bool qvGetPrinterBasicInfo(int type, unsigned char* reply);
+    virtual bool qvSetPhotocellData(std::string* answer);   // 0x50
+    virtual bool qvSetPrintTestPage();                      // 0x80
+    virtual bool qvSetPostionTransferMode(int rowIndex, int count, int repeat, std::string rowData);  // 0x83
+    // 0x84: blank rows, written without an answer except at a pause point (a 200-row mark or the
+    // last run). False with resendRow set: the printer wants the rows again from there.
+    virtual bool qvSetBlankRow(int rowIndex, int count, int* resendRow, bool lastRun);
+    // 0x85: one bitmap row repeated `repeat` times; dotCounts packs the three set-bit counts.
+    virtual bool qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, const unsigned char* row, int length,
+                                       int* resendRow, bool lastRun);
+    // 0x86 pause question for the window ending at lastRow; sets resendRow on a resend request.
+    virtual bool qvAskAfterPause(int lastRow, unsigned char* unused, int* resendRow);
+    virtual bool qvSetWifiSsid(std::string name);           // 0xA0
+    virtual bool qvSetWifiPassword(std::string password);   // 0xA1
+    virtual bool qvSetCanclePrint();                        // 0xDA
+    // 0xDC status query (type 1 or 2); the 0xDD answer is left in reply (kReplyBufferSize).
+    virtual bool qvSetPrinterHighLevelInfo(int parameterType, unsigned char* reply);
+    virtual bool qvSetPageTerminal();                       // 0xE3 page end
+    virtual bool qvSetPrintTerminal();                      // 0xF3 print end
+    virtual bool qvSetUpdateFirmware(std::string version);  // 0xF5, "1.02" -> 01 02
+    virtual bool qvSetDiscannnect();                        // 0xFE
+    // Page counter 0xA3: the four data bytes of its answer (number big-endian first).
+    virtual bool getPrinterPageStatus(uint8_t* status);
+    // Polls the page counter (every 50 ms, up to `seconds`) until it shows a new page number.
+    virtual bool waitPageNumber(int* pageNumber, int seconds);
+
+    // The print flags back to their load-time state (tests).
+    static void resetPrintFlags();
+
+    // One command of the retried exchange (the table rows live beside the runner).
+    struct RetryCommand;
+    // One command of the single exchange.
+    struct SingleCommand;
+
+    // Row records of one copy that may go out, resends included: this many times the page's.
+    static constexpr int kRowSendsPerRecord = 4;
+
+protected:
+    static std::atomic<bool> s_jobStarted;
+    static std::atomic<bool> s_printing;
+    static std::atomic<bool> s_stopRequested;
+
+    // Runs a retried command with data; reply: the caller's buffer (kReplyBufferSize) or null
+    // for a fresh one per try; firstLine replaces the row's first log line.
+    bool runRetry(const RetryCommand& c, const std::vector<uint8_t>& data, unsigned char* reply = nullptr,
+                  const std::string* firstLine = nullptr);
+    bool runSingle(const SingleCommand& c, const std::vector<uint8_t>& data);
+    static const RetryCommand& pageSizeCommand();
+
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopCondition;
+    std::array<uint8_t, 4> m_lastPageStatus{0xFF, 0xFF, 0xFF, 0xFF};
+
+private:
+    bool sendRows(const std::vector<uint8_t>& frame, int end, bool lastRun, int windowTimeoutMs, bool blank,
+                  int* resendRow);
+    bool judgeWindow(const std::string& got, bool blank, int* resendRow);
+    int32_t printCopies(int32_t printPage, int32_t printQuantity);
+};

@@ -1,0 +1,136 @@
+#include "tools/qvPrinterSim/SimGen2Dialect.h"
+
+#include <algorithm>
+#include <set>
+
+namespace qvsim {
+namespace {
+
+constexpr size_t kStatusDataBytes = 24;
+
+int be16(const Bytes& d, size_t at) { return d[at] << 8 | d[at + 1]; }
+
+// The same reply under another answer command (settings answer command + 0x10).
+SimFirmware::Reply recoded(SimFirmware::Reply r, uint8_t command) {
+    for (Bytes* b : {&r.answer, &r.refusal}) {
+        if (b->size() < 7) continue;
+        *b = SimFrame::build(command, Bytes(b->begin() + 4, b->end() - 3));
+    }
+    return r;
+}
+
+SimFirmware::Reply acknowledged(uint8_t command) {
+    const uint8_t code = static_cast<uint8_t>(command + 0x10);
+    return {SimFrame::build(code, {1}), SimFrame::build(code, {0})};
+}
+
+bool isK40(const SimProfile& p) { return p.model == "K40"; }
+
+// Commands of the generation that the printer takes without further effect here.
+const std::set<uint8_t>& plainCommands() {
+    static const std::set<uint8_t> t = {0x15, 0x1C, 0x24, 0x25, 0x29, 0x2A, 0x2B, 0x50,
+                                        0x80, 0x83, 0xA0, 0xA1, 0xDA, 0xFE};
+    return t;
+}
+
+}  // namespace
+
+SimDialect::Answer SimGen2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
+    if (f.block) return Answer::pass();
+    switch (f.command) {
+    case 0x01:
+        m_counter = 0;
+        return Answer::pass();
+    case 0x13: return pageSize(fw, f);
+    case 0x85: return bitmapRow(fw, f);
+    case 0xE3: return pageEnd(fw, f);
+    case 0xA3: return pageCounter(f);
+    case 0xDC: return status(fw, f);
+    case 0x40: return basicInfo(fw, f);
+    case 0x21:
+    case 0x22:
+    case 0x23:
+    case 0x26:
+    case 0x27:
+    case 0x28: return setting(fw, f);
+    default: break;
+    }
+    if (plainCommands().count(f.command)) return Answer::with(acknowledged(f.command));
+    return Answer::pass();
+}
+
+SimDialect::Answer SimGen2Dialect::pageSize(SimFirmware& fw, const SimFrame& f) {
+    if (f.data.size() != 4) return Answer::pass();
+    fw.setPageHeight(be16(f.data, 0));
+    m_width = be16(f.data, 2);
+    fw.setPageWidth(m_width);
+    return Answer::with(SimFirmware::acknowledge(f.command));
+}
+
+SimDialect::Answer SimGen2Dialect::bitmapRow(SimFirmware& fw, const SimFrame& f) {
+    const size_t expected = static_cast<size_t>(m_width + 7) / 8;
+    if (m_width > 0 && f.data.size() >= 6 && f.data.size() - 6 != expected)
+        fw.problem("bitmap row at row " + std::to_string(be16(f.data, 0)) + " has " +
+                   std::to_string(f.data.size() - 6) + " bytes, the page width " + std::to_string(m_width) +
+                   " needs " + std::to_string(expected));
+    return Answer::pass();
+}
+
+SimDialect::Answer SimGen2Dialect::pageEnd(SimFirmware& fw, const SimFrame& f) {
+    const bool inPage = fw.inPage();
+    auto reply = fw.handleGeneric(f);
+    if (inPage && !fw.profile().counterStuck) m_counter = (m_counter + 1) & 0xFFFF;
+    return reply ? Answer::with(*reply) : Answer::silent();
+}
+
+SimDialect::Answer SimGen2Dialect::pageCounter(const SimFrame& f) {
+    if (f.data != Bytes{0x01}) return Answer::with(SimFirmware::noSupport(f.command));
+    const Bytes d = {static_cast<uint8_t>(m_counter >> 8), static_cast<uint8_t>(m_counter), 0, 0};
+    return Answer::with({SimFrame::build(0xB3, d), {}});
+}
+
+SimDialect::Answer SimGen2Dialect::status(SimFirmware& fw, const SimFrame& f) {
+    const SimProfile& p = fw.profile();
+    if (f.data.size() != 1) return Answer::with(SimFirmware::noSupport(f.command));
+    if (f.data[0] == 3) {
+        // Connection information: hardware and firmware versions, head mode, RFID.
+        const Bytes d = {p.hardware[0], p.hardware[1], p.firmware[0], p.firmware[1], 0, 0, 0, p.headMode,
+                         static_cast<uint8_t>(p.rfid ? 1 : 0)};
+        return Answer::with({SimFrame::build(0xDE, d), {}});
+    }
+    if (f.data[0] != 1 && f.data[0] != 2) return Answer::with(SimFirmware::noSupport(f.command));
+    Bytes d(kStatusDataBytes, 0);
+    if (isK40(p)) {
+        d[9] = p.capStatus;
+        d[10] = p.power;
+        d[11] = p.paperStatus;
+        d[12] = p.rfidStatus;
+    } else {
+        d[8] = p.capStatus;
+        d[9] = p.power;
+    }
+    return Answer::with({SimFrame::build(0xDD, d), {}});
+}
+
+SimDialect::Answer SimGen2Dialect::basicInfo(SimFirmware& fw, const SimFrame& f) {
+    // The serial number has five bytes in this generation, whatever the firmware.
+    if (f.data == Bytes{11}) {
+        const Bytes& s = fw.profile().serial;
+        return Answer::with({SimFrame::build(0x4B, Bytes(s.begin(), s.begin() + std::min<size_t>(5, s.size()))), {}});
+    }
+    return Answer::pass();
+}
+
+SimDialect::Answer SimGen2Dialect::setting(SimFirmware& fw, const SimFrame& f) {
+    SimProfile& p = fw.profile();
+    // The K40 of this generation takes densities -2 to 5 (sent as their low byte).
+    if (f.command == 0x21 && isK40(p) && f.data.size() == 1 && (f.data[0] >= 0xFE || f.data[0] <= 5)) {
+        p.density = f.data[0];
+        return Answer::with(acknowledged(f.command));
+    }
+    auto reply = fw.handleGeneric(f);
+    if (!reply) return Answer::silent();
+    return Answer::with(recoded(*reply, static_cast<uint8_t>(f.command + 0x10)));
+}
+
+}  // namespace qvsim
