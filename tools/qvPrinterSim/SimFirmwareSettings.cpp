@@ -52,7 +52,12 @@ int SimFirmware::blockCheckBytes() const {
 std::optional<SimFirmware::Reply> SimFirmware::updateStart(const SimFrame& f) {
     if (f.data.size() != 2) return noSupport(f.command);
     Reply r = acknowledge(f.command);
-    r.followUp = m_update.start(m_profile.firmware[0] >= 2 ? SimUpdate::Check::Crc : SimUpdate::Check::Xor);
+    if (m_profile.firmware[0] >= 2)
+        r.followUp = m_update.start(SimUpdate::Check::Crc);
+    else if (m_profile.crcBlocksBeforeFirmware2)
+        r.followUp = m_update.start(SimUpdate::Check::Crc, false);
+    else
+        r.followUp = m_update.start(SimUpdate::Check::Xor);
     return r;
 }
 

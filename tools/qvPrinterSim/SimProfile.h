@@ -38,6 +38,9 @@ struct SimProfile {
     // Firmware update: judge every received image as bad; ask for block 0 again and again.
     bool rejectUpdate = false;
     bool repeatBlockRequests = false;
+    // Before firmware 2: CRC-checked blocks right after the announcement's answer (no 0x90 and no
+    // file CRC) in place of XOR-checked ones (the generation-2 K6T's old update path).
+    bool crcBlocksBeforeFirmware2 = false;
     // Second generation: the page counter no longer rises (fault counter-stuck).
     bool counterStuck = false;
     // Second-generation K40: the head mode of the connection information (0xDE data byte 7).

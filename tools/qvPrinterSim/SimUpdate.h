@@ -19,7 +19,9 @@ public:
 
     // The announcement was accepted: the first unasked message the printer sends (0x90 or the
     // request for block 0).
-    Bytes start(Check check);
+    // fileCrc false (CRC-checked blocks only): no 0x90 / 0x91, block 0 is asked at once and the
+    // image is judged without a file CRC.
+    Bytes start(Check check, bool fileCrc = true);
     // The printer gave up (the host went back to command frames).
     void abandon() { m_check = Check::None; }
     Check check() const { return m_check; }
@@ -47,6 +49,7 @@ private:
     Check m_lastCheck = Check::None;
     uint32_t m_expectedCrc = 0;
     bool m_haveCrc = false;
+    bool m_fileCrc = true;
     Bytes m_image;
     bool m_finished = false;
     int m_requests = 0;

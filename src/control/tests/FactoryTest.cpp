@@ -49,7 +49,7 @@ TEST(PrinterFactory, RowsOfTheTable) {
         {"K40", 0x0301, 3, "Ck40Printer", A::Build, "K40"},
         {"K40", 0x0300, 1, "Ck40M5QPrinter", A::Build, "K40"},
         {"K40", 0x0302, 1, "Ck40M5QPrinter", A::Build, "K40"},
-        {"K40", 0x0300, 2, nullptr, A::Skip, nullptr},  // the second generation's class is not here yet
+        {"K40", 0x0300, 2, "cK40V2", A::Build, "K40"},
         {"K805", 0x0B00, 1, "cPrinter", A::KeepProbe, "K805"},
         {"K805", 0x0B00, 0, "cPrinter", A::KeepProbe, "K805"},
         {"K805", 0x0B01, 3, "none", A::Skip, "K805"},
