@@ -108,3 +108,5 @@ void cPrinter::releasePageRaster() {
     std::free(m_pictureData);
     m_pictureData = nullptr;
 }
+
+float cPrinter::dpi300() { return 11.81f; }

@@ -167,6 +167,8 @@ protected:
     bool connectNew(int comPort, const char* failText);
     // The page size command; failureOnStdout: its last-try line goes to standard output.
     bool sendPageSize(int height, int width, bool failureOnStdout);
+    // The page size command with a row of the model's own (firstLine: its first log line).
+    bool sendPageSize(int height, int width, const RetryCommand& row, const std::string& firstLine);
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCondition;
