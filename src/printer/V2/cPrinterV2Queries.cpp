@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string styled(const Json::Value& v) {
-    Json::StreamWriterBuilder builder;
-    return Json::writeString(builder, v) + "\n";
-}
-
 std::vector<uint8_t> frameOf(uint8_t command) {
     std::vector<uint8_t> frame;
     const uint16_t word = command;
@@ -159,7 +154,7 @@ bool cPrinterV2::getPrinterHighLevelInfo(std::string* text) {
     Json::Value doc;
     doc["capStatus"] = a[12];
     doc["power"] = a[13];
-    if (text) *text = styled(doc);
+    if (text) *text = styledJson(doc);
     return true;
 }
 

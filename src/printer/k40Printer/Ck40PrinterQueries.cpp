@@ -33,11 +33,6 @@ std::vector<uint8_t> answerData(const unsigned char* reply, size_t capacity) {
     return ReplyJudge::answerData(reply, capacity);
 }
 
-std::string styled(const Json::Value& v) {
-    Json::StreamWriterBuilder builder;
-    return Json::writeString(builder, v) + "\n";
-}
-
 }  // namespace
 
 bool Ck40Printer::getPrinterSn(std::string* text) {
@@ -79,7 +74,7 @@ bool Ck40Printer::getPrinterHighLevelInfo(std::string* text) {
         doc["paperStatus"] = a[22];
         doc["rfidStatus"] = a[23];
     }
-    if (text) *text = styled(doc);
+    if (text) *text = styledJson(doc);
     return true;
 }
 
