@@ -13,17 +13,6 @@ namespace {
 
 class V2Queries : public V2Bench {
 protected:
-    // A second printer object of another class on the same simulator (after p is closed).
-    template <class T>
-    std::unique_ptr<T> connectAs() {
-        p->closePrinterConnect();
-        auto q = std::make_unique<T>();
-        resetRecord();
-        EXPECT_TRUE(q->connectPrinter("", kCom));
-        resetRecord();
-        sim->clearRecords();
-        return q;
-    }
     static Json::Value parse(const std::string& text) {
         Json::Value v;
         Json::Reader().parse(text, v);
@@ -185,6 +174,15 @@ TEST_F(V2Queries, TagIds) {
     ASSERT_TRUE(p->getPrinterTagID(&doc));  // the previous collection left the printer at record 11
     ASSERT_TRUE(p->getPrinterTagID(&doc));
     EXPECT_EQ(parse(doc)["IdNumber"].asInt(), 3);
+
+    // A record whose bytes hold AA AA (a frame tail's bytes) is read whole.
+    sim->updateProfile([&](qvsim::SimProfile& s) { s.tagRecords = 1; });
+    inject(("stale:52:1:" + hex(frame(0x62, {1, 2, 3, 0xAA, 0xAA, 6, 7, 8, 0, 50, 0, 7}))).c_str());
+    ASSERT_TRUE(p->getPrinterTagID(&doc));
+    EXPECT_EQ(parse(doc)["IdNumber"].asInt(), 1) << doc;
+    EXPECT_EQ(parse(doc)["parameter"][0]["qestrictionNumber"].asInt(), 50) << doc;
+    EXPECT_EQ(parse(doc)["parameter"][0]["usedNumber"].asInt(), 7) << doc;
+    sim->clearFaults();
 
     inject("silence:52:10");
     ASSERT_TRUE(p->getPrinterTagID(&doc));
