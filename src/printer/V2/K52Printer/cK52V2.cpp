@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "src/printer/DeviceModelTable.h"
+#include "src/printer/PrinterInfoJson.h"
 #include "src/printer/SettingExchange.h"
 #include "unit/log/Log.h"
 
@@ -70,12 +71,7 @@ cK52V2::cK52V2() = default;
 
 cK52V2::~cK52V2() { dropSerial(); }
 
-bool cK52V2::connectPrinter(std::string, int comPort) {
-    if (hasOpenPort() && qvSetConnect()) return true;
-    if (!connectNew(comPort, "Connect error on port: ")) return false;
-    readConnectInfo();
-    return true;
-}
+bool cK52V2::connectPrinter(std::string, int comPort) { return connectReadingInfo(comPort); }
 
 bool cK52V2::setPrintDensity(int density) { return SettingExchange::runRetry(*this, kDensity, density); }
 
@@ -120,8 +116,7 @@ bool cK52V2::getPrinterHighLevelInfo(std::string* text) {
     doc["power"] = a[20];
     doc["paperStatus"] = a[21];
     doc["rfidStatus"] = a[22];
-    Json::StreamWriterBuilder builder;
-    if (text) *text = Json::writeString(builder, doc) + "\n";
+    if (text) *text = styledJson(doc);
     return true;
 }
 

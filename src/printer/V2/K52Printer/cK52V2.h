@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -71,9 +72,6 @@ public:
     bool qvSetPageHighWidth(int height, int width) override;
     bool qvSetPageTerminal() override;
 
-    // Five connection-information queries (0xDC [03] -> 0xDE): versions into their caches, the
-    // head mode into m_headMode. Always false; the connection stands.
-    bool readConnectInfo();
     // 0x70: hex text of a multiple of 4 digits, at most what a frame holds; one try.
     bool qvWriteEpc(const std::string& epc);
     // Counts page reports from `count` on until `copies` (state 3), a stop (unless stopping), or
@@ -92,7 +90,12 @@ private:
     // The rows; false when one failed without a resend row.
     bool sendRows();
     void copyCounted(int count, int printPage);
+    // The count of a page is over: state 0, and a stop that waits for it is woken.
+    void countEnded();
 
+    // m_pictureCount holds the page counter's last value (0 right after the print start); until
+    // then each new value counts as one copy.
+    std::atomic<bool> m_counterKnown{false};
     std::mutex m_printMutex;
     std::mutex m_cancelMutex;
     std::condition_variable m_cancelCondition;

@@ -64,30 +64,6 @@ bool isHexText(const std::string& s) {
 
 }  // namespace
 
-bool cK52V2::readConnectInfo() {
-    std::vector<uint8_t> frame;
-    const uint16_t word = 0xDC;
-    const uint8_t type = 0x03;
-    buildPacket(frame, &word, &type, 1);
-    // Every pass is made, whatever the answers: the last good one stands.
-    for (int pass = 0; pass < 5; ++pass) {
-        unsigned char reply[kReplyBufferSize] = {};
-        const int r = qvPrintSendCommand(frame, reply, kRecvBufferSize, 50);
-        if (r == kSendRefused || r == kSendPortFailed) {
-            QV_LOG_ERROR << "error:qvSetConnect->qvSetConnect error!";
-            return false;
-        }
-        if (r == kSendNoFrame || reply[2] != 0xDE) continue;
-        char text[16];
-        std::snprintf(text, sizeof text, "%d.%02d", reply[4], reply[5]);
-        m_hardwareVersion = text;
-        std::snprintf(text, sizeof text, "%d.%02d", reply[6], reply[7]);
-        m_softwareVersion = text;
-        m_headMode = reply[11];
-    }
-    return false;
-}
-
 bool cK52V2::qvSetPagePrint() { return runRetry(kPagePrint, {0x01}); }
 bool cK52V2::qvSetPageHighWidth(int height, int width) { return sendPageSize(height, width, kPageSize, ""); }
 bool cK52V2::qvSetPageTerminal() { return runRetry(kPageTerminal, {0x01}); }
@@ -96,6 +72,7 @@ bool cK52V2::startJob(int32_t, int32_t) {
     m_lastPageStatus.fill(0xFF);  // the first page report counts as new
     QV_LOG_INFO << "cK52V2::startJob begin";
     m_pictureCount = 0;
+    m_counterKnown.store(false);
     m_jobStarted = true;
     QV_LOG_INFO << "cK52V2::startJob end";
     return true;
@@ -129,17 +106,22 @@ int32_t cK52V2::commitJob(int32_t printPage, int32_t printQuantity, std::string 
     int n = waitPrintProgress(true, printPage, printQuantity, false, 0);
     if (n <= 0 && LastError::code() != 0) {
         setPrintLastError(false, LastError::code(), LastError::text());
-        m_jobState.exchange(kIdle);
+        countEnded();
         return n;
     }
     if (m_jobState.load() == kCancelling) {
         n = waitPrintProgress(true, printPage, printQuantity, true, n);
-        // Under the stop's lock: the stop either sees state 0 before it waits or is woken.
-        std::lock_guard<std::mutex> lk(m_cancelMutex);
-        m_jobState.exchange(kIdle);
-        m_cancelCondition.notify_one();
+        countEnded();
     }
     return n;
+}
+
+void cK52V2::countEnded() {
+    // Under the stop's lock: a stop waiting for the count either sees state 0 before it waits or
+    // is woken.
+    std::lock_guard<std::mutex> lk(m_cancelMutex);
+    m_jobState.exchange(kIdle);
+    m_cancelCondition.notify_one();
 }
 
 bool cK52V2::sendPageHead(int printQuantity, const std::string& epc) {
@@ -155,6 +137,9 @@ bool cK52V2::sendPageHead(int printQuantity, const std::string& epc) {
     if (m_jobState.load() == kIdle) {
         if (!qvSetPrintAllTime()) return failed("set print all time fail!");
         m_jobState.exchange(kStarted);
+        // The print start sets the printer's page counter back to 0.
+        m_pictureCount = 0;
+        m_counterKnown.store(true);
     }
     if (!qvSetPagePrint()) return failed("set page print error!");
     if ((m_typeCode == kK52UCode || m_typeCode == kW615UCode) && !epc.empty() && !qvWriteEpc(epc))
@@ -227,8 +212,14 @@ int cK52V2::waitPrintProgress(bool keepWaiting, int printPage, int copies, bool 
             if (keepWaiting) continue;
             return count;
         }
+        // The copies the counter moved on by: a poll that comes late sees two copies at once.
+        // Only a counter whose last value is known (0 at the print start) says how many.
+        int advance = 1;
+        if (m_counterKnown.load() && pageNumber > m_pictureCount)
+            advance = std::max(1, std::min(pageNumber - m_pictureCount, copies - count));
         m_pictureCount = pageNumber;
-        copyCounted(++count, printPage);
+        m_counterKnown.store(true);
+        for (int i = 0; i < advance; ++i) copyCounted(++count, printPage);
         if (count == copies) {
             // A stop that came meanwhile keeps its state: the stop waits for it to fall to 0.
             int awaiting = kAwaitingCopies;
@@ -263,6 +254,7 @@ bool cK52V2::endJob() {
 
 bool cK52V2::finishPrint() {
     m_pictureCount = 0;
+    m_counterKnown.store(false);
     // A failure the page left must not hold back the print end.
     setPrintLastError(true, 0, "no error!");
     releasePageRaster();

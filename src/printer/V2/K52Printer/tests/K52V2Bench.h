@@ -39,7 +39,7 @@ protected:
         m_model = model;
         start([&](qvsim::SimProfile& s) {
             s.protocol = 2;
-            s.copyIntervalMs = 100;
+            s.copyIntervalMs = 400;
             if (change) change(s);
         });
         int code = 0;

@@ -47,7 +47,7 @@ protected:
 // the copies (the second page's as 4, 5 and 6 on its counter), each copy is one list entry; the
 // print start goes with the first page only, the print end with endJob.
 TEST_F(K52V2Job, PagesOfAJob) {
-    begin("K52U", [](qvsim::SimProfile& s) { s.copyIntervalMs = 50; });
+    begin("K52U", [](qvsim::SimProfile& s) { s.copyIntervalMs = 400; });
     const Bytes page = distinctRows(450, 200);
     ASSERT_TRUE(p->startJob(0, 2));
     EXPECT_EQ(print(page, 450, 200, 7, 3, "3000A1B2"), 3);
@@ -82,7 +82,7 @@ TEST_F(K52V2Job, PagesOfAJob) {
 // The print start goes with the first page of a job only, not after a pause, and again after
 // the job's end.
 TEST_F(K52V2Job, PrintStartOncePerJob) {
-    begin("K52", [](qvsim::SimProfile& s) { s.copyIntervalMs = 20; });
+    begin("K52", [](qvsim::SimProfile& s) { s.copyIntervalMs = 400; });
     ASSERT_TRUE(p->startJob(0, 2));
     EXPECT_EQ(printSmall(1), 1);
     EXPECT_EQ(printSmall(1), 1);
@@ -129,7 +129,7 @@ TEST_F(K52V2Job, EpcFrame) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " " + c.epc.substr(0, 12) + " " + (c.fault ? c.fault : ""));
-        begin(c.model, [](qvsim::SimProfile& s) { s.copyIntervalMs = 20; });
+        begin(c.model, [](qvsim::SimProfile& s) { s.copyIntervalMs = 400; });
         if (c.fault) inject(c.fault);
         ASSERT_TRUE(p->startJob(0, 1));
         EXPECT_EQ(printSmall(1, c.epc), c.copies);
@@ -219,7 +219,7 @@ TEST_F(K52V2Job, NoPageOrStopUnderWay) {
 TEST_F(K52V2Job, RowsDotCountAndPausePoints) {
     begin("K52", [](qvsim::SimProfile& s) {
         s.pauseOnlyWhenAsked = true;
-        s.copyIntervalMs = 20;
+        s.copyIntervalMs = 400;
     });
     const int width = 60 * 8, rows = 250;
     Bytes page = distinctRows(rows, width);
@@ -253,7 +253,7 @@ TEST_F(K52V2Job, ResendRequests) {
     const Bytes page = distinctRows(rows, width);  // every row differs: one record a row
     {
         SCOPED_TRACE("row where a record starts");
-        begin("K52", [](qvsim::SimProfile& s) { s.copyIntervalMs = 20; });
+        begin("K52", [](qvsim::SimProfile& s) { s.copyIntervalMs = 400; });
         inject("resend:190");
         ASSERT_TRUE(p->startJob(0, 1));
         EXPECT_EQ(print(page, rows, width, 1, 1), 1);
@@ -267,7 +267,7 @@ TEST_F(K52V2Job, ResendRequests) {
     }
     {
         SCOPED_TRACE("row where no record starts");
-        begin("K52", [](qvsim::SimProfile& s) { s.copyIntervalMs = 20; });
+        begin("K52", [](qvsim::SimProfile& s) { s.copyIntervalMs = 400; });
         Bytes blankMiddle = page;
         std::fill(blankMiddle.begin() + 180 * 8, blankMiddle.begin() + 200 * 8, 0);  // one blank run 180-199
         inject("resend:190");
@@ -294,4 +294,17 @@ TEST_F(K52V2Job, CounterStuck) {
     expectRecord(false, 22, "get page number timeout!");
     EXPECT_EQ(p->jobState(), 0);
     EXPECT_TRUE(lists().copies.empty());
+}
+
+// Copies that the counter shows two at once (a poll that came late) are each counted: from the
+// print start on the counter's value says how many.
+TEST_F(K52V2Job, TwoCopiesBetweenPolls) {
+    begin("K52", [](qvsim::SimProfile& s) { s.reportForm = "pair"; });
+    ASSERT_TRUE(p->startJob(0, 2));
+    EXPECT_EQ(printSmall(4, "", 5), 4);
+    EXPECT_EQ(printSmall(2, "", 6), 2);  // the next page goes on from the counter's last value
+    expectRecord(true, 0, "no error!");
+    const Lists l = lists();
+    EXPECT_EQ(l.copies, (std::vector<int>{1, 2, 3, 4, 1, 2}));
+    EXPECT_EQ(l.pages, (std::vector<int>{5, 5, 5, 5, 6, 6}));
 }

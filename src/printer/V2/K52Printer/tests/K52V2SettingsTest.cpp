@@ -23,8 +23,10 @@ TEST_F(K52V2Settings, ConnectionInformation) {
     m_model = "K52U";
     auto profile = *qvsim::SimProfile::find("K52U");
     profile.protocol = 2;
-    profile.hardware = {3, 1};
-    profile.firmware = {4, 10};
+    profile.hardware[0] = 3;
+    profile.hardware[1] = 1;
+    profile.firmware[0] = 4;
+    profile.firmware[1] = 10;
     profile.headMode = 2;
     sim = std::make_unique<qvsim::PrinterSim>(profile);
     ASSERT_TRUE(sim->start(kCom, std::getenv("QV_PORT_MAP")));
@@ -112,7 +114,9 @@ TEST_F(K52V2Settings, SettingsTable) {
         const auto frames = sim->frames();
         ASSERT_EQ(frames.size(), c.tries);
         for (const auto& f : frames) EXPECT_EQ(f.raw, c.frame);
-        if (c.console) EXPECT_TRUE(consoleHas(c.console));
+        if (c.console) {
+            EXPECT_TRUE(consoleHas(c.console));
+        }
         sim->clearFaults();
     }
 }
