@@ -39,8 +39,7 @@ SimDialect::Answer SimK52V2Dialect::setting(SimFirmware& fw, const SimFrame& f, 
 
 SimDialect::Answer SimK52V2Dialect::rows(SimFirmware& fw, const SimFrame& f) {
     const bool bitmap = f.command == 0x85;
-    if (f.data.size() != (bitmap ? f.data.size() : 3u) || (bitmap && f.data.size() < 6))
-        return Answer::pass();  // the generic printer lists the malformed frame
+    if (bitmap ? f.data.size() < 6 : f.data.size() != 3) return Answer::pass();  // listed as malformed there
     if (bitmap) SimGen2Dialect::handle(fw, f);  // the row's length against the page width
     const int row = be16(f.data, 0);
     const int count = bitmap ? f.data[5] : f.data[2];
@@ -72,8 +71,9 @@ SimDialect::Answer SimK52V2Dialect::pageEnd(SimFirmware& fw, const SimFrame& f) 
     page->copies = m_copies;
     page->epc = hexText(m_epc);
     fw.addPage(std::move(*page));
-    m_reports.begin(m_copies, {}, SimCopyReports::Form::Single, platform::Clock::scaled(fw.profile().copyIntervalMs),
-                    platform::Clock::tickMs());
+    const auto& p = fw.profile();
+    const auto form = SimCopyReports::parseForm(p.reportForm).value_or(SimCopyReports::Form::Single);
+    m_reports.begin(m_copies, {}, form, platform::Clock::scaled(p.copyIntervalMs), platform::Clock::tickMs());
     return Answer::with(SimFirmware::acknowledge(f.command));
 }
 
@@ -81,7 +81,12 @@ void SimK52V2Dialect::tick(SimFirmware& fw, uint64_t nowMs, std::vector<Bytes>& 
     (void)out;  // this generation's printer reports its copies only on its page counter
     std::vector<Bytes> reports;
     m_reports.tick(nowMs, reports);
-    if (!fw.profile().counterStuck) m_counter = (m_counter + static_cast<int>(reports.size())) & 0xFFFF;
+    // Each copy report due now is one copy printed ("pair": two at once).
+    int printed = 0;
+    for (const Bytes& b : reports)
+        for (size_t i = 0; i + 2 < b.size(); ++i)
+            if (b[i] == 0x55 && b[i + 1] == 0x55 && b[i + 2] == SimCopyReports::kReport) ++printed;
+    if (!fw.profile().counterStuck) m_counter = (m_counter + printed) & 0xFFFF;
 }
 
 SimDialect::Answer SimK52V2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
@@ -111,7 +116,7 @@ SimDialect::Answer SimK52V2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
         return Answer::with(
             {SimFrame::build(0xB3, {static_cast<uint8_t>(m_counter >> 8), static_cast<uint8_t>(m_counter), 0, 0}), {}});
     case 0xDA:
-        m_reports.cancel();
+        if (!fw.profile().cancelIgnored) m_reports.cancel();
         return Answer::silent();
     case 0x21: return setting(fw, f, &SimProfile::density, density);
     case 0x23: return setting(fw, f, &SimProfile::labelType, labelType);

@@ -11,7 +11,8 @@ namespace qvsim {
 // Its page job: the page goes out once with its copy count (0x15) and, on the RFID models, its
 // EPC (0x70, answered 0x71 [1]); a bitmap row carries the row's whole dot count; the printer
 // answers with its pause answer at 200-row marks and at the page's last run. After a page end the
-// page counter (0xA3) rises once per copy every copy interval (SimCopyReports' schedule), and a
+// page counter (0xA3) rises once per copy every copy interval (SimCopyReports' schedule; the
+// "pair" form raises it by two every other interval), and a
 // cancel (0xDA, no answer) lets the copy under way be counted and no later one; a print start
 // sets the counter back to 0. Each page is kept once, with its copy count and EPC.
 class SimK52V2Dialect : public SimGen2Dialect {
