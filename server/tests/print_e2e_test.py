@@ -99,12 +99,12 @@ def request(api, **parameter):
 class Simulator:
     """The qvPrinterSim program on COM7 of a port map; pages land in pages_dir."""
 
-    def __init__(self, root, faults=(), args=()):
+    def __init__(self, root, faults=(), model=("--model", "K6T"), args=()):
         self.port_map = os.path.join(root, "ports")
         self.pages_dir = tempfile.mkdtemp(prefix="pages_", dir=root)
         self.out_path = os.path.join(self.pages_dir, "simulator.log")
         extra = args
-        args = [os.path.join(BIN, "qvPrinterSim"), "--com", "7", "--model", "K6T", "--port-map", self.port_map,
+        args = [os.path.join(BIN, "qvPrinterSim"), "--com", "7", *model, "--port-map", self.port_map,
                 "--pages", self.pages_dir]
         args += list(extra)
         for fault in faults:
@@ -225,7 +225,7 @@ class PrintEndToEnd(unittest.TestCase):
             shutil.rmtree(self.root, ignore_errors=True)
 
     def start(self, faults=()):
-        sim = Simulator(self.root, faults, self.sim_args)
+        sim = Simulator(self.root, faults, args=self.sim_args)
         self.sims.append(sim)
         if self.server is None:
             self.server = Server(port_map=sim.port_map, extra_env={"QV_TIME_SCALE": TIME_SCALE}).wait_listening()

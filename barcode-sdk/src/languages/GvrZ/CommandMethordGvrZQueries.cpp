@@ -1,0 +1,236 @@
+// GvrZ queries: host status, the extended status, file listings, text queries, setting cells
+// and the label counters. Every reply is read into a bounded buffer and scanned into bounded
+// fields; a reply the printer garbles reads as clear flags or code 17, never past a field.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builder/CommandText.h"
+#include "core/SdkLog.h"
+#include "languages/GvrZ/CommandMethordGvrZ.h"
+#include "platform/Clock.h"
+#include "valdric/Connection.h"
+#include "valdric/Printer.h"
+
+using bsdk::commandText;
+using platform::Clock;
+
+namespace {
+
+constexpr const char* kCls = "CommandMethordGvrZ";
+constexpr unsigned int kNameSlot = CommandMethordGvrZReads::kNameSlot;
+constexpr unsigned int kMaxNames = CommandMethordGvrZReads::kMaxNames;
+constexpr size_t kMaxLine = 999;
+
+struct FreeReply {
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+using Reply = std::unique_ptr<unsigned char, FreeReply>;
+
+struct FileListing {
+    int first = 0;
+    int second = 0;
+    std::vector<std::string> names;  // at most kMaxNames, each at most 259 characters
+    unsigned int dropped = 0;        // names beyond kMaxNames
+};
+
+// Walks a "^HW" listing: "*" lines name files, "-" lines carry numbers (the second and third fill
+// the two numbers), STX and ETX between lines are skipped.
+FileListing parseListing(const unsigned char* bytes, unsigned int length) {
+    FileListing out;
+    enum { Outside, Name, Number } state = Outside;
+    int dashes = 0;
+    std::string line;
+    bool started = false;
+    for (unsigned int i = 0; i < length; ++i) {
+        const char c = static_cast<char>(bytes[i]);
+        if (state == Outside) {
+            if (c == 0x02 || c == 0x03) continue;
+            if (c == '*') {
+                state = Name;
+            } else if (c == '-') {
+                state = Number;
+                ++dashes;
+            }
+            line.clear();
+            started = false;
+            continue;
+        }
+        if (!started && c == ' ') continue;
+        started = true;
+        if (line.size() < kMaxLine) line += c;
+        if (c != '\n') continue;
+        if (state == Name) {
+            const std::string name = line.substr(0, line.find_first_of(" \r\n"));
+            if (!name.empty() && out.names.size() < kMaxNames) {
+                out.names.push_back(name.substr(0, kNameSlot - 1));
+            } else if (!name.empty()) {
+                ++out.dropped;
+            }
+        } else if (dashes == 2) {
+            out.first = std::atoi(line.c_str());
+        } else if (dashes == 3) {
+            out.second = std::atoi(line.c_str());
+        }
+        state = Outside;
+    }
+    return out;
+}
+
+std::string extensionOf(const std::string& name) {
+    const size_t dot = name.find('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool anyName(const std::string&) { return true; }
+bool imageName(const std::string& n) {
+    const std::string e = extensionOf(n);
+    return e == ".GRF" || e == ".PNG" || e == ".BMP" || e == ".PCX";
+}
+bool fontName(const std::string& n) {
+    const std::string e = extensionOf(n);
+    return e == ".TTF" || e == ".TTE" || e == ".FNT" || e == ".OTF";
+}
+
+}  // namespace
+
+int CommandMethordGvrZ::cmdGetPrinterStatus(tagPrinterStatus* status) {
+    if (!status) return 3;
+    unsigned int length = 0;
+    Reply reply(queryText("~HS", &length));
+    const HostStatusReply r = scanHostStatus(reinterpret_cast<const char*>(reply.get()));
+    applyHostStatus(r, (r.l1[11] == 1 || r.l1[10] == 1) ? 1 : 0, status);
+    return 0;
+}
+
+int CommandMethordGvrZ::cmdGetPrinterStatusEX(tagPrinterStatus* status) {
+    if (!status) return 3;
+    unsigned int length = 0;
+    Reply reply(queryText("~HQES", &length));
+    if (length == 0) reply.reset(queryText("~HQES", &length));
+    // Silence twice is no status: it must not read as a ready printer.
+    if (length == 0) bsdk::failCode(kCls, "cmdGetPrinterStatusEX", 17);
+    const uint32_t size = status->size;
+    std::memset(status, 0, sizeof *status);
+    status->size = size;
+    const unsigned char b = reply.get()[0];
+    if (b == 0) status->ready = 1;
+    if (b & 0x01) status->headTooHot = 1;
+    if (b & 0x02) status->headOpened = 1;
+    if (b & 0x04) status->otherError = 1;
+    if (b & 0x08) status->paperNearOut = 1;
+    if (b & 0xF0) status->otherError = 1;
+    return 0;
+}
+
+int CommandMethordGvrZ::listNames(const char* pattern, bool (*keep)(const std::string&), char* destination,
+                                  unsigned int capacity, unsigned int* count, unsigned int* bytes) {
+    unsigned int length = 0;
+    Reply reply(queryUntilMarker(commandText("^XA^HW%s^XZ\r\n", pattern).c_str(), &length, "\x03"));
+    const FileListing listing = parseListing(reply.get(), length);
+    if (listing.dropped)
+        bsdk::logNote(kCls, "readFileListing",
+                      ("the listing names more than 100 files: " + std::to_string(listing.dropped) + " dropped.").c_str());
+    std::vector<std::string> kept;
+    for (const auto& name : listing.names)
+        if (keep(name)) kept.push_back(name);
+    copyNames(kept, destination, capacity, count, bytes);
+    return 0;
+}
+
+int CommandMethordGvrZ::cmdGetFormatFileName(char* destination, unsigned int capacity, unsigned int* count,
+                                             unsigned int* bytes) {
+    return listNames("*:*.ZPL", anyName, destination, capacity, count, bytes);
+}
+
+int CommandMethordGvrZ::cmdGetImageFileName(char* destination, unsigned int capacity, unsigned int* count,
+                                            unsigned int* bytes) {
+    return listNames("*:*.*", imageName, destination, capacity, count, bytes);
+}
+
+int CommandMethordGvrZ::cmdGetFontFileName(char* destination, unsigned int capacity, unsigned int* count,
+                                           unsigned int* bytes) {
+    return listNames("*:*.*", fontName, destination, capacity, count, bytes);
+}
+
+int CommandMethordGvrZ::cmdGetFormatFileContent(const char* name, char* destination, unsigned int capacity,
+                                                unsigned int* length, unsigned int* bytes) {
+    if (!name) return 3;
+    unsigned int received = 0;
+    Reply reply(queryUntilMarker(commandText("^XA^HF%s^XZ\r\n", name).c_str(), &received, "^XZ"));
+    if (destination) std::memcpy(destination, reply.get(), std::min(received, capacity));
+    if (length) *length = received;
+    if (bytes) *bytes = received;
+    return 0;
+}
+
+int CommandMethordGvrZ::cmdGetRemainingMemory(unsigned int* first, unsigned int* second) {
+    unsigned int length = 0;
+    Reply reply(queryUntilMarker("^XA^HW*:A.FNT^XZ\r\n", &length, "\x03"));
+    const FileListing listing = parseListing(reply.get(), length);
+    if (first) *first = static_cast<unsigned int>(listing.second);
+    if (second) *second = static_cast<unsigned int>(listing.first);
+    return 0;
+}
+
+namespace {
+constexpr unsigned int kCounterBuffer = 100;
+
+// The number after the first "=" of a reply holding "PrintPcsNum=", or nothing.
+bool pcsNumber(const char* reply, int* value) {
+    if (!std::strstr(reply, "PrintPcsNum=")) return false;
+    *value = std::atoi(std::strchr(reply, '=') + 1);
+    return true;
+}
+}  // namespace
+
+int CommandMethordGvrZ::cmdGetPrintPcsNum(int flag) {
+    char reply[kCounterBuffer] = {};
+    unsigned int length = 0;
+    int value = 0;
+    if ((flag & 0xFF) == 0) {
+        send("~wn25@printpcs,r");
+        Clock::sleepMs(150);
+        readReply(reinterpret_cast<unsigned char*>(reply), kCounterBuffer - 1, &length);
+        if (length > 0 && pcsNumber(reply, &value)) return value;
+        Clock::sleepMs(200);
+    }
+    std::memset(reply, 0, sizeof reply);
+    readReply(reinterpret_cast<unsigned char*>(reply), kCounterBuffer - 1, &length);
+    if (length > 0 && pcsNumber(reply, &value)) return value;
+    return 0;
+}
+
+int CommandMethordGvrZ::cmdReadCount(int* count, int* second, char* status) {
+    char reply[kCounterBuffer] = {};
+    unsigned int length = 0;
+    // The report comes unasked once counting runs; wait for it no longer than the read time-out.
+    const uint64_t deadline = Clock::tickMs() + getPrinter()->getConnection()->getReadTimeout();
+    do {
+        readReply(reinterpret_cast<unsigned char*>(reply), kCounterBuffer - 1, &length);
+    } while (length == 0 && Clock::tickMs() < deadline);
+    const char* stx = static_cast<const char*>(std::memchr(reply, 0x02, length));
+    if (!stx) return -1;
+    const std::string report(stx, reply + length - stx);
+    if (report.size() < 18) return -1;  // shorter than its fields
+    auto field = [&](size_t from, size_t to) {
+        std::string f;
+        for (size_t i = from; i <= to; ++i)
+            if (report[i] != ' ') f += report[i];
+        return f;
+    };
+    const std::string flags = field(13, 17);
+    if (count) *count = std::atoi(field(1, 8).c_str()) + 1;
+    if (second) *second = std::atoi(field(10, 11).c_str());
+    const unsigned int first = flags.size() >= 2 ? std::strtoul(flags.substr(0, 2).c_str(), nullptr, 16) : 0;
+    const unsigned int next = flags.size() >= 4 ? std::strtoul(flags.substr(2, 2).c_str(), nullptr, 16) : 0;
+    if (status) {
+        for (int i = 0; i < 7; ++i) status[i] = (first >> i) & 1;
+        status[7] = next & 1;
+        status[8] = (next >> 1) & 1;
+    }
+    return 0;
+}
