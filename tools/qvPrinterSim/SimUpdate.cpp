@@ -43,7 +43,7 @@ Bytes SimUpdate::start(Check check, uint8_t program, std::vector<int> order, boo
     m_order = std::move(order);
     m_orderAt = 0;
     m_highest = -1;
-    return check == Check::Crc && m_fileCrc ? message(0x90, 0, 0, {}) : request(nextBlock(-1, false));
+    return check == Check::Crc && fileCrc ? message(0x90, 0, 0, {}) : request(nextBlock(-1, false));
 }
 
 int SimUpdate::nextBlock(int sent, bool repeatRequests) {
