@@ -1,0 +1,42 @@
+#include "src/printer/V2/K40Printer/cK40V2.h"
+
+#include <json/json.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "src/printer/PrinterInfoJson.h"
+#include "src/printer/SettingExchange.h"
+#include "unit/log/Log.h"
+
+cK40V2::cK40V2() = default;
+cK40V2::~cK40V2() { dropSerial(); }
+
+bool cK40V2::connectPrinter(std::string, int comPort) { return connectReadingInfo(comPort); }
+
+bool cK40V2::setPrintDensity(int density) {
+    // -2 and -1 go out as their low byte (FE, FF); the range text still names 1 to 5.
+    static const SettingExchange::RetrySetting row = [] {
+        SettingExchange::RetrySetting r = SettingExchange::Rows::density();
+        r.min = -2;
+        r.refuseLog = {"设置浓度拒绝，返回忙碌", false};
+        return r;
+    }();
+    return SettingExchange::runRetry(*this, row, density);
+}
+
+bool cK40V2::getPrinterSn(std::string* text) { return readSerialNumber(text, 5, true); }
+
+bool cK40V2::getPrinterHighLevelInfo(std::string* text) {
+    unsigned char a[kReplyBufferSize];
+    if (!readStatusAnswer(a, 14)) return false;
+    Json::Value doc;
+    doc["capStatus"] = a[13];
+    doc["power"] = a[14];
+    doc["paperStatus"] = a[15];
+    doc["rfidStatus"] = a[16];
+    if (text) *text = styledJson(doc);
+    return true;
+}
+
+bool cK40V2::qvSetPageHighWidth(int height, int width) { return sendPageSize(height, width, true); }
