@@ -36,3 +36,19 @@ ReplyJudge::Verdict ReplyJudge::judge(const uint8_t* data, size_t size) {
     }
     return {};
 }
+
+std::vector<uint8_t> ReplyJudge::firstFrame(const uint8_t* reply, size_t capacity) {
+    const size_t head = findMarker(reply, capacity, 0, 0x55);
+    if (head + 4 > capacity) return {};
+    const size_t end = head + 4 + reply[head + 3] + 3;  // data, check byte, tail
+    if (end <= capacity && reply[end - 2] == 0xAA && reply[end - 1] == 0xAA)
+        return std::vector<uint8_t>(reply + head, reply + end);
+    const size_t tail = findMarker(reply, capacity, head + 4, 0xAA);
+    if (tail == capacity) return {};
+    return std::vector<uint8_t>(reply + head, reply + tail + 2);
+}
+
+std::vector<uint8_t> ReplyJudge::frameData(const std::vector<uint8_t>& frame) {
+    if (frame.size() < 7) return {};
+    return std::vector<uint8_t>(frame.begin() + 4, frame.end() - 3);
+}
