@@ -4,6 +4,7 @@
 // four line-language printers of the peer answer the queries from their state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -185,7 +186,9 @@ TEST(LanguagesLabel, LinePrintersAnswerFromTheirState) {
         ASSERT_EQ(rig.builder()->cmdGetPrinterStatus(&s), 0);
         EXPECT_EQ(s.paperOut, 1u);
         // GvrT reads its four status bytes one by one: the first still says ready.
-        if (c.language != LANGUAGE_GvrT) EXPECT_EQ(s.ready, 0u);
+        if (c.language != LANGUAGE_GvrT) {
+            EXPECT_EQ(s.ready, 0u);
+        }
 
         c.download(rig.builder());
         std::vector<char> names(260 * 4);
@@ -200,12 +203,56 @@ TEST(LanguagesLabel, LinePrintersAnswerFromTheirState) {
         unsigned int first = 0, second = 0;
         rig.builder()->cmdGetRemainingMemory(&first, &second);
         EXPECT_EQ(first, 4096u * 1024);
-        if (c.language != LANGUAGE_GvrE) EXPECT_EQ(second, 2048u * 1024);
+        if (c.language != LANGUAGE_GvrE) {
+            EXPECT_EQ(second, 2048u * 1024);
+        }
 
         char firmware[64] = {};
         ASSERT_EQ(rig.builder()->cmdGetFirmwareVersion(firmware, sizeof firmware), 0);
         EXPECT_EQ(std::string(firmware).substr(0, 7), "V2.31.7");
-        if (c.language != LANGUAGE_GvrA) EXPECT_EQ(rig.builder()->cmdGetResolution(), 203);
+        if (c.language != LANGUAGE_GvrA) {
+            EXPECT_EQ(rig.builder()->cmdGetResolution(), 203);
+        }
+    }
+}
+
+// The query part of each line language over its printer: readiness (GvrA reports it from the
+// status bits), faults, stored picture names in two calls, memory.
+TEST(LanguagesLabel, QueryPartsOverTheLinePrinters) {
+    for (PrinterLanguage language : {LANGUAGE_GvrA, LANGUAGE_GvrC, LANGUAGE_GvrE, LANGUAGE_GvrT}) {
+        SCOPED_TRACE(language);
+        auto profile = std::dynamic_pointer_cast<bpeer::LineProfile>(profileOf(language));
+        {
+            auto hold = profile->lock();
+            profile->state().files = {{"R:LOGO.BMP", "BM"}, {"A.PCX", "x"}};
+        }
+        GvrZRig rig(language, profile);
+        PrinterQuery* query = rig.printer()->getPrinterQuery();
+        EXPECT_EQ(query->isReadyToPrint(), 1u);
+        EXPECT_EQ(query->isPaperOut(), 0u);
+        {
+            auto hold = profile->lock();
+            profile->state().ribbonOut = true;
+        }
+        EXPECT_EQ(query->isRibbonOut(), 1u);
+        if (language != LANGUAGE_GvrT) {
+            EXPECT_EQ(query->isReadyToPrint(), 0u);
+        }
+
+        unsigned int count = 0, need = 0;
+        query->getImageFileName(nullptr, &count, &need);
+        EXPECT_EQ(count, 2u);
+        ASSERT_EQ(need, 520u);
+        std::vector<char> names(need);
+        query->getImageFileName(names.data(), &count, &need);
+        std::vector<std::string> listed = {names.data(), names.data() + 260};
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed.size(), 2u);
+        for (const auto& n : listed) EXPECT_EQ(n.find_first_of("\r\n"), std::string::npos) << n;
+
+        unsigned int flash = 0, ram = 0;
+        query->getRemainingMemory(&flash, &ram);
+        EXPECT_EQ(flash, 6291456u / 1024 * 1024);
     }
 }
 

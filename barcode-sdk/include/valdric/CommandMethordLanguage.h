@@ -115,6 +115,8 @@ public:
     static int storedName(const char* path, std::string& drive, std::string& name);
 
 protected:
+    // Notes in the trace log that a listing named more files than its slots (nothing for 0).
+    static void noteDropped(const char* cls, const char* op, unsigned int dropped);
     // Writes one command text (0).
     int send(const std::string& text);
     // Writes file bytes (0).

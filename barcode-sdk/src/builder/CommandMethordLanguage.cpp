@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/SdkLog.h"
+
 namespace {
 struct FreeBuffer {
     void operator()(unsigned char* p) const { std::free(p); }
@@ -158,3 +160,9 @@ int CommandMethordLanguage::textQuery(const char* query, char* buffer, unsigned 
     return 0;
 }
 
+
+void CommandMethordLanguage::noteDropped(const char* cls, const char* op, unsigned int dropped) {
+    if (dropped == 0) return;
+    bsdk::logNote(cls, op,
+                  ("the listing names more than 100 files: " + std::to_string(dropped) + " dropped.").c_str());
+}

@@ -166,9 +166,7 @@ int CommandMethordGvrA::cmdParseMemoryReply(const char* query, MemoryListing& li
         }
         line.clear();
     }
-    if (dropped)
-        bsdk::logNote(kCls, "cmdParseMemoryReply",
-                      ("the listing names more than 100 files: " + std::to_string(dropped) + " dropped.").c_str());
+    noteDropped(kCls, "cmdParseMemoryReply", dropped);
     return 0;
 }
 

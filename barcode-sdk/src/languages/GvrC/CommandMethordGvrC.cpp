@@ -39,19 +39,15 @@ int CommandMethordGvrC::cmdSetLabelSize(int width, int height) {
 int CommandMethordGvrC::cmdPrintText(int x, int y, const char* font, const char* data, int length, int rotation,
                                      int height, int width, int) {
     if (!font || !data) return 3;
-    std::string head;
-    if (contains(font, ".TTF") || contains(font, ".CSF")) {
-        static const char* const kScaled[] = {"SCALE-TEXT %s %d %d %d %d ", "VSCALE-TEXT %s %d %d %d %d ",
-                                              "ROTATE 180\r\nSCALE-TEXT %s %d %d %d %d ",
-                                              "ROTATE 270\r\nSCALE-TEXT %s %d %d %d %d "};
-        if (rotation % 90 != 0 || rotation < 0 || rotation > 270) return 3;
-        head = commandText(kScaled[rotation / 90], font, width, height, x, y);
-    } else {
-        static const char* const kFixed[] = {"TEXT %s %d %d %d ", "TEXT90 %s %d %d %d ", "TEXT180 %s %d %d %d ",
-                                             "TEXT270 %s %d %d %d "};
-        if (rotation % 90 != 0 || rotation < 0 || rotation > 270) return 3;
-        head = commandText(kFixed[rotation / 90], font, height, x, y);
-    }
+    if (rotation % 90 != 0 || rotation < 0 || rotation > 270) return 3;
+    static const char* const kScaled[] = {"SCALE-TEXT %s %d %d %d %d ", "VSCALE-TEXT %s %d %d %d %d ",
+                                          "ROTATE 180\r\nSCALE-TEXT %s %d %d %d %d ",
+                                          "ROTATE 270\r\nSCALE-TEXT %s %d %d %d %d "};
+    static const char* const kFixed[] = {"TEXT %s %d %d %d ", "TEXT90 %s %d %d %d ", "TEXT180 %s %d %d %d ",
+                                         "TEXT270 %s %d %d %d "};
+    const bool scalable = contains(font, ".TTF") || contains(font, ".CSF");
+    const std::string head = scalable ? commandText(kScaled[rotation / 90], font, width, height, x, y)
+                                      : commandText(kFixed[rotation / 90], font, height, x, y);
     return send(head + field(data, length) + "\r\n");
 }
 

@@ -133,9 +133,7 @@ std::vector<std::string> CommandMethordGvrC::directoryNames(const unsigned char*
         }
         names.emplace_back(reinterpret_cast<const char*>(reply + at), end - at);  // cut to its slot when copied
     }
-    if (dropped)
-        bsdk::logNote(kCls, "directoryNames",
-                      ("the listing names more than 100 files: " + std::to_string(dropped) + " dropped.").c_str());
+    noteDropped(kCls, "directoryNames", dropped);
     return names;
 }
 

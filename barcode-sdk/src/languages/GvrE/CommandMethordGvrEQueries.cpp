@@ -125,9 +125,7 @@ int CommandMethordGvrE::cmdParseMemoryReply(const char* query, std::vector<std::
     size_t count = claimed > 0 ? static_cast<size_t>(claimed) : 0;
     if (count > arrived) count = arrived;
     if (count > kMaxNames) {
-        bsdk::logNote(kCls, "cmdParseMemoryReply",
-                      ("the listing names more than 100 files: " + std::to_string(count - kMaxNames) + " dropped.")
-                          .c_str());
+        noteDropped(kCls, "cmdParseMemoryReply", static_cast<unsigned int>(count - kMaxNames));
         count = kMaxNames;
     }
     for (size_t k = 1; k <= count; ++k) names.push_back(lines[k].substr(0, lines[k].find(',')).substr(0, kNameSlot - 1));

@@ -127,9 +127,7 @@ std::vector<std::string> CommandMethordGvrT::fileNames(const unsigned char* repl
         }
         start = i + 1;
     }
-    if (dropped)
-        bsdk::logNote(kCls, "fileNames",
-                      ("the listing names more than 100 files: " + std::to_string(dropped) + " dropped.").c_str());
+    noteDropped(kCls, "fileNames", dropped);
     return names;
 }
 

@@ -131,9 +131,7 @@ int CommandMethordGvrZ::listNames(const char* pattern, bool (*keep)(const std::s
     unsigned int length = 0;
     Reply reply(queryUntilMarker(commandText("^XA^HW%s^XZ\r\n", pattern).c_str(), &length, "\x03"));
     const FileListing listing = parseListing(reply.get(), length);
-    if (listing.dropped)
-        bsdk::logNote(kCls, "readFileListing",
-                      ("the listing names more than 100 files: " + std::to_string(listing.dropped) + " dropped.").c_str());
+    noteDropped(kCls, "readFileListing", listing.dropped);
     std::vector<std::string> kept;
     for (const auto& name : listing.names)
         if (keep(name)) kept.push_back(name);
