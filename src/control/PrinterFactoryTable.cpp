@@ -13,6 +13,7 @@
 #include "src/printer/qvPrinter/CqvPrinter.h"
 #include "src/printer/r7Printer/Cr7Printer.h"
 #include "src/printer/r7tPrinter/CR7TPrinter.h"
+#include "src/printer/V2/K40Printer/cK40V2.h"
 #include "src/printer/V2/K6TPrinter/cK6tV2.h"
 
 namespace {
@@ -41,6 +42,8 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
         // The second generation.
         {"cK6tV2", {"K6T"}, [](const ProbeFacts& f) { return version(f, 2); }, A::Build, make<cK6tV2>, "K6T"},
         {"cK6tV2", {"V9"}, [](const ProbeFacts& f) { return version(f, 2); }, A::Build, make<cK6tV2>, "V9"},
+        {"cK40V2", {"K40"}, [](const ProbeFacts& f) { return f.typeCode != kK40Code && version(f, 2); }, A::Build,
+         make<cK40V2>, "K40"},
         // The first-generation K40 family.
         {"Ck40Printer", {"K40"}, [](const ProbeFacts& f) { return f.typeCode == kK40Code; }, A::Build,
          make<Ck40Printer>, "K40"},

@@ -1,5 +1,7 @@
 #include "src/printer/ReplyJudge.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint8_t kErrorCommand = 0xDB;
@@ -37,18 +39,20 @@ ReplyJudge::Verdict ReplyJudge::judge(const uint8_t* data, size_t size) {
     return {};
 }
 
-std::vector<uint8_t> ReplyJudge::firstFrame(const uint8_t* reply, size_t capacity) {
-    const size_t head = findMarker(reply, capacity, 0, 0x55);
-    if (head + 4 > capacity) return {};
-    const size_t end = head + 4 + reply[head + 3] + 3;  // data, check byte, tail
-    if (end <= capacity && reply[end - 2] == 0xAA && reply[end - 1] == 0xAA)
-        return std::vector<uint8_t>(reply + head, reply + end);
-    const size_t tail = findMarker(reply, capacity, head + 4, 0xAA);
-    if (tail == capacity) return {};
-    return std::vector<uint8_t>(reply + head, reply + tail + 2);
+std::vector<uint8_t> ReplyJudge::answerData(const uint8_t* data, size_t size) {
+    // head (2), command, length, data..., check byte, tail (2)
+    if (size < 7) return {};
+    const size_t claimed = data[3];
+    size_t n = std::min(claimed, size - 7);
+    const bool tailWhereClaimed = 7 + claimed <= size && data[5 + claimed] == 0xAA && data[6 + claimed] == 0xAA;
+    if (!tailWhereClaimed) {
+        const std::vector<Span> frames = findFrames(data, size);
+        if (!frames.empty() && frames.front().begin == 0) n = std::min(n, frames.front().end >= 7 ? frames.front().end - 7 : 0);
+    }
+    return std::vector<uint8_t>(data + 4, data + 4 + n);
 }
 
-std::vector<uint8_t> ReplyJudge::frameData(const std::vector<uint8_t>& frame) {
-    if (frame.size() < 7) return {};
-    return std::vector<uint8_t>(frame.begin() + 4, frame.end() - 3);
+std::vector<uint8_t> ReplyJudge::answerFrame(const uint8_t* data, size_t size) {
+    const size_t n = std::min(answerData(data, size).size() + 7, size);
+    return std::vector<uint8_t>(data, data + n);
 }

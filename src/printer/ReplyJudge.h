@@ -25,10 +25,10 @@ public:
     static std::vector<Span> findFrames(const uint8_t* data, size_t size);
     // The first error or no-support frame decides; Ok when there is none.
     static Verdict judge(const uint8_t* data, size_t size);
-    // The first frame of a reply buffer, head to tail, as far as the bytes hold it. Its length
-    // byte is believed only where the check byte and the tail stand behind the data it counts;
-    // otherwise the frame ends at the first tail after its length byte. Empty when there is none.
-    static std::vector<uint8_t> firstFrame(const uint8_t* reply, size_t capacity);
-    // The data bytes of a frame from firstFrame (empty for none).
-    static std::vector<uint8_t> frameData(const std::vector<uint8_t>& frame);
+    // The data bytes of the answer frame at the start of data (a zeroed reply buffer): its length
+    // byte when the tail stands where that length puts it (data may hold AA AA), else what lies
+    // before the first tail, never more than the length byte says nor past size.
+    static std::vector<uint8_t> answerData(const uint8_t* data, size_t size);
+    // That answer whole: head, command, length, those data bytes, check byte and tail.
+    static std::vector<uint8_t> answerFrame(const uint8_t* data, size_t size);
 };

@@ -129,7 +129,7 @@ bool cPrinterV3::getPrinterTagID(std::string* json) {
                 break;
             }
             // Only the bytes the frame holds, whatever its length byte claims.
-            const auto data = ReplyJudge::frameData(ReplyJudge::firstFrame(reply, sizeof reply));
+            const auto data = ReplyJudge::answerData(reply, sizeof reply);
             collected.insert(collected.end(), data.begin(), data.end());
         }
         if (!answered) {
@@ -160,7 +160,7 @@ bool cPrinterV3::getPrinterTimes(std::string* json) {
         return false;
     default: break;
     }
-    if (json) *json = makePrinterTimesJson(ReplyJudge::frameData(ReplyJudge::firstFrame(reply, sizeof reply)));
+    if (json) *json = makePrinterTimesJson(ReplyJudge::answerData(reply, sizeof reply));
     return true;
 }
 
@@ -185,7 +185,7 @@ bool cPrinterV3::getRfidPara(std::string* json) {
         }
         // The fields end where the data ends: a length that claims more must not pull the
         // check byte and the tail into the last text.
-        std::vector<uint8_t> record = ReplyJudge::firstFrame(reply, sizeof reply);
+        std::vector<uint8_t> record = ReplyJudge::answerFrame(reply, sizeof reply);
         if (record.size() >= 7) record.resize(record.size() - 3);
         if (json) *json = makeRfidParaJson(record, 1);
         return true;

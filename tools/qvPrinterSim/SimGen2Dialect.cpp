@@ -1,12 +1,14 @@
 #include "tools/qvPrinterSim/SimGen2Dialect.h"
 
+#include "tools/qvPrinterSim/SimConsumables.h"
+
 #include <algorithm>
 #include <set>
 
 namespace qvsim {
 namespace {
 
-constexpr size_t kStatusDataBytes = 24;
+constexpr int kStatusDataBytes = 24;
 
 int be16(const Bytes& d, size_t at) { return d[at] << 8 | d[at + 1]; }
 
@@ -55,6 +57,18 @@ SimDialect::Answer SimGen2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     case 0x28: return setting(fw, f);
     default: break;
     }
+    if (f.data == Bytes{0x01}) {
+        // The consumables: this generation asks the tag records one after the other with 01.
+        if (f.command == 0x52) {
+            SimFrame k = f;
+            k.data = {static_cast<uint8_t>(m_nextTag)};
+            SimFirmware::Reply r = tagAnswer(fw.profile(), k);
+            m_nextTag = r.answer.size() > 2 && r.answer[2] == 0x63 ? 1 : m_nextTag + 1;
+            return Answer::with(r);
+        }
+        if (f.command == 0x54) return Answer::with(countersAnswer(fw.profile()));
+        if (f.command == 0x1A) return Answer::with(rfidRecordAnswer(fw.profile()));
+    }
     if (plainCommands().count(f.command)) return Answer::with(acknowledged(f.command));
     return Answer::pass();
 }
@@ -99,17 +113,11 @@ SimDialect::Answer SimGen2Dialect::status(SimFirmware& fw, const SimFrame& f) {
         return Answer::with({SimFrame::build(0xDE, d), {}});
     }
     if (f.data[0] != 1 && f.data[0] != 2) return Answer::with(SimFirmware::noSupport(f.command));
-    Bytes d(kStatusDataBytes, 0);
-    if (isK40(p)) {
-        d[9] = p.capStatus;
-        d[10] = p.power;
-        d[11] = p.paperStatus;
-        d[12] = p.rfidStatus;
-    } else {
-        d[8] = p.capStatus;
-        d[9] = p.power;
-    }
-    return Answer::with({SimFrame::build(0xDD, d), {}});
+    // 24 data bytes; the K40 reports cover, power, paper and RFID at reply bytes 13-16, the
+    // K6T and V9 cover and power at 12 and 13.
+    static constexpr StatusLayout kK40 = {kStatusDataBytes, 13, 14, 15, 16};
+    static constexpr StatusLayout kK6t = {kStatusDataBytes, 12, 13, -1, -1};
+    return Answer::with(statusAnswer(p, isK40(p) ? kK40 : kK6t));
 }
 
 SimDialect::Answer SimGen2Dialect::basicInfo(SimFirmware& fw, const SimFrame& f) {

@@ -24,6 +24,7 @@ private:
 
     int m_width = 0;     // dots, from the page size
     int m_counter = 0;   // pages ended since the print start
+    int m_nextTag = 1;   // the tag record the next 0x52 [01] gets
 };
 
 }  // namespace qvsim

@@ -59,6 +59,9 @@ struct SimProfile {
     // Firmware update: judge every received image as bad; ask for block 0 again and again.
     bool rejectUpdate = false;
     bool repeatBlockRequests = false;
+    // Before firmware 2: CRC-checked blocks right after the announcement's answer (no 0x90 and no
+    // file CRC) in place of XOR-checked ones (the generation-2 K6T's old update path).
+    bool crcBlocksBeforeFirmware2 = false;
     // Firmware update: the block numbers asked for, in this order, before the request past the
     // end (empty: 0, 1, 2 ...); no go-ahead (0x90) after the announcement.
     std::vector<int> blockRequests;

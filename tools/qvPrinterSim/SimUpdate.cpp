@@ -31,10 +31,11 @@ Bytes SimUpdate::request(int block) {
     return message(0x9A, static_cast<uint8_t>(block >> 8), static_cast<uint8_t>(block), {});
 }
 
-Bytes SimUpdate::start(Check check, uint8_t program, std::vector<int> order) {
+Bytes SimUpdate::start(Check check, uint8_t program, std::vector<int> order, bool fileCrc) {
     m_check = m_lastCheck = check;
     m_program = program;
     m_haveCrc = false;
+    m_fileCrc = fileCrc;
     m_image.clear();
     m_finished = false;
     m_requests = 0;
@@ -42,7 +43,7 @@ Bytes SimUpdate::start(Check check, uint8_t program, std::vector<int> order) {
     m_order = std::move(order);
     m_orderAt = 0;
     m_highest = -1;
-    return check == Check::Crc ? message(0x90, 0, 0, {}) : request(nextBlock(-1, false));
+    return check == Check::Crc && fileCrc ? message(0x90, 0, 0, {}) : request(nextBlock(-1, false));
 }
 
 int SimUpdate::nextBlock(int sent, bool repeatRequests) {
@@ -78,7 +79,8 @@ Bytes SimUpdate::block(const Bytes& data, bool repeatRequests) {
 Bytes SimUpdate::end(bool reject) {
     if (m_check == Check::None) return {};
     bool good = !reject;
-    if (m_check == Check::Crc) good = good && m_haveCrc && crc32(m_image.data(), m_image.size()) == m_expectedCrc;
+    if (m_check == Check::Crc && m_fileCrc)
+        good = good && m_haveCrc && crc32(m_image.data(), m_image.size()) == m_expectedCrc;
     return message(0x9D, 0, 0, {static_cast<uint8_t>(good ? 1 : 0)});
 }
 

@@ -21,8 +21,10 @@ public:
     // The announcement was accepted: the first unasked message the printer sends (0x90 or the
     // request for the first block). program: the start command that began it (0xF5 the firmware,
     // 0xF7 an R7's front panel). order: the blocks asked for, in this order, before the printer
-    // asks past the highest of them (empty: 0, 1, 2 ...).
-    Bytes start(Check check, uint8_t program = 0xF5, std::vector<int> order = {});
+    // asks past the highest of them (empty: 0, 1, 2 ...). fileCrc false (CRC-checked blocks
+    // only): no 0x90 / 0x91, the first block is asked at once and the image is judged without a
+    // file CRC.
+    Bytes start(Check check, uint8_t program = 0xF5, std::vector<int> order = {}, bool fileCrc = true);
     // The printer gave up (the host went back to command frames).
     void abandon() { m_check = Check::None; }
     Check check() const { return m_check; }
@@ -54,6 +56,7 @@ private:
     Check m_lastCheck = Check::None;
     uint32_t m_expectedCrc = 0;
     bool m_haveCrc = false;
+    bool m_fileCrc = true;
     Bytes m_image;
     bool m_finished = false;
     int m_requests = 0;

@@ -51,7 +51,7 @@ TEST(PrinterFactory, RowsOfTheTable) {
         {"K40", 0x0301, 3, "Ck40Printer", A::Build, "K40"},
         {"K40", 0x0300, 1, "Ck40M5QPrinter", A::Build, "K40"},
         {"K40", 0x0302, 1, "Ck40M5QPrinter", A::Build, "K40"},
-        {"K40", 0x0300, 2, nullptr, A::Skip, nullptr},  // the second generation's class is not here yet
+        {"K40", 0x0300, 2, "cK40V2", A::Build, "K40"},
         {"K52", 0x0800, 1, "Ck52Printer", A::Build, "K52"},
         {"K52U", 0x0802, 1, "Ck52Printer", A::Build, "K52U"},
         {"W615", 0x0803, 1, "Ck52Printer", A::Build, "W615"},

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/Clock.h"
+#include "src/control/LastError.h"
 #include "src/printer/GbkText.h"
 #include "third/serial/Serial.h"
 #include "unit/log/Log.h"
@@ -51,6 +52,10 @@ cPrinterV2::~cPrinterV2() { dropSerial(); }
 
 bool cPrinterV2::connectPrinter(std::string, int comPort) {
     if (hasOpenPort() && qvSetConnect()) return true;
+    return connectNew(comPort, "Connect error:");
+}
+
+bool cPrinterV2::connectNew(int comPort, const char* failText) {
     setPrintLastError(true, 0, "success");
     const std::string portName = "COM" + std::to_string(comPort);
     dropSerial();
@@ -70,7 +75,7 @@ bool cPrinterV2::connectPrinter(std::string, int comPort) {
         return false;
     }
     if (!qvSetConnect()) {
-        QV_LOG_ERROR << "Connect error:" << comPort;
+        QV_LOG_ERROR << failText << comPort;
         dropSerial();
         return false;
     }
@@ -127,4 +132,13 @@ bool cPrinterV2::getDeviceType(std::string* modelName) {
     }
     m_name = model;
     return true;
+}
+
+bool cPrinterV2::versionForGate(std::string& version) {
+    const bool success = LastError::success();
+    const int code = LastError::code();
+    const std::string text = LastError::text();
+    if (getSoftwareVersion(version)) return true;
+    setPrintLastError(success, code, text);
+    return false;
 }

@@ -53,7 +53,27 @@ public:
     }
     bool endPage() override { return true; }
     bool cancleUpdateFirmware() override { return cancelRunningUpdate("updateFirmware error!"); }
+    // The update with the file CRC (0x90 answer, 0x91 CRC, CRC-checked blocks), every time; the
+    // version caches are emptied first, and a cancel left over from an earlier update cleared.
+    bool updateFirmware(std::string fileName, std::string strSwVersion, std::string strCrc,
+                        std::string strHwVersion, int nPrinterType) override;
     bool setPrintPaper(int paper) override;
+    // --- queries (basic information, status report, consumables) ---
+    bool getPrintSpeed(int* speed) override;
+    bool getPrintLabelType(int* labelType) override;
+    bool getPrintDensity(int* density) override;
+    bool getPrinterLanguageType(int* language) override;
+    bool getPrinterAutoShutDownTime(int* time) override;
+    bool getPower(int* level) override;
+    // Four-byte serial number, asked every time.
+    bool getPrinterSn(std::string* serialNumber) override;
+    bool getPrinterHardwareVersion(std::string* version) override;
+    bool getMacAddress(std::string* mac) override;
+    // {"capStatus", "power"} from the 0xDD answer's data bytes 8 and 9.
+    bool getPrinterHighLevelInfo(std::string* json) override;
+    bool getRfidPara(std::string* json) override;
+    bool getPrinterTagID(std::string* json) override;
+    bool getPrinterTimes(std::string* json) override;
     bool updatePrintCount() override { return true; }
     bool isSupportRfid() override { return false; }
 
@@ -61,6 +81,8 @@ public:
     // Firmware version "major.minor" (minor two digits), cached until an update; false when the
     // printer gives none (nothing recorded beyond the query's own record).
     virtual bool getSoftwareVersion(std::string& version);
+    // Empties the version caches: the next queries ask the printer.
+    void forgetVersions();
     // Writes a frame without reading an answer (reply and readSize are not used).
     virtual bool writeCommand(const std::vector<uint8_t>& frame, unsigned char* reply, int readSize, int timeoutMs);
     // Handshake 03 + C1 [02]: true when the printer answers C2 with generation 1 or 2.
@@ -111,6 +133,11 @@ public:
     struct RetryCommand;
     // One command of the single exchange.
     struct SingleCommand;
+    // The firmware version for a gate: a failed query leaves no pending error (the gate passes
+    // and the command it guards still goes out). False when the version is unknown.
+    bool versionForGate(std::string& version);
+    // One getter of the basic-information query.
+    struct BasicGetter;
 
     // Row records of one copy that may go out, resends included: this many times the page's.
     static constexpr int kRowSendsPerRecord = 4;
@@ -125,7 +152,21 @@ protected:
     bool runRetry(const RetryCommand& c, const std::vector<uint8_t>& data, unsigned char* reply = nullptr,
                   const std::string* firstLine = nullptr);
     bool runSingle(const SingleCommand& c, const std::vector<uint8_t>& data);
-    static const RetryCommand& pageSizeCommand();
+    // The basic-information query of one getter into answer (kReplyBufferSize, cleared here);
+    // a failed query or another command's answer records the getter's failure.
+    bool runBasicGetter(const BasicGetter& g, unsigned char* answer);
+    // A getter whose value is the answer's first data byte; value written only on success.
+    bool byteGetter(const BasicGetter& g, int* value);
+    // The serial number as `bytes` lower-case hex pairs; cached: answered from m_serialNumber
+    // once it is filled.
+    bool readSerialNumber(std::string* text, int bytes, bool cached);
+    // The status answer (0xDD) into a (kReplyBufferSize); a 0 at powerByte is asked once more.
+    bool readStatusAnswer(unsigned char* a, int powerByte);
+    // Opens "COM<comPort>" anew and runs the handshake; failText opens the log line of a failed
+    // handshake (followed by the port number). The record as connectPrinter leaves it.
+    bool connectNew(int comPort, const char* failText);
+    // The page size command; failureOnStdout: its last-try line goes to standard output.
+    bool sendPageSize(int height, int width, bool failureOnStdout);
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCondition;

@@ -170,6 +170,9 @@ const Retry kPagePrint = {0x03, 35, 50, true, info("发送页开始"), none, noR
 const Retry kPageHighWidth = {0x13, 5, 50, true, info(""), none, noRecord, none, 100, none, 100, noRecord, none, -1,
                               true, false, false, false, rec(22, "printer command timeout or refuse!"),
                               info("error:qvSetPageHighWidth printer error!")};
+const Retry kPageHighWidthStdout = {0x13, 5, 50, true, info(""), none, noRecord, none, 100, none, 100, noRecord, none,
+                                    -1, true, false, false, false, rec(22, "printer command timeout or refuse!"),
+                                    out("error:qvSetPageHigh printer error!")};
 const Retry kPageHigh = {0x13, 5, 50, true, none, none, noRecord, none, 100, none, 100, noRecord, none, -1, true,
                          false, false, false, rec(22, "printer command timeout or refuse!"),
                          error("error:qvSetPageHigh printer error!")};
@@ -190,15 +193,13 @@ bool errorPending() { return LastError::code() != 0; }
 // The status byte is the answer's first data byte: a frame cut short, or one without data,
 // has none, and the byte at its place would be the check byte or the tail.
 int withStatus(int result, const unsigned char* reply, size_t capacity) {
-    if (result != cPrinter::kSendOk || !ReplyJudge::frameData(ReplyJudge::firstFrame(reply, capacity)).empty())
+    if (result != cPrinter::kSendOk || !ReplyJudge::answerData(reply, capacity).empty())
         return result;
     QV_LOG_ERROR << "answer without a status byte";
     return cPrinter::kSendNoFrame;
 }
 
 }  // namespace
-
-const cPrinterV2::RetryCommand& cPrinterV2::pageSizeCommand() { return kPageHighWidth; }
 
 bool cPrinterV2::runSingle(const SingleCommand& c, const std::vector<uint8_t>& data) {
     const std::vector<uint8_t> frame = frameOf(c.command, data);
@@ -281,7 +282,9 @@ bool cPrinterV2::qvSetPagePrint() { return runRetry(kPagePrint, {0x01}); }
 bool cPrinterV2::qvSetPageTerminal() { return runRetry(kPageTerminal, {0x01}); }
 bool cPrinterV2::qvSetPrintTerminal() { return runRetry(kPrintTerminal, {0x01}); }
 
-bool cPrinterV2::qvSetPageHighWidth(int height, int width) {
+bool cPrinterV2::qvSetPageHighWidth(int height, int width) { return sendPageSize(height, width, false); }
+
+bool cPrinterV2::sendPageSize(int height, int width, bool failureOnStdout) {
     // Both travel in two bytes: a larger page cannot be described to the printer.
     if (height < 0 || height > kMaxPageRows || width < 0 || width > 0xFFFF) {
         setPrintLastError(false, 24, "page height out of range!");
@@ -291,7 +294,7 @@ bool cPrinterV2::qvSetPageHighWidth(int height, int width) {
     const std::vector<uint8_t> w = be16(width);
     data.insert(data.end(), w.begin(), w.end());
     const std::string line = "发送页高:" + std::to_string(height) + " 页宽:" + std::to_string(width);
-    return runRetry(pageSizeCommand(), data, nullptr, &line);
+    return runRetry(failureOnStdout ? kPageHighWidthStdout : kPageHighWidth, data, nullptr, &line);
 }
 
 bool cPrinterV2::qvSetPageHigh(int height) {

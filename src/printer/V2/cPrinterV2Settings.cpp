@@ -50,7 +50,7 @@ bool cPrinterV2::setPrintDensity(int density) { return SettingExchange::runRetry
 
 bool cPrinterV2::setPrintPaper(int paper) {
     std::string version;
-    const bool known = getSoftwareVersion(version);  // this generation's own query
+    const bool known = versionForGate(version);  // this generation's own query
     if (!SettingExchange::firmwareAtLeast(known, version, 1.14, "softwareVersion v4.   no support!")) return false;
     return SettingExchange::runRetry(*this, Rows::paper(), paper);
 }
