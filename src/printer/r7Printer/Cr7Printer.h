@@ -41,7 +41,7 @@ public:
     bool getPrinterLanguageType(int* language) override;
     bool getPrinterAutoShutDownTime(int* time) override;
     bool getPower(int* level) override;
-    float getPrinterDpi() override { return 11.81f; }
+    float getPrinterDpi() override { return dpi300(); }
     // Asks the printer (0xDC 03).
     bool isSupportRfid() override;
 

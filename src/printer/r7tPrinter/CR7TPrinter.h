@@ -61,7 +61,7 @@ public:
     bool getPrintMode(int* mode) override;  // 2, nothing sent
     bool getPrintSpeed(int* speed) override;
     bool getPrinterLanguageType(int* language) override;
-    float getPrinterDpi() override { return 11.81f; }
+    float getPrinterDpi() override { return dpi300(); }
     bool isSupportRfid() override;  // asks the printer (0xDC 03)
     bool cancleUpdateFirmware() override;
 
