@@ -37,6 +37,8 @@ public:
     static constexpr size_t kLoggedReplyBytes = 56;
     // Rows a page may have: the page size and row indexes travel in two bytes.
     static constexpr int kMaxPageRows = 65535;
+    // Row bytes a bitmap-row frame carries: the frame's data less the six bytes of its head.
+    static constexpr int kMaxRowBytes = static_cast<int>(kMaxFrameSize) - 8 - 6;
 
     cPrinter();
     virtual ~cPrinter();

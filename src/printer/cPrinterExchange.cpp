@@ -166,7 +166,11 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
 
         setAsideReports(received, true);
         const auto* bytes = reinterpret_cast<const uint8_t*>(received.data());
-        if (reply) std::memcpy(reply, bytes, std::min(received.size(), replyCapacity));
+        // The commands read their answer at fixed places from the buffer's start: line noise
+        // before the head would move the status byte, so the copy begins at the head.
+        const size_t from = findMarker(received, 0, 0x55);
+        if (reply && from < received.size())
+            std::memcpy(reply, bytes + from, std::min(received.size() - from, replyCapacity));
         const ReplyJudge::Verdict v = ReplyJudge::judge(bytes, received.size());
         if (v.result == ReplyJudge::ErrorFrame) {
             setPrinterStatusError(v.status);

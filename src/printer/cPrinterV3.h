@@ -46,8 +46,6 @@ public:
     static constexpr int kPaused = 6;
     static constexpr int kBlockRows = 200;  // the printer answers where a block of rows ends
     static constexpr int kMaxField = 65535;  // 16-bit fields: sizes, copies, page count, rows
-    // Row bytes a bitmap-row frame carries: the frame's data less the six bytes of its head.
-    static constexpr int kMaxRowBytes = static_cast<int>(kMaxFrameSize) - 8 - 6;
 
     cPrinterV3();
     ~cPrinterV3() override;

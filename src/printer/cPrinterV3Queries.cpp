@@ -31,26 +31,6 @@ std::vector<uint8_t> frameOf(uint8_t command, uint8_t data) {
     return frame;
 }
 
-// The first frame of a reply buffer, head to tail, as far as the bytes hold it. Its length byte
-// is believed only where the check byte and the tail stand behind the data it counts; otherwise
-// the frame ends at the first tail after its head. Empty when no frame head is there.
-std::vector<uint8_t> firstFrame(const unsigned char* reply, size_t capacity) {
-    const size_t head = ReplyJudge::findMarker(reply, capacity, 0, 0x55);
-    if (head + 4 > capacity) return {};
-    const size_t end = head + 4 + reply[head + 3] + 3;  // data, check byte, tail
-    if (end <= capacity && reply[end - 2] == 0xAA && reply[end - 1] == 0xAA)
-        return std::vector<uint8_t>(reply + head, reply + end);
-    const size_t tail = ReplyJudge::findMarker(reply, capacity, head + 4, 0xAA);
-    if (tail == capacity) return {};
-    return std::vector<uint8_t>(reply + head, reply + tail + 2);
-}
-
-// The data bytes of a frame from firstFrame (empty for none).
-std::vector<uint8_t> frameData(const std::vector<uint8_t>& frame) {
-    if (frame.size() < 7) return {};
-    return std::vector<uint8_t>(frame.begin() + 4, frame.end() - 3);
-}
-
 using Query = cPrinterV3::BasicQuery;
 
 const Query kSn = {11, 0x4B, nullptr, "error:get Sn!"};
@@ -149,7 +129,7 @@ bool cPrinterV3::getPrinterTagID(std::string* json) {
                 break;
             }
             // Only the bytes the frame holds, whatever its length byte claims.
-            const auto data = frameData(firstFrame(reply, sizeof reply));
+            const auto data = ReplyJudge::answerData(reply, sizeof reply);
             collected.insert(collected.end(), data.begin(), data.end());
         }
         if (!answered) {
@@ -180,7 +160,7 @@ bool cPrinterV3::getPrinterTimes(std::string* json) {
         return false;
     default: break;
     }
-    if (json) *json = makePrinterTimesJson(frameData(firstFrame(reply, sizeof reply)));
+    if (json) *json = makePrinterTimesJson(ReplyJudge::answerData(reply, sizeof reply));
     return true;
 }
 
@@ -203,7 +183,11 @@ bool cPrinterV3::getRfidPara(std::string* json) {
             setPrintLastError(false, -3, "no support!");
             return false;
         }
-        if (json) *json = makeRfidParaJson(firstFrame(reply, sizeof reply), 1);
+        // The fields end where the data ends: a length that claims more must not pull the
+        // check byte and the tail into the last text.
+        std::vector<uint8_t> record = ReplyJudge::answerFrame(reply, sizeof reply);
+        if (record.size() >= 7) record.resize(record.size() - 3);
+        if (json) *json = makeRfidParaJson(record, 1);
         return true;
     }
     setPrintLastError(false, -1, "getRfidParameter printer command timeout!");

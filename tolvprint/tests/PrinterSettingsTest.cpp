@@ -104,6 +104,13 @@ TEST_F(PrinterSettings, ValuesAreCheckedWrittenAndKeptAcrossARestart) {
     EXPECT_EQ(param(1), 3);
     EXPECT_EQ(param(2), 14);
     EXPECT_EQ(param(3), 0);
+    // A scheduler that refuses the change (no administrator rights): a set failure, the value kept.
+    ASSERT_TRUE(cups.refuseQueueChanges(true)) << cups.error();
+    EXPECT_EQ(TvkSetParam(2, 10), 2) << cups.logTail();
+    EXPECT_EQ(param(2), 14);
+    ASSERT_TRUE(cups.refuseQueueChanges(false)) << cups.error();
+    EXPECT_EQ(TvkSetParam(2, 10), 0);
+    EXPECT_EQ(param(2), 10);
     // The other queue keeps its own values.
     ASSERT_EQ(TvkOpenPrinter("Other Queue"), 0);
     EXPECT_EQ(param(2), kNotSet);

@@ -108,12 +108,8 @@ bool CupsFixture::start(const std::vector<Queue>& queues) {
                               "/tmp\nErrorLog " + m_dir + "/log/error_log\nAccessLog " + m_dir +
                               "/log/access_log\nPageLog " + m_dir +
                               "/log/page_log\nDataDir /usr/share/cups\nSystemGroup root\nFileDevice No\n";
-    const std::string conf = "LogLevel info\nListen " + m_socket +
-                             "\nBrowsing No\nDefaultAuthType None\nWebInterface No\nErrorPolicy abort-job\n"
-                             "JobRetryLimit 0\nPreserveJobHistory Yes\nPreserveJobFiles No\nDirtyCleanInterval 0\n"
-                             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                             "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
-    if (!writeFile(m_dir + "/root/cups-files.conf", files) || !writeFile(m_dir + "/root/cupsd.conf", conf) ||
+    if (!writeFile(m_dir + "/root/cups-files.conf", files) ||
+        !writeFile(m_dir + "/root/cupsd.conf", daemonConf(false)) ||
         !writeFile(m_dir + "/root/printers.conf", printers.str()))
         return (m_error = "cannot write the cupsd configuration"), false;
     m_thread = std::thread([this] { listen(); });
@@ -151,6 +147,28 @@ bool CupsFixture::launch() {
         ::usleep(10000);
     }
     return true;
+}
+
+std::string CupsFixture::daemonConf(bool refuseQueueChanges) const {
+    // Nobody may change a queue: what a user without administrator rights meets.
+    const std::string refuse =
+        refuseQueueChanges
+            ? "  <Limit CUPS-Add-Modify-Printer>\n    AuthType Default\n    Require user qv-nobody\n  </Limit>\n"
+            : "";
+    return "LogLevel info\nListen " + m_socket +
+           "\nBrowsing No\nDefaultAuthType None\nWebInterface No\nErrorPolicy abort-job\n"
+           "JobRetryLimit 0\nPreserveJobHistory Yes\nPreserveJobFiles No\nDirtyCleanInterval 0\n"
+           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+           "<Policy default>\n" +
+           refuse + "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+}
+
+bool CupsFixture::refuseQueueChanges(bool refuse) {
+    if (m_dir.empty()) return (m_error = "cupsd was not started"), false;
+    stopDaemon();
+    if (!writeFile(m_dir + "/root/cupsd.conf", daemonConf(refuse)))
+        return (m_error = "cannot write the cupsd configuration"), false;
+    return launch();
 }
 
 bool CupsFixture::restart() {

@@ -38,6 +38,9 @@ public:
     // Stops cupsd and starts it again on the same folder, queues and listeners (what it saved
     // of its queues, their defaults among them, is read back).
     bool restart();
+    // Restarts cupsd refusing (or again allowing) every change of a queue's settings, as it
+    // refuses a user without administrator rights.
+    bool refuseQueueChanges(bool refuse);
     const std::string& error() const { return m_error; }
     const std::string& socketPath() const { return m_socket; }
 
@@ -74,6 +77,7 @@ private:
     void stopDaemon();
     void wake(char command);
     bool runCommand(const char* program, const std::string& queue);
+    std::string daemonConf(bool refuseQueueChanges) const;
 
     std::string m_dir;
     std::string m_socket;

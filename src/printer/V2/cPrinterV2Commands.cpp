@@ -10,6 +10,7 @@
 #include "src/control/LastError.h"
 #include "src/printer/GbkText.h"
 #include "src/printer/HexText.h"
+#include "src/printer/ReplyJudge.h"
 #include "src/printer/V2/V2CommandRows.h"
 #include "unit/log/Log.h"
 
@@ -133,12 +134,21 @@ const Retry kHighLevelInfo = {0xDC, 10, 15, false, none,
 
 bool errorPending() { return LastError::code() != 0; }
 
+// The status byte is the answer's first data byte: a frame cut short, or one without data,
+// has none, and the byte at its place would be the check byte or the tail.
+int withStatus(int result, const unsigned char* reply, size_t capacity) {
+    if (result != cPrinter::kSendOk || !ReplyJudge::answerData(reply, capacity).empty())
+        return result;
+    QV_LOG_ERROR << "answer without a status byte";
+    return cPrinter::kSendNoFrame;
+}
+
 }  // namespace
 
 bool cPrinterV2::runSingle(const SingleCommand& c, const std::vector<uint8_t>& data) {
     const std::vector<uint8_t> frame = frameOf(c.command, data);
     unsigned char reply[kReplyBufferSize] = {};
-    const int r = qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs);
+    const int r = withStatus(qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs), reply, sizeof reply);
     switch (r) {
     case kSendRefused:
         c.refusedLine.write();
@@ -170,7 +180,8 @@ bool cPrinterV2::runRetry(const RetryCommand& c, const std::vector<uint8_t>& dat
     for (int attempt = 0; attempt < c.tries; ++attempt) {
         if (!callerReply) std::memset(own, 0, sizeof own);
         if (c.pendingTest && errorPending()) return false;
-        const int r = qvPrintSendCommand(frame, reply, kReplyBufferSize, kReadSize, c.timeoutMs);
+        const int r =
+            withStatus(qvPrintSendCommand(frame, reply, kReplyBufferSize, kReadSize, c.timeoutMs), reply, kReplyBufferSize);
         if (r == kSendRefused || r == kSendPortFailed) {
             c.failLine.write();
             c.failRecord.write();

@@ -1,6 +1,7 @@
 // The second-generation command set against the simulator's generation-2 profile: the bytes of
 // each command, and what each of the three exchange patterns makes of every exchange result.
 #include <functional>
+#include <vector>
 
 #include "src/printer/V2/tests/V2Bench.h"
 
@@ -88,6 +89,8 @@ TEST_F(V2Commands, BadArgumentsSendNothing) {
         const char* what;
         std::function<bool(cPrinterV2&)> call;
         const char* line;  // null: a record instead
+        int code = 2;
+        const char* text = "Error hardware version format!";
     } const cases[] = {
         {"key not hex", [](cPrinterV2& q) { return q.qvSetEncodeKey(std::string(31, 'g')); }, "key must be hex"},
         {"key of 31", [](cPrinterV2& q) { return q.qvSetEncodeKey(std::string(31, 'a')); }, "key must be 16 bit"},
@@ -113,6 +116,18 @@ TEST_F(V2Commands, BadArgumentsSendNothing) {
         {"update 102", [](cPrinterV2& q) { return q.qvSetUpdateFirmware("102"); }, nullptr},
         {"update 1.0234", [](cPrinterV2& q) { return q.qvSetUpdateFirmware("1.0234"); }, nullptr},
         {"update 1.0x", [](cPrinterV2& q) { return q.qvSetUpdateFirmware("1.0x"); }, nullptr},
+        // Sizes and rows the frames cannot carry.
+        {"page of 65536 rows", [](cPrinterV2& q) { return q.qvSetPageHighWidth(65536, 384); }, nullptr, 24,
+         "page height out of range!"},
+        {"page height 65536", [](cPrinterV2& q) { return q.qvSetPageHigh(65536); }, nullptr, 24,
+         "page height out of range!"},
+        {"page width 65536", [](cPrinterV2& q) { return q.qvSetPageHighWidth(8, 65536); }, nullptr, 24,
+         "page height out of range!"},
+        {"row longer than a frame", [](cPrinterV2& q) {
+             const std::vector<unsigned char> row(cPrinter::kMaxRowBytes + 1, 0x5A);
+             int resend = -1;
+             return q.qvSetDataTransferMode(0, 0x000100, 1, row.data(), static_cast<int>(row.size()), &resend, true);
+         }, nullptr, -1, "frame too long!"},
     };
     start();
     for (const auto& c : cases) {
@@ -122,7 +137,7 @@ TEST_F(V2Commands, BadArgumentsSendNothing) {
         if (c.line)
             EXPECT_TRUE(consoleHas(c.line));
         else
-            expectRecord(false, 2, "Error hardware version format!");
+            expectRecord(false, c.code, c.text);
     }
     settle();
     EXPECT_TRUE(sim->frames().empty());
@@ -145,6 +160,7 @@ TEST_F(V2Commands, ExchangeResultsPerPattern) {
         const char* text;
         uint8_t command;
         size_t frames;
+        bool thenWorks = false;  // a garbled answer: the next exchange must be answered as usual
     } const cases[] = {
         // single exchange
         {"single refused", "refuse:25:1", [](cPrinterV2& q) { return q.qvSetAutoPaperDelivery(); }, 0, "no error!", 0x25, 1},
@@ -181,6 +197,28 @@ TEST_F(V2Commands, ExchangeResultsPerPattern) {
              unsigned char reply[cPrinter::kReplyBufferSize] = {};
              return q.qvSetPrinterHighLevelInfo(1, reply);
          }, -3, "no support!", 0xDC, 1},
+        // Garbled answers (the right answer of 0x25 is 55 55 35 01 01 35 AA AA): no tail, cut
+        // short, a frame too short to hold its status byte (whose place holds the check byte),
+        // and line noise before the head, which must not move the status byte.
+        {"single answer with a wrong tail", "answer:25:1:55 55 35 01 01 35 AB AB",
+         [](cPrinterV2& q) { return q.qvSetAutoPaperDelivery(); }, 22, "qvSetAutoPaperDelivery timeout!", 0x25, 1,
+         true},
+        {"single answer cut short", "answer:25:1:55 55 35 01", [](cPrinterV2& q) { return q.qvSetAutoPaperDelivery(); },
+         22, "qvSetAutoPaperDelivery timeout!", 0x25, 1, true},
+        {"single answer without its status", "answer:29:1:55 55 39 00 39 AA AA",
+         [](cPrinterV2& q) { return q.qvSetHardwareVersion("V1.02"); }, 22, "qvSetHardwareVersion timeout!", 0x29, 1,
+         true},
+        {"single answer of head and tail only", "answer:29:1:55 55 39 AA AA",
+         [](cPrinterV2& q) { return q.qvSetHardwareVersion("V1.02"); }, 22, "qvSetHardwareVersion timeout!", 0x29, 1,
+         true},
+        {"noise before a single refusal", "answer:29:1:01 55 55 39 01 00 38 AA AA",
+         [](cPrinterV2& q) { return q.qvSetHardwareVersion("V1.02"); }, -1, "printer command refuse!", 0x29, 1, true},
+        {"print start answers cut short", "answer:01:5:55 55 02 01", [](cPrinterV2& q) { return q.qvSetPrintAllTime(); },
+         22, "printer command timeout!", 0x01, 5, true},
+        {"print start answers without status", "answer:01:5:55 55 02 00 02 AA AA",
+         [](cPrinterV2& q) { return q.qvSetPrintAllTime(); }, 22, "printer command timeout!", 0x01, 5, true},
+        {"noise before a print start refusal", "answer:01:1:00 55 55 02 01 00 03 AA AA",
+         [](cPrinterV2& q) { return q.qvSetPrintAllTime(); }, 9, "printer busy!", 0x01, 1, true},
     };
     start();
     for (const auto& c : cases) {
@@ -208,6 +246,11 @@ TEST_F(V2Commands, ExchangeResultsPerPattern) {
             expectRecord(false, c.code, c.text);
         settle();
         EXPECT_EQ(sent(c.command), c.frames);
+        if (c.thenWorks) {
+            sim->clearFaults();
+            resetRecord();
+            EXPECT_TRUE(p->qvSetMotorDrive() || p->qvSetMotorDrive()) << "the exchange after the garbled answer";
+        }
     }
 }
 

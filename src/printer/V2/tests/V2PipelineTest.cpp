@@ -88,6 +88,14 @@ TEST_F(V2Pipeline, RefusalsAndUnconfirmedPages) {
     resetRecord();
     EXPECT_EQ(p->commitJob(1, 1, ""), 0);
     expectRecord(false, 22, "drawImage first!");
+    // Pages the frames cannot carry: taller than the two-byte height, rows longer than a frame.
+    resetRecord();
+    EXPECT_FALSE(p->drawImage(mallocCopy(Bytes(65536, 0)), 65536, 8));
+    expectRecord(false, 24, "wrong page size!");
+    const int wide = (cPrinter::kMaxRowBytes + 1) * 8;
+    EXPECT_EQ(printPage(Bytes(static_cast<size_t>(2) * (wide / 8), 0xF0), 2, wide, 1, 1), 0);
+    expectRecord(false, -1, "frame too long!");
+    ASSERT_TRUE(p->startPage());
     settle();
     EXPECT_TRUE(sim->frames().empty());
     // No copies: the handshake and the print start, no page.

@@ -24,6 +24,12 @@ struct PrimitiveCase {
 // Frames written out from the frame layout and each command's fields (numbers big-endian).
 TEST_F(ConfigCommands, PrimitivesTable) {
     const std::string key = "00112233445566778899AABBCCDDEEFF";
+    // The longest name a frame carries: 1016 bytes, the frame exactly 1024 (an even number of
+    // equal bytes leaves the check byte A0 ^ 03 ^ F8).
+    const size_t longest = cPrinter::kMaxFrameSize - 8;
+    std::vector<uint8_t> longestName = {0x55, 0x55, 0xA0, 0x03, 0xF8};
+    longestName.insert(longestName.end(), longest, 'n');
+    longestName.insert(longestName.end(), {0x5B, 0xAA, 0xAA});
     const PrimitiveCase cases[] = {
         {"encode key", [&](cPrinterV3& p) { return p.qvSetEncodeKey(key); },
          {0x55, 0x55, 0x1C, 0x10, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD,
@@ -83,6 +89,10 @@ TEST_F(ConfigCommands, PrimitivesTable) {
          {0x55, 0x55, 0xA0, 0x03, 0x6E, 0x65, 0x74, 0xDC, 0xAA, 0xAA}, true, nullptr, 0, "no error!"},
         {"empty wifi name", [](cPrinterV3& p) { return p.qvSetWifiSsid(""); }, {}, false, "wifi name mustn't be 0 bit",
          0, "no error!"},
+        {"wifi name at the frame limit", [&](cPrinterV3& p) { return p.qvSetWifiSsid(std::string(longest, 'n')); },
+         longestName, true, nullptr, 0, "no error!"},
+        {"wifi name beyond a frame", [&](cPrinterV3& p) { return p.qvSetWifiSsid(std::string(longest + 1, 'n')); }, {},
+         false, "wifi name too long", 0, "no error!"},
         {"empty wifi password", [](cPrinterV3& p) { return p.qvSetWifiPassword(""); }, {}, false,
          "wifi password mustn't be 0 bit", 0, "no error!"},
         {"wifi password beyond a frame", [](cPrinterV3& p) { return p.qvSetWifiPassword(std::string(1017, 'p')); }, {},

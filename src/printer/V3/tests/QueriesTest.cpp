@@ -126,6 +126,20 @@ TEST_F(GarbledQueries, ForeignAndShortAnswers) {
         }
         if (f[2] == 0x52) return {{frame(0x63, {0})}};
         if (f[2] == 0x54) return {{Bytes{0x55, 0x55, 0x64, 100, 0x01, 0x00, 0x00, 0xAA, 0xAA}}};
+        if (f[2] == 0x1A) {
+            // Length 200: first a whole record (UUID, "BC1", "L7", 500, 12, paper 3), then one
+            // whose batch number claims 20 bytes and is cut after two.
+            static int asked = 0;
+            const Bytes uuid = {1, 2, 3, 4, 5, 6, 7, 8};
+            Bytes lying = {0x55, 0x55, 0x2A, 200};
+            lying.insert(lying.end(), uuid.begin(), uuid.end());
+            if (asked++ % 2 == 0)
+                lying.insert(lying.end(), {3, 'B', 'C', '1', 2, 'L', '7', 0x01, 0xF4, 0x00, 0x0C, 3});
+            else
+                lying.insert(lying.end(), {3, 'B', 'C', '1', 20, 'L', '7'});
+            lying.insert(lying.end(), {0x00, 0xAA, 0xAA});
+            return {{lying}};
+        }
         return {};
     });
     std::string text = "untouched";
@@ -145,6 +159,13 @@ TEST_F(GarbledQueries, ForeignAndShortAnswers) {
                     "\"usedNumber\":32}]}\n");
     EXPECT_TRUE(p.getPrinterTimes(&text));
     EXPECT_EQ(text, "{\"parameter\":{\"qestrictionNumber\":256,\"usedNumber\":0}}\n");
+    // The RFID record: its fields from the bytes the frame holds, never its check byte or tail.
+    EXPECT_TRUE(p.getRfidPara(&text));
+    EXPECT_EQ(text, "{\"parameter\":{\"UUID\":\"0102030405060708\",\"barcode\":\"BC1\",\"batchNumber\":\"L7\","
+                    "\"paperType\":\"3\",\"qestrictionNumber\":500,\"usedNumber\":12}}\n");
+    EXPECT_TRUE(p.getRfidPara(&text));
+    EXPECT_EQ(text, "{\"parameter\":{\"UUID\":\"0102030405060708\",\"barcode\":\"BC1\",\"batchNumber\":\"L7\","
+                    "\"paperType\":\"\",\"qestrictionNumber\":0,\"usedNumber\":0}}\n");
 }
 
 // The model classes: the K40 has no language; the K6T reports cover and power one byte earlier;

@@ -3,6 +3,7 @@
 // test's, and time passes only when the printer sleeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -134,6 +135,7 @@ struct Case {
     int result;
     std::vector<std::string> calls;
     Record record;
+    std::vector<std::string> lines = {};  // console lines the case must write
 };
 
 const std::string kK68 = "K68 Label Printer";
@@ -199,7 +201,8 @@ std::vector<Case> cases() {
          {true, 0, kOk}},
         {"density 16 becomes 15, which the library refuses", kK68, nullptr,
          [](wyPrinter& p, Recorder&) { return p.setPrintDensity(16); }, 0,
-         {"TvkOpenPrinter(K68 Label Printer)", "TvkSetParam(2,15)"}, {false, -1, "set print cncentration error!"}},
+         {"TvkOpenPrinter(K68 Label Printer)", "TvkSetParam(2,15)"}, {false, -1, "set print cncentration error!"},
+         {"error:setPrintConcentration -->TvkSetParam error!"}},
         {"speed 0 and 9 are kept to 0 and 4", kK68, nullptr,
          [](wyPrinter& p, Recorder&) { return p.setPrintSpeed(0) + p.setPrintSpeed(9); }, 2,
          {"TvkOpenPrinter(K68 Label Printer)", "TvkSetParam(3,0)", "TvkOpenPrinter(K68 Label Printer)",
@@ -207,11 +210,12 @@ std::vector<Case> cases() {
          {true, 0, kOk}},
         {"speed for a printer that does not open is not written anywhere", "K99 Label Printer",
          [](wyPrinter&, Recorder& r) { r.openResult = 2; }, [](wyPrinter& p, Recorder&) { return p.setPrintSpeed(3); },
-         0, {"TvkOpenPrinter(K99 Label Printer)"}, {false, -1, "set print speed error!"}},
+         0, {"TvkOpenPrinter(K99 Label Printer)"}, {false, -1, "set print speed error!"},
+         {"error:setPrintSpeed -->TvkSetParam error!"}},
         {"density for a printer that does not open", "K99 Label Printer",
          [](wyPrinter&, Recorder& r) { r.openResult = 2; },
          [](wyPrinter& p, Recorder&) { return p.setPrintDensity(8); }, 0, {"TvkOpenPrinter(K99 Label Printer)"},
-         {false, -1, "set print cncentration error!"}},
+         {false, -1, "set print cncentration error!"}, {"error:setPrintConcentration -->TvkOpenPrinter error!"}},
         {"stop without a job", kK68, nullptr, [](wyPrinter& p, Recorder&) { return p.stopPrint(); }, 0, {},
          {true, 0, kOk}},
         {"stop between pages", kK68, started, [](wyPrinter& p, Recorder&) { return p.stopPrint(); }, 1,
@@ -251,6 +255,10 @@ TEST_F(WyPrinterCalls, EdgeCasesInOrder) {
         Recorder r;
         LastError::set(true, 0, "no error!");
         {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_console.clear();
+        }
+        {
             wyPrinter printer(r);
             printer.setPrinterName(c.printerName);
             if (c.setUp) c.setUp(printer, r);
@@ -260,6 +268,9 @@ TEST_F(WyPrinterCalls, EdgeCasesInOrder) {
             EXPECT_EQ(got.success, c.record.success);
             EXPECT_EQ(got.code, c.record.code);
             EXPECT_EQ(got.text, c.record.text);
+            const auto written = console();
+            for (const std::string& line : c.lines)
+                EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << line;
             printer.endJob();
         }
     }
