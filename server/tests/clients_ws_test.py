@@ -322,11 +322,13 @@ class SlowReader(WithPrinter):
             slow.close()
         peak = proc_status(pid, "VmHWM")
         self.assertTrue(closed, "the server kept a client that reads nothing")
-        # The queue's bound (64 MiB) plus the replies being made: far from unbounded growth. (The
-        # sanitizer's allocator keeps freed memory in quarantine: sizes say nothing there.)
+        # The queue's bound (64 MiB) plus the replies being made: far from unbounded growth. A
+        # loaded machine has more replies in the making at once (a request that takes over a
+        # second lets the next one start), hence the margin. (The sanitizer's allocator keeps
+        # freed memory in quarantine: sizes say nothing there.)
         sanitized = sanitized_server()
         if not sanitized:
-            self.assertLess(peak - idle, 200, (idle, peak))
+            self.assertLess(peak - idle, 256, (idle, peak))
 
         async def after():
             async with connect(self.server) as ws:
