@@ -1,13 +1,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
 
 // The print spooler, on CUPS. Stands in for the Windows spooler calls of the label drawing
-// library and its printer family: a printer by name, the printer list, page jobs and raw jobs.
+// library and its printer family: a printer by name, the printer list, page jobs and raw jobs,
+// a queue's jobs (listed, held, cancelled), and the printer data values a queue keeps.
 //
 // Names: CUPS queue names cannot hold blanks, Windows printer names do ("K68 Label Printer").
 // Every printer is shown with each '_' of its queue name read as a blank, and a shown name opens
@@ -30,7 +32,11 @@ public:
         Refused,      // the scheduler refused the job (stopped queue, not accepting, not allowed)
         BadArgument,  // an empty name, a page whose pixels do not match its size, no pages
         Failed,       // any other failure while talking to the scheduler
+        NoJob,        // no job by that id on that queue
     };
+
+    // The title a job gets when its submitter gives none: the label drawing library's jobs.
+    static constexpr const char* kDefaultJobTitle = "Tolvprint";
 
     // Printers report this resolution when their queue has no default resolution.
     static constexpr int kDefaultDpi = 203;
@@ -49,6 +55,22 @@ public:
         int mediaLength = 0;
         bool accepting = false;  // the queue takes jobs
         bool stopped = false;    // the queue is paused (printer-state stopped)
+        std::string deviceUri;   // where the queue sends its jobs: what Windows calls the port name
+        // Online: not stopped and taking jobs (a Windows printer not set to work offline).
+        bool online() const { return accepting && !stopped; }
+    };
+
+    // One job of a queue.
+    struct JobInfo {
+        int id = 0;
+        std::string queue;     // the queue it was submitted to
+        std::string name;      // its title
+        std::string user;      // who submitted it
+        int state = 0;         // IPP job-state: 3 pending, 4 held, 5 processing, 6 stopped,
+                               // 7 cancelled, 8 aborted, 9 completed
+        int pagesPrinted = 0;  // pages the printer has taken so far
+        // Still in the queue: not completed, cancelled or aborted.
+        bool active() const { return state >= 3 && state <= 6; }
     };
 
     // One printed page: 8-bit grey, 255 white, width x height bytes, rows top to bottom.
@@ -80,6 +102,32 @@ public:
     // was created; a failure after that cancels the job.
     static Result printPages(const std::string& printer, const std::string& title,
                              const std::vector<GreyPage>& pages, const PageMedia& media, int& jobId);
+
+    // The user name our requests and jobs carry (the login name of the process).
+    static std::string currentUser();
+    // The queue's active jobs (pending, held, processing, stopped), oldest first, whoever
+    // submitted them. Ok with an empty list when it has none.
+    static Result listJobs(const std::string& printer, std::vector<JobInfo>& jobs);
+    // One job of the queue by id, in whatever state (NoJob when the scheduler knows no such job,
+    // or knows it on another queue).
+    static Result findJob(const std::string& printer, int jobId, JobInfo& job);
+    // Holds (pauses) or cancels a job of the queue, as the current user: Refused when the
+    // scheduler does not let this user or does not allow it in the job's state.
+    static Result holdJob(const std::string& printer, int jobId);
+    static Result cancelJob(const std::string& printer, int jobId);
+
+    // Printer data values: numbers a queue keeps as its default options ("lpadmin -o
+    // PrintSpeed=2" keeps "PrintSpeed"). valueName is letters, digits and '-' (BadArgument
+    // otherwise). Reading gives no value when the queue has none or one that is not a whole
+    // number. Writing changes the queue's defaults, which needs the scheduler's administrator
+    // rights: Refused without them.
+    static Result readPrinterValue(const std::string& printer, const std::string& valueName,
+                                   std::optional<int>& value);
+    static Result writePrinterValue(const std::string& printer, const std::string& valueName, int value);
+
+    // The printer's properties (or printing preferences) window of the Windows spooler. CUPS has
+    // no such window and nothing is started: always Failed.
+    static Result showPropertiesWindow(const std::string& printer, bool preferences);
 
     // Submits the bytes untouched ("application/vnd.cups-raw") as one job that holds them
     // `copies` times (at least once). On Ok jobId is the scheduler's job id.

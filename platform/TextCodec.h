@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,10 @@ class TextCodec {
 public:
     // The value of one hexadecimal digit (either case), -1 for any other character.
     static int hexDigitValue(char c);
+    // The first count characters of text, read as digit pairs (either case), into count / 2 bytes
+    // at out; with an odd count the last digit is checked but not stored. False as soon as one of
+    // them is not a hex digit (out is then partly written). text must hold count characters.
+    static bool hexToBytes(const char* text, size_t count, unsigned char* out);
     // "%41%e4" -> bytes 0x41 0xE4; a '%' not followed by two hex digits is kept as it is.
     static std::string percentDecode(const std::string& text);
     static bool isValidUtf8(const std::string& text);

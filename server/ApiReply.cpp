@@ -5,6 +5,8 @@
 
 #include "platform/Console.h"
 #include "platform/TextCodec.h"
+#include "unit/json/JsonFastReader.h"
+#include "unit/json/JsonFastWriter.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -60,7 +62,21 @@ bool ApiReply::jsonToInt(const Json::Value& value, int* out) {
     return true;
 }
 
-std::string ApiReply::compact(const Json::Value& value) { return write(value, ""); }
+bool ApiReply::jsonToString(const Json::Value& value, std::string* out) {
+    if (value.isNull()) return false;
+    if (!value.isString()) {
+        *out = std::string(1, '\xFE');
+        return false;
+    }
+    *out = value.asString();
+    return true;
+}
+
+std::string ApiReply::compact(const Json::Value& value) {
+    std::string text;
+    if (JsonFastWriter::compact(value, text)) return text += '\n';
+    return write(value, "");
+}
 
 std::string ApiReply::styled(const Json::Value& value) { return write(value, "\t"); }
 
@@ -71,6 +87,7 @@ std::string ApiReply::toUtf8(const std::string& text) {
 }
 
 bool ApiReply::parse(const std::string& text, Json::Value& root) {
+    if (JsonFastReader::read(text, root)) return true;
     Json::CharReaderBuilder builder;
     // The strictness the requests were always read with: no comments, an object or array root;
     // trailing text and repeated keys are tolerated.

@@ -19,6 +19,9 @@ public:
     // Null: false and *out unchanged. A whole number within the int range (also stored as an
     // unsigned or a real): true and stored. Anything else: false and *out = -2.
     static bool jsonToInt(const Json::Value& value, int* out);
+    // Null: false and *out unchanged. A text: true and copied. Anything else: false and *out is
+    // the one-byte text 0xFE.
+    static bool jsonToString(const Json::Value& value, std::string* out);
 
     // Compact text with the trailing line feed; every text member is valid UTF-8 first.
     static std::string compact(const Json::Value& value);

@@ -37,12 +37,7 @@ std::string hexToBytes(const std::string& hex, std::vector<unsigned char>& bytes
         return "data longer than " + std::to_string(DataTransferRequests::kMaxSendBytes) + " bytes!";
     }
     bytes.resize(hex.size() / 2);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const int hi = platform::TextCodec::hexDigitValue(hex[2 * i]);
-        const int lo = platform::TextCodec::hexDigitValue(hex[2 * i + 1]);
-        if (hi < 0 || lo < 0) return "data must be hex digits only!";
-        bytes[i] = static_cast<unsigned char>(hi * 16 + lo);
-    }
+    if (!platform::TextCodec::hexToBytes(hex.data(), hex.size(), bytes.data())) return "data must be hex digits only!";
     return {};
 }
 

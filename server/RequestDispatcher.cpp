@@ -26,7 +26,10 @@ void setStatus(ImageSdkStatus& status) {
 }  // namespace
 
 RequestDispatcher::RequestDispatcher(cQvPrinterService& service, std::vector<DispatchRow> rows)
-    : m_service(service), m_rows(std::move(rows)) {}
+    : m_service(service), m_rows(std::move(rows)) {
+    // The RFID box comes first: its requests are served whether or not a printer is selected.
+    addBridge([&service](const std::string& request) { return service.tagwellBridge.dispatchTagwellApi(request); });
+}
 
 void RequestDispatcher::callPrintApi(std::string request, void* connection) {
     const std::string reply = dispatch(request, connection);

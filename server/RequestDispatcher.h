@@ -17,7 +17,9 @@ public:
     // A bridge returns a reply text when it claims the request, an empty text otherwise.
     using Bridge = std::function<std::string(const std::string& request)>;
 
+    // The service's RFID box bridge is the first bridge.
     RequestDispatcher(cQvPrinterService& service, std::vector<DispatchRow> rows);
+    // Adds a bridge after those already there; bridges are offered each request in that order.
     void addBridge(Bridge bridge) { m_bridges.push_back(std::move(bridge)); }
 
     // Dispatches a request of the connection (the transport's token) and sends the reply, if

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "Tagwell/cTagwellBridge.h"
 #include "platform/Mutex.h"
 #include "server/ClientOrigins.h"
 #include "server/DrawingBoardApi.h"
@@ -130,6 +131,8 @@ public:
 
     PrintQueue printQueue;
     ProgressPoller poller{*this};
+    // The RFID box: its library is loaded here, while the service object is constructed.
+    cTagwellBridge tagwellBridge;
     // The clients' origins, and whether each may read files or flash firmware.
     ClientOrigins clientOrigins;
 

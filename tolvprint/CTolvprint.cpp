@@ -96,7 +96,8 @@ int CTolvprint::StartJob(int width, int height, int thirdLength, int orientation
         m_printerMediaLength = info.mediaLength;
         m_media = {dpiX, dpiY, deviceWidth > 0 ? paperSide(deviceWidth, dpiX) : info.mediaWidth,
                    deviceHeight > 0 ? paperSide(deviceHeight, dpiY) : info.mediaLength};
-        m_jobTitle = jobName && *jobName ? std::string(jobName).substr(0, kMaxPrinterName) : "Tolvprint";
+        m_jobTitle = jobName && *jobName ? std::string(jobName).substr(0, kMaxPrinterName)
+                                          : PrintSpooler::kDefaultJobTitle;
         m_printerPages.clear();
     }
     settings.pageLength3 = thirdLength;

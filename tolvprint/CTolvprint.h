@@ -46,6 +46,13 @@ public:
     int ClosePrinter();
     int GetPrinters(char* buffer, int size, bool onlySupported);
 
+    // Printer settings and queries (PrinterSettings.cpp), with the export's result codes.
+    int GetParam(int id, int* value);
+    int SetParam(int id, int value);
+    int IsPrinterOnline();
+    int GetJobInfo(const char* name, int id, void* buffer);
+    int ShowProperty(const char* name, int preferences);
+
     // Conversions with the job's unit and the printer's resolution.
     UnitMapper mapper() const { return UnitMapper(settings, dpiX, dpiY); }
     int mapBox(int x, int y, int w, int h, DeviceBox& out) const { return mapper().mapBox(x, y, w, h, out); }

@@ -44,6 +44,16 @@ typedef struct TvkPalette {
     const uint32_t* entries;
 } TvkPalette;
 
+/* A spooler job (TvkGetJobInfo). Texts are zero-terminated, cut to their arrays. */
+typedef struct TvkJobInfo {
+    int jobId;
+    char printerName[261];
+    char document[261]; /* the job's title */
+    char userName[261]; /* who submitted it */
+    int state;          /* 3 pending, 4 held, 5 processing, 6 stopped */
+    int pagesPrinted;
+} TvkJobInfo;
+
 /* A cairo image surface (cairo_surface_t) of format ARGB32 or RGB24. */
 struct _cairo_surface;
 
@@ -54,6 +64,10 @@ TVK_API int TvkEndPage(void);
 TVK_API int TvkCommitJob(void);
 TVK_API int TvkAbortJob(void);
 TVK_API int TvkGetJobID(int* jobId);
+/* The job's record (a TvkJobInfo) while the spooler still holds the job: its size, the record
+ * copied into buffer when buffer is not null; 0 when the job has left the queue or is unknown.
+ * printerName null or empty: the opened printer; jobId 0: the job last committed there (-1 when
+ * there is none, or the name is another printer's); -2 no printer or no spooler. */
 TVK_API int TvkGetJobInfo(const char* printerName, int jobId, void* buffer);
 TVK_API int TvkGetPageInfo(int* width, int* height, int* pageCount);
 /* format 32 (RGBA) or 33 (BGRA): 4-byte header (width, height, 16 bits big-endian each) and
@@ -114,8 +128,15 @@ TVK_API int TvkClosePrinter(void);
 TVK_API int TvkIsPrinterOpened(void);
 TVK_API int TvkIsPrinterOnline(void);
 TVK_API int TvkGetPrinterName(char* buffer); /* 261 bytes */
+/* TvkIsPrinterOnline: 0 when the opened printer's queue takes jobs and is not stopped, else 3. */
+/* Printer data values kept by the opened printer's queue: id 1 "GapType" (0..3), 2
+ * "PrintDarkness" (0..14), 3 "PrintSpeed" (0..4); 255 stands for "not set" for each. GetParam
+ * gives 255 for a missing value; SetParam answers 2 for a value outside the range or a write
+ * the spooler refuses (changing a queue needs its administrator rights). */
 TVK_API int TvkGetParam(int id, int* value);
 TVK_API int TvkSetParam(int id, int value);
+/* The printer's properties window: there is none on this platform and nothing is started.
+ * 1 when neither printerName nor an opened printer names one, else 2. */
 TVK_API int TvkShowProperty(const char* printerName, int preferences);
 /* Printer names separated by line feeds, zero-terminated; returns the text's length plus one and
  * copies it when buffer is not null and size is at least that. onlySupported: only printers

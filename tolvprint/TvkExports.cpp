@@ -59,7 +59,9 @@ int TvkGetJobID(int* jobId) {
         return int{kOk};
     });
 }
-int TvkGetJobInfo(const char*, int, void*) { return kSystemFailure; }
+int TvkGetJobInfo(const char* printerName, int jobId, void* buffer) {
+    return locked([&](CTolvprint& e) { return e.GetJobInfo(printerName, jobId, buffer); });
+}
 int TvkGetPageInfo(int* width, int* height, int* pageCount) {
     return locked([&](CTolvprint& e) {
         if (width) *width = e.settings.pageWidth;
@@ -164,7 +166,7 @@ int TvkClosePrinter(void) { return locked([](CTolvprint& e) { return e.ClosePrin
 int TvkIsPrinterOpened(void) {
     return locked([](CTolvprint& e) { return e.printerName.empty() ? int{kNoPrinter} : int{kOk}; });
 }
-int TvkIsPrinterOnline(void) { return kSystemFailure; }
+int TvkIsPrinterOnline(void) { return locked([](CTolvprint& e) { return e.IsPrinterOnline(); }); }
 int TvkGetPrinterName(char* buffer) {
     return locked([&](CTolvprint& e) {
         if (!buffer) return int{kBadArgument};
@@ -173,9 +175,11 @@ int TvkGetPrinterName(char* buffer) {
         return int{kOk};
     });
 }
-int TvkGetParam(int, int*) { return kSystemFailure; }
-int TvkSetParam(int, int) { return kSystemFailure; }
-int TvkShowProperty(const char*, int) { return kSystemFailure; }
+int TvkGetParam(int id, int* value) { return locked([&](CTolvprint& e) { return e.GetParam(id, value); }); }
+int TvkSetParam(int id, int value) { return locked([&](CTolvprint& e) { return e.SetParam(id, value); }); }
+int TvkShowProperty(const char* printerName, int preferences) {
+    return locked([&](CTolvprint& e) { return e.ShowProperty(printerName, preferences); });
+}
 int TvkGetPrinters(char* buffer, int size, int onlySupported) {
     return locked([&](CTolvprint& e) { return e.GetPrinters(buffer, size, onlySupported != 0); });
 }

@@ -14,6 +14,7 @@
 #include "valdric/FactoryPrinter.h"
 #include "valdric/ImageAndFont.h"
 #include "valdric/LabelEdit.h"
+#include "valdric/CImage.h"
 #include "valdric/LabelEditGvrZ.h"
 #include "valdric/LabelFormat.h"
 #include "valdric/Printer.h"

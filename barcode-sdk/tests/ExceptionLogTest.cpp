@@ -124,6 +124,27 @@ TEST(TraceLog, WithoutYurnlogTheCodesStayTheSame) {
     EXPECT_FALSE(fs::exists(dir.path() / "sdk.log"));
 }
 
+// Label editing refusals leave their error lines (the first failing check is the one named) and
+// send nothing; a picture that cannot be loaded ends without an out line.
+TEST(TraceLog, LabelEditingRefusals) {
+    TempFolder dir;
+    withYurnlog(dir);
+    for (const char* lib : {"libVlxNetPortAPI.so", "libSorvelink.so"})
+        fs::create_symlink(fs::path(binDir()) / lib, dir.path() / lib);
+    bpeer::BarcodePrinterPeer peer;
+    const int tcp = peer.listenTcp(0);
+    peer.start();
+    ProbeRun run = runProbe(dir.path(), "label-checks " + std::to_string(peer.tcpPort(tcp)));
+    EXPECT_EQ(run.out, "2\n2\n5\n11\n");
+    const std::string log = readAll(dir.path() / "sdk.log");
+    for (const char* line : {"LabelEditGvrZ: printText-----font_name is invalid.", "LabelEditGvrZ: printText-----font_name is NULL.",
+                             "LabelEditGvrZ: printImage-----Load image failed.", "LabelEditGvrA: endFormat-----in."})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    for (const char* absent : {"printImage-----out.", "LabelEditGvrA: endFormat-----out.", "text is NULL."})
+        EXPECT_EQ(log.find(absent), std::string::npos) << absent;
+    EXPECT_EQ(peer.bytes(tcp), "");
+}
+
 // A settings path that Yurnlog refuses (longer than it takes): the library says "false" once
 // and works on without a log.
 TEST(TraceLog, ARefusedLogModulePrintsFalse) {

@@ -2,6 +2,7 @@
 // library's load hook runs with the folder and the environment that a test chose. It plays one
 // scenario and prints the codes it met, one per line.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -45,8 +46,25 @@ int main(int argc, char** argv) {
                         factory.createPrinter(nullptr, LANGUAGE_GvrZ);
                     }));
         std::printf("%u\n", codeOf([] { Printer printer(nullptr); }));
+    } else if (scenario == "label-checks" && argc > 2) {
+        // Label editing refusals on GvrZ and GvrA printers of a network peer at 127.0.0.1:<port>.
+        tagPortInfoNet record{sizeof(tagPortInfoNet), "127.0.0.1", static_cast<unsigned int>(std::atoi(argv[2]))};
+        static ConnectionNet* net = nullptr;
+        net = new ConnectionNet(&record);
+        net->connect(nullptr);
+        static FactoryPrinter* z = new FactoryPrinter;
+        static FactoryPrinter* a = new FactoryPrinter;
+        static LabelEdit* zEdit = z->createPrinter(net, LANGUAGE_GvrZ)->getLabelEdit();
+        static LabelEdit* aEdit = a->createPrinter(net, LANGUAGE_GvrA)->getLabelEdit();
+        std::printf("%u\n", codeOf([] { zEdit->printText(0, 0, "", "x", 1, 0, 1, 1, 0); }));
+        std::printf("%u\n", codeOf([] { zEdit->printText(0, 0, nullptr, nullptr, 1, 0, 1, 1, 0); }));
+        std::printf("%u\n", codeOf([] { zEdit->printImage(0, 0, "/no/such/picture.png"); }));
+        std::printf("%u\n", codeOf([] { aEdit->endFormat(); }));
+        delete a;
+        delete z;
+        delete net;
     } else {
-        std::fprintf(stderr, "usage: bsdk_probe com-connect|codes\n");
+        std::fprintf(stderr, "usage: bsdk_probe com-connect|codes|label-checks PORT\n");
         return 2;
     }
     return 0;

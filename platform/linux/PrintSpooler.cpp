@@ -2,8 +2,13 @@
 
 #include <cups/cups.h>
 #include <cups/raster.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -26,8 +31,12 @@ using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
 
 constexpr int kConnectTimeoutMs = 30000;
 
+// No password prompt on a terminal: a request that needs more rights than ours is refused.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
 // CUPS_SERVER is read at every call (libcups keeps its own copy per thread from the first use).
 Http connectToScheduler() {
+    cupsSetPasswordCB2(noPassword, nullptr);
     const char* server = std::getenv("CUPS_SERVER");
     return Http(httpConnect2(server && *server ? server : cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                              kConnectTimeoutMs, nullptr));
@@ -72,7 +81,12 @@ Result resultOfLastError() {
 
 const char* const kPrinterAttributes[] = {
     "printer-name",  "printer-resolution-default", "tolvprint-kind-default", "media-default",
-    "printer-state", "printer-is-accepting-jobs",
+    "printer-state", "printer-is-accepting-jobs",  "device-uri",
+};
+
+const char* const kJobAttributes[] = {
+    "job-id",          "job-name",       "job-originating-user-name", "job-state", "job-printer-uri",
+    "job-impressions-completed",
 };
 
 void addRequestedAttributes(ipp_t* request) {
@@ -121,26 +135,101 @@ void takeAttribute(ipp_attribute_t* attr, PrintSpooler::PrinterInfo& info) {
         info.stopped = ippGetInteger(attr, 0) == IPP_PSTATE_STOPPED;
     } else if (!strcmp(name, "printer-is-accepting-jobs")) {
         info.accepting = ippGetBoolean(attr, 0) != 0;
+    } else if (!strcmp(name, "device-uri")) {
+        if (const char* uri = ippGetString(attr, 0, nullptr)) info.deviceUri = uri;
     }
 }
 
-// The printers of a response, one per printer group.
-std::vector<PrintSpooler::PrinterInfo> printersOf(ipp_t* response) {
-    std::vector<PrintSpooler::PrinterInfo> printers;
-    PrintSpooler::PrinterInfo current;
-    bool inPrinter = false;
+// The queue name at the end of a printer URI (".../printers/K68_Label_Printer").
+std::string queueOfUri(const char* uri) {
+    if (!uri) return {};
+    const char* at = std::strstr(uri, "/printers/");
+    return at ? std::string(at + 10) : std::string();
+}
+
+void takeJobAttribute(ipp_attribute_t* attr, PrintSpooler::JobInfo& job) {
+    const char* name = ippGetName(attr);
+    const char* text = nullptr;
+    if (!strcmp(name, "job-id")) {
+        job.id = ippGetInteger(attr, 0);
+    } else if (!strcmp(name, "job-name")) {
+        if ((text = ippGetString(attr, 0, nullptr))) job.name = text;
+    } else if (!strcmp(name, "job-originating-user-name")) {
+        if ((text = ippGetString(attr, 0, nullptr))) job.user = text;
+    } else if (!strcmp(name, "job-state")) {
+        job.state = ippGetInteger(attr, 0);
+    } else if (!strcmp(name, "job-printer-uri")) {
+        job.queue = queueOfUri(ippGetString(attr, 0, nullptr));
+    } else if (!strcmp(name, "job-impressions-completed")) {
+        job.pagesPrinted = ippGetInteger(attr, 0);
+    }
+}
+
+// The records of a response, one per group of the tag (printers, jobs).
+template <class Record, class Take>
+std::vector<Record> groupsOf(ipp_t* response, ipp_tag_t group, Take take, bool (*complete)(const Record&)) {
+    std::vector<Record> records;
+    Record current;
+    bool inGroup = false;
     for (ipp_attribute_t* attr = ippFirstAttribute(response); attr; attr = ippNextAttribute(response)) {
-        if (ippGetGroupTag(attr) != IPP_TAG_PRINTER || !ippGetName(attr)) {
-            if (inPrinter && !current.queue.empty()) printers.push_back(current);
+        if (ippGetGroupTag(attr) != group || !ippGetName(attr)) {
+            if (inGroup && complete(current)) records.push_back(current);
             current = {};
-            inPrinter = false;
+            inGroup = false;
             continue;
         }
-        inPrinter = true;
-        takeAttribute(attr, current);
+        inGroup = true;
+        take(attr, current);
     }
-    if (inPrinter && !current.queue.empty()) printers.push_back(current);
-    return printers;
+    if (inGroup && complete(current)) records.push_back(current);
+    return records;
+}
+
+std::vector<PrintSpooler::PrinterInfo> printersOf(ipp_t* response) {
+    return groupsOf<PrintSpooler::PrinterInfo>(response, IPP_TAG_PRINTER, takeAttribute,
+                                               [](const PrintSpooler::PrinterInfo& p) { return !p.queue.empty(); });
+}
+
+std::vector<PrintSpooler::JobInfo> jobsOf(ipp_t* response) {
+    return groupsOf<PrintSpooler::JobInfo>(response, IPP_TAG_JOB, takeJobAttribute,
+                                           [](const PrintSpooler::JobInfo& j) { return j.id > 0; });
+}
+
+// Sends the request (consumed) to the resource; Ok when the scheduler answered with success.
+Result sendRequest(http_t* http, ipp_t* request, const char* resource, Ipp& response) {
+    response.reset(cupsDoRequest(http, request, resource));
+    if (response && ippGetStatusCode(response.get()) <= IPP_STATUS_OK_CONFLICTING) return Result::Ok;
+    const Result result = resultOfLastError();
+    return result == Result::Ok ? Result::Failed : result;
+}
+
+// A new request about the queue, carrying our user name.
+ipp_t* queueRequest(ipp_op_t op, const std::string& queue) {
+    ipp_t* request = ippNewRequest(op);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(queue).c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return request;
+}
+
+// Value names become attribute names: nothing that could name another attribute or be cut.
+bool plausibleValueName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; });
+}
+
+// A whole number of a default option, as an integer or as its text.
+std::optional<int> numberOf(ipp_attribute_t* attr) {
+    if (ippGetCount(attr) != 1) return std::nullopt;
+    const ipp_tag_t tag = ippGetValueTag(attr);
+    if (tag == IPP_TAG_INTEGER || tag == IPP_TAG_ENUM) return ippGetInteger(attr, 0);
+    const char* text = ippGetString(attr, 0, nullptr);
+    if (!text || !*text) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    return static_cast<int>(value);
 }
 
 // A job created on an open connection; cancelled unless released.
@@ -160,7 +249,8 @@ private:
 
 Result createJob(http_t* http, const std::string& queue, const std::string& title, int numOptions,
                  cups_option_t* options, int& jobId) {
-    jobId = cupsCreateJob(http, queue.c_str(), title.empty() ? "Tolvprint" : title.c_str(), numOptions, options);
+    jobId = cupsCreateJob(http, queue.c_str(), title.empty() ? PrintSpooler::kDefaultJobTitle : title.c_str(),
+                          numOptions, options);
     if (jobId > 0) return Result::Ok;
     const Result result = resultOfLastError();
     // libcups reports a missing queue as an internal error: ask the scheduler which it was.
@@ -328,5 +418,116 @@ PrintSpooler::Result PrintSpooler::printRaw(const std::string& printer, const st
     jobId = job.release();
     return Result::Ok;
 }
+
+std::string PrintSpooler::currentUser() { return cupsUser(); }
+
+PrintSpooler::Result PrintSpooler::listJobs(const std::string& printer, std::vector<JobInfo>& jobs) {
+    jobs.clear();
+    const std::string queue = queueNameOf(printer);
+    if (!plausibleQueueName(queue)) return Result::NoPrinter;
+    Http http = connectToScheduler();
+    if (!http) return Result::NoServer;
+    ipp_t* request = queueRequest(IPP_OP_GET_JOBS, queue);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(kJobAttributes)), nullptr, kJobAttributes);
+    Ipp response;
+    if (const Result result = sendRequest(http.get(), request, "/", response); result != Result::Ok) {
+        // A queue without jobs answers not-found too: ask which it was.
+        PrinterInfo info;
+        if (result == Result::NoPrinter && findPrinter(queue, info) == Result::Ok) return Result::Ok;
+        return result;
+    }
+    for (JobInfo& job : jobsOf(response.get())) {
+        if (job.active()) jobs.push_back(std::move(job));
+    }
+    std::sort(jobs.begin(), jobs.end(), [](const JobInfo& a, const JobInfo& b) { return a.id < b.id; });
+    return Result::Ok;
+}
+
+PrintSpooler::Result PrintSpooler::findJob(const std::string& printer, int jobId, JobInfo& job) {
+    const std::string queue = queueNameOf(printer);
+    if (!plausibleQueueName(queue)) return Result::NoPrinter;
+    if (jobId <= 0) return Result::NoJob;
+    Http http = connectToScheduler();
+    if (!http) return Result::NoServer;
+    ipp_t* request = queueRequest(IPP_OP_GET_JOB_ATTRIBUTES, queue);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(kJobAttributes)), nullptr, kJobAttributes);
+    Ipp response;
+    if (const Result result = sendRequest(http.get(), request, "/", response); result != Result::Ok) {
+        PrinterInfo info;
+        if (result == Result::NoPrinter && findPrinter(queue, info) == Result::Ok) return Result::NoJob;
+        return result;
+    }
+    std::vector<JobInfo> found = jobsOf(response.get());
+    // Job ids are the scheduler's own: one of another queue is no job of this one.
+    if (found.empty() || strcasecmp(found.front().queue.c_str(), queue.c_str()) != 0) {
+        PrinterInfo info;
+        return findPrinter(queue, info) == Result::NoPrinter ? Result::NoPrinter : Result::NoJob;
+    }
+    job = found.front();
+    return Result::Ok;
+}
+
+namespace {
+
+Result jobOperation(ipp_op_t op, const std::string& printer, int jobId) {
+    const std::string queue = PrintSpooler::queueNameOf(printer);
+    if (!plausibleQueueName(queue)) return Result::NoPrinter;
+    if (jobId <= 0) return Result::NoJob;
+    Http http = connectToScheduler();
+    if (!http) return Result::NoServer;
+    ipp_t* request = queueRequest(op, queue);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    Ipp response;
+    const Result result = sendRequest(http.get(), request, "/jobs/", response);
+    return result == Result::NoPrinter ? Result::NoJob : result;
+}
+
+}  // namespace
+
+PrintSpooler::Result PrintSpooler::holdJob(const std::string& printer, int jobId) {
+    return jobOperation(IPP_OP_HOLD_JOB, printer, jobId);
+}
+
+PrintSpooler::Result PrintSpooler::cancelJob(const std::string& printer, int jobId) {
+    return jobOperation(IPP_OP_CANCEL_JOB, printer, jobId);
+}
+
+PrintSpooler::Result PrintSpooler::readPrinterValue(const std::string& printer, const std::string& valueName,
+                                                    std::optional<int>& value) {
+    value.reset();
+    if (!plausibleValueName(valueName)) return Result::BadArgument;
+    const std::string queue = queueNameOf(printer);
+    if (!plausibleQueueName(queue)) return Result::NoPrinter;
+    Http http = connectToScheduler();
+    if (!http) return Result::NoServer;
+    const std::string attribute = valueName + "-default";
+    ipp_t* request = queueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, attribute.c_str());
+    Ipp response;
+    if (const Result result = sendRequest(http.get(), request, "/", response); result != Result::Ok) return result;
+    if (ipp_attribute_t* attr = ippFindAttribute(response.get(), attribute.c_str(), IPP_TAG_ZERO))
+        value = numberOf(attr);
+    return Result::Ok;
+}
+
+PrintSpooler::Result PrintSpooler::writePrinterValue(const std::string& printer, const std::string& valueName,
+                                                     int value) {
+    if (!plausibleValueName(valueName)) return Result::BadArgument;
+    // Add-Modify-Printer would make a new queue of a name that has none.
+    PrinterInfo info;
+    if (const Result found = findPrinter(printer, info); found != Result::Ok) return found;
+    Http http = connectToScheduler();
+    if (!http) return Result::NoServer;
+    ipp_t* request = queueRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, info.queue);
+    ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_INTEGER, (valueName + "-default").c_str(), value);
+    Ipp response;
+    return sendRequest(http.get(), request, "/admin/", response);
+}
+
+PrintSpooler::Result PrintSpooler::showPropertiesWindow(const std::string&, bool) { return Result::Failed; }
 
 }  // namespace platform

@@ -32,6 +32,19 @@ int TextCodec::hexDigitValue(char c) {
     return -1;
 }
 
+bool TextCodec::hexToBytes(const char* text, size_t count, unsigned char* out) {
+    for (size_t i = 0; i < count; ++i) {
+        const int value = hexDigitValue(text[i]);
+        if (value < 0) return false;
+        if (i % 2 == 0) {
+            if (i + 1 < count) out[i / 2] = static_cast<unsigned char>(value << 4);
+        } else {
+            out[i / 2] |= static_cast<unsigned char>(value);
+        }
+    }
+    return true;
+}
+
 std::string TextCodec::percentDecode(const std::string& text) {
     std::string out;
     out.reserve(text.size());

@@ -10,6 +10,7 @@
 #include "platform/PortList.h"
 #include "platform/PortMap.h"
 #include "platform/PortResolver.h"
+#include "unit/log/tests/LogCapture.h"
 
 namespace fs = std::filesystem;
 using platform::PortEntry;
@@ -23,26 +24,6 @@ void PrintTo(const PortEntry& e, std::ostream* os) {
 }  // namespace platform
 
 namespace {
-
-// Collects the glog messages written while it is installed.
-class LogCapture : public google::LogSink {
-public:
-    LogCapture() { google::AddLogSink(this); }
-    ~LogCapture() override { google::RemoveLogSink(this); }
-    void send(google::LogSeverity, const char*, const char*, int, const google::LogMessageTime&, const char* msg,
-              size_t len) override {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_lines.emplace_back(msg, len);
-    }
-    std::vector<std::string> lines() {
-        std::lock_guard<std::mutex> g(m_lock);
-        return m_lines;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<std::string> m_lines;
-};
 
 struct MapCase {
     const char* what;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "tools/cupsFixture/CupsFixture.h"
@@ -133,6 +134,82 @@ TEST_F(PrintSpoolerCups, PageJobsRefuseMismatchedPages) {
     EXPECT_EQ(PrintSpooler::printPages("Plain Queue", "bad", {bad}, {}, jobId), Result::BadArgument);
     EXPECT_EQ(PrintSpooler::printPages("Plain Queue", "none", {}, {}, jobId), Result::BadArgument);
     EXPECT_EQ(cups.jobCount("Plain_Queue"), 0u);
+}
+
+TEST_F(PrintSpoolerCups, OnlineMeansAcceptingAndNotStopped) {
+    struct Step {
+        bool (qvtest::CupsFixture::*command)(const std::string&);
+        bool online;
+    } steps[] = {
+        {&qvtest::CupsFixture::disable, false},
+        {&qvtest::CupsFixture::enable, true},
+        {&qvtest::CupsFixture::reject, false},
+        {&qvtest::CupsFixture::accept, true},
+    };
+    PrintSpooler::PrinterInfo info;
+    ASSERT_EQ(PrintSpooler::findPrinter("Odd", info), Result::Ok);
+    EXPECT_TRUE(info.online());
+    EXPECT_EQ(info.deviceUri.rfind("socket://127.0.0.1:", 0), 0u) << info.deviceUri;
+    for (const Step& step : steps) {
+        ASSERT_TRUE((cups.*step.command)("Odd"));
+        ASSERT_EQ(PrintSpooler::findPrinter("Odd", info), Result::Ok);
+        EXPECT_EQ(info.online(), step.online) << "accepting " << info.accepting << " stopped " << info.stopped;
+    }
+}
+
+TEST_F(PrintSpoolerCups, JobsAreListedHeldAndCancelled) {
+    ASSERT_TRUE(cups.disable("Odd"));  // jobs wait
+    const uint8_t byte = 'x';
+    int first = 0, second = 0;
+    ASSERT_EQ(PrintSpooler::printRaw("Odd", "", &byte, 1, 1, first), Result::Ok);
+    ASSERT_EQ(PrintSpooler::printRaw("Odd", "label", &byte, 1, 1, second), Result::Ok);
+    std::vector<PrintSpooler::JobInfo> jobs;
+    ASSERT_EQ(PrintSpooler::listJobs("Odd", jobs), Result::Ok);
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].id, first);
+    EXPECT_EQ(jobs[0].name, PrintSpooler::kDefaultJobTitle);
+    EXPECT_EQ(jobs[0].user, PrintSpooler::currentUser());
+    EXPECT_EQ(jobs[0].queue, "Odd");
+    EXPECT_EQ(jobs[0].state, 3);
+    EXPECT_EQ(jobs[1].name, "label");
+
+    EXPECT_EQ(PrintSpooler::holdJob("Odd", first), Result::Ok);
+    PrintSpooler::JobInfo job;
+    ASSERT_EQ(PrintSpooler::findJob("Odd", first, job), Result::Ok);
+    EXPECT_EQ(job.state, 4);
+    EXPECT_EQ(PrintSpooler::cancelJob("Odd", first), Result::Ok);
+    ASSERT_EQ(PrintSpooler::findJob("Odd", first, job), Result::Ok);
+    EXPECT_FALSE(job.active());
+    ASSERT_EQ(PrintSpooler::listJobs("Odd", jobs), Result::Ok);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].id, second);
+
+    EXPECT_EQ(PrintSpooler::findJob("K68 Label Printer", second, job), Result::NoJob) << "another queue's job";
+    EXPECT_EQ(PrintSpooler::findJob("Odd", 987654, job), Result::NoJob);
+    EXPECT_EQ(PrintSpooler::findJob("No Such Queue", second, job), Result::NoPrinter);
+    ASSERT_EQ(PrintSpooler::listJobs("K68 Label Printer", jobs), Result::Ok);
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_EQ(PrintSpooler::listJobs("No Such Queue", jobs), Result::NoPrinter);
+}
+
+TEST_F(PrintSpoolerCups, PrinterValuesAreTheQueuesDefaults) {
+    std::optional<int> value = 9;
+    ASSERT_EQ(PrintSpooler::readPrinterValue("K68 Label Printer", "PrintSpeed", value), Result::Ok);
+    EXPECT_FALSE(value.has_value());
+    ASSERT_EQ(PrintSpooler::writePrinterValue("K68 Label Printer", "PrintSpeed", 3), Result::Ok);
+    ASSERT_EQ(PrintSpooler::readPrinterValue("K68_Label_Printer", "PrintSpeed", value), Result::Ok);
+    EXPECT_EQ(value, 3);
+    // The queue's own options read as values too ("tolvprint-kind" 5).
+    ASSERT_EQ(PrintSpooler::readPrinterValue("K68 Label Printer", "tolvprint-kind", value), Result::Ok);
+    EXPECT_EQ(value, 5);
+    for (const char* bad : {"", "Print Speed", "a,b", "x-default,y"})
+        EXPECT_EQ(PrintSpooler::writePrinterValue("K68 Label Printer", bad, 1), Result::BadArgument) << bad;
+    // No queue is made for a name that has none.
+    EXPECT_EQ(PrintSpooler::writePrinterValue("New Queue", "PrintSpeed", 1), Result::NoPrinter);
+    std::vector<PrintSpooler::PrinterInfo> printers;
+    ASSERT_EQ(PrintSpooler::listPrinters(printers), Result::Ok);
+    EXPECT_EQ(printers.size(), 3u);
+    EXPECT_EQ(PrintSpooler::showPropertiesWindow("K68 Label Printer", true), Result::Failed);
 }
 
 TEST(PrintSpoolerNoServer, AnswersNoServerWhenNothingListens) {

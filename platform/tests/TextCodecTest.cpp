@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using platform::TextCodec;
 
 TEST(TextCodec, PercentDecoding) {
@@ -14,6 +16,27 @@ TEST(TextCodec, PercentDecoding) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(TextCodec::percentDecode(c.in), c.out) << c.in;
+}
+
+// Digit pairs to bytes over exactly the first `count` characters; the byte after them is untouched.
+TEST(TextCodec, HexTextToBytes) {
+    struct Case { const char* text; size_t count; bool ok; std::string bytes; } cases[] = {
+        {"00ffA57e", 8, true, std::string("\x00\xFF\xA5\x7E", 4)},
+        {"E200341", 7, true, std::string("\xE2\x00\x34", 3)},     // the odd last digit is checked, not stored
+        {"E20034G", 7, false, ""},
+        {"E2zz", 2, true, "\xE2"},                  // characters past the count are not looked at
+        {"E 20", 4, false, ""},
+        {"-1", 2, false, ""},
+        {"", 0, true, ""},
+    };
+    for (const auto& c : cases) {
+        unsigned char out[8];
+        std::memset(out, 0xEE, sizeof out);
+        EXPECT_EQ(TextCodec::hexToBytes(c.text, c.count, out), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), c.count / 2), c.bytes) << c.text;
+        EXPECT_EQ(out[c.count / 2], 0xEE) << c.text;
+    }
 }
 
 TEST(TextCodec, Utf8Validity) {

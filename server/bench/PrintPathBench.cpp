@@ -1,21 +1,37 @@
 // The whole print path: a WebSocket client on loopback, the qvPrinter program, the printer
-// library, a pseudo-terminal and a simulated printer of each protocol generation. Host pacing and the
-// worker's settle wait are scaled away (QV_TIME_SCALE), so the figures are the host's own cost.
-// Reports pages per second, host CPU milliseconds per page (server process plus this process,
-// which runs the simulator), the page's bytes on the wire and their transfer time at 230400 baud.
+// library, a pseudo-terminal and a simulated printer, for one label of three copies: on the first
+// and second generations (every copy sent), and on the third generation sent once with its copy count or
+// once per copy (a printer whose one-pass limit is below the label's rows). Host pacing and the
+// worker's settle wait are scaled away (QV_TIME_SCALE), the simulated printer prints a copy in
+// 1 ms, so the figures are the host's own cost. Reports pages per second, host CPU milliseconds
+// per page (server process plus this process, which runs the simulator), the page's bytes on
+// the wire and their transfer time at 230400 baud, and the time from sending "commitJob" to the
+// page's first byte at the printer. The first generation's page picture goes once as BMP and
+// once as PNG.
+//
+// The scaled clock also runs the server's 500 ms progress poll a thousand times as often, a cost
+// no real page carries: the idle cost of that polling is measured before the pages and taken off
+// (the raw figure is reported too).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchServer.h"
 #include "BenchWsClient.h"
+#include "platform/Clock.h"
+#include "platform/graphics/PictureEncoder.h"
+#include "tools/benchRatio/RatioReporter.h"
 #include "tools/qvPrinterSim/PrinterSim.h"
 
 namespace {
@@ -44,10 +60,24 @@ std::string base64(const std::string& in) {
     return out;
 }
 
-// A label-sized 24-bit BMP: a frame, diagonal stripes and a solid block, so the page has blank
-// rows, repeated rows and varied rows.
-std::string labelPicture() {
+// The label's picture, grey, rows top down: a frame, diagonal stripes and a solid block, so the
+// page has blank rows, repeated rows and varied rows.
+std::vector<uint8_t> labelGrey() {
     const int w = kWidthMm * kDotsPerMm, h = kHeightMm * kDotsPerMm;
+    std::vector<uint8_t> grey(size_t(w) * h);
+    for (int top = 0; top < h; ++top)
+        for (int x = 0; x < w; ++x) {
+            const bool black = (top < 40 && top > 8 && x > 8 && x < w - 8 && ((x + top) / 6) % 2 == 0) ||
+                               (top >= 120 && top < 200 && x >= 40 && x < 120);
+            grey[size_t(top) * w + x] = black ? 0 : 0xFF;
+        }
+    return grey;
+}
+
+// The picture as a 24-bit BMP, rows bottom up.
+std::string labelBmp() {
+    const int w = kWidthMm * kDotsPerMm, h = kHeightMm * kDotsPerMm;
+    const std::vector<uint8_t> grey = labelGrey();
     const int stride = (w * 3 + 3) & ~3;
     std::string bmp(54 + size_t(stride) * h, '\0');
     auto put32 = [&](size_t at, uint32_t v) {
@@ -62,17 +92,18 @@ std::string labelPicture() {
     put32(22, uint32_t(h));
     bmp[26] = 1;
     bmp[28] = 24;
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const int top = h - 1 - y;  // rows bottom-up
-            const bool black = (top < 40 && top > 8 && x > 8 && x < w - 8 && ((x + top) / 6) % 2 == 0) ||
-                               (top >= 120 && top < 200 && x >= 40 && x < 120);
-            const char v = black ? 0 : char(0xFF);
             const size_t at = 54 + size_t(y) * stride + size_t(x) * 3;
-            bmp[at] = bmp[at + 1] = bmp[at + 2] = v;
+            bmp[at] = bmp[at + 1] = bmp[at + 2] = char(grey[size_t(h - 1 - y) * w + x]);
         }
-    }
     return bmp;
+}
+
+std::string labelPng() {
+    const std::vector<uint8_t> png =
+        platform::graphics::PictureEncoder::pngGrey(labelGrey(), kWidthMm * kDotsPerMm, kHeightMm * kDotsPerMm);
+    return std::string(png.begin(), png.end());
 }
 
 double selfCpuMs() {
@@ -81,32 +112,48 @@ double selfCpuMs() {
     return (u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6) * 1000.0;
 }
 
+std::string compact(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') out += c;
+    return out;
+}
+
 size_t wireBytes(const qvsim::PrinterSim& sim) {
     size_t n = 0;
     for (const auto& f : sim.frames()) n += f.raw.size();
     return n;
 }
 
-// The running path, set up once for the whole program.
+// One simulated printer and the label's copy count.
+struct Profile {
+    const char* model;
+    uint8_t protocol;
+    uint16_t pageRowLimit;  // third generation: the longest page sent once with its copy count
+    int com;
+};
+
+constexpr int kCopies = 3;
+
+// The running path of one profile, set up once for the whole program.
 struct PrintPath {
+    fs::path portMap = fs::temp_directory_path() / ("qvbench_ports." + std::to_string(::getpid()));
     qvsim::PrinterSim sim;
-    fs::path portMap;
     std::unique_ptr<BenchServer> server;
     BenchWsClient ws;
     std::string error;
 
-    // A K6T answering protocol generation `protocol`.
-    static qvsim::SimProfile k6t(int protocol) {
-        qvsim::SimProfile p = *qvsim::SimProfile::find("K6T");
-        p.protocol = static_cast<uint8_t>(protocol);
-        return p;
+    static qvsim::SimProfile simProfile(const Profile& p) {
+        qvsim::SimProfile s = *qvsim::SimProfile::find(p.model);
+        s.protocol = p.protocol;
+        s.pageRowLimit = p.pageRowLimit;
+        s.copyMs = 1;
+        return s;
     }
 
-    explicit PrintPath(int protocol)
-        : sim(k6t(protocol)),
-          portMap(fs::temp_directory_path() /
-                  ("qvbench_ports." + std::to_string(::getpid()) + "." + std::to_string(protocol))) {
-        if (!sim.start(7, portMap.string())) {
+    explicit PrintPath(const Profile& profile) : sim(simProfile(profile)) {
+        portMap += "." + std::to_string(profile.com);
+        if (!sim.start(profile.com, portMap.string())) {
             error = "simulator did not start";
             return;
         }
@@ -117,7 +164,7 @@ struct PrintPath {
             return;
         }
         // The connection selects the first printer found; the list request confirms there is one.
-        if (ask("{\"apiName\":\"getAllPrinters\",\"parameter\":{}}", "getAllPrinters").find("K6T") ==
+        if (ask("{\"apiName\":\"getAllPrinters\",\"parameter\":{}}", "getAllPrinters").find(profile.model) ==
             std::string::npos)
             error = "the simulated printer is not listed";
     }
@@ -132,23 +179,36 @@ struct PrintPath {
         if (!ws.sendText(request)) return {};
         return await(until);
     }
+    double hostCpuMs() const { return BenchServer::processCpuMs(server->pid()) + selfCpuMs(); }
+    // Host CPU per second of wall time with a job started and no page, and the commands the
+    // printer hears meanwhile (the polls' queries).
+    void measureIdle() {
+        if (idleMeasured) return;
+        idleMeasured = true;
+        const uint64_t from = platform::Clock::tickMs();
+        const double cpu = hostCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        idleCpuMsPerS = (hostCpuMs() - cpu) / seconds;
+        for (const auto& f : sim.frames())
+            if (f.atMs >= from) idleCommands.insert(f.command);
+    }
+    bool idleMeasured = false;
+    double idleCpuMsPerS = 0;
+    std::set<uint8_t> idleCommands;
+
     std::string await(const std::string& until) {
         std::string text;
+        // Notices come in the styled form too ("key" : value): compared without white space.
+        const std::string wanted = compact(until);
         while (ws.receive(text, 20000))
-            if (text.find(until) != std::string::npos) return text;
+            if (compact(text).find(wanted) != std::string::npos) return text;
         return {};
     }
 };
 
-// One path per protocol generation, each with its own server and simulator, set up once.
-PrintPath& pathFor(int protocol) {
-    static PrintPath first(1), second(2);
-    return protocol == 2 ? second : first;
-}
-
-// state.range(0): the printer's protocol generation (1 or 2).
-void BM_PrintPagePath(benchmark::State& state) {
-    PrintPath& path = pathFor(static_cast<int>(state.range(0)));
+void printPages(benchmark::State& state, PrintPath& path, const std::string& picture) {
     if (!path.error.empty()) {
         state.SkipWithError(path.error.c_str());
         return;
@@ -156,41 +216,116 @@ void BM_PrintPagePath(benchmark::State& state) {
     const std::string size = "\"width\":" + std::to_string(kWidthMm) + ",\"height\":" + std::to_string(kHeightMm);
     // The label: one picture over the whole label, thresholded.
     const std::string label = "{" + size + ",\"items\":[{\"type\":\"image\",\"x\":0,\"y\":0," + size +
-                              ",\"rotate\":0,\"imageData\":\"" + base64(labelPicture()) +
+                              ",\"rotate\":0,\"imageData\":\"" + base64(picture) +
                               "\",\"imageProcessingType\":0,\"imageProcessingValue\":128}]}";
     const std::string page = "{\"apiName\":\"commitJob\",\"parameter\":{\"printData\":" + label +
                              ",\"printerImageProcessingInfo\":{\"width\":" + std::to_string(kWidthMm) +
                              ",\"height\":" + std::to_string(kHeightMm) +
-                             ",\"orientation\":0,\"margin\":[0,0,0,0],\"printQuantity\":1}}}";
+                             ",\"orientation\":0,\"margin\":[0,0,0,0],\"printQuantity\":" +
+                             std::to_string(kCopies) + "}}}";
     // A printer without a density setting first reports that, then starts: wait for the start.
-    if (path.ask("{\"apiName\":\"startJob\",\"parameter\":{\"count\":100000000,\"printDensity\":8,"
+    // (The third generation carries the job's page count in 16 bits.)
+    if (path.ask("{\"apiName\":\"startJob\",\"parameter\":{\"count\":60000,\"printDensity\":3,"
                  "\"printLabelType\":1,\"printMode\":1}}",
                  "startJob ok!")
             .empty()) {
         state.SkipWithError("startJob refused");
         return;
     }
+    const std::string lastCopy = "\"onPrintPageCompleted\":" + std::to_string(kCopies);
+    path.measureIdle();
     const size_t bytesBefore = wireBytes(path.sim);
-    const double cpuBefore = BenchServer::processCpuMs(path.server->pid()) + selfCpuMs();
+    const double cpuBefore = path.hostCpuMs();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::vector<uint64_t> sentAt;
     int64_t pages = 0;
     for (auto _ : state) {
+        sentAt.push_back(platform::Clock::tickMs());
         path.ws.sendText(page);
-        if (path.await("onPrintPageCompleted").empty()) {
+        if (path.await(lastCopy).empty()) {
             state.SkipWithError("no page notice");
             break;
         }
         ++pages;
     }
+    const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    const double cpuMs = path.hostCpuMs() - cpuBefore;
     path.ask("{\"apiName\":\"endJob\",\"parameter\":{}}", "endJob");
     if (pages == 0) return;
+    // The first frame after each commit that is not one of the polls' queries.
+    const std::vector<qvsim::SimFrame> frames = path.sim.frames();
+    double firstByteMs = 0;
+    int timed = 0;
+    for (size_t i = 0; i < sentAt.size(); ++i) {
+        const uint64_t until = i + 1 < sentAt.size() ? sentAt[i + 1] : UINT64_MAX;
+        for (const auto& f : frames)
+            if (f.atMs >= sentAt[i] && f.atMs < until && !path.idleCommands.count(f.command)) {
+                firstByteMs += double(f.atMs - sentAt[i]);
+                ++timed;
+                break;
+            }
+    }
     const double bytesPerPage = double(wireBytes(path.sim) - bytesBefore) / double(pages);
+    state.counters["copies_per_page"] = kCopies;
+    const double rawPerPage = cpuMs / double(pages);
     state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
-    state.counters["host_cpu_ms_per_page"] = (BenchServer::processCpuMs(path.server->pid()) + selfCpuMs() - cpuBefore) / double(pages);
+    state.counters["host_cpu_ms_per_page_raw"] = rawPerPage;
+    state.counters["host_cpu_ms_per_page"] = std::max(0.0, rawPerPage - path.idleCpuMsPerS * wallS / double(pages));
+    state.counters["idle_cpu_ms_per_s"] = path.idleCpuMsPerS;
     state.counters["wire_bytes_per_page"] = bytesPerPage;
     state.counters["wire_ms_at_230400"] = bytesPerPage * kBitsPerByte / kBaud * 1000.0;
+    if (timed > 0) state.counters["first_byte_ms"] = firstByteMs / timed;
 }
-BENCHMARK(BM_PrintPagePath)->ArgName("generation")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The first generation: every copy goes over the wire.
+void BM_PrintPagePath(benchmark::State& state, const std::string& picture) {
+    static PrintPath path({"K6T", 1, 0, 7});
+    printPages(state, path, picture);
+}
+BENCHMARK_CAPTURE(BM_PrintPagePath, BMP, labelBmp())->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_PrintPagePath, PNG, labelPng())->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The second generation: every copy goes over the wire, each confirmed by the page counter.
+void BM_SecondGeneration(benchmark::State& state) {
+    static PrintPath path({"K6T", 2, 0, 10});
+    printPages(state, path, labelBmp());
+}
+BENCHMARK(BM_SecondGeneration)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The third generation, the label within the printer's one-pass limit: sent once.
+void BM_ThirdGenerationOnePass(benchmark::State& state) {
+    static PrintPath path({"K40", 3, 1000, 8});
+    printPages(state, path, labelBmp());
+}
+BENCHMARK(BM_ThirdGenerationOnePass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The third generation, the label beyond the printer's one-pass limit: sent once per copy.
+void BM_ThirdGenerationPassPerCopy(benchmark::State& state) {
+    static PrintPath path({"K40", 3, 100, 9});
+    printPages(state, path, labelBmp());
+}
+BENCHMARK(BM_ThirdGenerationPassPerCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    RatioReporter reporter;
+    RatioReporter::run(reporter, &argc, argv);
+    std::string line = "host CPU per page against its wire time at 230400 baud:";
+    for (const char* format : {"BMP", "PNG"}) {
+        const std::string name = std::string("BM_PrintPagePath/") + format + "/min_time:2.000/real_time";
+        const double cpu = reporter.value(name, "host_cpu_ms_per_page");
+        const double raw = reporter.value(name, "host_cpu_ms_per_page_raw");
+        const double wire = reporter.value(name, "wire_ms_at_230400");
+        const double first = reporter.value(name, "first_byte_ms");
+        char part[200];
+        if (wire > 0)
+            std::snprintf(part, sizeof part, " %s %.2f ms = %.1f%% of %.1f ms (%.1f%% with the scaled polling), first byte %.0f ms;",
+                          format, cpu, 100.0 * cpu / wire, wire, 100.0 * raw / wire, first);
+        else
+            std::snprintf(part, sizeof part, " %s n/a;", format);
+        line += part;
+    }
+    std::printf("%s\n", line.c_str());
+    return 0;
+}

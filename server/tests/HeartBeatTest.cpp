@@ -12,6 +12,8 @@
 #include "server/ApiReply.h"
 #include "src/control/LastError.h"
 #include "src/control/PrinterSelection.h"
+#include "src/printer/r7Printer/Cr7Printer.h"
+#include "tools/qvPrinterSim/SimControl.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ protected:
             LastError::set(false, 23, "no device connect!");
             return nullptr;
         }
-        const std::string list = "{\"K6T\":\"" + std::to_string(kCom) + "\"}";
+        const std::string list = "{\"" + m_modelName + "\":\"" + std::to_string(kCom) + "\"}";
         char* p = static_cast<char*>(std::malloc(list.size() + 1));
         std::memcpy(p, list.c_str(), list.size() + 1);
         return p;
@@ -54,12 +56,12 @@ protected:
     bool selectFirst(char* name, int* port) {
         if (!m_attached) return false;
         if (!PrinterSelection::current()) {
-            printer = std::make_shared<CqvPrinter>();
+            printer = m_make();
             if (!printer->connectPrinter("", kCom)) return false;
             printer->m_comPort = kCom;
             PrinterSelection::select(printer);
         }
-        std::strcpy(name, "K6T");
+        std::strcpy(name, m_modelName.c_str());
         *port = kCom;
         return true;
     }
@@ -88,6 +90,9 @@ protected:
     static inline HeartBeatTest* s_self = nullptr;
     bool m_attached = false;
     qvsim::SimProfile m_profile = *qvsim::SimProfile::find("K6T");
+    // The model the list names and the class built for it.
+    std::string m_modelName = "K6T";
+    std::function<std::shared_ptr<CqvPrinter>()> m_make = [] { return std::make_shared<CqvPrinter>(); };
 };
 
 TEST_F(HeartBeatTest, PrinterComesStatusChangesAndPrinterGoes) {
@@ -358,3 +363,46 @@ TEST_F(HeartBeatStatus, NothingIsSentWhileARequestRunsOrAPagePrints) {
 }
 
 }  // namespace
+
+// An R7 reports cover, paper and RFID, and no power: one notice for each of the three on the
+// first beat, then one for each change.
+TEST_F(HeartBeatTest, R7CoverPaperAndRfidWithoutPower) {
+    m_modelName = "R7";
+    m_make = [] { return std::make_shared<Cr7Printer>(); };
+    m_profile = *qvsim::SimProfile::find("R7");
+    m_profile.firmware[0] = 2;
+    m_profile.firmware[1] = 5;
+    m_profile.paperStatus = 1;
+    plugIn();
+    auto n = beat();
+    ASSERT_EQ(n.size(), 4u);
+    EXPECT_EQ(n[0]["apiName"], "printStatus");
+    EXPECT_EQ(callbackName(n[1]), "onCoverStatusChange");
+    EXPECT_EQ(callbackName(n[2]), "onPaperStatusChange");
+    EXPECT_EQ(n[2]["resultAck"]["callback"]["paperStatus"], 1);
+    EXPECT_EQ(callbackName(n[3]), "onConsumablesRfidReadStatusChange");
+    EXPECT_FALSE(n[1]["resultAck"]["info"].isMember("power"));
+    struct Change {
+        const char* line;  // the simulator's control line
+        const char* callback;
+        const char* key;
+        int value;
+    } const changes[] = {
+        {"set capStatus 1", "onCoverStatusChange", "coverStatus", 1},
+        {"set paperStatus 0", "onPaperStatusChange", "paperStatus", 0},
+        {"set rfidStatus 2", "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus", 2},
+        {"set power 5", nullptr, nullptr, 0},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(qvsim::SimControl::apply(*sim, c.line), "ok");
+        n = beat();
+        if (!c.callback) {
+            EXPECT_TRUE(n.empty());
+            continue;
+        }
+        ASSERT_EQ(n.size(), 1u);
+        EXPECT_EQ(callbackName(n[0]), c.callback);
+        EXPECT_EQ(n[0]["resultAck"]["callback"][c.key], c.value);
+    }
+}

@@ -99,12 +99,12 @@ def request(api, **parameter):
 class Simulator:
     """The qvPrinterSim program on COM7 of a port map; pages land in pages_dir."""
 
-    def __init__(self, root, faults=(), args=()):
+    def __init__(self, root, faults=(), model=("--model", "K6T"), args=()):
         self.port_map = os.path.join(root, "ports")
         self.pages_dir = tempfile.mkdtemp(prefix="pages_", dir=root)
         self.out_path = os.path.join(self.pages_dir, "simulator.log")
         extra = args
-        args = [os.path.join(BIN, "qvPrinterSim"), "--com", "7", "--model", "K6T", "--port-map", self.port_map,
+        args = [os.path.join(BIN, "qvPrinterSim"), "--com", "7", *model, "--port-map", self.port_map,
                 "--pages", self.pages_dir]
         args += list(extra)
         for fault in faults:

@@ -347,9 +347,9 @@ class Lifecycle(unittest.TestCase):
 class Simulator:
     """A qvPrinterSim process registered as COM<com> in the port map."""
 
-    def __init__(self, port_map, com, model, args=()):
+    def __init__(self, port_map, com, model, extra=()):
         self.proc = subprocess.Popen([os.path.join(BIN, "qvPrinterSim"), "--com", str(com), "--model", model,
-                                      "--port-map", port_map] + list(args), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                      "--port-map", port_map, *extra], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, env=dict(os.environ, QV_TIME_SCALE="0.1"))
         line = self.proc.stdout.readline().decode()
         if not line.startswith("COM%d %s on " % (com, model)):

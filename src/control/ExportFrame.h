@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/control/LastError.h"
+#include "unit/buffers/BufferExports.h"
 #include "src/control/PrinterSelection.h"
 #include "src/printer/cPrinter.h"
 
@@ -37,12 +38,6 @@ R withPrinter(bool reset, NoPrinter noPrinter, R failResult, Op&& op) {
 }
 
 // A heap copy of text that the caller frees with freeData; null when memory runs out.
-inline char* dupText(const std::string& text) {
-    char* p = static_cast<char*>(std::malloc(text.size() + 1));
-    if (!p) return nullptr;
-    std::memcpy(p, text.data(), text.size());
-    p[text.size()] = '\0';
-    return p;
-}
+inline char* dupText(const std::string& text) { return qvbuffers::copyText(text); }
 
 }  // namespace sdk

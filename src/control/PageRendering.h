@@ -10,7 +10,8 @@ public:
     // {6, ...} in the record when the library is not loaded or renders nothing. status is the
     // caller's record handed to the library (a local one when null).
     static bool renderPageRaster(const char* printData, const char* jobText, ImageSdkStatus* status);
-    // For printers driven through a system print spooler. No such printer is built on this
-    // platform, so the page is refused with {false, -3, "no support!"}.
+    // For printers driven through the print spooler: the page pixels become a 32-bit bitmap
+    // of opaque grey (PageBitmap) that the selected printer takes over with drawImageBitmap (its
+    // result is not used; a bitmap it does not take is freed here). Failures as above.
     static bool renderPageBitmap(const char* printData, const char* jobText, ImageSdkStatus* status);
 };

@@ -12,6 +12,7 @@
 #include "src/control/PrinterFactory.h"
 #include "src/control/PrinterSelection.h"
 #include "src/control/SdkState.h"
+#include "src/control/SpoolerDiscovery.h"
 #include "src/printer/cPrinter.h"
 #include "third/serial/Serial.h"
 #include "unit/log/Log.h"
@@ -103,6 +104,7 @@ void PrinterDiscovery::discoverPrinters() {
         if (PrinterMap::hasPort(port)) continue;
         probePort(port);
     }
+    SpoolerDiscovery::discover();
 }
 
 void PrinterDiscovery::probePort(int port) {

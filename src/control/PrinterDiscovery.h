@@ -10,7 +10,8 @@
 // of the maker's USB-to-serial bridges are probed, and each printer found gets an object of the
 // class the factory chooses for its model and protocol generation.
 //
-// Printers driven through the print spooler are not discovered yet: only serial printers are.
+// Printers driven through the print spooler are found among the online queues by their model
+// names (SpoolerDiscovery) and listed with port 0.
 //
 // Callers hold PrinterMap::lockChanges() around every call.
 class PrinterDiscovery {
@@ -25,7 +26,8 @@ public:
     // first printer when none is selected, and returns the list text; nothing (with the record
     // set to "no device connect!") when no printer is held.
     static std::optional<std::string> refresh();
-    // Probes the accepted ports that have no printer yet and adds the printers found.
+    // Probes the accepted ports that have no printer yet and adds the printers found, then
+    // brings the spooler printers in step with the online queues.
     static void discoverPrinters();
     // {"<name>":"<port>",...} without blanks, built with the JSON writer (names are escaped).
     static std::string listText(const std::vector<PrinterEntry>& entries);

@@ -1,5 +1,6 @@
 // Page commit exports: render one page and have the selected printer print it.
 #include <atomic>
+#include <cstring>
 #include <string>
 
 #include <json/json.h>
@@ -9,6 +10,7 @@
 #include "src/control/JobResult.h"
 #include "src/control/SdkState.h"
 #include "src/control/qvPrinterSdk.h"
+#include "unit/json/JsonFastReader.h"
 #include "unit/log/Log.h"
 
 using namespace sdk;
@@ -46,7 +48,10 @@ bool preparePage(const char* printData, const char* jobText, int defaultPage, in
     startPage();  // has the printer drop a page it still holds
     Json::Value job;
     Json::Reader reader;
-    if (!jobText || !reader.parse(jobText, job) || !job.isObject() ||
+    const bool read = jobText && (JsonFastReader::read(jobText, jobText + std::strlen(jobText), job,
+                                                       JsonFastReader::Integers::Legacy) ||
+                                  reader.parse(jobText, job));
+    if (!read || !job.isObject() ||
         !(job["printerImageProcessingInfo"].isObject() || job["printerImageProcessingInfo"].isNull())) {
         QV_LOG_INFO << "printData: " << (jobText ? jobText : "");
         LastError::set(false, 26, "printerImageProcessingInfo!");

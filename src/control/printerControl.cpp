@@ -15,14 +15,6 @@ extern "C" {
 
 PrintLastError* getPrintLastError(void) { return const_cast<PrintLastError*>(LastError::snapshotForCaller()); }
 
-void freeData(void* p) { std::free(p); }
-
-void freeDatas(void** list, int count) {
-    if (!list) return;
-    for (int i = 0; i < count; ++i) std::free(list[i]);
-    std::free(list);
-}
-
 char* getAllPrinters(void) {
     QV_LOG_INFO << "getAllPrinters";
     resetRecord();

@@ -30,3 +30,9 @@ std::optional<std::string> DeviceModelTable::modelName(int deviceType, std::opti
     if (!base) return std::nullopt;
     return std::string(base->name);
 }
+
+std::string DeviceModelTable::familyModelName(int deviceType, int typeCode) {
+    const std::optional<int> subType =
+        (typeCode >> 8) == deviceType ? std::optional<int>(typeCode & 0xFF) : std::nullopt;
+    return modelName(deviceType, subType).value_or(std::string());
+}

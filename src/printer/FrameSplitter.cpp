@@ -43,6 +43,57 @@ FrameMap splitFrames(std::vector<uint8_t>* data, const char head[2], const char 
     return frames;
 }
 
+std::vector<std::vector<uint8_t>> takeFrames(std::vector<uint8_t>* data, const char head[2], const char tail[2]) {
+    std::vector<std::vector<uint8_t>> frames;
+    if (!data) return frames;
+    const uint8_t* d = data->data();
+    const size_t size = data->size();
+    // Bytes from `keep` on stay, except the frames found among them: a head that may still grow
+    // into a frame (its length not yet arrived) must not hide complete frames after it.
+    size_t keep = size;
+    std::vector<uint8_t> rest;
+    for (size_t p = 0; p < size;) {
+        size_t frameSize = 0;
+        const Match m = matchAt(d, size, p, head, tail, &frameSize);
+        if (m == Match::Frame) {
+            frames.emplace_back(d + p, d + p + frameSize);
+            p += frameSize;
+            continue;
+        }
+        const bool headAtEnd =
+            d[p] == uint8_t(head[0]) && (p + 1 == size || (d[p + 1] == uint8_t(head[1]) && p + 3 >= size));
+        if (keep == size && (m == Match::Incomplete || headAtEnd)) keep = p;
+        if (keep != size) rest.push_back(d[p]);
+        ++p;
+    }
+    data->swap(rest);
+    return frames;
+}
+
+std::optional<std::vector<uint8_t>> takeNextFrame(std::vector<uint8_t>* data, const char head[2], const char tail[2],
+                                                  size_t maxData) {
+    if (!data) return std::nullopt;
+    const uint8_t* d = data->data();
+    const size_t size = data->size();
+    size_t p = 0;
+    for (; p < size; ++p) {
+        if (d[p] != uint8_t(head[0]) || (p + 1 < size && d[p + 1] != uint8_t(head[1]))) continue;
+        if (p + 4 > size) break;  // a head whose length has not arrived yet
+        if (d[p + 3] > maxData) continue;
+        size_t frameSize = 0;
+        const Match m = matchAt(d, size, p, head, tail, &frameSize);
+        if (m == Match::Incomplete) break;
+        if (m == Match::Frame) {
+            std::vector<uint8_t> frame(data->begin() + static_cast<std::ptrdiff_t>(p),
+                                       data->begin() + static_cast<std::ptrdiff_t>(p + frameSize));
+            data->erase(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(p + frameSize));
+            return frame;
+        }
+    }
+    data->erase(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(p));
+    return std::nullopt;
+}
+
 FrameMap splitFrameBuffer(const uint8_t* buffer, unsigned length, const char head[2], const char tail[2]) {
     FrameMap frames;
     if (!buffer) return frames;

@@ -86,6 +86,20 @@ void countLeadingBlankRows(const uint8_t* page, int rows, int widthDots, int* co
     for (int r = 0; r < rows && isBlank(page + static_cast<size_t>(r) * stride, stride); ++r) ++*counter;
 }
 
+TrimmedPage trimBlankRows(const uint8_t* page, int rows, int widthDots) {
+    TrimmedPage t;
+    countLeadingBlankRows(page, rows, widthDots, &t.top);
+    if (t.top >= rows) return t;
+    // Only the rows below the cut are encoded.
+    t.rows = rows - t.top;
+    t.records = buildPrintRows(page + static_cast<size_t>(t.top) * printRowStride(widthDots), t.rows, widthDots);
+    while (!t.records.empty() && t.records.back().blankRows != 0) {
+        t.rows -= t.records.back().blankRows;
+        t.records.pop_back();
+    }
+    return t;
+}
+
 int packDotCounts(const processDataStruct& record) {
     int packed = 0;
     for (size_t i = 0; i < 3; ++i) {

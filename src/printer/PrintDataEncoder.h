@@ -16,6 +16,16 @@ std::vector<processDataStruct> buildPrintRows(const uint8_t* page, int rows, int
 // Adds 1 to *counter for every blank row at the top of the page (does not reset it first).
 void countLeadingBlankRows(const uint8_t* page, int rows, int widthDots, int* counter);
 
+// A page without its blank rows above and below the printed area: how many were cut from the
+// top, the rows from the first to the last printed row, and their records (row indexes counted
+// from the first printed row). rows 0: the page has no dot at all.
+struct TrimmedPage {
+    int top = 0;
+    int rows = 0;
+    std::vector<processDataStruct> records;
+};
+TrimmedPage trimBlankRows(const uint8_t* page, int rows, int widthDots);
+
 // The three dot counts of a data record packed into the 24-bit field of the bitmap-row command,
 // one byte each (first count high). Rows of 80 bytes or more have more than 255 dots in their
 // third part: each count is clamped to 255 so it cannot spill into its neighbour.

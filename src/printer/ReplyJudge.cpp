@@ -4,22 +4,22 @@ namespace {
 
 constexpr uint8_t kErrorCommand = 0xDB;
 
-size_t findPair(const uint8_t* data, size_t size, size_t from, uint8_t value) {
+}  // namespace
+
+size_t ReplyJudge::findMarker(const uint8_t* data, size_t size, size_t from, uint8_t value) {
     for (size_t i = from; i + 1 < size; ++i) {
         if (data[i] == value && data[i + 1] == value) return i;
     }
     return size;
 }
 
-}  // namespace
-
 std::vector<ReplyJudge::Span> ReplyJudge::findFrames(const uint8_t* data, size_t size) {
     std::vector<Span> frames;
     size_t pos = 0;
     while (pos < size) {
-        size_t head = findPair(data, size, pos, 0x55);
+        size_t head = findMarker(data, size, pos, 0x55);
         if (head == size) break;
-        size_t tail = findPair(data, size, head + 2, 0xAA);
+        size_t tail = findMarker(data, size, head + 2, 0xAA);
         if (tail == size) break;
         frames.push_back({head, tail + 2});
         pos = tail + 2;

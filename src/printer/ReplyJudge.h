@@ -19,6 +19,8 @@ public:
         size_t end;    // one past the tail
     };
 
+    // Index of the first pair of `value` bytes at or after from (byte-aligned), or size.
+    static size_t findMarker(const uint8_t* data, size_t size, size_t from, uint8_t value);
     // Frames in order: each from a 55 55 head to the first AA AA after it.
     static std::vector<Span> findFrames(const uint8_t* data, size_t size);
     // The first error or no-support frame decides; Ok when there is none.

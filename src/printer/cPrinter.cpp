@@ -154,6 +154,13 @@ void cPrinter::pushPrintedCopy(int32_t copyCounter, int32_t printPage) {
     m_printPages.push_back(printPage);
 }
 
+void cPrinter::pushPrintedCopy(int32_t copyCounter, int32_t printPage, double lengthMm) {
+    platform::MutexLock lk(m_jobMutex);
+    m_printedCopies.push_back(copyCounter);
+    m_printPages.push_back(printPage);
+    m_pageLengths.push_back(lengthMm);
+}
+
 namespace {
 template <class T>
 void takeAll(std::vector<T>& out, std::vector<T>& list) {

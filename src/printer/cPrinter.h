@@ -84,6 +84,8 @@ public:
     virtual std::string getConnectPrinter();  // base: a copy of m_name
     virtual bool getSpeedScope(std::string* json);
     virtual bool getDensityScope(std::string* json);
+    // The page as a 32-bit bitmap, for the spooler printers: bitmap is a PageBitmap** whose
+    // pointer the printer clears when it takes the page over (the caller frees it otherwise).
     virtual bool drawImageBitmap(void* bitmap, int32_t height, int32_t width);
     // Takes ownership of raster (rows of (width+7)/8 bytes), whatever the result.
     virtual bool drawImage(unsigned char* raster, int32_t rows, int32_t width);
@@ -154,6 +156,20 @@ public:
     }
     // Records the printer status of an error frame (reply[2] 0xDB, status reply[4]).
     static void checkErrorReply(const unsigned char* reply);
+
+    // --- reports the printer sends on its own (copy reports) ---
+    // Frames of this command (-1: none, the default) that an exchange of this object reads are
+    // never taken as its answer: they go, in arrival order, to the report inbox, from which the
+    // thread that waits for them takes them. A report cut at the end of an exchange goes there
+    // too, and the bytes that complete it are taken from the front of the next read. Any thread.
+    void setUnaskedReportCommand(int command);
+    // Appends the inbox's bytes to out and empties it. Any thread; hold the exchange lock when
+    // the port is read right after, so that a report cut in two stays in order.
+    void takeUnaskedReports(std::vector<uint8_t>& out);
+    void clearUnaskedReports();
+    // Reads up to n bytes from the port and sets the reports in them aside (the caller holds the
+    // exchange lock); the port's exceptions pass through.
+    std::string readSettingAside(serial::Serial& port, size_t n);
     // Byte dumps of frames when m_printLog is set.
     void logSentBytes(const std::string& prefix, const std::vector<uint8_t>& bytes) const;
     void logReceivedBytes(const std::string& prefix, const unsigned char* reply,
@@ -172,6 +188,8 @@ public:
     // Job-progress lists (under m_jobMutex) and update progress (under m_progressMutex).
     void pushPrintPage(int32_t printPage);
     void pushPrintedCopy(int32_t copyCounter, int32_t printPage);
+    // The same with the copy's length in millimetres (families that report page lengths).
+    void pushPrintedCopy(int32_t copyCounter, int32_t printPage, double lengthMm);
     void takeCompletedPages(std::vector<int>& pages, std::vector<int>& copies, std::vector<double>& lengths,
                             std::vector<std::string>& epcCodes);
     void takePageLengths(std::vector<double>& lengths);
@@ -218,10 +236,10 @@ protected:
                                const std::function<bool()>& announce);
     // The same for printers that take no file CRC (XOR-checked blocks).
     bool updateFirmwareNoCrc(const std::string& fileName, const std::function<bool()>& announce);
-    // The cancel of a running update from another thread: refused ({false, 2, "updateFirmware
-    // error!"}) when none runs; else asks the transfer to stop and looks up to 10 times, 500 ms
-    // apart. Not stopped in time: {false, 2, notStoppedText}. Blocks up to 5 s.
-    bool cancelRunningUpdate(const char* notStoppedText);
+    // The cancel of a running update from another thread: refused ({false, 2, noneText}) when
+    // none runs; else asks the transfer to stop and looks up to 10 times, 500 ms apart. Not
+    // stopped in time: {false, 2, notStoppedText}. Blocks up to 5 s.
+    bool cancelRunningUpdate(const char* notStoppedText, const char* noneText = "updateFirmware error!");
 
     // Frees the held page raster, if any.
     void dropPicture();
@@ -243,7 +261,6 @@ protected:
     bool keepPageRaster(unsigned char* raster, int32_t rows, int32_t width);
     // Frees the raster of the last page; its size stays, a stop sizes its wait by it.
     void releasePageRaster();
-
     // True when the object has a port that is open.
     bool hasOpenPort() const;
     // Lets go of the port; the last user closes it (now, when no other thread is using it).
@@ -278,12 +295,20 @@ protected:
     std::string m_serialNumber;
     bool m_jobStarted = false;
     std::atomic<int> m_jobState{0};
-    int m_lastPageNumber = 0;  // last page number a printer reported (K52 family)
+    // Last page number a printer reported (K52 family): the waiting thread and a stop write it.
+    std::atomic<int> m_lastPageNumber{0};
 
 private:
     int writeFirmwareFrame(const std::vector<uint8_t>& frame);
     bool sendBlocks(bool withCrc);
+    // Moves the complete reports in received to the inbox (and the front bytes that complete a
+    // cut one already there); atEnd: a report cut at the end of received goes there too.
+    void setAsideReports(std::string& received, bool atEnd);
 
+    std::atomic<int> m_reportCommand{-1};
+    std::mutex m_inboxLock;
+    std::vector<uint8_t> m_inbox;  // under m_inboxLock
+    size_t m_inboxCut = 0;         // bytes of a report at the inbox's end whose tail is still to come
     mutable std::recursive_mutex m_exchangeLock;
     mutable std::mutex m_portLock;
     mutable std::mutex m_nameLock;

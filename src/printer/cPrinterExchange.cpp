@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/FrameSplitter.h"
 #include "src/printer/GbkText.h"
 #include "src/printer/HexText.h"
 #include "src/printer/ReplyJudge.h"
@@ -26,6 +27,10 @@ serial::Timeout commandTimeout(int timeoutMs) {
 }
 
 void recordDisconnect() { cPrinter::setPrintLastError(false, 23, "printer disconnect!"); }
+
+size_t findMarker(const std::string& bytes, size_t from, uint8_t value) {
+    return ReplyJudge::findMarker(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), from, value);
+}
 
 // A frame beyond the builder's area would overrun the printer's receive buffer.
 bool frameTooLong(const std::vector<uint8_t>& frame) {
@@ -111,43 +116,61 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
     }
     if (frameTooLong(frame)) return kSendRefused;
     const size_t size = readSize > 0 ? static_cast<size_t>(readSize) : 0;
+    std::string received;
+    // A report cut at the end of what this exchange read belongs to the report inbox, whichever
+    // way the exchange ends.
+    struct CutReport {
+        cPrinter* printer;
+        std::string* received;
+        ~CutReport() { printer->setAsideReports(*received, true); }
+    } const cutReport{this, &received};
     try {
         // Bytes already waiting (a late answer to an earlier command) stay in front of the answer.
         port->setTimeout(serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
-        std::string received = port->read(size);
+        received = readSettingAside(*port, size);
         port->setTimeout(commandTimeout(timeoutMs));
         if (port->write(frame) != frame.size()) {
             QV_LOG_ERROR << "short write of " << frame.size() << " bytes";
             recordDisconnect();
             return kSendPortFailed;
         }
-        received += port->read(size);
-        std::string hex = toHexString(received);
+        const auto readMore = [&] {
+            received += port->read(size);
+            setAsideReports(received, false);
+        };
+        readMore();
 
         for (int i = 0; received.size() <= 2;) {
-            received += port->read(size);
+            readMore();
             if (++i == kMaxReReads) return kSendNoFrame;
         }
-        hex = toHexString(received);
-        if (hex.find("5555") == std::string::npos) {
-            QV_LOG_ERROR << gbkText("没有帧头:") << hex;
+        // The markers are searched on byte borders: in the hex text "5555" or "AAAA" also shows
+        // across two bytes (0A AA A0), which would end the read before the real tail came.
+        const size_t head = findMarker(received, 0, 0x55);
+        if (head == received.size()) {
+            QV_LOG_ERROR << gbkText("没有帧头:") << toHexString(received);
             return kSendNoFrame;
         }
-        for (int i = 0; hex.find("AAAA") == std::string::npos;) {
-            received += port->read(size);
-            hex = toHexString(received);
+        // Reports set aside while reading may move the head: it is found again each time.
+        const auto tailMissing = [&] {
+            const size_t at = findMarker(received, 0, 0x55);
+            return at == received.size() || findMarker(received, at + 2, 0xAA) == received.size();
+        };
+        for (int i = 0; tailMissing();) {
+            readMore();
             if (++i == kMaxReReads) {
                 QV_LOG_ERROR << gbkText("没有找到帧尾");
                 return kSendNoFrame;
             }
         }
 
+        setAsideReports(received, true);
         const auto* bytes = reinterpret_cast<const uint8_t*>(received.data());
         if (reply) std::memcpy(reply, bytes, std::min(received.size(), replyCapacity));
         const ReplyJudge::Verdict v = ReplyJudge::judge(bytes, received.size());
         if (v.result == ReplyJudge::ErrorFrame) {
             setPrinterStatusError(v.status);
-            QV_LOG_ERROR << hex;
+            QV_LOG_ERROR << toHexString(received);
             QV_LOG_ERROR << "----->error code:" << std::hex << LastError::code();
             return kSendRefused;
         }
@@ -215,6 +238,76 @@ int cPrinter::readCommand(unsigned char* reply, size_t replyCapacity) {
         setPrintLastError(false, 6, "printer disconnect!");
         return kSendPortFailed;
     }
+}
+
+namespace {
+constexpr size_t kInboxLimit = 4096;  // a printer that reports with nobody waiting cannot grow it further
+constexpr size_t kReportOverhead = 7;  // head 2, command, length, check byte, tail 2
+}  // namespace
+
+void cPrinter::setUnaskedReportCommand(int command) { m_reportCommand.store(command); }
+
+void cPrinter::takeUnaskedReports(std::vector<uint8_t>& out) {
+    std::lock_guard<std::mutex> lk(m_inboxLock);
+    out.insert(out.end(), m_inbox.begin(), m_inbox.end());
+    m_inbox.clear();
+    // A cut report now continues in out: the caller's next read brings its tail.
+    m_inboxCut = 0;
+}
+
+void cPrinter::clearUnaskedReports() {
+    std::lock_guard<std::mutex> lk(m_inboxLock);
+    m_inbox.clear();
+    m_inboxCut = 0;
+}
+
+std::string cPrinter::readSettingAside(serial::Serial& port, size_t n) {
+    std::string got = port.read(n);
+    setAsideReports(got, false);
+    return got;
+}
+
+void cPrinter::setAsideReports(std::string& received, bool atEnd) {
+    const int command = m_reportCommand.load();
+    if (command < 0 || received.empty()) return;
+    std::lock_guard<std::mutex> lk(m_inboxLock);
+    // The tail of a report cut at the end of an earlier read comes first: its head, then its
+    // length byte, tells how many bytes are missing.
+    while (m_inboxCut > 0 && !received.empty()) {
+        const size_t start = m_inbox.size() - m_inboxCut;
+        const size_t whole = m_inboxCut < 4 ? 4 : m_inbox[start + 3] + kReportOverhead;
+        const size_t n = std::min(whole - m_inboxCut, received.size());
+        m_inbox.insert(m_inbox.end(), received.begin(), received.begin() + static_cast<std::ptrdiff_t>(n));
+        received.erase(0, n);
+        m_inboxCut += n;
+        if (m_inboxCut >= 4 && m_inboxCut == m_inbox[start + 3] + kReportOverhead) m_inboxCut = 0;
+    }
+    for (size_t p = 0; (p = received.find("\x55\x55", p)) != std::string::npos;) {
+        if (p + 2 >= received.size()) break;
+        if (static_cast<uint8_t>(received[p + 2]) != command) {
+            ++p;
+            continue;
+        }
+        const size_t have = received.size() - p;
+        const size_t whole = have < 4 ? 0 : static_cast<uint8_t>(received[p + 3]) + kReportOverhead;
+        if (whole == 0 || whole > have) {
+            if (atEnd) {
+                m_inbox.insert(m_inbox.end(), received.begin() + static_cast<std::ptrdiff_t>(p), received.end());
+                m_inboxCut = have;
+                received.erase(p);
+            }
+            break;
+        }
+        if (received[p + whole - 2] != '\xAA' || received[p + whole - 1] != '\xAA') {
+            ++p;
+            continue;
+        }
+        m_inbox.insert(m_inbox.end(), received.begin() + static_cast<std::ptrdiff_t>(p),
+                       received.begin() + static_cast<std::ptrdiff_t>(p + whole));
+        received.erase(p, whole);
+    }
+    if (m_inbox.size() > kInboxLimit && m_inboxCut == 0)
+        m_inbox.erase(m_inbox.begin(), m_inbox.end() - static_cast<std::ptrdiff_t>(kInboxLimit));
 }
 
 void cPrinter::checkErrorReply(const unsigned char* reply) {

@@ -224,9 +224,9 @@ void cPrinter::beginFirmwareUpdate() {
     m_cancelUpdate = false;
 }
 
-bool cPrinter::cancelRunningUpdate(const char* notStoppedText) {
+bool cPrinter::cancelRunningUpdate(const char* notStoppedText, const char* noneText) {
     if (!m_updating) {
-        setPrintLastError(false, 2, "updateFirmware error!");
+        setPrintLastError(false, 2, noneText);
         return false;
     }
     m_cancelUpdate = true;

@@ -36,13 +36,28 @@ std::vector<uint8_t> Base64::decode(std::string_view text) {
             fail("a data head without \";base64,\"");
         text.remove_prefix(comma + 1);
     }
-    std::vector<uint8_t> out;
-    out.reserve(text.size() / 4 * 3 + 3);
+    std::vector<uint8_t> out(text.size() / 4 * 3 + 3);
+    size_t w = 0;
     uint32_t bits = 0;
     int count = 0;  // sextets collected in the current quantum
     bool padded = false;
-    for (char c : text) {
-        const int8_t v = kTable[static_cast<uint8_t>(c)];
+    const size_t n = text.size();
+    const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+    for (size_t i = 0; i < n;) {
+        // Whole quanta of four alphabet characters, the bulk of any picture, in one step.
+        if (count == 0 && !padded && i + 4 <= n) {
+            const int a = kTable[t[i]], b = kTable[t[i + 1]], c = kTable[t[i + 2]], d = kTable[t[i + 3]];
+            if ((a | b | c | d) >= 0) {
+                const uint32_t v = static_cast<uint32_t>(a << 18 | b << 12 | c << 6 | d);
+                out[w] = static_cast<uint8_t>(v >> 16);
+                out[w + 1] = static_cast<uint8_t>(v >> 8);
+                out[w + 2] = static_cast<uint8_t>(v);
+                w += 3;
+                i += 4;
+                continue;
+            }
+        }
+        const int8_t v = kTable[t[i++]];
         if (v == kSpace) continue;
         if (v == kBad) fail("a character outside the alphabet");
         if (v == kPad) {
@@ -53,19 +68,20 @@ std::vector<uint8_t> Base64::decode(std::string_view text) {
         if (padded) fail("data after the padding");
         bits = (bits << 6) | static_cast<uint32_t>(v);
         if (++count == 4) {
-            out.push_back(static_cast<uint8_t>(bits >> 16));
-            out.push_back(static_cast<uint8_t>(bits >> 8));
-            out.push_back(static_cast<uint8_t>(bits));
+            out[w++] = static_cast<uint8_t>(bits >> 16);
+            out[w++] = static_cast<uint8_t>(bits >> 8);
+            out[w++] = static_cast<uint8_t>(bits);
             bits = 0;
             count = 0;
         }
     }
     if (count == 1) fail("a dangling last character");
-    if (count == 2) out.push_back(static_cast<uint8_t>(bits >> 4));
+    if (count == 2) out[w++] = static_cast<uint8_t>(bits >> 4);
     if (count == 3) {
-        out.push_back(static_cast<uint8_t>(bits >> 10));
-        out.push_back(static_cast<uint8_t>(bits >> 2));
+        out[w++] = static_cast<uint8_t>(bits >> 10);
+        out[w++] = static_cast<uint8_t>(bits >> 2);
     }
+    out.resize(w);
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ImageError.h"
 #include "Units.h"
+#include "unit/json/JsonFastReader.h"
 
 namespace {
 
@@ -12,6 +13,10 @@ namespace {
 }  // namespace
 
 Json::Value JsonFields::parse(const std::string& text, const char* what, int code) {
+    if (Json::Value quick; JsonFastReader::read(text, quick)) {
+        if (!quick.isObject()) fail(code, std::string(what) + " is not a JSON object");
+        return quick;
+    }
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

@@ -18,6 +18,10 @@ public:
     static int qrSelectMask(QrMatrix* matrix, const QrMatrix* functions, int request, int level);
 
 private:
+    // The scoring works on one byte per module (0 or 1), rows in `modules` and the same matrix
+    // turned about its diagonal in `transposed`, so that every pass walks memory in order.
+    static int scoreModules(const uint8_t* modules, const uint8_t* transposed, int n);
+    static int scoreLine(const uint8_t* line, int n);
     static int scoreRuns(const uint16_t* runs, int count);
 };
 

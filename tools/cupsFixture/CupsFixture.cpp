@@ -110,14 +110,18 @@ bool CupsFixture::start(const std::vector<Queue>& queues) {
                               "/log/page_log\nDataDir /usr/share/cups\nSystemGroup root\nFileDevice No\n";
     const std::string conf = "LogLevel info\nListen " + m_socket +
                              "\nBrowsing No\nDefaultAuthType None\nWebInterface No\nErrorPolicy abort-job\n"
-                             "JobRetryLimit 0\nPreserveJobHistory Yes\nPreserveJobFiles No\n"
+                             "JobRetryLimit 0\nPreserveJobHistory Yes\nPreserveJobFiles No\nDirtyCleanInterval 0\n"
                              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                              "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
     if (!writeFile(m_dir + "/root/cups-files.conf", files) || !writeFile(m_dir + "/root/cupsd.conf", conf) ||
         !writeFile(m_dir + "/root/printers.conf", printers.str()))
         return (m_error = "cannot write the cupsd configuration"), false;
     m_thread = std::thread([this] { listen(); });
+    return launch();
+}
 
+// Starts cupsd on the written configuration and waits until it answers.
+bool CupsFixture::launch() {
     const std::string confPath = m_dir + "/root/cupsd.conf";
     const std::string filesPath = m_dir + "/root/cups-files.conf";
     const std::string outPath = m_dir + "/log/cupsd.out";
@@ -149,20 +153,30 @@ bool CupsFixture::start(const std::vector<Queue>& queues) {
     return true;
 }
 
-void CupsFixture::stop() {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 1000 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i) ::usleep(10000);
-        if (::waitpid(m_pid, &status, WNOHANG) == 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, &status, 0);
-        }
-        m_pid = -1;
+bool CupsFixture::restart() {
+    if (m_dir.empty()) return (m_error = "cupsd was not started"), false;
+    stopDaemon();
+    return launch();
+}
+
+void CupsFixture::stopDaemon() {
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 1000 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i) ::usleep(10000);
+    if (::waitpid(m_pid, &status, WNOHANG) == 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, &status, 0);
     }
+    m_pid = -1;
+}
+
+void CupsFixture::wake(char command) { [[maybe_unused]] ssize_t n = ::write(m_wake[1], &command, 1); }
+
+void CupsFixture::stop() {
+    stopDaemon();
     if (m_thread.joinable()) {
-        const char c = 'q';
-        [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
+        wake('q');
         m_thread.join();
     }
     for (Listener& l : m_listeners) ::close(l.fd);
@@ -185,13 +199,39 @@ void CupsFixture::listen() {
         std::vector<uint8_t> bytes;
     };
     std::vector<Connection> connections;
+    std::vector<Connection> kept;  // whole jobs whose connections are held open
+    auto finish = [this](Connection& c) {
+        ::close(c.fd);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs[c.queue].push_back(std::move(c.bytes));
+        m_changed.notify_all();
+    };
     for (;;) {
         std::vector<pollfd> fds;
         fds.push_back({m_wake[0], POLLIN, 0});
         for (const Listener& l : m_listeners) fds.push_back({l.fd, POLLIN, 0});
         for (const Connection& c : connections) fds.push_back({c.fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), -1) < 0) continue;
-        if (fds[0].revents) break;
+        if (fds[0].revents) {
+            char command = 0;
+            if (::read(m_wake[0], &command, 1) != 1 || command == 'q') break;
+            // 'r': the kept connections of queues no longer kept open are closed.
+            std::vector<Connection> still;
+            for (Connection& c : kept) {
+                bool keep;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    keep = m_keepOpen[c.queue];
+                    if (!keep) --m_openJobs[c.queue];
+                }
+                if (keep) {
+                    still.push_back(std::move(c));
+                } else {
+                    finish(c);
+                }
+            }
+            kept = std::move(still);
+        }
         for (size_t i = 0; i < m_listeners.size(); ++i) {
             if (!fds[1 + i].revents) continue;
             const int fd = ::accept4(m_listeners[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -207,10 +247,19 @@ void CupsFixture::listen() {
                 if (n > 0) {
                     c.bytes.insert(c.bytes.end(), buffer, buffer + n);
                 } else {
-                    ::close(c.fd);
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_jobs[c.queue].push_back(std::move(c.bytes));
-                    m_changed.notify_all();
+                    // The backend has sent everything: the job ends when the connection closes.
+                    bool keep;
+                    {
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        keep = m_keepOpen[c.queue];
+                        if (keep) ++m_openJobs[c.queue];
+                        m_changed.notify_all();
+                    }
+                    if (keep) {
+                        kept.push_back(std::move(c));
+                    } else {
+                        finish(c);
+                    }
                     continue;
                 }
             }
@@ -219,6 +268,35 @@ void CupsFixture::listen() {
         connections = std::move(open);
     }
     for (Connection& c : connections) ::close(c.fd);
+    for (Connection& c : kept) ::close(c.fd);
+}
+
+void CupsFixture::keepJobsOpen(const std::string& queue, bool keep) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_keepOpen[queue] = keep;
+    }
+    if (!keep) wake('r');
+}
+
+void CupsFixture::releaseJobs(const std::string& queue) { keepJobsOpen(queue, false); }
+
+bool CupsFixture::waitForOpenJobs(const std::string& queue, size_t count, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_openJobs[queue] >= count; });
+}
+
+bool CupsFixture::runCommand(const char* program, const std::string& queue) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, 1);
+        ::execl(program, program, queue.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid < 0) return false;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool CupsFixture::waitForJob(const std::string& queue, size_t index, std::vector<uint8_t>& bytes, int timeoutMs) {

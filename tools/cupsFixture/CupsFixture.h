@@ -35,6 +35,9 @@ public:
     // False with the reason in error() when it cannot.
     bool start(const std::vector<Queue>& queues);
     void stop();
+    // Stops cupsd and starts it again on the same folder, queues and listeners (what it saved
+    // of its queues, their defaults among them, is read back).
+    bool restart();
     const std::string& error() const { return m_error; }
     const std::string& socketPath() const { return m_socket; }
 
@@ -46,6 +49,20 @@ public:
     // The tail of cupsd's error log, for failure messages.
     std::string logTail() const;
 
+    // While kept open, the queue's listener takes each job's bytes but leaves its connection
+    // open, so the job stays in the queue (processing) until releaseJobs.
+    void keepJobsOpen(const std::string& queue, bool keep);
+    // Closes the kept connections of the queue: their jobs complete and count as received.
+    void releaseJobs(const std::string& queue);
+    // Waits until the queue's listener keeps `count` connections open whose bytes have all come.
+    bool waitForOpenJobs(const std::string& queue, size_t count, int timeoutMs = 60000);
+
+    // The CUPS commands on a queue (cupsdisable, cupsenable, cupsreject, cupsaccept).
+    bool disable(const std::string& queue) { return runCommand("/usr/sbin/cupsdisable", queue); }
+    bool enable(const std::string& queue) { return runCommand("/usr/sbin/cupsenable", queue); }
+    bool reject(const std::string& queue) { return runCommand("/usr/sbin/cupsreject", queue); }
+    bool accept(const std::string& queue) { return runCommand("/usr/sbin/cupsaccept", queue); }
+
 private:
     struct Listener {
         std::string queue;
@@ -53,6 +70,10 @@ private:
         int port = 0;
     };
     void listen();
+    bool launch();
+    void stopDaemon();
+    void wake(char command);
+    bool runCommand(const char* program, const std::string& queue);
 
     std::string m_dir;
     std::string m_socket;
@@ -64,6 +85,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::map<std::string, std::vector<std::vector<uint8_t>>> m_jobs;
+    std::map<std::string, bool> m_keepOpen;
+    std::map<std::string, size_t> m_openJobs;  // connections kept open whose bytes have all come
 };
 
 }  // namespace qvtest

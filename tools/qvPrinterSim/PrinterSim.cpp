@@ -55,7 +55,8 @@ bool PrinterSim::start(int com, const std::string& portMap) {
         return false;
     }
     cfmakeraw(&tio);
-    cfsetspeed(&tio, B230400);
+    // A speed no host uses, so that lineSettings() shows what the host set.
+    cfsetspeed(&tio, B9600);
     if (tcsetattr(m_slave, TCSANOW, &tio) != 0 || pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         stop();
         return false;
@@ -89,11 +90,48 @@ void PrinterSim::stop() {
     }
 }
 
+PrinterSim::LineSettings PrinterSim::lineSettings() const {
+    LineSettings l;
+    termios tio{};
+    if (m_slave < 0 || tcgetattr(m_slave, &tio) != 0) return l;
+    static const std::pair<speed_t, uint32_t> kSpeeds[] = {
+        {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
+        {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+    };
+    const speed_t speed = cfgetospeed(&tio);
+    for (const auto& [code, baud] : kSpeeds)
+        if (code == speed) l.baud = baud;
+    switch (tio.c_cflag & CSIZE) {
+    case CS5: l.dataBits = 5; break;
+    case CS6: l.dataBits = 6; break;
+    case CS7: l.dataBits = 7; break;
+    default: l.dataBits = 8; break;
+    }
+    l.parity = !(tio.c_cflag & PARENB) ? 'N' : (tio.c_cflag & PARODD) ? 'O' : 'E';
+    l.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
+    l.hardwareFlow = (tio.c_cflag & CRTSCTS) != 0;
+    l.softwareFlow = (tio.c_iflag & (IXON | IXOFF)) != 0;
+    return l;
+}
+
 void PrinterSim::inject(const SimFault& fault) {
     std::lock_guard<std::mutex> g(m_lock);
-    if (fault.kind == SimFault::Kind::CounterStuck) {
-        m_firmware.profile().counterStuck = true;
+    // The printer-state faults change the printer itself, not one answer.
+    SimProfile& p = m_firmware.profile();
+    auto& ps = p.pageStatusFaults;
+    switch (fault.kind) {
+    case SimFault::Kind::PageStatus:
+        ps.status = fault.status;
+        ps.statusTimes = fault.times;
         return;
+    case SimFault::Kind::StatusLength:
+        ps.length = fault.status;
+        ps.lengthTimes = fault.times;
+        return;
+    case SimFault::Kind::NotReady: ps.notReadyPolls = fault.times; return;
+    case SimFault::Kind::CounterJump: ps.counterJump = fault.status; return;
+    case SimFault::Kind::CounterStuck: p.counterStuck = true; return;
+    default: break;
     }
     m_faults.push_back(fault);
 }
@@ -101,6 +139,7 @@ void PrinterSim::inject(const SimFault& fault) {
 void PrinterSim::clearFaults() {
     std::lock_guard<std::mutex> g(m_lock);
     m_faults.clear();
+    m_firmware.profile().pageStatusFaults = {};
     m_firmware.profile().counterStuck = false;
 }
 
@@ -227,13 +266,20 @@ std::vector<PrinterSim::Chunk> PrinterSim::answerWithFaults(const SimFrame& fram
         const auto half = a.begin() + static_cast<long>(a.size() / 2);
         return {{0, Bytes(a.begin(), half)}, {delay, Bytes(half, a.end())}};
     }
-    case SimFault::Kind::Resend:
-    case SimFault::Kind::CounterStuck: break;  // taken above and in inject()
+    case SimFault::Kind::PageStatus:
+    case SimFault::Kind::StatusLength:
+    case SimFault::Kind::NotReady:
+    case SimFault::Kind::CounterJump:
+    case SimFault::Kind::CounterStuck:
+    case SimFault::Kind::Resend: break;  // taken by inject() and above
     case SimFault::Kind::Stale: {
         Bytes b = f.bytes.empty() ? defaultStale() : f.bytes;
         b.insert(b.end(), reply.answer.begin(), reply.answer.end());
         return {{0, b}};
     }
+    case SimFault::Kind::Replace:
+        if (f.bytes.empty()) return {};
+        return {{0, f.bytes}};
     }
     return {};
 }

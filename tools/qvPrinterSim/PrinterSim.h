@@ -34,6 +34,17 @@ public:
     std::string slavePath() const { return m_slavePath; }
     std::string comName() const;
 
+    // The line as the host set it, read from the terminal (tcgetattr on the slave side).
+    struct LineSettings {
+        uint32_t baud = 0;
+        int dataBits = 0;
+        char parity = '?';  // 'N', 'E' or 'O'
+        int stopBits = 0;
+        bool hardwareFlow = false;
+        bool softwareFlow = false;
+    };
+    LineSettings lineSettings() const;
+
     void inject(const SimFault& fault);
     void clearFaults();
     // Writes bytes at once, unasked: they wait in the port for the host's next read.

@@ -19,6 +19,7 @@ SimFirmware::Reply statusAnswer(const SimProfile& p, const StatusLayout& layout)
     put(layout.power, p.power);
     put(layout.paper, p.paperStatus);
     put(layout.rfid, p.rfidStatus);
+    put(layout.ready, p.reportReady);
     return {SimFrame::build(0xDD, d), {}};
 }
 
@@ -41,6 +42,8 @@ SimFirmware::Reply countersAnswer(const SimProfile& p) {
 }
 
 SimFirmware::Reply rfidRecordAnswer(const SimProfile& p) {
+    if (p.rfidRecord == SimProfile::RfidRecord::Unsupported) return SimFirmware::noSupport(0x1A);
+    if (p.rfidRecord == SimProfile::RfidRecord::Refused) return {SimFrame::build(0x2A, {0x00}), {}};
     Bytes d = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
     const std::string barcode = "BC123", batch = "LOT7";
     d.push_back(static_cast<uint8_t>(barcode.size()));

@@ -18,6 +18,7 @@ const std::map<std::string, uint8_t SimProfile::*>& byteFields() {
         {"autoOff", &SimProfile::autoOff},     {"printMode", &SimProfile::printMode},
         {"paper", &SimProfile::paper},         {"paperStatus", &SimProfile::paperStatus},
         {"rfidStatus", &SimProfile::rfidStatus}, {"tags", &SimProfile::tagRecords},
+        {"material", &SimProfile::material},   {"reportReady", &SimProfile::reportReady},
     };
     return t;
 }

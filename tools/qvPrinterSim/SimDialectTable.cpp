@@ -3,6 +3,10 @@
 #include "tools/qvPrinterSim/SimDialect.h"
 #include "tools/qvPrinterSim/SimGen2Dialect.h"
 #include "tools/qvPrinterSim/SimK40Dialect.h"
+#include "tools/qvPrinterSim/SimGen3Dialect.h"
+#include "tools/qvPrinterSim/SimR7Dialect.h"
+#include "tools/qvPrinterSim/SimR7TDialect.h"
+#include "tools/qvPrinterSim/SimK52Dialect.h"
 
 namespace qvsim {
 
@@ -16,6 +20,24 @@ const std::vector<SimDialectRow>& simDialects() {
         // The K40 family on the first-generation protocol (K40 of sub-type 1, and the K40M5Q).
         {"k40", [](const SimProfile& p) { return p.deviceType == 3 && p.protocol == 1; },
          [] { return std::make_unique<SimK40Dialect>(); }},
+        {"gen3",
+         [](const SimProfile& p) {
+             return p.protocol >= 3 && (p.model == "K6T" || p.model == "V9" || p.model == "K40" || p.model == "K805");
+         },
+         [] { return std::make_unique<SimGen3Dialect>(); }},
+        // The R7T on the first-generation protocol: sub-type 1 (type code 0x0401), or an R7 from
+        // firmware 3.0 on. It builds on the R7's dialect.
+        {"r7t",
+         [](const SimProfile& p) {
+             return p.deviceType == 4 && p.protocol == 1 && (p.subType == 1 || p.firmware[0] >= 3);
+         },
+         [] { return std::make_unique<SimR7TDialect>(); }},
+        // The R7 family on the first-generation protocol, before firmware 3.0.
+        {"r7", [](const SimProfile& p) { return p.deviceType == 4 && p.protocol == 1; },
+         [] { return std::make_unique<SimR7Dialect>(); }},
+        // The K52 family (K52, K52U, W615, W615U) on the first-generation protocol.
+        {"k52", [](const SimProfile& p) { return p.deviceType == 8 && p.protocol == 1; },
+         [] { return std::make_unique<SimK52Dialect>(); }},
     };
     return rows;
 }

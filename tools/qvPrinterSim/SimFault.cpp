@@ -11,7 +11,7 @@ namespace {
 const std::pair<const char*, SimFault::Kind> kKinds[] = {
     {"error", SimFault::Kind::Error}, {"nosupport", SimFault::Kind::NoSupport}, {"refuse", SimFault::Kind::Refuse},
     {"silence", SimFault::Kind::Silence}, {"late", SimFault::Kind::Late}, {"split", SimFault::Kind::Split},
-    {"stale", SimFault::Kind::Stale},
+    {"stale", SimFault::Kind::Stale}, {"answer", SimFault::Kind::Replace},
 };
 
 std::optional<unsigned long> number(const std::string& s, int base, unsigned long max) {
@@ -41,6 +41,46 @@ std::optional<Bytes> hexBytes(const std::string& s) {
     return out;
 }
 
+// The printer-state faults: KIND[:N[:TIMES]] with decimal numbers.
+std::optional<SimFault> parseStateFault(const std::vector<std::string>& parts) {
+    struct Row {
+        const char* name;
+        SimFault::Kind kind;
+        size_t numbers;       // required
+        size_t optional;      // further numbers allowed
+        unsigned long max;    // of the first number
+    };
+    static const Row kRows[] = {
+        {"pagestatus", SimFault::Kind::PageStatus, 1, 1, 255},
+        {"statuslength", SimFault::Kind::StatusLength, 1, 1, 255},
+        {"notready", SimFault::Kind::NotReady, 1, 0, 1000000},
+        {"counter-jump", SimFault::Kind::CounterJump, 1, 0, 255},
+        {"counter-stuck", SimFault::Kind::CounterStuck, 0, 0, 0},
+    };
+    for (const Row& row : kRows) {
+        if (parts[0] != row.name) continue;
+        const size_t n = parts.size() - 1;
+        if (n < row.numbers || n > row.numbers + row.optional) return std::nullopt;
+        SimFault f;
+        f.kind = row.kind;
+        if (n >= 1) {
+            auto v = number(parts[1], 10, row.max);
+            if (!v) return std::nullopt;
+            if (row.kind == SimFault::Kind::NotReady)
+                f.times = static_cast<int>(*v);
+            else
+                f.status = static_cast<uint8_t>(*v);
+        }
+        if (n >= 2) {
+            auto t = number(parts[2], 10, 1000000);
+            if (!t || *t == 0) return std::nullopt;
+            f.times = static_cast<int>(*t);
+        }
+        return f;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<SimFault> SimFault::parse(const std::string& text) {
@@ -49,11 +89,7 @@ std::optional<SimFault> SimFault::parse(const std::string& text) {
     for (std::string p; std::getline(in, p, ':');) parts.push_back(p);
     if (parts.empty() || parts.size() > 4) return std::nullopt;
     SimFault f;
-    if (parts[0] == "counter-stuck") {
-        if (parts.size() != 1) return std::nullopt;
-        f.kind = Kind::CounterStuck;
-        return f;
-    }
+    if (auto state = parseStateFault(parts)) return state;
     if (parts[0] == "resend") {
         if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
         auto r = number(parts[1], 10, 65535);
@@ -65,6 +101,14 @@ std::optional<SimFault> SimFault::parse(const std::string& text) {
             if (!t || *t == 0) return std::nullopt;
             f.times = static_cast<int>(*t);
         }
+        return f;
+    }
+    // An RFID tag under the head and no EPC written: the page size is answered with status 0x0D.
+    if (parts[0] == "tag-no-epc") {
+        if (parts.size() > 1) return std::nullopt;
+        f.kind = Kind::Replace;
+        f.command = 0x13;
+        f.bytes = SimFrame::build(0x14, {0x0D});
         return f;
     }
     bool known = false;
@@ -90,7 +134,7 @@ std::optional<SimFault> SimFault::parse(const std::string& text) {
             auto d = number(parts[3], 10, 600000);
             if (!d) return std::nullopt;
             f.delayMs = static_cast<uint32_t>(*d);
-        } else if (f.kind == Kind::Stale) {
+        } else if (f.kind == Kind::Stale || f.kind == Kind::Replace) {
             auto b = hexBytes(parts[3]);
             if (!b) return std::nullopt;
             f.bytes = *b;

@@ -18,11 +18,16 @@ struct SimFault {
         Late,       // the answer after `delayMs`
         Split,      // the answer in two writes, `delayMs` apart
         Stale,      // `bytes` (by default an old page-start answer) written just before the answer
-        // Second generation: the next `times` 200-row pause answers ask for the rows again
-        // from `row` (D3 [row, 02]); the printer forgets the rows from there.
+        // Third-generation page status (0xA3), used up as the printer answers or counts:
+        PageStatus,    // the next `times` answers carry the status byte `status`
+        StatusLength,  // the next `times` answers carry `status` data bytes instead of 8
+        NotReady,      // the next `times` answers report a ready level of 0
+        CounterJump,   // the next copy counted raises the copy counter by `status`
+        CounterStuck,  // the copy counter no longer rises until the faults are cleared
+        // The next `times` 200-row pause answers ask for the rows again from `row`
+        // (D3 [row, 02]); the printer forgets the rows from there.
         Resend,
-        // Second generation: the page counter stops rising until the faults are cleared.
-        CounterStuck,
+        Replace,    // `bytes` written in place of the answer (a foreign or odd answer)
     };
     Kind kind = Kind::Silence;
     std::optional<uint8_t> command;
@@ -32,10 +37,12 @@ struct SimFault {
     Bytes bytes;
     int row = 0;  // Resend
 
-    // "KIND[:COMMAND[:TIMES[:ARG]]]": kind error, nosupport, refuse, silence, late, split or stale;
-    // command "any" or a hex byte ("0x03", "c1"); ARG the status (error), milliseconds (late,
-    // split) or hex bytes (stale). Also "resend:ROW[:TIMES]" (ROW decimal) and "counter-stuck".
-    // Nothing for a malformed text.
+    // "KIND[:COMMAND[:TIMES[:ARG]]]": kind error, nosupport, refuse, silence, late, split, stale or
+    // answer (Replace); command "any" or a hex byte ("0x03", "c1"); ARG the status (error),
+    // milliseconds (late, split) or hex bytes (stale, answer). The page-status faults:
+    // "pagestatus:STATUS[:TIMES]", "statuslength:LEN[:TIMES]", "notready:POLLS",
+    // "counter-jump:STEP", "counter-stuck"; "resend:ROW[:TIMES]" (numbers decimal) and
+    // "tag-no-epc". Nothing for a malformed text.
     static std::optional<SimFault> parse(const std::string& text);
 };
 

@@ -78,6 +78,11 @@ public:
     // Closes the open page and gives it, rebuilt from its rows (missing rows noted); nothing
     // when no page is open.
     std::optional<SimPage> closePage();
+    // Keeps rows as storeRows does and answers with the 200-row word when they end a window.
+    std::optional<Reply> putRows(const char* what, int row, int count, const Bytes* bytes);
+    // Starts an update for the program of the frame's command (2 version bytes): the answer
+    // command + 1 with status 1, then the update's first message unasked.
+    std::optional<Reply> startUpdate(const SimFrame& f);
 
 private:
     using Handler = std::optional<Reply> (SimFirmware::*)(const SimFrame&);
@@ -102,8 +107,6 @@ private:
     std::optional<Reply> updateEnd(const SimFrame& f);
     std::optional<Reply> updateFinish(const SimFrame& f);
 
-    // Puts rows [row, row + count) of the page; answers when they finish a window.
-    std::optional<Reply> putRows(const char* what, int row, int count, const Bytes* bytes);
 
     SimProfile m_profile;
     std::unique_ptr<SimDialect> m_dialect;

@@ -49,15 +49,16 @@ int SimFirmware::blockCheckBytes() const {
 }
 
 // A printer from firmware 2 on takes the file's CRC first; older ones ask for block 0 at once.
-std::optional<SimFirmware::Reply> SimFirmware::updateStart(const SimFrame& f) {
+std::optional<SimFirmware::Reply> SimFirmware::updateStart(const SimFrame& f) { return startUpdate(f); }
+
+std::optional<SimFirmware::Reply> SimFirmware::startUpdate(const SimFrame& f) {
     if (f.data.size() != 2) return noSupport(f.command);
     Reply r = acknowledge(f.command);
-    if (m_profile.firmware[0] >= 2)
-        r.followUp = m_update.start(SimUpdate::Check::Crc);
-    else if (m_profile.crcBlocksBeforeFirmware2)
-        r.followUp = m_update.start(SimUpdate::Check::Crc, false);
-    else
-        r.followUp = m_update.start(SimUpdate::Check::Xor);
+    const SimUpdate::Check check =
+        m_profile.firmware[0] >= 2 || m_profile.crcBlocksBeforeFirmware2 ? SimUpdate::Check::Crc : SimUpdate::Check::Xor;
+    Bytes first = m_update.start(check, f.command, m_profile.blockRequests, m_profile.firmware[0] >= 2);
+    // Without the go-ahead the host never hears from the printer again.
+    if (!m_profile.noGoAhead) r.followUp = std::move(first);
     return r;
 }
 

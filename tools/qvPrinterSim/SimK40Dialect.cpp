@@ -7,16 +7,18 @@ namespace {
 
 int be16(const Bytes& d, size_t at) { return d[at] << 8 | d[at + 1]; }
 
-// A setting answered with its own code: status 1 and the value kept when in range, else 0.
-SimDialect::Answer setting(SimFirmware& fw, const SimFrame& f, uint8_t answerCode, uint8_t SimProfile::*field, int min,
-                           int max) {
-    const bool ok = f.data.size() == 1 && f.data[0] >= min && f.data[0] <= max;
-    if (ok) fw.profile().*field = f.data[0];
-    const Bytes yes = SimFrame::build(answerCode, {1}), no = SimFrame::build(answerCode, {0});
-    return SimDialect::Answer::with({ok ? yes : no, no});
-}
+bool oneToFive(uint8_t v) { return v >= 1 && v <= 5; }
+bool upToFive(uint8_t v) { return v <= 5; }
 
 }  // namespace
+
+SimDialect::Answer SimK40Dialect::setting(SimFirmware& fw, const SimFrame& f, uint8_t answerCode,
+                                          uint8_t SimProfile::*field, bool (*takes)(uint8_t)) {
+    const bool ok = f.data.size() == 1 && takes(f.data[0]);
+    if (ok) fw.profile().*field = f.data[0];
+    const Bytes yes = SimFrame::build(answerCode, {1}), no = SimFrame::build(answerCode, {0});
+    return Answer::with({ok ? yes : no, no});
+}
 
 SimDialect::Answer SimK40Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     switch (f.command) {
@@ -35,11 +37,11 @@ SimDialect::Answer SimK40Dialect::handle(SimFirmware& fw, const SimFrame& f) {
                        std::to_string(m_width) + " dots wide");
         return Answer::pass();
     case 0x22:
-        return setting(fw, f, 0x32, &SimProfile::speed, 1, 5);
+        return setting(fw, f, 0x32, &SimProfile::speed, oneToFive);
     case 0x23:
-        return setting(fw, f, 0x33, &SimProfile::labelType, 1, 5);
+        return setting(fw, f, 0x33, &SimProfile::labelType, oneToFive);
     case 0x8E:
-        return setting(fw, f, 0x8F, &SimProfile::paper, 0, 5);
+        return setting(fw, f, 0x8F, &SimProfile::paper, upToFive);
     case 0x21: {
         // Densities -2 and -1 travel as FE and FF.
         const bool ok = f.data.size() == 1 && (f.data[0] <= 5 || f.data[0] >= 0xFE);

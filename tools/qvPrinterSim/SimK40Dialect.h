@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "tools/qvPrinterSim/SimDialect.h"
 
 namespace qvsim {
@@ -10,6 +12,12 @@ namespace qvsim {
 class SimK40Dialect : public SimDialect {
 public:
     Answer handle(SimFirmware& fw, const SimFrame& frame) override;
+
+protected:
+    // A setting answered with answerCode: status 1 and the value kept in field when takes() says
+    // so, else status 0.
+    static Answer setting(SimFirmware& fw, const SimFrame& f, uint8_t answerCode, uint8_t SimProfile::*field,
+                          bool (*takes)(uint8_t));
 
 private:
     int m_width = 0;  // dots the page size announced (0: none)

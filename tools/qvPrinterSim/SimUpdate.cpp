@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace qvsim {
 
 uint32_t SimUpdate::crc32(const uint8_t* p, size_t n) {
@@ -29,22 +31,38 @@ Bytes SimUpdate::request(int block) {
     return message(0x9A, static_cast<uint8_t>(block >> 8), static_cast<uint8_t>(block), {});
 }
 
-Bytes SimUpdate::start(Check check, bool fileCrc) {
+Bytes SimUpdate::start(Check check, uint8_t program, std::vector<int> order, bool fileCrc) {
     m_check = m_lastCheck = check;
+    m_program = program;
     m_haveCrc = false;
     m_fileCrc = fileCrc;
     m_image.clear();
     m_finished = false;
     m_requests = 0;
     m_blocks = 0;
-    return check == Check::Crc && fileCrc ? message(0x90, 0, 0, {}) : request(0);
+    m_order = std::move(order);
+    m_orderAt = 0;
+    m_highest = -1;
+    return check == Check::Crc && fileCrc ? message(0x90, 0, 0, {}) : request(nextBlock(-1, false));
+}
+
+int SimUpdate::nextBlock(int sent, bool repeatRequests) {
+    m_highest = std::max(m_highest, sent);
+    if (repeatRequests) return 0;
+    if (m_orderAt < m_order.size()) {
+        const int n = m_order[m_orderAt++];
+        return n;
+    }
+    // Past the highest block asked for: the host answers a request past its file's end with
+    // the end command.
+    return m_highest + 1;
 }
 
 Bytes SimUpdate::crc(const Bytes& data) {
     if (m_check != Check::Crc || data.size() != 6) return {};
     m_expectedCrc = uint32_t(data[2]) << 24 | uint32_t(data[3]) << 16 | uint32_t(data[4]) << 8 | data[5];
     m_haveCrc = true;
-    return request(0);
+    return request(nextBlock(-1, false));
 }
 
 Bytes SimUpdate::block(const Bytes& data, bool repeatRequests) {
@@ -55,9 +73,7 @@ Bytes SimUpdate::block(const Bytes& data, bool repeatRequests) {
     if (m_image.size() < at + len) m_image.resize(at + len);
     std::copy(data.begin() + 2, data.end(), m_image.begin() + static_cast<long>(at));
     ++m_blocks;
-    // The next block, also after the last one: the host answers a request past its file's end
-    // with the end command.
-    return request(repeatRequests ? 0 : n + 1);
+    return request(nextBlock(n, repeatRequests));
 }
 
 Bytes SimUpdate::end(bool reject) {

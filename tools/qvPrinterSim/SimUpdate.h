@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "tools/qvPrinterSim/SimFrame.h"
 
@@ -18,10 +19,12 @@ public:
     static constexpr int kBlockSize = 255;
 
     // The announcement was accepted: the first unasked message the printer sends (0x90 or the
-    // request for block 0).
-    // fileCrc false (CRC-checked blocks only): no 0x90 / 0x91, block 0 is asked at once and the
-    // image is judged without a file CRC.
-    Bytes start(Check check, bool fileCrc = true);
+    // request for the first block). program: the start command that began it (0xF5 the firmware,
+    // 0xF7 an R7's front panel). order: the blocks asked for, in this order, before the printer
+    // asks past the highest of them (empty: 0, 1, 2 ...). fileCrc false (CRC-checked blocks
+    // only): no 0x90 / 0x91, the first block is asked at once and the image is judged without a
+    // file CRC.
+    Bytes start(Check check, uint8_t program = 0xF5, std::vector<int> order = {}, bool fileCrc = true);
     // The printer gave up (the host went back to command frames).
     void abandon() { m_check = Check::None; }
     Check check() const { return m_check; }
@@ -41,9 +44,13 @@ public:
     bool finished() const { return m_finished; }
     int requests() const { return m_requests; }
     int blocksReceived() const { return m_blocks; }
+    // Which program the last update was for: its start command (0 before any update).
+    uint8_t program() const { return m_program; }
 
 private:
     Bytes request(int block);
+    // The block asked for after block `sent` arrived.
+    int nextBlock(int sent, bool repeatRequests);
 
     Check m_check = Check::None;
     Check m_lastCheck = Check::None;
@@ -54,6 +61,10 @@ private:
     bool m_finished = false;
     int m_requests = 0;
     int m_blocks = 0;
+    std::vector<int> m_order;
+    size_t m_orderAt = 0;
+    int m_highest = -1;
+    uint8_t m_program = 0;
 };
 
 }  // namespace qvsim

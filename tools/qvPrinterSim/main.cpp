@@ -10,24 +10,31 @@
 #include <string>
 
 #include "tools/qvPrinterSim/PrinterSim.h"
+#include "tools/qvPrinterSim/SimCopyReports.h"
 #include "tools/qvPrinterSim/SimControl.h"
+#include "tools/qvPrinterSim/SimDialect.h"
 
 namespace {
 
 void usage() {
     std::printf(
-        "usage: qvPrinterSim [--com N] [--model NAME] [--protocol N] [--sub-type N] [--firmware X.YY]\n"
-        "                    [--port-map FILE] [--pages DIR] [--fault FAULT]...\n"
+        "usage: qvPrinterSim [--com N] [--model NAME] [--protocol N] [--sub-type N] [--firmware X.YY] [--copy-ms N]\n"
+        "                    [--port-map FILE] [--pages DIR] [--fault FAULT]... [--copy-interval MS]\n"
+        "                    [--reports FORM] [--head-mode N]\n"
         "  --com N         register the terminal as COM<N> in the port map (default 7)\n"
-        "  --model NAME    printer profile (default K40); --models lists them\n"
+        "  --model NAME    printer profile (default K40); --models lists them with the family each speaks\n"
         "  --protocol N    protocol generation of the connect answer (default 1)\n"
         "  --sub-type N    sub-type byte of the device type answer (none: the model's)\n"
         "  --firmware X.YY firmware version (default 4.01)\n"
+        "  --copy-ms N     time a copy takes to print (printers that count copies; default 120)\n"
         "  --head-mode N   head mode of the generation-2 K40's connection information (default 0)\n"
         "  --port-map FILE port map file (default: QV_PORT_MAP or ~/.config/qvPrinter/ports)\n"
         "  --pages DIR     write every printed page as page-<n>.png and page-<n>.pbm\n"
-        "  --fault FAULT   KIND[:COMMAND[:TIMES[:ARG]]], kinds error nosupport refuse silence late split stale;\n"
+        "  --fault FAULT   KIND[:COMMAND[:TIMES[:ARG]]], kinds error nosupport refuse silence late split stale\n"
+        "                  answer; or tag-no-epc (the page size answered with status 0x0D);\n"
         "                  resend:ROW[:TIMES] and counter-stuck for generation 2\n"
+        "  --copy-interval MS  pause between two copy reports (families that report copies; default 100)\n"
+        "  --reports FORM  how copy reports travel: single pair split noise repeat reset error none\n"
         "standard input takes control lines: set FIELD VALUE, fault FAULT, clear-faults\n");
 }
 
@@ -96,9 +103,34 @@ int main(int argc, char** argv) {
                 p.firmware[0] = major;
                 p.firmware[1] = minor;
             });
+        } else if (a == "--copy-ms") {
+            const std::string text = value();
+            char* end = nullptr;
+            const long ms = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || ms < 1 || ms > 600000) {
+                std::fprintf(stderr, "qvPrinterSim: --copy-ms must be 1 to 600000\n");
+                return 2;
+            }
+            changes.push_back([ms](qvsim::SimProfile& p) { p.copyMs = static_cast<uint32_t>(ms); });
         } else if (a == "--head-mode") {
             const uint8_t v = byteValue(value(), "--head-mode");
             changes.push_back([v](qvsim::SimProfile& p) { p.headMode = v; });
+        } else if (a == "--copy-interval") {
+            const std::string text = value();
+            char* end = nullptr;
+            const long ms = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || ms < 1 || ms > 600000) {
+                std::fprintf(stderr, "qvPrinterSim: --copy-interval must be 1 to 600000\n");
+                return 2;
+            }
+            changes.push_back([ms](qvsim::SimProfile& p) { p.copyIntervalMs = static_cast<uint32_t>(ms); });
+        } else if (a == "--reports") {
+            const std::string form = value();
+            if (!qvsim::SimCopyReports::parseForm(form)) {
+                std::fprintf(stderr, "qvPrinterSim: --reports takes one of %s\n", qvsim::SimCopyReports::formNames());
+                return 2;
+            }
+            changes.push_back([form](qvsim::SimProfile& p) { p.reportForm = form; });
         } else if (a == "--port-map") {
             portMap = value();
         } else if (a == "--pages") {
@@ -112,7 +144,12 @@ int main(int argc, char** argv) {
             }
             faults.push_back(*f);
         } else if (a == "--models") {
-            for (const auto& m : qvsim::SimProfile::models()) std::printf("%s\n", m.c_str());
+            // Each profile with the protocol family it speaks under the options given before.
+            for (const auto& m : qvsim::SimProfile::models()) {
+                auto p = *qvsim::SimProfile::find(m);
+                for (const auto& change : changes) change(p);
+                std::printf("%s\t%s\n", m.c_str(), qvsim::dialectName(p).c_str());
+            }
             return 0;
         } else {
             usage();

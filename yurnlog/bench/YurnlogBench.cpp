@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Yurnlog.h"
+#include "tools/benchRatio/RatioReporter.h"
 
 namespace {
 
@@ -79,13 +80,19 @@ int main(int argc, char** argv) {
   spdBuffered = openSpdlog("spdlog-buffered", false);
   spdEachLine = openSpdlog("spdlog-each", true);
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RatioReporter reporter;
+  RatioReporter::run(reporter, &argc, argv);
 
   LOG_MODULE_DESTORY(&buffered);
   LOG_MODULE_DESTORY(&eachLine);
   spdlog::shutdown();
   std::filesystem::remove_all(folder);
+  std::string line = "lines/s against spdlog:";
+  for (const char* mode : {"Buffered", "FlushEachLine"})
+    for (const char* threads : {"1", "4"})
+      line += std::string(" ") + mode + "/threads:" + threads + " " +
+              reporter.ratio(std::string("BM_Yurnlog_") + mode + "/real_time/threads:" + threads,
+                             std::string("BM_Spdlog_") + mode + "/real_time/threads:" + threads, "items_per_second");
+  std::printf("%s\n", line.c_str());
   return 0;
 }

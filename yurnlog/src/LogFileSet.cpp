@@ -52,6 +52,11 @@ std::string LogFileSet::pathFor(std::uint32_t index) const {
 bool LogFileSet::openPath(const char* how, const char* failure) {
   file_ = std::fopen(path_.c_str(), how);
   if (!file_) env_.errors.report(kUnit, __LINE__, failure, path_.c_str());
+  // A buffer as large as the module's flush size turns a flush into one write instead of many.
+  if (file_ && s_.bufferSize > 0) {
+    if (!buffer_) buffer_ = std::make_unique<char[]>(s_.bufferSize);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, s_.bufferSize);
+  }
   return file_ != nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "LogEnvironment.h"
@@ -17,6 +18,7 @@ struct LogFileSettings {
   std::uint32_t count = 1;      // numbered files in modes 2 and 3, at least 1
   int timeSpan = 0;             // mode 3: age in days of files to delete, 0 keeps them
   bool clearAtOpen = false;
+  std::uint32_t bufferSize = 0;  // the stream's buffer; 0 keeps the C library's own
 };
 
 class LogFileSet {
@@ -48,6 +50,7 @@ class LogFileSet {
 
   LogFileSettings s_;
   LogEnvironment& env_;
+  std::unique_ptr<char[]> buffer_;  // outlives every stream it serves (closed first)
   std::FILE* file_ = nullptr;
   std::string path_;
   std::uint32_t index_ = 0;

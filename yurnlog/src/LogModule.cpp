@@ -76,6 +76,10 @@ int LogModule::openFiles(const LogModuleConfig& s, const LogPathParts& parts) {
   fs.count = s.max_backup_index;
   fs.timeSpan = s.time_span;
   fs.clearAtOpen = FormatLetters::parse(fieldText(s.format).c_str()).has('C');
+  // Lines are written in the stream until the flush size is reached; beyond 1 MiB the C
+  // library's writes are as cheap.
+  constexpr std::uint32_t kMaxBuffer = 1u << 20;
+  if (s.flush_size > BUFSIZ) fs.bufferSize = s.flush_size < kMaxBuffer ? s.flush_size : kMaxBuffer;
   files_ = std::make_unique<LogFileSet>(fs, env_);
   return files_->open();
 }

@@ -70,6 +70,25 @@ TEST(LineHead, EmptyModuleNameLeavesFourBlanksAfterTheTag) {
   EXPECT_EQ(out.substr(out.size() - 10), "[INFO]    ");
 }
 
+TEST(LineHead, FieldsBeyondTheirUsualWidthsAreWrittenWhole) {
+  LocalTime now;
+  now.year = 12345;
+  now.month = 5;
+  now.day = 6;
+  now.hour = 7;
+  now.minute = 8;
+  now.second = 9;
+  now.millisecond = 45;
+  std::string out;
+  LineHead(FormatLetters::parse("%D%T")).build(out, false, now, 3, "mod", {});
+  EXPECT_EQ(out, "12345-05-06 07:08:09.045 mod  ");
+  now.year = 2024;
+  now.millisecond = 1000;
+  out.clear();
+  LineHead(FormatLetters::parse("%D%T")).build(out, false, now, 3, "mod", {});
+  EXPECT_EQ(out, "2024-05-06 07:08:09.1000 mod  ");
+}
+
 TEST(LineHead, OnlyDateAndTimeNeedTheClock) {
   EXPECT_TRUE(LineHead(FormatLetters::parse("%D")).needsClock());
   EXPECT_TRUE(LineHead(FormatLetters::parse("%T")).needsClock());

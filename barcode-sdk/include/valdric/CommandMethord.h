@@ -36,13 +36,16 @@ public:
     virtual int cmdIsCutterError();
     virtual int cmdIsPrinterBusy();
     virtual int cmdHasOtherError();
-    // Name lists: 260-byte slots, one name each; destination null reports only the sizes.
-    // count may be null; bytes is always written.
-    virtual int cmdGetFormatFileName(char* destination, unsigned int* count, unsigned int* bytes) = 0;
-    virtual int cmdGetFormatFileContent(const char* name, char* destination, unsigned int* length,
-                                        unsigned int* bytes) = 0;
-    virtual int cmdGetImageFileName(char* destination, unsigned int* count, unsigned int* bytes) = 0;
-    virtual int cmdGetFontFileName(char* destination, unsigned int* count, unsigned int* bytes) = 0;
+    // Name lists: 260-byte slots, one name each, as many whole slots as capacity (bytes) holds;
+    // destination null reports only the sizes. count may be null; bytes is always written.
+    virtual int cmdGetFormatFileName(char* destination, unsigned int capacity, unsigned int* count,
+                                     unsigned int* bytes) = 0;
+    virtual int cmdGetFormatFileContent(const char* name, char* destination, unsigned int capacity,
+                                        unsigned int* length, unsigned int* bytes) = 0;
+    virtual int cmdGetImageFileName(char* destination, unsigned int capacity, unsigned int* count,
+                                     unsigned int* bytes) = 0;
+    virtual int cmdGetFontFileName(char* destination, unsigned int capacity, unsigned int* count,
+                                     unsigned int* bytes) = 0;
     virtual int cmdGetRemainingMemory(unsigned int* first, unsigned int* second) = 0;
     // Text queries write at most size - 1 characters and a terminator.
     virtual int cmdGetPrinterName(char* buffer, unsigned int size) = 0;
@@ -173,6 +176,48 @@ public:
                                    std::string& out);
     // One run of digit: repeat letters for run (0 and 1 write the digit alone), then the digit.
     static int appendRepeatCount(char digit, unsigned int run, std::string& out);
+
+    // A view of a BMP file in memory (owns nothing): the file, its information header, its colour
+    // table (null for 24 bits) and its first stored pixel row (the bottom of the picture).
+    struct BmpImage {
+        unsigned char* file;
+        unsigned char* info;
+        unsigned char* table;
+        unsigned char* pixels;
+        int width() const;
+        int height() const;
+        int bits() const;
+        unsigned int stride() const;  // ((width x bits + 31) / 32) x 4
+        unsigned int fileSize() const;
+    };
+    // BMP helpers. Results 0, 3 bad argument or unsupported picture, 5 out of memory. Files made
+    // here are allocated with malloc and freed by the caller with free.
+    // Checks a file of length bytes: "BM", a 40-byte header, 1, 8 or 24 bits without compression,
+    // positive sizes and every pixel inside the file.
+    static int readBmpHeader(BmpImage* out, const unsigned char* file, unsigned int length);
+    // A blank file: 1 bit (black then white in its table; a set bit is white), 8 bits (grey
+    // table) or 24 bits.
+    static int buildBmpFile(BmpImage* out, int width, int height, int bits);
+    static int copyBmp(const BmpImage& source, BmpImage* out);
+    // 255 or 0 for 1 bit, the byte for 8 bits, blue x 65536 + green x 256 + red for 24 bits;
+    // row 0 is the first stored row.
+    static unsigned int getPixel(const BmpImage& image, int x, int row);
+    static void setPixel(const BmpImage& image, int x, int row, unsigned int value);
+    static int convertToGrey8(const BmpImage& source, BmpImage* out);
+    // Otsu's threshold of an 8-bit picture (127 for a picture of one grey level).
+    static int otsuThreshold(const BmpImage& image, int* threshold);
+    // threshold -1: automatic; a pixel strictly above it is white.
+    static int thresholdToMono(const BmpImage& source, BmpImage* out, int threshold);
+    static int ditherToMono(const BmpImage& source, unsigned char** file, unsigned int* size);
+    // Error diffusion of an 8-bit file into output (*size bytes of room; too little: 3 with the
+    // size needed in *size).
+    static int convertBmpToMono(const unsigned char* file, unsigned int length, unsigned char* output,
+                                unsigned int* size);
+    // Mode 1 error diffusion, 2 automatic threshold, 3 the given threshold (0 to 255), any other
+    // mode the given threshold (-1 automatic): a new 1-bit file.
+    static int convertBmpForPrinter(const unsigned char* bmp, unsigned int length, unsigned char** file,
+                                    unsigned int* size, int mode, int threshold);
+    static bool isMonoPcx(const unsigned char* bytes, unsigned int length);
 
 private:
     Printer* m_printer;

@@ -32,9 +32,10 @@ public:
     virtual void getConnectionInfo(char* buffer, unsigned int size, unsigned int* length) = 0;
     virtual void setReadTimeout(unsigned int ms) = 0;
     virtual void setWriteTimeout(unsigned int ms) = 0;
-    virtual void setWaitTimeAfterRead(unsigned int ms) = 0;
-    virtual void setWaitTimeAfterWrite(unsigned int ms) = 0;
-    virtual void setDiscoverDeviceTimeout(unsigned int ms) = 0;
+    // The port classes keep these three values as given (no check, no line).
+    virtual void setWaitTimeAfterRead(unsigned int ms);
+    virtual void setWaitTimeAfterWrite(unsigned int ms);
+    virtual void setDiscoverDeviceTimeout(unsigned int ms);
     virtual void disconnect() = 0;
 
     unsigned int getReadTimeout() const;

@@ -21,9 +21,6 @@ public:
     void getConnectionInfo(char* buffer, unsigned int size, unsigned int* length) override;
     void setReadTimeout(unsigned int ms) override;
     void setWriteTimeout(unsigned int ms) override;
-    void setWaitTimeAfterRead(unsigned int ms) override;
-    void setWaitTimeAfterWrite(unsigned int ms) override;
-    void setDiscoverDeviceTimeout(unsigned int ms) override;
     void disconnect() override;
 
 protected:

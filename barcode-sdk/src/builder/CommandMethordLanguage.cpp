@@ -1,4 +1,4 @@
-#include "builder/CommandMethordLanguage.h"
+#include "valdric/CommandMethordLanguage.h"
 
 CommandMethordLanguage::CommandMethordLanguage(Printer* printer, PrinterLanguage language)
     : CommandMethord(printer), m_language(language) {}
@@ -6,10 +6,10 @@ CommandMethordLanguage::CommandMethordLanguage(Printer* printer, PrinterLanguage
 int CommandMethordLanguage::cmdGetPrinterStatus(tagPrinterStatus*) { return 2; }
 int CommandMethordLanguage::cmdGetPrinterStatusEX(tagPrinterStatus*) { return 2; }
 int CommandMethordLanguage::cmdGetPrinterLanguage() { return m_language; }
-int CommandMethordLanguage::cmdGetFormatFileName(char*, unsigned int*, unsigned int*) { return 2; }
-int CommandMethordLanguage::cmdGetFormatFileContent(const char*, char*, unsigned int*, unsigned int*) { return 2; }
-int CommandMethordLanguage::cmdGetImageFileName(char*, unsigned int*, unsigned int*) { return 2; }
-int CommandMethordLanguage::cmdGetFontFileName(char*, unsigned int*, unsigned int*) { return 2; }
+int CommandMethordLanguage::cmdGetFormatFileName(char*, unsigned int, unsigned int*, unsigned int*) { return 2; }
+int CommandMethordLanguage::cmdGetFormatFileContent(const char*, char*, unsigned int, unsigned int*, unsigned int*) { return 2; }
+int CommandMethordLanguage::cmdGetImageFileName(char*, unsigned int, unsigned int*, unsigned int*) { return 2; }
+int CommandMethordLanguage::cmdGetFontFileName(char*, unsigned int, unsigned int*, unsigned int*) { return 2; }
 int CommandMethordLanguage::cmdGetRemainingMemory(unsigned int*, unsigned int*) { return 2; }
 int CommandMethordLanguage::cmdGetPrinterName(char*, unsigned int) { return 2; }
 int CommandMethordLanguage::cmdGetPrintSpeed() { return 2; }

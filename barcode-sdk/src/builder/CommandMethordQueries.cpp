@@ -30,6 +30,15 @@ Reply newReply() {
     return Reply(p);
 }
 
+// Writes a query and waits before its reply is read; the reply's buffer.
+Reply ask(CommandMethord& builder, const char* text) {
+    Reply reply = newReply();
+    unsigned int written = 0;
+    builder.writeCommandText(text, static_cast<unsigned int>(std::strlen(text)), &written);
+    Clock::sleepMs(100);
+    return reply;
+}
+
 bool contains(const unsigned char* text, unsigned int length, const char* what) {
     return std::string_view(reinterpret_cast<const char*>(text), length).find(what) != std::string_view::npos;
 }
@@ -53,10 +62,7 @@ unsigned int CommandMethord::queryHexValue(const char* text) {
 }
 
 unsigned char* CommandMethord::queryText(const char* text, unsigned int* length) {
-    Reply reply = newReply();
-    unsigned int written = 0;
-    writeCommandText(text, static_cast<unsigned int>(std::strlen(text)), &written);
-    Clock::sleepMs(100);
+    Reply reply = ask(*this, text);
     unsigned int n = 0;
     readReply(reply.get(), kRoom, &n);
     if (length) *length = n;
@@ -64,10 +70,7 @@ unsigned char* CommandMethord::queryText(const char* text, unsigned int* length)
 }
 
 unsigned char* CommandMethord::queryUntilTimeout(const char* text, unsigned int* length) {
-    Reply reply = newReply();
-    unsigned int written = 0;
-    writeCommandText(text, static_cast<unsigned int>(std::strlen(text)), &written);
-    Clock::sleepMs(100);
+    Reply reply = ask(*this, text);
     unsigned char* buf = reply.get();
     unsigned int total = 0;
     uint64_t start = Clock::tickMs();
@@ -92,10 +95,7 @@ unsigned char* CommandMethord::queryUntilTimeout(const char* text, unsigned int*
 }
 
 unsigned char* CommandMethord::queryUntilMarker(const char* text, unsigned int* length, const char* marker) {
-    Reply reply = newReply();
-    unsigned int written = 0;
-    writeCommandText(text, static_cast<unsigned int>(std::strlen(text)), &written);
-    Clock::sleepMs(100);
+    Reply reply = ask(*this, text);
     unsigned char* buf = reply.get();
     unsigned int total = 0;
     uint64_t start = Clock::tickMs();

@@ -6,6 +6,7 @@
 #include "core/SdkLog.h"
 #include "printer/LanguageTable.h"
 #include "valdric/Printer.h"
+#include "valdric/TestSeams.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ struct Entry {
 std::vector<Entry>& table() {
     static std::vector<Entry> entries;
     return entries;
+}
+
+valdric_test::BuilderMaker& builderMaker() {
+    static valdric_test::BuilderMaker maker = nullptr;
+    return maker;
 }
 
 }  // namespace
@@ -39,7 +45,7 @@ CommandMethord* SingletonCommandMethord::findOrCreate(Printer* printer, PrinterL
     }
     const bsdk::LanguageRow* row = bsdk::findLanguage(language);
     if (!row) bsdk::raise(2);
-    CommandMethord* builder = row->makeBuilder(printer);
+    CommandMethord* builder = builderMaker() ? builderMaker()(printer) : row->makeBuilder(printer);
     entries.push_back({printer, builder, 1});
     return builder;
 }
@@ -59,5 +65,9 @@ void SingletonCommandMethord::releaseAll() {
     table().clear();
     for (auto& e : entries) delete e.builder;
 }
+
+namespace valdric_test {
+void setBuilderMaker(BuilderMaker maker) { builderMaker() = maker; }
+}  // namespace valdric_test
 
 unsigned int SingletonCommandMethord::count() { return static_cast<unsigned int>(table().size()); }

@@ -9,6 +9,9 @@ unsigned int Connection::getWaitTimeAfterRead() const { return m_waitAfterRead; 
 unsigned int Connection::getWaitTimeAfterWrite() const { return m_waitAfterWrite; }
 unsigned int Connection::getDiscoverDeviceTimeout() const { return m_discoverTimeout; }
 unsigned int Connection::isConnected() const { return m_connected; }
+void Connection::setWaitTimeAfterRead(unsigned int ms) { m_waitAfterRead = ms; }
+void Connection::setWaitTimeAfterWrite(unsigned int ms) { m_waitAfterWrite = ms; }
+void Connection::setDiscoverDeviceTimeout(unsigned int ms) { m_discoverTimeout = ms; }
 void Connection::setConnectedFlag(unsigned int connected) { m_connected = connected; }
 
 void Connection::readGather(unsigned char* buffer, unsigned int room, unsigned int* length) {

@@ -194,28 +194,14 @@ void ConnectionCOM::writeTimeouts(const char* op, unsigned int readConstant, uns
 }
 
 void ConnectionCOM::setReadTimeout(unsigned int ms) {
-    const char* op = "setReadTimeout";
-    logIn(kCls, op);
-    if (!m_port) fail(kCls, op, "handle_port is NULL.", 1);
-    if (ms == 0) fail(kCls, op, "timeout is invalid.", 2);
-    writeTimeouts(op, ms, m_port->writeConstant);
-    m_readTimeout = ms;
-    logOut(kCls, op);
+    io::setTimeout(kCls, "setReadTimeout", m_port != nullptr, ms, m_readTimeout,
+                   [&] { writeTimeouts("setReadTimeout", ms, m_port->writeConstant); });
 }
 
 void ConnectionCOM::setWriteTimeout(unsigned int ms) {
-    const char* op = "setWriteTimeout";
-    logIn(kCls, op);
-    if (!m_port) fail(kCls, op, "handle_port is NULL.", 1);
-    if (ms == 0) fail(kCls, op, "timeout is invalid.", 2);
-    writeTimeouts(op, m_port->readConstant, ms);
-    m_writeTimeout = ms;
-    logOut(kCls, op);
+    io::setTimeout(kCls, "setWriteTimeout", m_port != nullptr, ms, m_writeTimeout,
+                   [&] { writeTimeouts("setWriteTimeout", m_port->readConstant, ms); });
 }
-
-void ConnectionCOM::setWaitTimeAfterRead(unsigned int ms) { m_waitAfterRead = ms; }
-void ConnectionCOM::setWaitTimeAfterWrite(unsigned int ms) { m_waitAfterWrite = ms; }
-void ConnectionCOM::setDiscoverDeviceTimeout(unsigned int ms) { m_discoverTimeout = ms; }
 
 void ConnectionCOM::disconnect() {
     logIn(kCls, "disconnect");

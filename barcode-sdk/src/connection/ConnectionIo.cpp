@@ -109,6 +109,16 @@ void gatherRead(const char* cls, unsigned char* buffer, unsigned int room, unsig
     *length = total;
 }
 
+void setTimeout(const char* cls, const char* op, bool open, unsigned int ms, unsigned int& field,
+                const std::function<void()>& apply) {
+    logIn(cls, op);
+    if (!open) fail(cls, op, "handle_port is NULL.", 1);
+    if (ms == 0) fail(cls, op, "timeout is invalid.", 2);
+    apply();
+    field = ms;
+    logOut(cls, op);
+}
+
 void connectionInfo(const char* cls, const std::string& text, char* buffer, unsigned int size, unsigned int* length) {
     const char* op = "getConnectionInfo";
     if (!buffer || size == 0 || !length) failCode(cls, op, 2);

@@ -32,6 +32,10 @@ void directRead(const char* cls, unsigned char* buffer, unsigned int size, unsig
 // once a read brought 101 bytes or more) or timeoutMs passed; more than room is code 10.
 void gatherRead(const char* cls, unsigned char* buffer, unsigned int room, unsigned int* length,
                 unsigned int timeoutMs, unsigned int chunk, const ReadSome& read);
+// A read or write time-out setter: the in line, code 1 "handle_port is NULL." when the port is
+// closed, 2 "timeout is invalid." for 0, then apply (which may throw), field = ms, the out line.
+void setTimeout(const char* cls, const char* op, bool open, unsigned int ms, unsigned int& field,
+                const std::function<void()>& apply);
 // Code 2 "INVALID_PARAMETER."; sets length to the text length + 1, then code 10 when size is smaller.
 void connectionInfo(const char* cls, const std::string& text, char* buffer, unsigned int size, unsigned int* length);
 // Copies a record text into a field of fieldSize bytes; code 2 "<what> is invalid." when longer

@@ -124,28 +124,12 @@ void ConnectionLPT::getConnectionInfo(char* buffer, unsigned int size, unsigned 
 }
 
 void ConnectionLPT::setReadTimeout(unsigned int ms) {
-    const char* op = "setReadTimeout";
-    logIn(kCls, op);
-    if (m_fd < 0) fail(kCls, op, "handle_port is NULL.", 1);
-    if (ms == 0) fail(kCls, op, "timeout is invalid.", 2);
-    m_readConstant = ms;
-    m_readTimeout = ms;
-    logOut(kCls, op);
+    io::setTimeout(kCls, "setReadTimeout", m_fd >= 0, ms, m_readTimeout, [&] { m_readConstant = ms; });
 }
 
 void ConnectionLPT::setWriteTimeout(unsigned int ms) {
-    const char* op = "setWriteTimeout";
-    logIn(kCls, op);
-    if (m_fd < 0) fail(kCls, op, "handle_port is NULL.", 1);
-    if (ms == 0) fail(kCls, op, "timeout is invalid.", 2);
-    m_writeConstant = ms;
-    m_writeTimeout = ms;
-    logOut(kCls, op);
+    io::setTimeout(kCls, "setWriteTimeout", m_fd >= 0, ms, m_writeTimeout, [&] { m_writeConstant = ms; });
 }
-
-void ConnectionLPT::setWaitTimeAfterRead(unsigned int ms) { m_waitAfterRead = ms; }
-void ConnectionLPT::setWaitTimeAfterWrite(unsigned int ms) { m_waitAfterWrite = ms; }
-void ConnectionLPT::setDiscoverDeviceTimeout(unsigned int ms) { m_discoverTimeout = ms; }
 
 void ConnectionLPT::disconnect() {
     logIn(kCls, "disconnect");

@@ -144,26 +144,12 @@ void ConnectionNet::getConnectionInfo(char* buffer, unsigned int size, unsigned 
 }
 
 void ConnectionNet::setReadTimeout(unsigned int ms) {
-    const char* op = "setReadTimeout";
-    logIn(m_className, op);
-    if (m_handle <= 0) fail(m_className, op, "handle_port is NULL.", 1);
-    if (ms == 0) fail(m_className, op, "timeout is invalid.", 2);
-    m_readTimeout = ms;
-    logOut(m_className, op);
+    io::setTimeout(m_className, "setReadTimeout", m_handle > 0, ms, m_readTimeout, [] {});
 }
 
 void ConnectionNet::setWriteTimeout(unsigned int ms) {
-    const char* op = "setWriteTimeout";
-    logIn(m_className, op);
-    if (m_handle <= 0) fail(m_className, op, "handle_port is NULL.", 1);
-    if (ms == 0) fail(m_className, op, "timeout is invalid.", 2);
-    m_writeTimeout = ms;
-    logOut(m_className, op);
+    io::setTimeout(m_className, "setWriteTimeout", m_handle > 0, ms, m_writeTimeout, [] {});
 }
-
-void ConnectionNet::setWaitTimeAfterRead(unsigned int ms) { m_waitAfterRead = ms; }
-void ConnectionNet::setWaitTimeAfterWrite(unsigned int ms) { m_waitAfterWrite = ms; }
-void ConnectionNet::setDiscoverDeviceTimeout(unsigned int ms) { m_discoverTimeout = ms; }
 
 void ConnectionNet::disconnect() {
     logIn(m_className, "disconnect");

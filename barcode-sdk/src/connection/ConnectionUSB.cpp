@@ -116,30 +116,18 @@ void ConnectionUSB::getConnectionInfo(char* buffer, unsigned int size, unsigned 
 }
 
 void ConnectionUSB::setReadTimeout(unsigned int ms) {
-    const char* op = "setReadTimeout";
-    logIn(kCls, op);
-    if (m_handle == -1) fail(kCls, op, "handle_port is NULL.", 1);
-    if (ms == 0) fail(kCls, op, "timeout is invalid.", 2);
-    if (m_library->SetSinglePrnTimeout(m_handle, m_writeTimeout, ms) == 0)
-        fail(kCls, op, "f_SetSinglePrnTimeout failed.", 3);
-    m_readTimeout = ms;
-    logOut(kCls, op);
+    io::setTimeout(kCls, "setReadTimeout", m_handle != -1, ms, m_readTimeout, [&] {
+        if (m_library->SetSinglePrnTimeout(m_handle, m_writeTimeout, ms) == 0)
+            fail(kCls, "setReadTimeout", "f_SetSinglePrnTimeout failed.", 3);
+    });
 }
 
 void ConnectionUSB::setWriteTimeout(unsigned int ms) {
-    const char* op = "setWriteTimeout";
-    logIn(kCls, op);
-    if (m_handle == -1) fail(kCls, op, "handle_port is NULL.", 1);
-    if (ms == 0) fail(kCls, op, "timeout is invalid.", 2);
-    if (m_library->SetSinglePrnTimeout(m_handle, ms, m_readTimeout) == 0)
-        fail(kCls, op, "f_SetSinglePrnTimeout failed.", 3);
-    m_writeTimeout = ms;
-    logOut(kCls, op);
+    io::setTimeout(kCls, "setWriteTimeout", m_handle != -1, ms, m_writeTimeout, [&] {
+        if (m_library->SetSinglePrnTimeout(m_handle, ms, m_readTimeout) == 0)
+            fail(kCls, "setWriteTimeout", "f_SetSinglePrnTimeout failed.", 3);
+    });
 }
-
-void ConnectionUSB::setWaitTimeAfterRead(unsigned int ms) { m_waitAfterRead = ms; }
-void ConnectionUSB::setWaitTimeAfterWrite(unsigned int ms) { m_waitAfterWrite = ms; }
-void ConnectionUSB::setDiscoverDeviceTimeout(unsigned int ms) { m_discoverTimeout = ms; }
 
 void ConnectionUSB::disconnect() {
     logIn(kCls, "disconnect");

@@ -1,14 +1,24 @@
-// Stored formats of a language part: the builder binding and, for every operation, the refusal of a
-// language that lacks it (the in line, then code 11). The language classes override what their
-// language does.
+// Stored formats shared by the languages that have them: downloadFormat sends the user's format
+// file unchanged through the connection, printStoredFormat checks the field values and hands
+// copies to the builder. What differs between the languages is told by their FormatTraits.
 #pragma once
 #include "valdric/LabelFormat.h"
 #include "valdric/PartBinding.h"
 
+struct FormatTraits {
+    // GvrA and GvrT have no stored formats: both operations are code 11 after the in line.
+    bool refused = false;
+    // GvrZ stores formats under their name with ".ZPL" appended.
+    bool formatExtension = false;
+};
+
 class LabelFormatLanguage : public LabelFormat {
 public:
-    LabelFormatLanguage(Printer* printer, PrinterLanguage language, const char* className,
-         PartBinding::Trace trace = PartBinding::TRACED);
+    // A field value holds 1 to this many characters and a terminator.
+    static constexpr size_t kMaxValue = sizeof(tagKeyValue::value) - 1;
+
+    LabelFormatLanguage(Printer* printer, PrinterLanguage language, const char* className, const FormatTraits& traits,
+                        PartBinding::Trace trace = PartBinding::TRACED);
 
     void downloadFormat(const char* file_path) override;
     void printStoredFormat(const char* format_name, tagKeyValue* key_value, unsigned int key_num) override;
@@ -18,4 +28,5 @@ protected:
     CommandMethord* getCommandMethord() const { return m_binding.builder(); }
 
     PartBinding m_binding;
+    FormatTraits m_traits;
 };

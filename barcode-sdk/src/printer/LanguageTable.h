@@ -24,6 +24,23 @@ struct LanguageRow {
     PrinterConfigure* (*makeConfigure)(Printer* printer, PrinterLanguage language);
 };
 
+// The row of a language whose builder and part classes take (Printer*) and
+// (Printer*, PrinterLanguage) in their constructors.
+template <class Builder, class Query, class Edit, class Control, class Format, class ImageFont, class Configure>
+constexpr LanguageRow languageRow(PrinterLanguage language, const char* name) {
+    return LanguageRow{
+        language,
+        name,
+        [](Printer* p) -> CommandMethord* { return new Builder(p); },
+        [](Printer* p, PrinterLanguage l) -> PrinterQuery* { return new Query(p, l); },
+        [](Printer* p, PrinterLanguage l) -> LabelEdit* { return new Edit(p, l); },
+        [](Printer* p, PrinterLanguage l) -> PrinterControl* { return new Control(p, l); },
+        [](Printer* p, PrinterLanguage l) -> LabelFormat* { return new Format(p, l); },
+        [](Printer* p, PrinterLanguage l) -> ImageAndFont* { return new ImageFont(p, l); },
+        [](Printer* p, PrinterLanguage l) -> PrinterConfigure* { return new Configure(p, l); },
+    };
+}
+
 // Each language folder defines its row.
 extern const LanguageRow kGvrZLanguage;
 extern const LanguageRow kGvrELanguage;

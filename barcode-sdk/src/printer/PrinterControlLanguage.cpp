@@ -1,16 +1,21 @@
 #include "printer/PrinterControlLanguage.h"
 
-PrinterControlLanguage::PrinterControlLanguage(Printer* printer, PrinterLanguage language, const char* className, PartBinding::Trace trace)
-    : PrinterControl(printer, language), m_binding(className, printer, language, trace) {}
+PrinterControlLanguage::PrinterControlLanguage(Printer* printer, PrinterLanguage language, const char* className,
+                                               bool refusesCut)
+    : PrinterControl(printer, language), m_binding(className, printer, language, PartBinding::QUIET_GETTER),
+      m_refusesCut(refusesCut) {}
 
-int PrinterControlLanguage::printLabels(int, int) { m_binding.refuse("printLabels"); }
-int PrinterControlLanguage::feedLabel() { m_binding.refuse("feedLabel"); }
-int PrinterControlLanguage::cutPaper() { m_binding.refuse("cutPaper"); }
-int PrinterControlLanguage::calibrateMedia() { m_binding.refuse("calibrateMedia"); }
-int PrinterControlLanguage::rebootPrinter() { m_binding.refuse("rebootPrinter"); }
-int PrinterControlLanguage::printSelfTest() { m_binding.refuse("printSelfTest"); }
-int PrinterControlLanguage::printConfiguration() { m_binding.refuse("printConfiguration"); }
-int PrinterControlLanguage::reservedControl() { m_binding.refuse("reservedControl"); }
-int PrinterControlLanguage::pausePrinting() { m_binding.refuse("pausePrinting"); }
-int PrinterControlLanguage::resumePrinting() { m_binding.refuse("resumePrinting"); }
-int PrinterControlLanguage::cancelAllJobs() { m_binding.refuse("cancelAllJobs"); }
+int PrinterControlLanguage::printLabels(int sets, int copies) { return getCommandMethord()->cmdPrintLabels(sets, copies); }
+int PrinterControlLanguage::feedLabel() { return getCommandMethord()->cmdFeedLabel(); }
+int PrinterControlLanguage::cutPaper() {
+    if (m_refusesCut) PartBinding::refuseQuietly();
+    return getCommandMethord()->cmdCutPaper();
+}
+int PrinterControlLanguage::calibrateMedia() { return getCommandMethord()->cmdCalibrateMedia(); }
+int PrinterControlLanguage::rebootPrinter() { return getCommandMethord()->cmdRebootPrinter(); }
+int PrinterControlLanguage::printSelfTest() { return getCommandMethord()->cmdPrintSelfTest(); }
+int PrinterControlLanguage::printConfiguration() { return getCommandMethord()->cmdPrintConfiguration(); }
+int PrinterControlLanguage::reservedControl() { PartBinding::refuseQuietly(); }
+int PrinterControlLanguage::pausePrinting() { return getCommandMethord()->cmdPausePrinting(); }
+int PrinterControlLanguage::resumePrinting() { return getCommandMethord()->cmdResumePrinting(); }
+int PrinterControlLanguage::cancelAllJobs() { return getCommandMethord()->cmdCancelAllJobs(); }

@@ -1,14 +1,13 @@
-// Control of a language part: the builder binding and, for every operation, the refusal of a
-// language that lacks it (the in line, then code 11). The language classes override what their
-// language does.
+// Control of a language part: every operation hands its arguments to the builder and returns its
+// result unchanged (no check, no log line). reservedControl is refused in every language, and
+// cutPaper where the language has no cutter command; both with code 11 and no line.
 #pragma once
-#include "valdric/PrinterControl.h"
 #include "valdric/PartBinding.h"
+#include "valdric/PrinterControl.h"
 
 class PrinterControlLanguage : public PrinterControl {
 public:
-    PrinterControlLanguage(Printer* printer, PrinterLanguage language, const char* className,
-         PartBinding::Trace trace = PartBinding::TRACED);
+    PrinterControlLanguage(Printer* printer, PrinterLanguage language, const char* className, bool refusesCut = false);
 
     int printLabels(int sets, int copies) override;
     int feedLabel() override;
@@ -23,8 +22,8 @@ public:
     int cancelAllJobs() override;
 
 protected:
-    // The printer's builder (writes the getCommandMethord line where the language does).
     CommandMethord* getCommandMethord() const { return m_binding.builder(); }
 
     PartBinding m_binding;
+    bool m_refusesCut;
 };

@@ -1,44 +1,289 @@
 #include "printer/PrinterQueryLanguage.h"
 
-PrinterQueryLanguage::PrinterQueryLanguage(Printer* printer, PrinterLanguage language, const char* className, PartBinding::Trace trace)
-    : PrinterQuery(printer, language), m_binding(className, printer, language, trace) {}
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
-void PrinterQueryLanguage::getPrinterStatus(tagPrinterStatus*) { m_binding.refuse("getPrinterStatus"); }
-void PrinterQueryLanguage::getPrinterStatusEX(tagPrinterStatus*) { m_binding.refuse("getPrinterStatusEX"); }
-PrinterLanguage PrinterQueryLanguage::getPrinterLanguage() { m_binding.refuse("getPrinterLanguage"); }
-unsigned int PrinterQueryLanguage::isReadyToPrint() { m_binding.refuse("isReadyToPrint"); }
-unsigned int PrinterQueryLanguage::isPaused() { m_binding.refuse("isPaused"); }
-unsigned int PrinterQueryLanguage::isPaperOut() { m_binding.refuse("isPaperOut"); }
-unsigned int PrinterQueryLanguage::isPaperNearOut() { m_binding.refuse("isPaperNearOut"); }
-unsigned int PrinterQueryLanguage::isHeadTooHot() { m_binding.refuse("isHeadTooHot"); }
-unsigned int PrinterQueryLanguage::isHeadOpened() { m_binding.refuse("isHeadOpened"); }
-unsigned int PrinterQueryLanguage::isReceiveBufferFull() { m_binding.refuse("isReceiveBufferFull"); }
-unsigned int PrinterQueryLanguage::isRibbonOut() { m_binding.refuse("isRibbonOut"); }
-unsigned int PrinterQueryLanguage::isRibbonNearOut() { m_binding.refuse("isRibbonNearOut"); }
-unsigned int PrinterQueryLanguage::isCutterError() { m_binding.refuse("isCutterError"); }
-unsigned int PrinterQueryLanguage::isPrinterBusy() { m_binding.refuse("isPrinterBusy"); }
-unsigned int PrinterQueryLanguage::hasOtherError() { m_binding.refuse("hasOtherError"); }
-void PrinterQueryLanguage::getFormatFileName(char*, unsigned int*, unsigned int*) { m_binding.refuse("getFormatFileName"); }
-void PrinterQueryLanguage::getFormatFileContent(const char*, char*, unsigned int*, unsigned int*) { m_binding.refuse("getFormatFileContent"); }
-void PrinterQueryLanguage::getImageFileName(char*, unsigned int*, unsigned int*) { m_binding.refuse("getImageFileName"); }
-void PrinterQueryLanguage::getFontFileName(char*, unsigned int*, unsigned int*) { m_binding.refuse("getFontFileName"); }
-void PrinterQueryLanguage::getRemainingMemory(unsigned int*, unsigned int*) { m_binding.refuse("getRemainingMemory"); }
-void PrinterQueryLanguage::getPrinterSetting(tagPrinterSetting*) { m_binding.refuse("getPrinterSetting"); }
-char* PrinterQueryLanguage::getPrinterName(char*) { m_binding.refuse("getPrinterName"); }
-unsigned int PrinterQueryLanguage::getPrintSpeed() { m_binding.refuse("getPrintSpeed"); }
-int PrinterQueryLanguage::getPrintDensity() { m_binding.refuse("getPrintDensity"); }
-int PrinterQueryLanguage::getPaperMode() { m_binding.refuse("getPaperMode"); }
-int PrinterQueryLanguage::getResolution() { m_binding.refuse("getResolution"); }
-int PrinterQueryLanguage::getSensorMode() { m_binding.refuse("getSensorMode"); }
-int PrinterQueryLanguage::getLabellength() { m_binding.refuse("getLabellength"); }
-char* PrinterQueryLanguage::getFirmwareVersion(char*) { m_binding.refuse("getFirmwareVersion"); }
-char* PrinterQueryLanguage::getSerialNumber(char*) { m_binding.refuse("getSerialNumber"); }
-char* PrinterQueryLanguage::getSDKVersion(char*) { m_binding.refuse("getSDKVersion"); }
-int PrinterQueryLanguage::getTearOffset() { m_binding.refuse("getTearOffset"); }
-int PrinterQueryLanguage::getPrintMode() { m_binding.refuse("getPrintMode"); }
-int PrinterQueryLanguage::getPrintMethod() { m_binding.refuse("getPrintMethod"); }
-int PrinterQueryLanguage::getPrintVerticalOffset() { m_binding.refuse("getPrintVerticalOffset"); }
-int PrinterQueryLanguage::getPrintHorizontalOffset() { m_binding.refuse("getPrintHorizontalOffset"); }
-int PrinterQueryLanguage::getPrintDirection() { m_binding.refuse("getPrintDirection"); }
-int PrinterQueryLanguage::getPrintPcsNum(bool) { m_binding.refuse("getPrintPcsNum"); }
-int PrinterQueryLanguage::readCount(int*, int*, char*) { m_binding.refuse("readCount"); }
+#include "valdric/ExceptionSDK.h"
+
+namespace {
+constexpr uint32_t kStatusSize = sizeof(tagPrinterStatus);
+constexpr uint32_t kSettingSize = sizeof(tagPrinterSetting);
+constexpr const char* kVersion = "V1.0";
+
+void applyForm(char* name, QueryTraits::NameForm form) {
+    if (form == QueryTraits::CutCrLf) {
+        PrinterQueryLanguage::cutCrLf(name);
+    } else if (form == QueryTraits::DropExtension) {
+        if (char* dot = std::strrchr(name, '.')) *dot = '\0';
+    }
+}
+}  // namespace
+
+PrinterQueryLanguage::PrinterQueryLanguage(Printer* printer, PrinterLanguage language, const char* className,
+                                           const QueryTraits& traits, PartBinding::Trace trace)
+    : PrinterQuery(printer, language), m_binding(className, printer, language, trace), m_traits(traits) {}
+
+void PrinterQueryLanguage::cutCrLf(char* text) {
+    const size_t n = std::strlen(text);
+    if (n < 2 || !std::strstr(text, "\r\n")) return;
+    *std::strrchr(text, '\r') = '\0';
+}
+
+void PrinterQueryLanguage::refuseIf(uint32_t operation, const char* op) const {
+    if (m_traits.refused & operation) m_binding.refuse(op);
+}
+
+// Status.
+
+void PrinterQueryLanguage::status(const char* op, tagPrinterStatus* printer_status, bool extended) {
+    m_binding.in(op);
+    if (!printer_status) m_binding.fail(op, "printer_status is NULL.", 2);
+    if (printer_status->size != kStatusSize) m_binding.fail(op, "SDK_VERSION_NOT_MATCH.", 15);
+    const uint32_t size = printer_status->size;
+    std::memset(printer_status, 0, sizeof *printer_status);
+    printer_status->size = size;
+    CommandMethord* builder = getCommandMethord();
+    extended ? builder->cmdGetPrinterStatusEX(printer_status) : builder->cmdGetPrinterStatus(printer_status);
+    m_binding.out(op);
+}
+
+void PrinterQueryLanguage::getPrinterStatus(tagPrinterStatus* printer_status) {
+    status("getPrinterStatus", printer_status, false);
+}
+
+void PrinterQueryLanguage::getPrinterStatusEX(tagPrinterStatus* printer_status) {
+    if (!m_traits.extendedStatus) {
+        m_binding.in("getPrinterStatusEX");
+        return;
+    }
+    status("getPrinterStatusEX", printer_status, true);
+}
+
+PrinterLanguage PrinterQueryLanguage::getPrinterLanguage() {
+    m_binding.in("getPrinterLanguage");
+    return static_cast<PrinterLanguage>(getCommandMethord()->cmdGetPrinterLanguage());
+}
+
+unsigned int PrinterQueryLanguage::flag(const char* op, uint32_t tagPrinterStatus::*field) {
+    m_binding.in(op);
+    tagPrinterStatus record{};
+    getCommandMethord()->cmdGetPrinterStatus(&record);
+    m_binding.out(op);
+    return record.*field;
+}
+
+unsigned int PrinterQueryLanguage::isReadyToPrint() { return flag("isReadyToPrint", &tagPrinterStatus::ready); }
+unsigned int PrinterQueryLanguage::isPaused() { return flag("isPaused", &tagPrinterStatus::paused); }
+unsigned int PrinterQueryLanguage::isPaperOut() { return flag("isPaperOut", &tagPrinterStatus::paperOut); }
+unsigned int PrinterQueryLanguage::isPaperNearOut() { return flag("isPaperNearOut", &tagPrinterStatus::paperNearOut); }
+unsigned int PrinterQueryLanguage::isHeadTooHot() { return flag("isHeadTooHot", &tagPrinterStatus::headTooHot); }
+unsigned int PrinterQueryLanguage::isHeadOpened() { return flag("isHeadOpened", &tagPrinterStatus::headOpened); }
+unsigned int PrinterQueryLanguage::isReceiveBufferFull() {
+    return flag("isReceiveBufferFull", &tagPrinterStatus::receiveBufferFull);
+}
+unsigned int PrinterQueryLanguage::isRibbonOut() { return flag("isRibbonOut", &tagPrinterStatus::ribbonOut); }
+unsigned int PrinterQueryLanguage::isRibbonNearOut() { return flag("isRibbonNearOut", &tagPrinterStatus::ribbonNearOut); }
+unsigned int PrinterQueryLanguage::isCutterError() { return flag("isCutterError", &tagPrinterStatus::cutterError); }
+unsigned int PrinterQueryLanguage::isPrinterBusy() { return flag("isPrinterBusy", &tagPrinterStatus::printerBusy); }
+unsigned int PrinterQueryLanguage::hasOtherError() { return flag("hasOtherError", &tagPrinterStatus::otherError); }
+
+// Stored files and memory.
+
+void PrinterQueryLanguage::listNames(const char* op, ListFn list, QueryTraits::NameForm form, char* file_names,
+                                     unsigned int* file_count, unsigned int* need_bytes) {
+    m_binding.in(op);
+    if (!need_bytes) m_binding.fail(op, "need_bytes is NULL.", 2);
+    std::vector<char> work;
+    unsigned int count = 0;
+    try {
+        if (!file_names && !file_count) {
+            (getCommandMethord()->*list)(nullptr, 0, nullptr, need_bytes);
+        } else {
+            work.assign(kNameSlot * kMaxNames, '\0');
+            (getCommandMethord()->*list)(work.data(), static_cast<unsigned int>(work.size()), &count, need_bytes);
+            if (file_count) *file_count = count;
+        }
+    } catch (ExceptionSDK*) {
+        m_binding.error(op, (std::string(op) + " failed.").c_str());
+        throw;
+    }
+    if (file_names) {
+        // The work buffer holds the whole listing; a longer one was cut by the builder.
+        const unsigned int names = std::min(count, kMaxNames);
+        for (unsigned int i = 0; i < names; ++i) {
+            char name[kNameSlot];
+            const char* slot = work.data() + i * kNameSlot;
+            const size_t n = strnlen(slot, kNameSlot - 1);
+            std::memcpy(name, slot, n);
+            name[n] = '\0';
+            applyForm(name, form);
+            std::memcpy(file_names + i * kNameSlot, name, std::strlen(name) + 1);
+        }
+    }
+    m_binding.out(op);
+}
+
+void PrinterQueryLanguage::getFormatFileName(char* file_names, unsigned int* file_count, unsigned int* need_bytes) {
+    refuseIf(QueryTraits::FormatNames, "getFormatFileName");
+    listNames("getFormatFileName", &CommandMethord::cmdGetFormatFileName, m_traits.formatNames, file_names, file_count,
+              need_bytes);
+}
+
+void PrinterQueryLanguage::getImageFileName(char* file_names, unsigned int* file_count, unsigned int* need_bytes) {
+    listNames("getImageFileName", &CommandMethord::cmdGetImageFileName, m_traits.imageNames, file_names, file_count,
+              need_bytes);
+}
+
+void PrinterQueryLanguage::getFontFileName(char* file_names, unsigned int* file_count, unsigned int* need_bytes) {
+    listNames("getFontFileName", &CommandMethord::cmdGetFontFileName, m_traits.fontNames, file_names, file_count,
+              need_bytes);
+}
+
+void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* content, unsigned int* content_bytes,
+                                                unsigned int* need_bytes) {
+    const char* op = "getFormatFileContent";
+    refuseIf(QueryTraits::FormatContent, op);
+    m_binding.in(op);
+    if (!file_name) m_binding.fail(op, "file_name is NULL.", 2);
+    if (!*file_name) m_binding.fail(op, "file_name is invalid.", 2);
+    if (!need_bytes) m_binding.fail(op, "need_bytes is NULL.", 2);
+    const std::string stored = std::string(file_name) + (m_traits.formatExtension ? ".ZPL" : "");
+    std::vector<char> work;
+    try {
+        if (!content && !content_bytes) {
+            getCommandMethord()->cmdGetFormatFileContent(stored.c_str(), nullptr, 0, nullptr, need_bytes);
+        } else {
+            work.assign(kContentBuffer, '\0');
+            getCommandMethord()->cmdGetFormatFileContent(stored.c_str(), work.data(), kContentBuffer, content_bytes,
+                                                         need_bytes);
+        }
+    } catch (ExceptionSDK*) {
+        m_binding.error(op, "getFormatFileContent failed.");
+        throw;
+    }
+    if (content && !work.empty()) std::memcpy(content, work.data(), std::min(*need_bytes, kContentBuffer));
+    m_binding.out(op);
+}
+
+void PrinterQueryLanguage::getRemainingMemory(unsigned int* flash_bytes, unsigned int* ram_bytes) {
+    const char* op = "getRemainingMemory";
+    m_binding.in(op);
+    if (!flash_bytes || !ram_bytes) m_binding.fail(op, m_traits.memoryNullReason, 2);
+    getCommandMethord()->cmdGetRemainingMemory(flash_bytes, ram_bytes);
+    m_binding.out(op);
+}
+
+// Texts.
+
+char* PrinterQueryLanguage::textQuery(const char* op, const char* nullReason, TextFn query, unsigned int size,
+                                      char* buf) {
+    m_binding.in(op);
+    if (!buf) m_binding.fail(op, nullReason, 2);
+    std::vector<char> work(size, '\0');
+    (getCommandMethord()->*query)(work.data(), size);
+    work[size - 1] = '\0';
+    cutCrLf(work.data());
+    std::memcpy(buf, work.data(), std::strlen(work.data()) + 1);
+    m_binding.out(op);
+    return buf;
+}
+
+char* PrinterQueryLanguage::getPrinterName(char* printer_name) {
+    return textQuery("getPrinterName", "printer_name is NULL.", &CommandMethord::cmdGetPrinterName, kNameBuffer,
+                     printer_name);
+}
+
+char* PrinterQueryLanguage::getFirmwareVersion(char* buf) {
+    return textQuery("getFirmwareVersion", "buf is NULL.", &CommandMethord::cmdGetFirmwareVersion, kTextBuffer, buf);
+}
+
+char* PrinterQueryLanguage::getSerialNumber(char* buf) {
+    refuseIf(QueryTraits::Settings, "getSerialNumber");
+    return textQuery("getSerialNumber", "buf is NULL.", &CommandMethord::cmdGetSerialNumber, kTextBuffer, buf);
+}
+
+char* PrinterQueryLanguage::getSDKVersion(char* buf) {
+    const char* op = "getSDKVersion";
+    m_binding.in(op);
+    if (!buf) m_binding.fail(op, "buf is NULL.", 2);
+    std::memcpy(buf, kVersion, std::strlen(kVersion) + 1);
+    m_binding.out(op);
+    return buf;
+}
+
+// Settings.
+
+int PrinterQueryLanguage::settingRead(const char* op, ValueFn read) {
+    refuseIf(QueryTraits::Settings, op);
+    m_binding.in(op);
+    return (getCommandMethord()->*read)();
+}
+
+unsigned int PrinterQueryLanguage::getPrintSpeed() {
+    return static_cast<unsigned int>(settingRead("getPrintSpeed", &CommandMethord::cmdGetPrintSpeed)) / 10u;
+}
+int PrinterQueryLanguage::getPrintDensity() { return settingRead("getPrintDensity", &CommandMethord::cmdGetPrintDensity); }
+int PrinterQueryLanguage::getPaperMode() { return settingRead("getPaperMode", &CommandMethord::cmdGetPaperMode); }
+int PrinterQueryLanguage::getResolution() { return settingRead("getResolution", &CommandMethord::cmdGetResolution); }
+int PrinterQueryLanguage::getSensorMode() { return settingRead("getSensorMode", &CommandMethord::cmdGetSensorMode); }
+int PrinterQueryLanguage::getLabellength() { return settingRead("getLabellength", &CommandMethord::cmdGetLabellength); }
+int PrinterQueryLanguage::getTearOffset() { return settingRead("getTearOffset", &CommandMethord::cmdGetTearOffset); }
+int PrinterQueryLanguage::getPrintMode() { return settingRead("getPrintMode", &CommandMethord::cmdGetPrintMode); }
+int PrinterQueryLanguage::getPrintMethod() { return settingRead("getPrintMethod", &CommandMethord::cmdGetPrintMethod); }
+int PrinterQueryLanguage::getPrintVerticalOffset() {
+    return settingRead("getPrintVerticalOffset", &CommandMethord::cmdGetPrintVerticalOffset);
+}
+int PrinterQueryLanguage::getPrintHorizontalOffset() {
+    return settingRead("getPrintHorizontalOffset", &CommandMethord::cmdGetPrintHorizontalOffset);
+}
+int PrinterQueryLanguage::getPrintDirection() {
+    return settingRead(m_traits.directionName, &CommandMethord::cmdGetPrintDirection);
+}
+
+void PrinterQueryLanguage::getPrinterSetting(tagPrinterSetting* printer_setting) {
+    const char* op = "getPrinterSetting";
+    refuseIf(QueryTraits::Settings, op);
+    m_binding.in(op);
+    if (!printer_setting) m_binding.fail(op, "printer_setting is NULL.", 2);
+    if (printer_setting->size != kSettingSize) m_binding.fail(op, "SDK_VERSION_NOT_MATCH.", 15);
+    tagPrinterSetting& s = *printer_setting;
+    s.printDensity = getPrintDensity();
+    s.printSpeed = getPrintSpeed();
+    s.paperMode = getPaperMode();
+    s.printMethod = getPrintMethod();
+    s.printMode = getPrintMode();
+    s.resolution = getResolution();
+    s.sensorMode = getSensorMode();
+    s.printDirection = getPrintDirection();
+    s.labelLength = getLabellength();
+    s.horizontalOffset = getPrintHorizontalOffset();
+    s.verticalOffset = getPrintVerticalOffset();
+    s.tearOffset = getTearOffset();
+    try {
+        getFirmwareVersion(s.firmwareVersion);
+        getPrinterName(s.printerName);
+        getSerialNumber(s.serialNumber);
+        getSDKVersion(s.sdkVersion);
+    } catch (ExceptionSDK*) {
+        m_binding.error(op, "getPrinterSetting failed.");
+        throw;
+    }
+    s.size = kSettingSize;
+    m_binding.out(op);
+}
+
+// Counters.
+
+int PrinterQueryLanguage::getPrintPcsNum(bool listen_only) {
+    refuseIf(QueryTraits::Counters, "getPrintPcsNum");
+    m_binding.in("getPrintPcsNum");
+    return getCommandMethord()->cmdGetPrintPcsNum(listen_only ? 1 : 0);
+}
+
+int PrinterQueryLanguage::readCount(int* count, int* second_count, char* status_flags) {
+    refuseIf(QueryTraits::Counters, "readCount");
+    m_binding.in("readCount");
+    return getCommandMethord()->cmdReadCount(count, second_count, status_flags);
+}

@@ -1,14 +1,50 @@
-// Queries of a language part: the builder binding and, for every operation, the refusal of a
-// language that lacks it (the in line, then code 11). The language classes override what their
-// language does.
+// Queries shared by the five languages: argument checks, work buffers, the builder calls and
+// what is done with their results. What differs between the languages is told by their
+// QueryTraits (refused queries, how listed names are treated, a few log texts).
 #pragma once
-#include "valdric/PrinterQuery.h"
+#include <cstdint>
+
 #include "valdric/PartBinding.h"
+#include "valdric/PrinterQuery.h"
+
+struct QueryTraits {
+    // Queries a language refuses with code 11 (after the in line, before any argument check).
+    enum Operation : uint32_t {
+        FormatNames = 1u << 0,    // getFormatFileName
+        FormatContent = 1u << 1,  // getFormatFileContent
+        Settings = 1u << 2,       // getPrinterSetting, getSerialNumber and the twelve setting reads
+        Counters = 1u << 3,       // getPrintPcsNum, readCount
+    };
+    uint32_t refused = 0;
+    // What becomes of a listed name before it is handed to the caller.
+    enum NameForm {
+        CopyAsListed,
+        CutCrLf,        // the text cut at its last CR when it holds CR LF
+        DropExtension,  // ended at its last "."
+    };
+    NameForm formatNames = CopyAsListed;
+    NameForm imageNames = CopyAsListed;
+    NameForm fontNames = CopyAsListed;
+    // Only GvrZ has an extended status; the others log their in line and return.
+    bool extendedStatus = false;
+    // Stored format names are asked for with ".ZPL" appended (GvrZ).
+    bool formatExtension = false;
+    const char* memoryNullReason = "flash_bytes or ram_bytes is NULL.";
+    const char* directionName = "getPrintDirection";
+};
 
 class PrinterQueryLanguage : public PrinterQuery {
 public:
-    PrinterQueryLanguage(Printer* printer, PrinterLanguage language, const char* className,
-         PartBinding::Trace trace = PartBinding::TRACED);
+    // Work buffers: a name list holds the builder's whole listing (100 names of 260 bytes);
+    // a stored format's content 10240 bytes; text replies 260 (name) and 128 bytes.
+    static constexpr unsigned int kNameSlot = 260;
+    static constexpr unsigned int kMaxNames = 100;
+    static constexpr unsigned int kContentBuffer = 10240;
+    static constexpr unsigned int kNameBuffer = 260;
+    static constexpr unsigned int kTextBuffer = 128;
+
+    PrinterQueryLanguage(Printer* printer, PrinterLanguage language, const char* className, const QueryTraits& traits,
+                         PartBinding::Trace trace = PartBinding::TRACED);
 
     void getPrinterStatus(tagPrinterStatus* printer_status) override;
     void getPrinterStatusEX(tagPrinterStatus* printer_status) override;
@@ -50,9 +86,25 @@ public:
     int getPrintPcsNum(bool listen_only) override;
     int readCount(int* count, int* second_count, char* status_flags) override;
 
+    // Ends a text at its last CR when it is 2 characters or longer and holds CR LF.
+    static void cutCrLf(char* text);
+
 protected:
     // The printer's builder (writes the getCommandMethord line where the language does).
     CommandMethord* getCommandMethord() const { return m_binding.builder(); }
 
     PartBinding m_binding;
+    QueryTraits m_traits;
+
+private:
+    using ListFn = int (CommandMethord::*)(char*, unsigned int, unsigned int*, unsigned int*);
+    using TextFn = int (CommandMethord::*)(char*, unsigned int);
+    using ValueFn = int (CommandMethord::*)();
+    void refuseIf(uint32_t operation, const char* op) const;
+    void listNames(const char* op, ListFn list, QueryTraits::NameForm form, char* file_names, unsigned int* file_count,
+                   unsigned int* need_bytes);
+    char* textQuery(const char* op, const char* nullReason, TextFn query, unsigned int size, char* buf);
+    int settingRead(const char* op, ValueFn read);
+    void status(const char* op, tagPrinterStatus* printer_status, bool extended);
+    unsigned int flag(const char* op, uint32_t tagPrinterStatus::*field);
 };

@@ -36,6 +36,7 @@ struct Channel {
     uint32_t read(uint32_t v) const {
         if (!bits) return 0;
         const uint32_t raw = (v & mask) >> shift;
+        if (bits == 8) return raw;  // already 8 bits: the widening below is the identity
         const uint32_t max = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
         return static_cast<uint32_t>((uint64_t{raw} * 255 + max / 2) / max);
     }

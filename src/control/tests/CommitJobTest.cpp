@@ -1,7 +1,6 @@
 // Page commits through the exports: a picture label printed on the simulated first-generation
 // printer, the commit steps against a printer object of the test, one commit at a time, the
 // refusals of startJob and the progress arrays.
-#include <png.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +8,7 @@
 #include <thread>
 
 #include "FakePrinter.h"
+#include "GreyPng.h"
 #include "SdkPages.h"
 #include "platform/Clock.h"
 #include "src/control/qvPrinterSdk.h"
@@ -19,21 +19,6 @@
 namespace {
 
 std::string jobText(const std::string& params) { return R"({"printerImageProcessingInfo":)" + params + "}"; }
-
-// A grey picture as PNG bytes, written with libpng.
-std::vector<unsigned char> encodePng(const std::vector<uint8_t>& grey, int width, int height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_GRAY;
-    png_alloc_size_t size = 0;
-    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, grey.data(), width, nullptr));
-    std::vector<unsigned char> out(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, grey.data(), width, nullptr));
-    out.resize(size);
-    return out;
-}
 
 class CommitToSimulator : public SdkPages {
 protected:
@@ -79,7 +64,8 @@ TEST_F(CommitToSimulator, PictureLabelPrintsAsTheThresholdedPicture) {
         for (int x = 0; x < W; ++x) grey[y * W + x] = static_cast<uint8_t>((x * 37 + y * 91 + x * y * 13) % 256);
     grey[0] = 127;  // prints
     grey[1] = 128;  // does not
-    const std::vector<unsigned char> png = encodePng(grey, W, H);
+    const std::vector<unsigned char> png = greyPng(grey, W, H);
+    ASSERT_FALSE(png.empty());
     const std::string printData = encodeBase64(png.data(), static_cast<int>(png.size()));
     auto black = [&](int x, int y) { return grey[y * W + x] < 128; };
 

@@ -27,18 +27,8 @@ protected:
     }
 
     // The list text, or "null".
-    std::string list() {
-        char* t = SDK_FN(lib, getAllPrinters)();
-        std::string s = t ? t : "null";
-        SDK_FN(lib, freeData)(t);
-        return s;
-    }
-    std::string connected() {
-        char* t = SDK_FN(lib, getConnectPrinter)();
-        std::string s = t ? t : "null";
-        SDK_FN(lib, freeData)(t);
-        return s;
-    }
+    std::string list() { return lib.printerList(); }
+    std::string connected() { return lib.connectedPrinter(); }
     bool select(const std::string& name, int port) {
         char buf[128] = {};
         std::strncpy(buf, name.c_str(), sizeof buf - 1);
@@ -148,6 +138,35 @@ TEST_F(Discovery, PortsWithoutAKnownPrinterAreSkippedWithALogLine) {
     EXPECT_TRUE(log.contains("no printer answers on COM41, skipped"));
     EXPECT_TRUE(log.contains("no printer class for type \"\" version "));
     EXPECT_TRUE(log.contains(" on COM42, skipped"));
+}
+
+// The K52 family at the first generation: each printer listed under its type text with its
+// serial number, and named from the probe's type code once selected; a K52U of the second
+// generation is not taken by this class.
+TEST_F(Discovery, K52FamilyAtTheFirstGeneration) {
+    const struct {
+        const char* model;
+        int com;
+        uint8_t protocol;
+    } printers[] = {{"K52", 44, 1}, {"K52U", 45, 1}, {"W615", 46, 1}, {"W615U", 47, 1}, {"K52U", 48, 2}};
+    for (const auto& p : printers) {
+        ports.add(p.model, p.com, {}, [&](SimProfile& s) {
+            s.protocol = p.protocol;
+            s.serial = {0x52, 0x00, 0x00, 0x00, static_cast<uint8_t>(p.com)};
+        });
+    }
+    EXPECT_EQ(list(), R"({"K52U_520000002d":"45","K52_520000002c":"44","W615U_520000002f":"47",)"
+                      R"("W615_520000002e":"46"})");
+    const struct {
+        const char* name;
+        int com;
+        const char* model;
+    } names[] = {{"K52_520000002c", 44, "K52"}, {"K52U_520000002d", 45, "K52U"}, {"W615_520000002e", 46, "W615"},
+                 {"W615U_520000002f", 47, "W615U"}};
+    for (const auto& n : names) {
+        EXPECT_TRUE(select(n.name, n.com)) << n.name;
+        EXPECT_EQ(connected(), "{\"name\":\"" + std::string(n.model) + "\",\"port\":" + std::to_string(n.com) + "}\n");
+    }
 }
 
 TEST_F(Discovery, SelectPrinterCases) {

@@ -12,6 +12,9 @@
 #include "src/control/PrinterSelection.h"
 #include "src/control/PrinterSelector.h"
 #include "src/control/qvPrinterSdk.h"
+#include "src/printer/V3/K40Printer/cK40V3.h"
+#include "src/printer/V3/K6TPrinter/cK6tV3.h"
+#include "src/printer/V3/K805Printer/cK805V3.h"
 #include "src/printer/cPrinter.h"
 
 namespace {
@@ -50,10 +53,21 @@ TEST(PrinterFactory, RowsOfTheTable) {
         {"K40", 0x0300, 1, "Ck40M5QPrinter", A::Build, "K40"},
         {"K40", 0x0302, 1, "Ck40M5QPrinter", A::Build, "K40"},
         {"K40", 0x0300, 2, "cK40V2", A::Build, "K40"},
+        {"K52", 0x0800, 1, "Ck52Printer", A::Build, "K52"},
+        {"K52U", 0x0802, 1, "Ck52Printer", A::Build, "K52U"},
+        {"W615", 0x0803, 1, "Ck52Printer", A::Build, "W615"},
+        {"W615U", 0x0804, 1, "Ck52Printer", A::Build, "W615U"},
+        {"K52U", 0x0802, 2, nullptr, A::Skip, nullptr},  // the second generation's class is not here
         {"K805", 0x0B00, 1, "cPrinter", A::KeepProbe, "K805"},
         {"K805", 0x0B00, 0, "cPrinter", A::KeepProbe, "K805"},
         {"K805", 0x0B01, 3, "none", A::Skip, "K805"},
         {"K805", 0x0B01, 1, "none", A::Skip, "K805"},
+        // The third generation: any protocol the first two do not claim.
+        {"K6T", 0x0100, 3, "cK6tV3", A::Build, "K6T"},
+        {"V9", 0x0101, 4, "cK6tV3", A::Build, "V9"},
+        {"K40", 0x0300, 3, "cK40V3", A::Build, "K40"},
+        {"K805", 0x0B00, 3, "cK805V3", A::Build, "K805"},
+        {"K805", 0x0B00, 4, "cPrinter", A::KeepProbe, "K805"},
         {"", 0, 1, nullptr, A::Skip, nullptr},       // the printer gave no type we know
         {"k6t", 0x0100, 1, nullptr, A::Skip, nullptr},  // exact comparison
     };
@@ -71,6 +85,52 @@ TEST(PrinterFactory, RowsOfTheTable) {
             std::unique_ptr<cPrinter> p = row->make();
             EXPECT_NE(p, nullptr);
         }
+        // The K52 family names the model from the probe's type code.
+        EXPECT_EQ(row->takesTypeCode, std::string(c.className) == "Ck52Printer") << c.type;
+    }
+}
+
+// The third-generation rows build the model classes themselves.
+TEST(PrinterFactory, ThirdGenerationModelClasses) {
+    const auto built = [](const char* type, int code) {
+        const FactoryRow* row = PrinterFactory::find(facts(type, code, 3));
+        return row && row->make ? row->make() : nullptr;
+    };
+    EXPECT_NE(dynamic_cast<cK40V3*>(built("K40", 0x0300).get()), nullptr);
+    EXPECT_NE(dynamic_cast<cK6tV3*>(built("K6T", 0x0100).get()), nullptr);
+    EXPECT_NE(dynamic_cast<cK6tV3*>(built("V9", 0x0101).get()), nullptr);
+    EXPECT_NE(dynamic_cast<cK805V3*>(built("K805", 0x0B00).get()), nullptr);
+}
+
+// The first-generation R7 family: the R7 class for a type code other than 0x0401 below firmware
+// 3.0, the R7T class for 0x0401 or from firmware 3.0 on; neither for other protocols.
+TEST(PrinterFactory, R7RowsByTypeCodeAndFirmware) {
+    struct Case {
+        const char* type;
+        int code, version;
+        double firmware;
+        const char* className;  // null: neither R7 class
+    } const cases[] = {
+        {"R7", 0x0400, 1, 2.05, "Cr7Printer"},   {"R7", 0x0400, 1, 2.99, "Cr7Printer"},
+        {"R7", 0x0402, 1, 1.0, "Cr7Printer"},    {"R7", 0x0400, 1, 3.0, "CR7TPrinter"},
+        {"R7", 0x0400, 1, 4.01, "CR7TPrinter"},  {"R7T", 0x0401, 1, 2.05, "CR7TPrinter"},
+        {"R7T", 0x0400, 1, 2.0, "Cr7Printer"},   {"R7", 0x0401, 1, 1.0, "CR7TPrinter"},
+        {"R7", 0x0400, 2, 2.05, nullptr},        {"R7", 0x0400, 3, 4.01, nullptr},
+    };
+    for (const Case& c : cases) {
+        const FactoryRow* row = PrinterFactory::find(facts(c.type, c.code, c.version, c.firmware));
+        const char* got = row && row->make ? row->className : nullptr;
+        const bool r7Family = got && (std::strcmp(got, "Cr7Printer") == 0 || std::strcmp(got, "CR7TPrinter") == 0);
+        const std::string where = std::string(c.type) + " " + std::to_string(c.code) + " v" +
+                                  std::to_string(c.version) + " fw " + std::to_string(c.firmware);
+        if (!c.className) {
+            EXPECT_FALSE(r7Family) << where << " " << got;
+            continue;
+        }
+        ASSERT_TRUE(r7Family) << where;
+        EXPECT_STREQ(got, c.className) << where;
+        EXPECT_EQ(PrinterFactory::prefixFor(*row, c.type), c.type) << where;
+        EXPECT_FLOAT_EQ(row->make()->getPrinterDpi(), 11.81f);
     }
 }
 

@@ -5,12 +5,14 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "src/control/LastError.h"
 #include "src/printer/cPrinter.h"
+#include "src/printer/wyPrinter/PageBitmap.h"
 
 class FakePrinter : public cPrinter {
 public:
@@ -19,6 +21,7 @@ public:
 
     // The page the SDK drew: rows of (width + 7) / 8 bytes.
     unsigned char* raster = nullptr;
+    std::unique_ptr<PageBitmap> bitmap;  // the page of a spooler printer
     int rows = 0, width = 0;
     int drawCalls = 0, startPageCalls = 0, commitCalls = 0;
     // commitJob prints this many copies (at most the quantity asked for); -1: all of them.
@@ -27,6 +30,7 @@ public:
     // Refusals of the job setters: code left in the record (0: accept).
     int densityRefusal = 0, labelRefusal = 0, modeRefusal = 0;
     bool startJobRefuses = false;
+    bool bitmapRefuses = false;  // drawImageBitmap refuses the page, leaving it with the caller
 
     void setVersion(const std::string& v) { m_softwareVersion = v; }
     void setHeadPlacement(int v) { m_headMode = v; }
@@ -63,6 +67,18 @@ public:
         ++drawCalls;
         std::free(raster);
         raster = r;
+        rows = h;
+        width = w;
+        return true;
+    }
+    // A spooler printer's page: taken over like wyPrinter takes it.
+    bool drawImageBitmap(void* bitmap, int32_t h, int32_t w) override {
+        auto** handle = static_cast<PageBitmap**>(bitmap);
+        if (!handle || !*handle) return false;
+        ++drawCalls;
+        if (bitmapRefuses) return false;
+        this->bitmap.reset(*handle);
+        *handle = nullptr;
         rows = h;
         width = w;
         return true;

@@ -46,8 +46,10 @@ TEST(ImageLibraryMissing, InitImageFailsAndPagesFailCleanly) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("qv-noimage-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(std::filesystem::path(bin ? bin : ".") / "libqvPrinterSdk.so",
-                               dir / "libqvPrinterSdk.so", std::filesystem::copy_options::overwrite_existing);
+    // The SDK with the libraries it links (found beside it), but no image library.
+    for (const char* file : {"libqvPrinterSdk.so", "libTolvprint.so"})
+        std::filesystem::copy_file(std::filesystem::path(bin ? bin : ".") / file, dir / file,
+                                   std::filesystem::copy_options::overwrite_existing);
     platform::DynamicLibrary lib;
     ASSERT_TRUE(lib.load((dir / "qvPrinterSdk.dll").string())) << lib.error();
     auto initImageFn = lib.function<decltype(&::initImage)>("initImage");

@@ -76,10 +76,10 @@ const Case kCases[] = {
      0, {0, 48, 0, 48}, {12, 12, 12, 12}, 472, 849},
     {"W615", "W615", 11.81f, "", 0, 0, R"({"width":50,"height":40,"orientation":0,"margin":[0,0,0,0]})",
      0, {0, 0, 0, 0}, {0, 0, 0, 0}, 472, 591},
-    // Spooler families: written, then refused on this platform; the whole name "8M357" prints
+    // Spooler families: rendered as a 32-bit page bitmap; the whole name "8M357" prints
     // elsewhere without rendering.
     {"K33 Label Printer", "K33 Label Printer 2", 8, "", 0, 0,
-     R"({"width":60,"height":40,"orientation":0,"margin":[0,0,0,0]})", -3, {0, 96, 0, 0}, {0, 0, 0, 0}, 0, 0},
+     R"({"width":60,"height":40,"orientation":0,"margin":[0,0,0,0]})", 0, {0, 96, 0, 0}, {0, 0, 0, 0}, 320, 384},
     {"8M357", "8M357", 8, "", 0, 0, R"({"width":60,"height":40,"orientation":0,"margin":[0,0,0,0]})", 0, {}, {}, 0, 0},
     // Refusals.
     {"8M357 as a prefix only", "8M357X", 8, "", 0, 0, R"({"width":60,"height":40,"orientation":0,"margin":[0,0,0,0]})",
@@ -178,6 +178,25 @@ TEST_F(JobParametersTable, WhatGoesToStandardOutput) {
     select(std::make_shared<FakePrinter>("Q1"));
     EXPECT_FALSE(JobParameters::parseJobParameters("", job, &status));
     EXPECT_EQ(console(), (std::vector<std::string>{"-------->wy printer \n", "error:unknow printer type!\n"}));
+}
+
+// A spooler printer that refuses the page leaves it with the rendering, which frees it (the leak
+// checker of the sanitizer tree sees it otherwise); the next page is still taken.
+TEST_F(JobParametersTable, ARefusedPageBitmapIsFreed) {
+    auto printer = select(std::make_shared<FakePrinter>("K68 Label Printer"));
+    printer->bitmapRefuses = true;
+    Json::Value job;
+    ASSERT_TRUE(Json::Reader().parse(
+        R"({"printerImageProcessingInfo":{"width":10,"height":5,"orientation":0,"margin":[0,0,0,0]}})", job));
+    ImageSdkStatus status{0, "No error!"};
+    EXPECT_TRUE(JobParameters::parseJobParameters(R"({"items":[]})", job, &status));
+    EXPECT_EQ(printer->drawCalls, 1);
+    EXPECT_FALSE(printer->bitmap);
+    printer->bitmapRefuses = false;
+    EXPECT_TRUE(JobParameters::parseJobParameters(R"({"items":[]})", job, &status));
+    ASSERT_TRUE(printer->bitmap);
+    EXPECT_EQ(printer->rows, 40);
+    EXPECT_EQ(printer->width, 80);
 }
 
 // The firmware version is asked only for the R7 family and read as its leading decimal number.

@@ -1,16 +1,15 @@
 // A label printed through the built library as the print server drives it: image library bound
 // by initImage, printer found and selected, job started, a page committed, progress polled.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "GreyPng.h"
 #include "SdkLibrary.h"
 #include "SimPorts.h"
 #include "platform/Clock.h"
-#include "src/printer/Base64.h"
 
 namespace {
 
@@ -54,16 +53,8 @@ TEST_F(PrintThroughLibrary, PictureLabelOnAFirstGenerationPrinter) {
         for (int x = 0; x < W / 2; ++x) grey[y * W + x] = 0;
     grey[W - 1] = 127;
     grey[W - 2] = 128;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = W;
-    image.height = H;
-    image.format = PNG_FORMAT_GRAY;
-    png_alloc_size_t size = 0;
-    ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, grey.data(), W, nullptr));
-    std::vector<unsigned char> png(size);
-    ASSERT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, grey.data(), W, nullptr));
-    const std::string printData = encodeBase64(png.data(), static_cast<int>(size));
+    const std::string printData = greyPngBase64(grey, W, H);
+    ASSERT_FALSE(printData.empty());
 
     ImageSdkStatus status{0, "No error!"};
     const char* job =
@@ -85,6 +76,57 @@ TEST_F(PrintThroughLibrary, PictureLabelOnAFirstGenerationPrinter) {
     EXPECT_EQ(std::vector<int>(pages, pages + 2), (std::vector<int>{2, 2}));
     EXPECT_EQ(std::vector<int>(copies, copies + 2), (std::vector<int>{2, 1}));
     SDK_FN(lib, freeData)(pages);
+    SDK_FN(lib, freeData)(copies);
+    EXPECT_TRUE(SDK_FN(lib, endJob)());
+}
+
+// A third-generation K40: listed with its serial number, the page sent once with its copy count,
+// each copy handed to the poller as the printer counts it.
+TEST_F(PrintThroughLibrary, CopiesCountedByAThirdGenerationPrinter) {
+    qvsim::PrinterSim& sim = ports.add("K40", 32, {}, [](qvsim::SimProfile& p) { p.protocol = 3; });
+    ASSERT_TRUE(SDK_FN(lib, initImage)());
+    char* list = SDK_FN(lib, getAllPrinters)();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(std::string(list), "{\"K40_123456789a\":\"32\"}");
+    SDK_FN(lib, freeData)(list);
+    char name[] = "K40_123456789a";
+    int port = 32;
+    ASSERT_TRUE(SDK_FN(lib, selectPrinter)(name, &port));
+    ASSERT_TRUE(SDK_FN(lib, startJob)(1, 3, 1, 0, 1, nullptr, nullptr)) << lib.lastText();
+
+    constexpr int W = 16, H = 8;
+    std::vector<uint8_t> grey(W * H, 255);
+    for (int y = 0; y < H; ++y) grey[y * W + y] = 0;  // a diagonal
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = W;
+    image.height = H;
+    image.format = PNG_FORMAT_GRAY;
+    png_alloc_size_t size = 0;
+    ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, grey.data(), W, nullptr));
+    std::vector<unsigned char> png(size);
+    ASSERT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, grey.data(), W, nullptr));
+    const std::string printData = encodeBase64(png.data(), static_cast<int>(size));
+
+    ImageSdkStatus status{0, "No error!"};
+    const char* job =
+        R"({"printerImageProcessingInfo":{"width":2,"height":1,"orientation":0,"margin":[0,0,0,0],)"
+        R"("printQuantity":3,"printPage":4,"epc":""}})";
+    EXPECT_EQ(SDK_FN(lib, commitJob)(printData.c_str(), job, &status), 3) << lib.lastText();
+    EXPECT_EQ(lib.lastError().code, 0);
+    ASSERT_TRUE(sim.waitForPages(1, 5000));
+    const auto pages = sim.pages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].copies, 3);
+    for (int y = 0; y < H; ++y) EXPECT_TRUE(pages[0].dot(y, y)) << y;
+
+    int* numbers = nullptr;
+    int* copies = nullptr;
+    ASSERT_TRUE(SDK_FN(lib, onPrintPageCompleted)(&numbers, &copies, nullptr, nullptr));
+    // Counted arrays: the element count (with the count itself) first.
+    EXPECT_EQ(std::vector<int>(numbers, numbers + 4), (std::vector<int>{4, 4, 4, 4}));
+    EXPECT_EQ(std::vector<int>(copies, copies + 4), (std::vector<int>{4, 1, 2, 3}));
+    SDK_FN(lib, freeData)(numbers);
     SDK_FN(lib, freeData)(copies);
     EXPECT_TRUE(SDK_FN(lib, endJob)());
 }

@@ -19,6 +19,9 @@ public:
         return t ? t : "<null>";
     }
     platform::DynamicLibrary& library() { return m_lib; }
+    // getAllPrinters' and getConnectPrinter's texts (freed again), "null" when there is none.
+    std::string printerList();
+    std::string connectedPrinter();
 
 private:
     platform::DynamicLibrary m_lib;

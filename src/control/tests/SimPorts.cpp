@@ -69,7 +69,7 @@ SimPorts::~SimPorts() {
 }
 
 qvsim::PrinterSim& SimPorts::add(const std::string& model, int com, const std::string& hardwareId,
-                                 void (*change)(qvsim::SimProfile&)) {
+                                 const std::function<void(qvsim::SimProfile&)>& change) {
     auto profile = qvsim::SimProfile::find(model);
     if (!profile) throw std::runtime_error("no profile " + model);
     if (change) change(*profile);

@@ -1,9 +1,8 @@
 #pragma once
 // Printers for the discovery tests: simulated printers on pseudo-terminals registered in a port
 // map of the test's own, a port that answers noise, and the glog lines written meanwhile.
-#include <glog/logging.h>
-
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "tools/qvPrinterSim/PrinterSim.h"
+#include "unit/log/tests/LogCapture.h"
 
 // A pseudo-terminal that answers everything written to it with bytes that form no frame.
 class NoisePort {
@@ -30,28 +30,6 @@ private:
     std::thread m_thread;
 };
 
-// Collects the glog lines of the process (the library logs through the same glog).
-class LogCapture : public google::LogSink {
-public:
-    LogCapture() { google::AddLogSink(this); }
-    ~LogCapture() override { google::RemoveLogSink(this); }
-    void send(google::LogSeverity, const char*, const char*, int, const google::LogMessageTime&, const char* message,
-              size_t length) override {
-        std::lock_guard<std::mutex> lk(m_lock);
-        m_lines.emplace_back(message, length);
-    }
-    bool contains(const std::string& text) const {
-        std::lock_guard<std::mutex> lk(m_lock);
-        for (const auto& l : m_lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<std::string> m_lines;
-};
-
 // The port map of one test and the printers in it.
 class SimPorts {
 public:
@@ -60,7 +38,7 @@ public:
     const std::string& mapPath() const { return m_map; }
     // A simulated printer of the model on COM<com>; hardwareId empty: the simulator's CH340 id.
     qvsim::PrinterSim& add(const std::string& model, int com, const std::string& hardwareId = {},
-                           void (*change)(qvsim::SimProfile&) = nullptr);
+                           const std::function<void(qvsim::SimProfile&)>& change = {});
     NoisePort& addNoise(int com);
     // Unplugs the printer: its pseudo-terminal closes and its port leaves the listing.
     void unplug(qvsim::PrinterSim& sim);

@@ -2,8 +2,6 @@
 // MAC address.
 #include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
 
-#include <cstdio>
-
 #include "unit/log/Log.h"
 
 namespace {
@@ -58,13 +56,14 @@ const gen1::RetrySetting kPaper = {
     {-1, "printer command timeout!"}, "setPrintPaper printer timeout!"};
 
 const gen1::BasicGetter kSpeedGetter = {nullptr, gen1::Gate::None, nullptr, 2, 0x42, nullptr, "error:get Speed!"};
-const gen1::BasicGetter kMac = {nullptr, gen1::Gate::None, nullptr, 13, 0x4D, nullptr, "error:get MacAddress!"};
 
 }  // namespace
 
 const gen1::Params& Ck40M5QPrinter::m5qParams() { return kM5QParams; }
 
-Ck40M5QPrinter::Ck40M5QPrinter() : Ck40Printer(kM5QParams) {
+Ck40M5QPrinter::Ck40M5QPrinter() : Ck40M5QPrinter(kM5QParams) {}
+
+Ck40M5QPrinter::Ck40M5QPrinter(const gen1::Params& params) : Ck40Printer(params) {
     m_longSnFrom = 2.0;
     m_labelTypeSetting = &kLabelType;
     m_paperSetting = &kPaper;
@@ -79,18 +78,6 @@ bool Ck40M5QPrinter::getPrintSpeed(int* speed) {
     return true;
 }
 
-bool Ck40M5QPrinter::getMacAddress(std::string* text) {
-    if (!m_macAddress.empty()) {
-        if (text) *text = m_macAddress;
-        return true;
-    }
-    unsigned char a[kReplySize];
-    if (!runBasicGetter(kMac, a)) return false;
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%02x:%02x:%02x:%02x:%02x:%02x", a[4], a[5], a[6], a[7], a[8], a[9]);
-    m_macAddress = buf;
-    if (text) *text = m_macAddress;
-    return true;
-}
+bool Ck40M5QPrinter::getMacAddress(std::string* text) { return cachedMacAddress(text); }
 
-bool Ck40M5QPrinter::cancleUpdateFirmware() { return cancelRunningUpdate("no updateFirmware error!"); }
+bool Ck40M5QPrinter::cancleUpdateFirmware() { return cancelFamilyUpdate(); }

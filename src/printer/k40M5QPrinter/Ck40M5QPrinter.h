@@ -19,4 +19,8 @@ public:
     // Basic-info type 13 as "00:1a:2b:3c:4d:5e"; cached for the life of the object.
     bool getMacAddress(std::string* mac) override;
     bool cancleUpdateFirmware() override;
+
+protected:
+    // A sibling model class of the same command set: its own rows and flags.
+    explicit Ck40M5QPrinter(const gen1::Params& params);
 };

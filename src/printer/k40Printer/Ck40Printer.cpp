@@ -2,6 +2,8 @@
 // its settings and its firmware update.
 #include "src/printer/k40Printer/Ck40Printer.h"
 
+#include <cstdio>
+
 #include "unit/log/Log.h"
 
 namespace {
@@ -64,6 +66,8 @@ const gen1::RetrySetting kPaper = {
 const gen1::BasicGetter kDensityGetter = {"获取浓度", gen1::Gate::None, nullptr, 1, 0x41, nullptr,
                                           "error:get Density!"};
 
+const gen1::BasicGetter kMac = {nullptr, gen1::Gate::None, nullptr, 13, 0x4D, nullptr, "error:get MacAddress!"};
+
 }  // namespace
 
 const gen1::Params& Ck40Printer::k40Params() { return kK40Params; }
@@ -82,6 +86,24 @@ bool Ck40Printer::setPrintSpeed(int speed) { return cPrinter::setPrintSpeed(spee
 bool Ck40Printer::getPrintSpeed(int* speed) { return cPrinter::getPrintSpeed(speed); }
 bool Ck40Printer::getPrinterLanguageType(int* language) { return cPrinter::getPrinterLanguageType(language); }
 bool Ck40Printer::getMacAddress(std::string* mac) { return cPrinter::getMacAddress(mac); }
+
+float Ck40Printer::getPrinterDpi() { return m_dpi300 ? 11.81f : cPrinter::getPrinterDpi(); }
+
+bool Ck40Printer::cachedMacAddress(std::string* text) {
+    if (!m_macAddress.empty()) {
+        if (text) *text = m_macAddress;
+        return true;
+    }
+    unsigned char a[kReplySize];
+    if (!runBasicGetter(kMac, a)) return false;
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%02x:%02x:%02x:%02x:%02x:%02x", a[4], a[5], a[6], a[7], a[8], a[9]);
+    m_macAddress = buf;
+    if (text) *text = m_macAddress;
+    return true;
+}
+
+bool Ck40Printer::cancelFamilyUpdate() { return cancelRunningUpdate("no updateFirmware error!"); }
 
 bool Ck40Printer::setPrintLabelType(int labelType) { return runRetrySetting(*m_labelTypeSetting, labelType); }
 bool Ck40Printer::setPrintDensity(int density) { return runRetrySetting(*m_densitySetting, density); }

@@ -27,8 +27,8 @@ public:
     // Serial number: five bytes (10 hex digits) from firmware m_longSnFrom on, else four; cached.
     bool getPrinterSn(std::string* serialNumber) override;
     bool getMacAddress(std::string* mac) override;
-    // {capStatus, paperStatus, power, rfidStatus} from status bytes 13-16; a power of 0 is asked
-    // once more before it is believed.
+    // {capStatus, paperStatus, power, rfidStatus} from the status answer at the class's
+    // m_statusBytes; a recheck byte of 0 is asked once more before it is believed.
     bool getPrinterHighLevelInfo(std::string* json) override;
     // Tag records: requests 0x52 k (k = 1..10) until the end answer 0x63; the collected records'
     // JSON. Only the bytes an answer holds are taken.
@@ -38,21 +38,40 @@ public:
     // RFID consumable parameters (0x1A), counts times m_rfidMultiplier.
     bool getRfidPara(std::string* json) override;
     bool isSupportRfid() override { return true; }
+    // Dots per millimetre: 11.81 for the family's 300-dpi models (m_dpi300), else the core's.
+    float getPrinterDpi() override;
 
     // The CRC-checked update of the model family: version check, file and CRC, start command,
     // the printer-paced transfer. A cancel left over from an earlier update is cleared first.
     bool updateFirmware(std::string fileName, std::string strSwVersion, std::string strCrc,
                         std::string strHwVersion, int nPrinterType) override;
 
+    // Where a status answer (0xDD) carries the report's values, as reply bytes from the frame's
+    // first 0x55; -1: not carried (the key is left out). recheck: a 0 there asks once more.
+    struct StatusBytes {
+        int recheck;
+        int cap, power, paper, rfid;
+    };
+    static constexpr StatusBytes kK40StatusBytes = {14, 13, 14, 15, 16};
+    // The three-key report of the R7: no power, nothing asked again.
+    static constexpr StatusBytes kR7StatusBytes = {-1, 21, -1, 22, 23};
+
 protected:
     // A sibling model class: its own rows and flags over the same layer.
     explicit Ck40Printer(const gen1::Params& params);
 
+    // The MAC address (basic-info type 13, answer 0x4D) kept for the life of the object once
+    // read, with no firmware gate.
+    bool cachedMacAddress(std::string* mac);
+    // The cancel of a running update of the model family.
+    bool cancelFamilyUpdate();
+
     // Basic-info getter rows the model classes change.
     const gen1::BasicGetter* m_densityGetter;
-    // The four status keys and their reply bytes (false: the three-key report of the R7).
-    bool m_powerInStatus = true;
+    StatusBytes m_statusBytes = kK40StatusBytes;
+    // Firmware from which the serial number has five bytes; 0: every firmware (nothing asked).
     double m_longSnFrom = 4.0;
+    bool m_dpi300 = false;
     int m_rfidMultiplier = 1;
     const gen1::RetrySetting* m_labelTypeSetting;
     const gen1::RetrySetting* m_paperSetting;

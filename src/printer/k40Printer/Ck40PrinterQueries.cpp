@@ -60,9 +60,10 @@ bool Ck40Printer::getPrinterSn(std::string* text) {
     unsigned char a[kReplySize];
     if (!runBasicGetter(kSn, a)) return false;
     std::string version;
-    getSoftwareVersion(version);
+    const bool longSn = m_longSnFrom <= 0.0 ||
+                        (getSoftwareVersion(version) && std::strtod(version.c_str(), nullptr) >= m_longSnFrom);
     char buf[16];
-    if (std::strtod(version.c_str(), nullptr) >= m_longSnFrom)
+    if (longSn)
         std::snprintf(buf, sizeof buf, "%02x%02x%02x%02x%02x", a[4], a[5], a[6], a[7], a[8]);
     else
         std::snprintf(buf, sizeof buf, "%02x%02x%02x%02x", a[4], a[5], a[6], a[7]);
@@ -72,24 +73,20 @@ bool Ck40Printer::getPrinterSn(std::string* text) {
 }
 
 bool Ck40Printer::getPrinterHighLevelInfo(std::string* text) {
+    const StatusBytes& at = m_statusBytes;
     unsigned char a[kReplySize] = {};
     if (!qvSetPrinterHighLevelInfo(1, a)) return false;
-    Json::Value doc;
-    if (m_powerInStatus) {
-        // A battery reading of 0 is asked twice before it is believed.
-        if (a[14] == 0) {
-            std::memset(a, 0, sizeof a);
-            if (!qvSetPrinterHighLevelInfo(1, a)) return false;
-        }
-        doc["capStatus"] = a[13];
-        doc["power"] = a[14];
-        doc["paperStatus"] = a[15];
-        doc["rfidStatus"] = a[16];
-    } else {
-        doc["capStatus"] = a[21];
-        doc["paperStatus"] = a[22];
-        doc["rfidStatus"] = a[23];
+    // A reading of 0 there (a flat battery, a report not ready) is asked twice before it is
+    // believed; the second answer is taken whatever it holds.
+    if (at.recheck >= 0 && a[at.recheck] == 0) {
+        std::memset(a, 0, sizeof a);
+        if (!qvSetPrinterHighLevelInfo(1, a)) return false;
     }
+    Json::Value doc;
+    const std::pair<const char*, int> keys[] = {
+        {"capStatus", at.cap}, {"power", at.power}, {"paperStatus", at.paper}, {"rfidStatus", at.rfid}};
+    for (const auto& [key, byte] : keys)
+        if (byte >= 0) doc[key] = a[byte];
     if (text) *text = styled(doc);
     return true;
 }

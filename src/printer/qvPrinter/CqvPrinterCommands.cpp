@@ -57,9 +57,9 @@ bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>
         // A refused exchange or an error answer ends the call at once; the record keeps the
         // exchange's reason (also for the print end, whose tries would only repeat the refusal).
         if (r == 1 || r == 4) return false;
-        // The no-support frame carries the command in its first data byte: judged by that byte it
-        // would read as accepted.
-        if (r == 5) {
+        // The no-support answer carries the command byte where a status would be: a command
+        // whose byte is 1 would read as accepted.
+        if (r == kSendNoSupport) {
             setPrintLastError(false, -3, "no support!");
             return false;
         }
@@ -71,6 +71,10 @@ bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>
         if (reply[4] == 1) {
             info(c.allowLog);
             return true;
+        }
+        if (c.tagWithoutEpcStatus && reply[4] == 0x0D) {
+            setPrintLastError(false, 29, "RFID tag detected but EPC instruction not sent!");
+            return false;
         }
         if (reply[4] == 0) {
             info(c.refuseLog);
@@ -186,14 +190,15 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const 
     const bool windowEnd = end % kWindow == 0;
     std::string got;
     {
-        // A window's last row and the printer's word on it are one exchange: no other frame
-        // between (the lock is let go only during the pauses between looks).
+        // A window's last row, the printer's word on it and the pause question are one
+        // exchange: no other frame between (the lock is let go only during the pauses between
+        // looks).
         auto exchange = exchangeLock();
         try {
             if (windowEnd && window.drainFirst) {
                 const auto p = port();
                 if (!p) throw std::runtime_error("port not open");
-                p->read(kReadSize);
+                readSettingAside(*p, kReadSize);
             }
         } catch (const std::exception& e) {
             QV_LOG_ERROR << e.what();
@@ -211,15 +216,15 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const 
                 }
                 const auto p = port();
                 if (!p) throw std::runtime_error("port not open");
-                got = p->read(kReadSize);
+                got = readSettingAside(*p, kReadSize);
             }
         } catch (const std::exception& e) {
             QV_LOG_ERROR << e.what();
             setPrintLastError(false, 23, "printer disconnect!");
             return false;
         }
-        // Still under the lock: the pause question (and the print end after an error word) must
-        // follow the window's last row with no other thread's frame between.
+        // Still under the lock: the pause question, when the word asks for one, follows the
+        // window's last row with no other frame between.
         return judgeWindowWord(got, end, window.consoleError);
     }
 }
@@ -248,7 +253,8 @@ bool CqvPrinter::qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, 
     data.push_back(static_cast<uint8_t>(dotCounts));
     data.push_back(static_cast<uint8_t>(repeat));
     data.insert(data.end(), row, row + length);
-    return sendRowFrame(frameOf(0x85, data), rowIndex + repeat, {m_params.dataWindowTimeoutMs, 2, 0, false, false});
+    return sendRowFrame(frameOf(0x85, data), rowIndex + repeat, {m_params.dataWindowTimeoutMs, m_params.dataWindowReads,
+                                                                     m_params.dataWindowReadPauseMs, false, false});
 }
 
 bool CqvPrinter::qvSetBlankRow(int rowIndex, int count) {
@@ -366,7 +372,7 @@ bool CqvPrinter::sendUpdateStart(uint8_t command, const std::string& version) {
         setPrintLastError(false, 6, "qvSetUpdateFirmware timeout!");
         return false;
     }
-    if (r == 5) {
+    if (r == kSendNoSupport) {
         setPrintLastError(false, -3, "no support!");
         return false;
     }

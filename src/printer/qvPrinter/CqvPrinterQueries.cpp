@@ -163,11 +163,7 @@ bool CqvPrinter::getPrinterHighLevelInfo(std::string* text) {
 }
 
 bool CqvPrinter::getDensityScope(std::string* text) { return fixedDensityScope(text); }
-
 bool CqvPrinter::getSpeedScope(std::string* text) { return fixedSpeedScope(text); }
-
 bool CqvPrinter::getPrintMode(int* mode) { return reportModeOne(mode); }
-
 unsigned char* CqvPrinter::receiveData() { return receiveRawData(); }
-
 bool CqvPrinter::sendData(const unsigned char* data, int length) { return sendRawData(data, length); }

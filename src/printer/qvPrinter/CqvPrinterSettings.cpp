@@ -93,7 +93,7 @@ bool CqvPrinter::runRetrySetting(const RetrySetting& s, int value) {
     unsigned char reply[kReplySize];
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::memset(reply, 0, sizeof reply);
-        if (LastError::code() != 0) return false;
+        if (s.pendingStops && LastError::code() != 0) return false;
         logSentBytes("发送:", frame);
         const int r = qvPrintSendCommand(frame, reply, kReadSize, s.timeoutMs);
         logReceivedBytes(s.answerPrefix, reply);
@@ -108,7 +108,7 @@ bool CqvPrinter::runRetrySetting(const RetrySetting& s, int value) {
         }
         if (r == 5) {
             write(s.noSupportLog);
-            setPrintLastError(false, -3, "no support!");
+            setPrintLastError(false, s.noSupport.code, s.noSupport.text);
             return false;
         }
         if (s.answerCommand >= 0 && reply[2] != s.answerCommand) continue;

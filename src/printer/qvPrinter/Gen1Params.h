@@ -37,6 +37,8 @@ struct AckCommand {
     const char* finalLine;
     int timeoutMs = 50;    // port time-out of each try
     const char* startLog = nullptr;  // info line before the first try
+    // Status 0x0D ends the command: an RFID tag lies under the head but no EPC was written.
+    bool tagWithoutEpcStatus = false;
 };
 
 // A log line of either level (errorLevel picks "[ERROR]:"); null text: nothing.
@@ -72,6 +74,10 @@ struct RetrySetting {
     const char* exhaustedLog;  // log (error)
     int refuseCommand = -1;    // -1: status 0 of any answer refuses; else only of this command
     const char* rangeLog = nullptr;  // error log line written with the range record
+    Record noSupport = {-3, "no support!"};  // recorded for a no-support answer
+    // A pending last error ends the call before each try, the record kept. False: the try goes
+    // to the exchange, which refuses it, and the disconnect record replaces the pending one.
+    bool pendingStops = true;
 };
 
 // One setting of the single exchange: one try, a missing answer ends the call.
@@ -138,6 +144,10 @@ struct Params {
     // Version texts of more than four digits: padded to a multiple of four and the first two
     // bytes sent (else refused).
     bool longVersionTakesFirstBytes = false;
+    // Reads of the printer's word after a bitmap row that ends a 200-row window, and the pause
+    // after each empty one.
+    int dataWindowReads = 2;
+    int dataWindowReadPauseMs = 0;
 };
 
 // Milliseconds of the pause after a record covering `repeat` rows or `blank` blank rows.

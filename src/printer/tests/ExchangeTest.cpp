@@ -63,6 +63,10 @@ TEST_F(Exchange, AnswersAreJudged) {
     const Bytes lowVoltage = {0x55, 0x55, 0xDB, 0x01, 0x03, 0xD9, 0xAA, 0xAA};
     const Bytes noSupport = {0x55, 0x55, 0x00, 0x01, 0x00, 0x01, 0xAA, 0xAA};
     Bytes tailOfGood(good.begin() + 3, good.end());
+    // Data 0A AA A0 reads "0AAAA0" in hex; the read must go on until the real tail comes.
+    const Bytes tailLikeData = ScriptedPrinter::frame(0xE1, {0x0A, 0xAA, 0xA0});
+    const std::pair<Bytes, Bytes> withTailLikeData = {Bytes(tailLikeData.begin(), tailLikeData.begin() + 7),
+                                                      Bytes(tailLikeData.begin() + 7, tailLikeData.end())};
     const ExchangeCase cases[] = {
         {"normal reply", {{good}}, 0, 0, good},
         {"error frame after a good one", {{good}, {lowVoltage}}, 1, 3, good},
@@ -73,8 +77,10 @@ TEST_F(Exchange, AnswersAreJudged) {
         // Too short at first, the rest after the read time-out: found by the re-reads.
         {"split after two bytes", {{{0x55, 0x55}}, {Bytes(good.begin() + 2, good.end()), 30}}, 0, 0, good},
         {"split before the tail", {{Bytes(good.begin(), good.begin() + 3)}, {tailOfGood, 30}}, 0, 0, good},
-        // Markers that straddle byte borders in the hex text are no frame: judged as a plain answer.
-        {"markers across byte borders", {{{0x05, 0x55, 0x50, 0xAA, 0xAA}}}, 0, 0, {0x05, 0x55, 0x50, 0xAA}},
+        // Markers are bytes, not hex digits: 05 55 50 holds no head, 0A AA A0 no tail.
+        {"head across byte borders", {{{0x05, 0x55, 0x50, 0xAA, 0xAA}}}, 2, 0, {0, 0, 0, 0}},
+        {"tail across byte borders in the data", {{withTailLikeData.first}, {withTailLikeData.second, 30}}, 0, 0,
+         tailLikeData},
     };
     for (const auto& c : cases) {
         answerWith(c.answer);

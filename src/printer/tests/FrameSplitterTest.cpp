@@ -68,6 +68,34 @@ TEST(FrameSplitterTest, CutFrameCompletesOnTheNextCall) {
     EXPECT_TRUE(data.empty());
 }
 
+// Frames taken one at a time in arrival order: bytes that cannot begin a frame go, a frame that
+// has begun stays, and a head whose length byte claims more than the caller's largest frame is
+// not waited for.
+TEST(FrameSplitterTest, NextFrameInOrder) {
+    const Bytes bad = {0x55, 0x55, 0xE0, 0x01, 0x07, 0x00, 0xAA, 0xAA};  // wrong check byte
+    const struct {
+        const char* name;
+        Bytes data;
+        std::vector<Bytes> frames;
+        Bytes left;
+    } cases[] = {
+        {"noise, a frame, noise, a frame", join({{0x00, 0x55, 0x13}, kE3, {0xAA, 0x7F}, kE0}), {kE3, kE0}, {}},
+        {"a frame then a cut one", join({kE0, {0x55, 0x55, 0xE0, 0x01}}), {kE0}, {0x55, 0x55, 0xE0, 0x01}},
+        {"a lone head byte at the end stays", join({kE3, {0x55}}), {kE3}, {0x55}},
+        {"bad check byte skipped", join({bad, kE0}), {kE0}, {}},
+        {"a stray 55 before a head", join({{0x55}, kE0}), {kE0}, {}},
+        {"a length beyond the largest frame is not waited for", join({{0x55, 0x55, 0x55, 0xF0}, kE3}), {kE3}, {}},
+        {"noise only", {0x01, 0x02, 0xAA}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        Bytes data = c.data;
+        std::vector<Bytes> got;
+        while (auto f = takeNextFrame(&data, kHead, kTail, 32)) got.push_back(*f);
+        EXPECT_EQ(got, c.frames) << c.name;
+        EXPECT_EQ(data, c.left) << c.name;
+    }
+}
+
 TEST(FrameSplitterTest, HexDump) {
     const Bytes b = {0x55, 0x55, 0xE0, 0x02, 0x00, 0x01, 0xE3, 0xAA};
     EXPECT_EQ(hexDump(b.data(), 8), "0x55, 0x55, 0xe0, 0x02, 0x00, 0x01, 0xe3, 0xaa, \n");

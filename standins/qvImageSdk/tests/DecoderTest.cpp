@@ -16,6 +16,9 @@ TEST(Base64Decode, AcceptsTheFormsClientsSend) {
         {"TWFu", "Man"},         {"TWE=", "Ma"},          {"TWE", "Ma"},  // padding may be left out
         {"TQ==", "M"},           {"T W\r\nFu", "Man"},    {"", ""},
         {"data:image/png;base64,TWFu", "Man"},            {"-_8=", "\xfb\xff"},
+        // Whole quanta in a row, and quanta split by line breaks at any place.
+        {"TWFuTWFuTWE=", "ManManMa"},                     {"TW\nFuTWFu\nTQ", "ManManM"},
+        {"TWFu\r\nTWFu TWFu", "ManManMan"},
     };
     for (const auto& c : cases) {
         const std::vector<uint8_t> out = Base64::decode(c.text);
@@ -24,7 +27,8 @@ TEST(Base64Decode, AcceptsTheFormsClientsSend) {
 }
 
 TEST(Base64Decode, RefusesMalformedText) {
-    for (const char* text : {"TW=u", "T===", "TWFuT", "TWFu!", "=TWF", "data:image/png,TWFu", "TWE=x"}) {
+    for (const char* text : {"TW=u", "T===", "TWFuT", "TWFu!", "=TWF", "data:image/png,TWFu", "TWE=x", "TWE=TWFu",
+                             "TWFuTWFuTW!u"}) {
         try {
             Base64::decode(text);
             ADD_FAILURE() << text << " was accepted";

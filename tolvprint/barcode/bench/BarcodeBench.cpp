@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "BarcodeSymbol.h"
 #include "Pdf417.h"
 #include "QrCode.h"
+#include "tools/benchRatio/RatioReporter.h"
 
 using namespace tolv::barcode;
 
@@ -113,4 +116,15 @@ BENCHMARK_CAPTURE(zint, QR_v40_M, BARCODE_QRCODE, 2, 40, kQr40);
 BENCHMARK_CAPTURE(enginePdf417, PDF417_500bytes, kPdf);
 BENCHMARK_CAPTURE(zint, PDF417_500bytes, BARCODE_PDF417, -1, 0, kPdf);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    RatioReporter reporter;
+    RatioReporter::run(reporter, &argc, argv);
+    std::string line = "symbols/s against libzint:";
+    const char* names[] = {"Code128_20chars", "EAN13", "QR_v5_M", "QR_v20_M", "QR_v40_M", "PDF417_500bytes"};
+    const char* ours[] = {"engine1D", "engine1D", "engineQr", "engineQr", "engineQr", "enginePdf417"};
+    for (int i = 0; i < 6; ++i)
+        line += std::string(i ? ", " : " ") + names[i] + " " +
+                reporter.ratio(std::string(ours[i]) + "/" + names[i], std::string("zint/") + names[i], "items_per_second");
+    std::printf("%s\n", line.c_str());
+    return 0;
+}

@@ -204,6 +204,8 @@ TEST_F(SimOnPty, FaultsReplaceTheAnswer) {
     error.status = 3;  // low voltage
     SimFault stale = fault(SimFault::Kind::Stale);
     stale.bytes = hex("55 55 DB 01 02 D8 AA AA");
+    SimFault replace = fault(SimFault::Kind::Replace);
+    replace.bytes = hex("55 55 C2 01 07 C4 AA AA");
     const FaultCase cases[] = {
         {"error frame", error, kConnect, "55 55 DB 01 03 D9 AA AA"},
         {"no-support frame", fault(SimFault::Kind::NoSupport), kConnect, "55 55 00 01 C1 C0 AA AA"},
@@ -214,6 +216,7 @@ TEST_F(SimOnPty, FaultsReplaceTheAnswer) {
         {"stale bytes before the answer", stale, kConnect, "55 55 DB 01 02 D8 AA AA 55 55 C2 01 01 C2 AA AA"},
         {"stale default: an old page-start answer", fault(SimFault::Kind::Stale), kConnect,
          "55 55 04 01 01 04 AA AA 55 55 C2 01 01 C2 AA AA"},
+        {"bytes in place of the answer", replace, kConnect, "55 55 C2 01 07 C4 AA AA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,6 +302,17 @@ TEST(SimFaultText, Parse) {
         {"split:40:3:20", true, SimFault::Kind::Split, 0x40, 3, 20, ""},
         {"stale:any:1:55AA", true, SimFault::Kind::Stale, -1, 1, 0, "55 AA"},
         {"refuse:03", true, SimFault::Kind::Refuse, 0x03, 1, 0, ""},
+        {"pagestatus:7:3", true, SimFault::Kind::PageStatus, -1, 3, 7, ""},
+        {"statuslength:6", true, SimFault::Kind::StatusLength, -1, 1, 6, ""},
+        {"counter-jump:2", true, SimFault::Kind::CounterJump, -1, 1, 2, ""},
+        {"notready:40", true, SimFault::Kind::NotReady, -1, 40, 0, ""},
+        {"counter-stuck", true, SimFault::Kind::CounterStuck, -1, 1, 0, ""},
+        {"resend:200:3", true, SimFault::Kind::Resend, -1, 3, 0, ""},
+        {"pagestatus:256", false, {}, 0, 0, 0, ""},
+        {"notready", false, {}, 0, 0, 0, ""},
+        {"counter-stuck:1", false, {}, 0, 0, 0, ""},
+        {"resend:70000", false, {}, 0, 0, 0, ""},
+        {"answer:21:5:5555220102", true, SimFault::Kind::Replace, 0x21, 5, 0, "55 55 22 01 02"},
         {"boom", false, {}, 0, 0, 0, ""},
         {"error:0x100", false, {}, 0, 0, 0, ""},
         {"error:03:0", false, {}, 0, 0, 0, ""},
@@ -316,7 +330,9 @@ TEST(SimFaultText, Parse) {
         EXPECT_EQ(f->kind, c.kind);
         EXPECT_EQ(f->command ? int(*f->command) : -1, c.command);
         EXPECT_EQ(f->times, c.times);
-        EXPECT_EQ(c.kind == SimFault::Kind::Error ? int(f->status) : int(f->delayMs), c.arg);
+        const bool statusArg = c.kind == SimFault::Kind::Error || c.kind == SimFault::Kind::PageStatus ||
+                               c.kind == SimFault::Kind::StatusLength || c.kind == SimFault::Kind::CounterJump;
+        EXPECT_EQ(statusArg ? int(f->status) : int(f->delayMs), c.arg);
         EXPECT_EQ(f->bytes, hex(c.bytes));
     }
 }

@@ -9,23 +9,9 @@
 #include "printer/LanguageTable.h"
 
 namespace bsdk {
-namespace {
-template <class Part, class Base>
-Base* make(Printer* printer, PrinterLanguage language) {
-    return new Part(printer, language);
-}
-}  // namespace
 
-const LanguageRow kGvrALanguage = {
-    LANGUAGE_GvrA,
-    "GvrA",
-    [](Printer* printer) -> CommandMethord* { return new CommandMethordGvrA(printer); },
-    make<PrinterQueryGvrA, PrinterQuery>,
-    make<LabelEditGvrA, LabelEdit>,
-    make<PrinterControlGvrA, PrinterControl>,
-    make<LabelFormatGvrA, LabelFormat>,
-    make<ImageAndFontGvrA, ImageAndFont>,
-    make<PrinterConfigureGvrA, PrinterConfigure>,
-};
+const LanguageRow kGvrALanguage =
+    languageRow<CommandMethordGvrA, PrinterQueryGvrA, LabelEditGvrA, PrinterControlGvrA, LabelFormatGvrA, ImageAndFontGvrA,
+                PrinterConfigureGvrA>(LANGUAGE_GvrA, "GvrA");
 
 }  // namespace bsdk

@@ -1,3 +1,6 @@
 #include "languages/GvrA/ImageAndFontGvrA.h"
 
-ImageAndFontGvrA::ImageAndFontGvrA(Printer* printer, PrinterLanguage language) : ImageAndFontLanguage(printer, language, "ImageAndFontGvrA") {}
+// What GvrA does differently from the other languages in downloads.
+ImageAndFontGvrA::ImageAndFontGvrA(Printer* printer, PrinterLanguage language)
+    : ImageAndFontLanguage(printer, language, "ImageAndFontGvrA",
+                           {.refused = ImageFontTraits::TTF | ImageFontTraits::Image}) {}

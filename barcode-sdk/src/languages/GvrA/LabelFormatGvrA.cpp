@@ -1,3 +1,6 @@
 #include "languages/GvrA/LabelFormatGvrA.h"
 
-LabelFormatGvrA::LabelFormatGvrA(Printer* printer, PrinterLanguage language) : LabelFormatLanguage(printer, language, "LabelFormatGvrA") {}
+// What GvrA does differently from the other languages in stored formats.
+LabelFormatGvrA::LabelFormatGvrA(Printer* printer, PrinterLanguage language)
+    : LabelFormatLanguage(printer, language, "LabelFormatGvrA",
+                          {.refused = true}) {}

@@ -1,3 +1,4 @@
 #include "languages/GvrA/PrinterControlGvrA.h"
 
-PrinterControlGvrA::PrinterControlGvrA(Printer* printer, PrinterLanguage language) : PrinterControlLanguage(printer, language, "PrinterControlGvrA", PartBinding::QUIET_GETTER) {}
+PrinterControlGvrA::PrinterControlGvrA(Printer* printer, PrinterLanguage language)
+    : PrinterControlLanguage(printer, language, "PrinterControlGvrA") {}

@@ -9,23 +9,9 @@
 #include "printer/LanguageTable.h"
 
 namespace bsdk {
-namespace {
-template <class Part, class Base>
-Base* make(Printer* printer, PrinterLanguage language) {
-    return new Part(printer, language);
-}
-}  // namespace
 
-const LanguageRow kGvrCLanguage = {
-    LANGUAGE_GvrC,
-    "GvrC",
-    [](Printer* printer) -> CommandMethord* { return new CommandMethordGvrC(printer); },
-    make<PrinterQueryGvrC, PrinterQuery>,
-    make<LabelEditGvrC, LabelEdit>,
-    make<PrinterControlGvrC, PrinterControl>,
-    make<LabelFormatGvrC, LabelFormat>,
-    make<ImageAndFontGvrC, ImageAndFont>,
-    make<PrinterConfigureGvrC, PrinterConfigure>,
-};
+const LanguageRow kGvrCLanguage =
+    languageRow<CommandMethordGvrC, PrinterQueryGvrC, LabelEditGvrC, PrinterControlGvrC, LabelFormatGvrC, ImageAndFontGvrC,
+                PrinterConfigureGvrC>(LANGUAGE_GvrC, "GvrC");
 
 }  // namespace bsdk

@@ -1,3 +1,5 @@
 #include "languages/GvrC/LabelFormatGvrC.h"
 
-LabelFormatGvrC::LabelFormatGvrC(Printer* printer, PrinterLanguage language) : LabelFormatLanguage(printer, language, "LabelFormatGvrC") {}
+// GvrC has every operation of the stored formats part, as the shared code does it.
+LabelFormatGvrC::LabelFormatGvrC(Printer* printer, PrinterLanguage language)
+    : LabelFormatLanguage(printer, language, "LabelFormatGvrC", {}) {}

@@ -1,3 +1,4 @@
 #include "languages/GvrC/PrinterControlGvrC.h"
 
-PrinterControlGvrC::PrinterControlGvrC(Printer* printer, PrinterLanguage language) : PrinterControlLanguage(printer, language, "PrinterControlGvrC", PartBinding::QUIET_GETTER) {}
+PrinterControlGvrC::PrinterControlGvrC(Printer* printer, PrinterLanguage language)
+    : PrinterControlLanguage(printer, language, "PrinterControlGvrC", /*refusesCut=*/true) {}

@@ -1,3 +1,6 @@
 #include "languages/GvrC/PrinterQueryGvrC.h"
 
-PrinterQueryGvrC::PrinterQueryGvrC(Printer* printer, PrinterLanguage language) : PrinterQueryLanguage(printer, language, "PrinterQueryGvrC") {}
+// What GvrC does differently from the other languages in queries.
+PrinterQueryGvrC::PrinterQueryGvrC(Printer* printer, PrinterLanguage language)
+    : PrinterQueryLanguage(printer, language, "PrinterQueryGvrC",
+                           {.refused = QueryTraits::FormatContent | QueryTraits::Counters}) {}

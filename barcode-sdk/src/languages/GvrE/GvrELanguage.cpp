@@ -9,23 +9,9 @@
 #include "printer/LanguageTable.h"
 
 namespace bsdk {
-namespace {
-template <class Part, class Base>
-Base* make(Printer* printer, PrinterLanguage language) {
-    return new Part(printer, language);
-}
-}  // namespace
 
-const LanguageRow kGvrELanguage = {
-    LANGUAGE_GvrE,
-    "GvrE",
-    [](Printer* printer) -> CommandMethord* { return new CommandMethordGvrE(printer); },
-    make<PrinterQueryGvrE, PrinterQuery>,
-    make<LabelEditGvrE, LabelEdit>,
-    make<PrinterControlGvrE, PrinterControl>,
-    make<LabelFormatGvrE, LabelFormat>,
-    make<ImageAndFontGvrE, ImageAndFont>,
-    make<PrinterConfigureGvrE, PrinterConfigure>,
-};
+const LanguageRow kGvrELanguage =
+    languageRow<CommandMethordGvrE, PrinterQueryGvrE, LabelEditGvrE, PrinterControlGvrE, LabelFormatGvrE, ImageAndFontGvrE,
+                PrinterConfigureGvrE>(LANGUAGE_GvrE, "GvrE");
 
 }  // namespace bsdk

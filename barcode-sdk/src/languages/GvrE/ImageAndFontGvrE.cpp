@@ -1,3 +1,6 @@
 #include "languages/GvrE/ImageAndFontGvrE.h"
 
-ImageAndFontGvrE::ImageAndFontGvrE(Printer* printer, PrinterLanguage language) : ImageAndFontLanguage(printer, language, "ImageAndFontGvrE") {}
+// What GvrE does differently from the other languages in downloads.
+ImageAndFontGvrE::ImageAndFontGvrE(Printer* printer, PrinterLanguage language)
+    : ImageAndFontLanguage(printer, language, "ImageAndFontGvrE",
+                           {.refused = ImageFontTraits::TTF | ImageFontTraits::Image | ImageFontTraits::BMP}) {}

@@ -1,3 +1,7 @@
 #include "languages/GvrE/LabelEditGvrE.h"
 
-LabelEditGvrE::LabelEditGvrE(Printer* printer, PrinterLanguage language) : LabelEditLanguage(printer, language, "LabelEditGvrE") {}
+// What GvrE does differently from the other languages in label editing.
+LabelEditGvrE::LabelEditGvrE(Printer* printer, PrinterLanguage language)
+    : LabelEditLanguage(printer, language, "LabelEditGvrE",
+                        {.refused = LabelEditTraits::EndFormat | LabelEditTraits::Ellipse | LabelEditTraits::EnglishFont,
+                         .inkIsOne = false}) {}

@@ -1,3 +1,5 @@
 #include "languages/GvrE/LabelFormatGvrE.h"
 
-LabelFormatGvrE::LabelFormatGvrE(Printer* printer, PrinterLanguage language) : LabelFormatLanguage(printer, language, "LabelFormatGvrE") {}
+// GvrE has every operation of the stored formats part, as the shared code does it.
+LabelFormatGvrE::LabelFormatGvrE(Printer* printer, PrinterLanguage language)
+    : LabelFormatLanguage(printer, language, "LabelFormatGvrE", {}) {}

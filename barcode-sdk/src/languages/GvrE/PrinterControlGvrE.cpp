@@ -1,3 +1,4 @@
 #include "languages/GvrE/PrinterControlGvrE.h"
 
-PrinterControlGvrE::PrinterControlGvrE(Printer* printer, PrinterLanguage language) : PrinterControlLanguage(printer, language, "PrinterControlGvrE", PartBinding::QUIET_GETTER) {}
+PrinterControlGvrE::PrinterControlGvrE(Printer* printer, PrinterLanguage language)
+    : PrinterControlLanguage(printer, language, "PrinterControlGvrE") {}

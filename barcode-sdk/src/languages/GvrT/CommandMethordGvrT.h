@@ -1,5 +1,5 @@
 #pragma once
-#include "builder/CommandMethordLanguage.h"
+#include "valdric/CommandMethordLanguage.h"
 
 // The command builder of the GvrT language.
 class CommandMethordGvrT : public CommandMethordLanguage {

@@ -9,23 +9,9 @@
 #include "printer/LanguageTable.h"
 
 namespace bsdk {
-namespace {
-template <class Part, class Base>
-Base* make(Printer* printer, PrinterLanguage language) {
-    return new Part(printer, language);
-}
-}  // namespace
 
-const LanguageRow kGvrTLanguage = {
-    LANGUAGE_GvrT,
-    "GvrT",
-    [](Printer* printer) -> CommandMethord* { return new CommandMethordGvrT(printer); },
-    make<PrinterQueryGvrT, PrinterQuery>,
-    make<LabelEditGvrT, LabelEdit>,
-    make<PrinterControlGvrT, PrinterControl>,
-    make<LabelFormatGvrT, LabelFormat>,
-    make<ImageAndFontGvrT, ImageAndFont>,
-    make<PrinterConfigureGvrT, PrinterConfigure>,
-};
+const LanguageRow kGvrTLanguage =
+    languageRow<CommandMethordGvrT, PrinterQueryGvrT, LabelEditGvrT, PrinterControlGvrT, LabelFormatGvrT, ImageAndFontGvrT,
+                PrinterConfigureGvrT>(LANGUAGE_GvrT, "GvrT");
 
 }  // namespace bsdk

@@ -1,3 +1,6 @@
 #include "languages/GvrT/LabelFormatGvrT.h"
 
-LabelFormatGvrT::LabelFormatGvrT(Printer* printer, PrinterLanguage language) : LabelFormatLanguage(printer, language, "LabelFormatGvrT") {}
+// What GvrT does differently from the other languages in stored formats.
+LabelFormatGvrT::LabelFormatGvrT(Printer* printer, PrinterLanguage language)
+    : LabelFormatLanguage(printer, language, "LabelFormatGvrT",
+                          {.refused = true}) {}

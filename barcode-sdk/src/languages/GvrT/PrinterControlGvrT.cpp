@@ -1,3 +1,4 @@
 #include "languages/GvrT/PrinterControlGvrT.h"
 
-PrinterControlGvrT::PrinterControlGvrT(Printer* printer, PrinterLanguage language) : PrinterControlLanguage(printer, language, "PrinterControlGvrT", PartBinding::QUIET_GETTER) {}
+PrinterControlGvrT::PrinterControlGvrT(Printer* printer, PrinterLanguage language)
+    : PrinterControlLanguage(printer, language, "PrinterControlGvrT") {}

@@ -9,23 +9,9 @@
 #include "printer/LanguageTable.h"
 
 namespace bsdk {
-namespace {
-template <class Part, class Base>
-Base* make(Printer* printer, PrinterLanguage language) {
-    return new Part(printer, language);
-}
-}  // namespace
 
-const LanguageRow kGvrZLanguage = {
-    LANGUAGE_GvrZ,
-    "GvrZ",
-    [](Printer* printer) -> CommandMethord* { return new CommandMethordGvrZ(printer); },
-    make<PrinterQueryGvrZ, PrinterQuery>,
-    make<LabelEditGvrZ, LabelEdit>,
-    make<PrinterControlGvrZ, PrinterControl>,
-    make<LabelFormatGvrZ, LabelFormat>,
-    make<ImageAndFontGvrZ, ImageAndFont>,
-    make<PrinterConfigureGvrZ, PrinterConfigure>,
-};
+const LanguageRow kGvrZLanguage =
+    languageRow<CommandMethordGvrZ, PrinterQueryGvrZ, LabelEditGvrZ, PrinterControlGvrZ, LabelFormatGvrZ, ImageAndFontGvrZ,
+                PrinterConfigureGvrZ>(LANGUAGE_GvrZ, "GvrZ");
 
 }  // namespace bsdk

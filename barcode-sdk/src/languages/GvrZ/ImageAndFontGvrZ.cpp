@@ -1,3 +1,6 @@
 #include "languages/GvrZ/ImageAndFontGvrZ.h"
 
-ImageAndFontGvrZ::ImageAndFontGvrZ(Printer* printer, PrinterLanguage language) : ImageAndFontLanguage(printer, language, "ImageAndFontGvrZ") {}
+// What GvrZ does differently from the other languages in downloads.
+ImageAndFontGvrZ::ImageAndFontGvrZ(Printer* printer, PrinterLanguage language)
+    : ImageAndFontLanguage(printer, language, "ImageAndFontGvrZ",
+                           {.refused = ImageFontTraits::PCX}) {}

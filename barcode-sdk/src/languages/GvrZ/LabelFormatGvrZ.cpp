@@ -1,3 +1,6 @@
 #include "languages/GvrZ/LabelFormatGvrZ.h"
 
-LabelFormatGvrZ::LabelFormatGvrZ(Printer* printer, PrinterLanguage language) : LabelFormatLanguage(printer, language, "LabelFormatGvrZ") {}
+// What GvrZ does differently from the other languages in stored formats.
+LabelFormatGvrZ::LabelFormatGvrZ(Printer* printer, PrinterLanguage language)
+    : LabelFormatLanguage(printer, language, "LabelFormatGvrZ",
+                          {.formatExtension = true}) {}

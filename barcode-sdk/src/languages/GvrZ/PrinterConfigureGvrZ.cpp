@@ -1,3 +1,5 @@
 #include "languages/GvrZ/PrinterConfigureGvrZ.h"
 
-PrinterConfigureGvrZ::PrinterConfigureGvrZ(Printer* printer, PrinterLanguage language) : PrinterConfigureLanguage(printer, language, "PrinterConfigureGvrZ") {}
+// GvrZ has every operation of the configuration part, as the shared code does it.
+PrinterConfigureGvrZ::PrinterConfigureGvrZ(Printer* printer, PrinterLanguage language)
+    : PrinterConfigureLanguage(printer, language, "PrinterConfigureGvrZ", {}) {}

@@ -1,3 +1,4 @@
 #include "languages/GvrZ/PrinterControlGvrZ.h"
 
-PrinterControlGvrZ::PrinterControlGvrZ(Printer* printer, PrinterLanguage language) : PrinterControlLanguage(printer, language, "PrinterControlGvrZ", PartBinding::QUIET_GETTER) {}
+PrinterControlGvrZ::PrinterControlGvrZ(Printer* printer, PrinterLanguage language)
+    : PrinterControlLanguage(printer, language, "PrinterControlGvrZ") {}

@@ -1,3 +1,8 @@
 #include "languages/GvrZ/PrinterQueryGvrZ.h"
 
-PrinterQueryGvrZ::PrinterQueryGvrZ(Printer* printer, PrinterLanguage language) : PrinterQueryLanguage(printer, language, "PrinterQueryGvrZ") {}
+// What GvrZ does differently from the other languages in queries.
+PrinterQueryGvrZ::PrinterQueryGvrZ(Printer* printer, PrinterLanguage language)
+    : PrinterQueryLanguage(printer, language, "PrinterQueryGvrZ",
+                           {.formatNames = QueryTraits::DropExtension,
+                            .extendedStatus = true,
+                            .formatExtension = true}) {}

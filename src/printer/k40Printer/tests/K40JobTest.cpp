@@ -34,7 +34,9 @@ void copiesArriveWhole(Bench& b, bool pauseOnlyWhenAsked, const std::function<vo
     EXPECT_TRUE(b.sim->problems().empty()) << (b.sim->problems().empty() ? "" : b.sim->problems().front());
     EXPECT_EQ(b.sent(0x01), 1u);  // one print start for the job's two pages
     EXPECT_EQ(b.sent(0x03), 4u);
-    if (pauseOnlyWhenAsked) EXPECT_EQ(b.sent(0x86), 8u);  // marks 200 and 400 of each copy
+    if (pauseOnlyWhenAsked) {
+        EXPECT_EQ(b.sent(0x86), 8u);  // marks 200 and 400 of each copy
+    }
     std::vector<int> pages, copies;
     std::vector<double> lengths;
     std::vector<std::string> epc;
@@ -162,7 +164,8 @@ TEST_F(K40Bench, UnplugMidPage) {
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(3, 50, ""); });
-    // The second page under way means the first copy's end was answered and counted.
+    // The second copy starts only once the first is confirmed, so at least one has been
+    // counted when the line goes.
     ASSERT_TRUE(sim->waitForPages(2, 5000));
     sim->stop();
     worker.join();

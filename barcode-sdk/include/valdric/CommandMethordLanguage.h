@@ -2,18 +2,19 @@
 // sent) to every operation. The language builders derive from it and override what they send.
 #pragma once
 #include "valdric/CommandMethord.h"
+#include "valdric/SdkExport.h"
 
-class CommandMethordLanguage : public CommandMethord {
+class VALDRIC_API CommandMethordLanguage : public CommandMethord {
 public:
     CommandMethordLanguage(Printer* printer, PrinterLanguage language);
 
     int cmdGetPrinterStatus(tagPrinterStatus* status) override;
     int cmdGetPrinterStatusEX(tagPrinterStatus* status) override;
     int cmdGetPrinterLanguage() override;
-    int cmdGetFormatFileName(char* destination, unsigned int* count, unsigned int* bytes) override;
-    int cmdGetFormatFileContent(const char* name, char* destination, unsigned int* length, unsigned int* bytes) override;
-    int cmdGetImageFileName(char* destination, unsigned int* count, unsigned int* bytes) override;
-    int cmdGetFontFileName(char* destination, unsigned int* count, unsigned int* bytes) override;
+    int cmdGetFormatFileName(char* destination, unsigned int capacity, unsigned int* count, unsigned int* bytes) override;
+    int cmdGetFormatFileContent(const char* name, char* destination, unsigned int capacity, unsigned int* length, unsigned int* bytes) override;
+    int cmdGetImageFileName(char* destination, unsigned int capacity, unsigned int* count, unsigned int* bytes) override;
+    int cmdGetFontFileName(char* destination, unsigned int capacity, unsigned int* count, unsigned int* bytes) override;
     int cmdGetRemainingMemory(unsigned int* first, unsigned int* second) override;
     int cmdGetPrinterName(char* buffer, unsigned int size) override;
     int cmdGetPrintSpeed() override;

@@ -1,0 +1,39 @@
+#include "GvrZRig.h"
+
+namespace bsdktest {
+
+GvrZRig::GvrZRig(PrinterLanguage language) : m_profile(std::make_shared<bpeer::GvrZProfile>()) {
+    m_endpoint = m_peer.listenTcp(0);
+    m_peer.setProfile(m_profile);
+    m_peer.start();
+    tagPortInfo r = netRecord("127.0.0.1", m_peer.tcpPort(m_endpoint));
+    m_connection = std::make_unique<ConnectionNet>(&r.info.net);
+    m_connection->connect(nullptr);
+    m_connection->setReadTimeout(1000);
+    m_factory = std::make_unique<FactoryPrinter>();
+    m_printer = m_factory->createPrinter(m_connection.get(), language);
+    m_builder = SingletonCommandMethord::findOrCreate(m_printer, language);
+}
+
+GvrZRig::~GvrZRig() {
+    SingletonCommandMethord::release(m_printer);
+    m_factory.reset();
+    m_peer.stop();
+}
+
+std::string GvrZRig::sent(size_t atLeast) {
+    m_peer.waitForBytes(m_endpoint, atLeast, 5000);
+    return m_peer.bytes(m_endpoint);
+}
+
+std::string GvrZRig::sentOnce(const std::string& text) {
+    m_peer.waitForText(m_endpoint, text, 5000);
+    return m_peer.bytes(m_endpoint);
+}
+
+void GvrZRig::clear() {
+    m_peer.clearRecords();
+    m_profile->clear();
+}
+
+}  // namespace bsdktest

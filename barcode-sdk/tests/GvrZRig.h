@@ -1,0 +1,40 @@
+// A GvrZ printer for the tests: the peer on 127.0.0.1 with the GvrZ profile, a connected
+// network connection, a GvrZ printer from the factory and its builder.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "SdkRig.h"
+#include "tools/barcodePrinterPeer/GvrZProfile.h"
+
+namespace bsdktest {
+
+class GvrZRig {
+public:
+    explicit GvrZRig(PrinterLanguage language = LANGUAGE_GvrZ);
+    ~GvrZRig();
+
+    bpeer::BarcodePrinterPeer& peer() { return m_peer; }
+    bpeer::GvrZProfile& profile() { return *m_profile; }
+    Printer* printer() { return m_printer; }
+    CommandMethord* builder() { return m_builder; }
+    Connection* connection() { return m_connection.get(); }
+    LabelFormat* format() { return m_printer->getLabelFormat(); }
+
+    // Everything the printer received since the last clear, once at least n bytes (or text) came.
+    std::string sent(size_t atLeast = 0);
+    std::string sentOnce(const std::string& text);
+    void clear();
+
+private:
+    LibraryFolder m_folder;
+    bpeer::BarcodePrinterPeer m_peer;
+    std::shared_ptr<bpeer::GvrZProfile> m_profile;
+    int m_endpoint = -1;
+    std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<FactoryPrinter> m_factory;
+    Printer* m_printer = nullptr;
+    CommandMethord* m_builder = nullptr;
+};
+
+}  // namespace bsdktest

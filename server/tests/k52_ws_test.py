@@ -1,0 +1,259 @@
+"""The K52 family end to end: the running qvPrinter with the built library, a simulated K52U of
+the first generation (the simulator program on a pseudo-terminal) and a WebSocket client. The
+printer is listed with its serial number and selected; its settings are set and read back; its
+cover, power, paper and RFID reader each announce their change; its tag records and consumable
+record reach the client. Its pages print once each with their copy count and EPC, every copy the
+printer reports reaches the client with that label's EPC, and a stop ends the copies under way.
+"""
+import asyncio
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from server_ws_test import BIN, Server, Simulator, connect, recv, reply_to, request
+from print_e2e_test import Client, ack, notice_of, page_request, picture, read_pbm
+from print_e2e_test import request as print_request
+
+COM = 39
+NAME = "K52U_123456789a"
+REPORT_KEYS = ("capStatus", "paperStatus", "power", "rfidStatus")
+
+
+def status_notice(callback, key, value, report):
+    return {"apiName": "getPrinterHighLevelInfo",
+            "resultAck": {"callback": {"name": callback, key: value}, "errorCode": 0,
+                          "info": dict(zip(REPORT_KEYS, report)), "result": True}}
+
+
+# (callback, callback key, report key) of each status value, in the order the heartbeat checks them.
+WATCHES = [("onCoverStatusChange", "coverStatus", "capStatus"),
+           ("onElectricityChange", "powerLever", "power"),
+           ("onPaperStatusChange", "paperStatus", "paperStatus"),
+           ("onConsumablesRfidReadStatusChange", "consumableRfidReadStatus", "rfidStatus")]
+
+
+def notice_for(report_key, report):
+    for callback, key, rkey in WATCHES:
+        if rkey == report_key:
+            return status_notice(callback, key, report[REPORT_KEYS.index(rkey)], report)
+    raise KeyError(report_key)
+
+
+def online():
+    return {"apiName": "printStatus",
+            "resultAck": {"errorCode": 0, "info": "", "online": "online", "onlinePrinter": {NAME: str(COM)},
+                          "result": 0}}
+
+
+class K52EndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="qvk52_")
+        self.port_map = os.path.join(self.folder, "ports")
+        self.sim = Simulator(self.port_map, COM, "K52U")
+        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.1"}).wait_listening()
+
+    def tearDown(self):
+        self.sim.stop()
+        self.server.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    async def notices(self, ws, count, timeout=10.0):
+        """The next `count` heartbeat notices, parsed; replies in between are passed over."""
+        got = []
+        end = time.time() + timeout
+        while len(got) < count and time.time() < end:
+            text = await recv(ws, end - time.time(), notices=True)
+            if text is None:
+                break
+            if text.startswith("{\n"):
+                got.append(json.loads(text))
+        return got
+
+    async def ask(self, ws, api_name, parameter=None):
+        await ws.send(request(api_name, parameter))
+        text = await reply_to(ws, api_name)
+        return json.loads(text)["resultAck"] if text else None
+
+    def test_listed_selected_and_every_status_change_announced(self):
+        # cover, paper, power, RFID as the report orders them
+        start = (0, 0, 80, 0)
+        changes = [("capStatus", "set capStatus 1", (1, 0, 80, 0)),
+                   ("power", "set power 30", (1, 0, 30, 0)),
+                   ("paperStatus", "set paperStatus 2", (1, 2, 30, 0)),
+                   ("rfidStatus", "set rfidStatus 1", (1, 2, 30, 1))]
+
+        async def run():
+            steps = []
+            async with connect(self.server) as ws:
+                first = [online()] + [notice_for(rkey, start) for _, _, rkey in WATCHES]
+                steps.append(("first beat", await self.notices(ws, 5), first))
+                steps.append(("selected", await self.ask(ws, "getConnectPrinter"),
+                              {"errorCode": 0, "info": json.dumps({"name": "K52U", "port": COM},
+                                                                 separators=(",", ":")) + "\n", "result": "true"}))
+                for key, line, report in changes:
+                    self.assertEqual(self.sim.control(line), "ok")
+                    steps.append((line, await self.notices(ws, 1), [notice_for(key, report)]))
+            return steps
+        for what, got, expected in asyncio.run(run()):
+            self.assertEqual(got, expected, what)
+
+    def test_settings_set_and_read_back(self):
+        cases = [
+            ("setPrintDensity", {"nDensity": 4}, {"errorCode": 0, "info": "set density ok!", "result": 0}),
+            ("getPrintDensity", None, {"errorCode": 0, "info": 4, "result": 4}),
+            ("setPrintLabelType", {"nType": 5}, {"errorCode": 0, "info": "set print lable ok!", "result": 0}),
+            ("getPrintLabelType", None, {"errorCode": 0, "info": 5, "result": 5}),
+            ("setPrintLabelType", {"nType": 3}, {"errorCode": -3, "info": "no support by printer!", "result": -1}),
+            ("setPrintMode", {"nType": 2}, {"errorCode": 0, "info": "set print mode ok!", "result": 0}),
+            ("getPrintMode", None, {"errorCode": 0, "info": "getPrintMode ok!", "result": 2}),
+            ("setPrintMode", {"nType": 3}, {"errorCode": -3, "info": "set print mode no support!", "result": -1}),
+            ("setPrintPaper", {"nType": 3}, {"errorCode": 0, "info": "set paper ok!", "result": 0}),
+            ("setPrintPaper", {"nType": 6},
+             {"errorCode": -3, "info": "error setPrintPaper scope(1~5)!!", "result": -1}),
+            ("setPrinterAutoShutDownTime", {"nType": 2}, {"errorCode": 0, "info": "set shutdown time ok!", "result": 0}),
+            ("getPrinterAutoShutDownTime", None, {"errorCode": 0, "info": "get auto shutdown time ok!", "result": 2}),
+            ("setPrinterLanguageType", {"nType": 1},
+             {"errorCode": 0, "info": "set printer language type ok!", "result": 0}),
+            ("getPrinterLanguageType", None, {"errorCode": 0, "info": "get language type success!", "result": 1}),
+            ("getPrinterSn", None, {"errorCode": 0, "info": "get sn success!", "result": "123456789a"}),
+            ("setPrinterReset", None, {"errorCode": 0, "info": "reset printer ok!", "result": 0}),
+            ("getPrintDensity", None, {"errorCode": 0, "info": 3, "result": 3}),
+        ]
+
+        async def run():
+            got = []
+            async with connect(self.server) as ws:
+                await self.notices(ws, 5)
+                for api_name, parameter, _ in cases:
+                    got.append(await self.ask(ws, api_name, parameter))
+            return got
+        for (api_name, parameter, expected), got in zip(cases, asyncio.run(run())):
+            self.assertEqual(got, expected, "%s %s" % (api_name, parameter))
+
+    def test_tag_records_and_consumable_record(self):
+        self.assertEqual(self.sim.control("set tags 2"), "ok")
+
+        async def run():
+            async with connect(self.server) as ws:
+                await self.notices(ws, 5)
+                return await self.ask(ws, "getPrinterTagID"), await self.ask(ws, "getConsumablesRfidInfo")
+        tags, rfid = asyncio.run(run())
+        self.assertEqual((tags["errorCode"], tags["info"]), (0, "get tag id success!"))
+        self.assertEqual(json.loads(tags["result"]),
+                         {"IdNumber": 2, "parameter": [
+                             {"UUID": "1011121314151617", "qestrictionNumber": 1001, "usedNumber": 10},
+                             {"UUID": "2021222324252627", "qestrictionNumber": 1002, "usedNumber": 20}]})
+        # The family reports its consumable counts times ten.
+        self.assertEqual(rfid, {"RFID_UUID": "0123456789abcdef", "RFID_BARCODE": "BC123",
+                                "RFID_BATCH_SERIAL_NUMBER": "LOT7", "RFID_ALL_PAPER_METRES": 5000,
+                                "RFID_USED_PAPER_METRES": 120, "RFID_CONSUMABLES_TYPE": "3",
+                                "errorCode": 0, "info": "get rfid information success!", "result": 0})
+
+
+EPCS = ("E20011223344556677889900", "E200112233445566778899FF")
+
+
+def epc_page(rows, copies, epc):
+    doc = json.loads(page_request(rows, copies))
+    doc["parameter"]["printerImageProcessingInfo"]["epc"] = epc
+    return json.dumps(doc)
+
+
+class K52PrintEndToEnd(unittest.TestCase):
+    """Pages on a simulated K52U that prints the copies itself and reports each one."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="qvk52p_")
+        self.port_map = os.path.join(self.folder, "ports")
+        self.pages_dir = os.path.join(self.folder, "pages")
+        os.mkdir(self.pages_dir)
+        self.sim_out = open(os.path.join(self.folder, "sim.log"), "wb")
+        self.sim = subprocess.Popen(
+            [os.path.join(BIN, "qvPrinterSim"), "--com", str(COM), "--model", "K52U", "--port-map", self.port_map,
+             "--pages", self.pages_dir, "--copy-interval", "400"],
+            stdin=subprocess.PIPE, stdout=self.sim_out, stderr=subprocess.STDOUT,
+            env=dict(os.environ, QV_TIME_SCALE="0.25"))
+        end = time.time() + 10
+        while time.time() < end and not os.path.exists(self.port_map):
+            time.sleep(0.02)
+        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.25"}).wait_listening()
+
+    def tearDown(self):
+        self.sim.stdin.close()
+        self.sim.terminate()
+        self.sim.wait(10)
+        self.sim_out.close()
+        self.server.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def pages(self, count, timeout=20):
+        end = time.time() + timeout
+        while True:
+            names = sorted((n for n in os.listdir(self.pages_dir) if n.endswith(".pbm")),
+                           key=lambda n: int(n[5:-4]))
+            if len(names) >= count or time.time() > end:
+                return [read_pbm(os.path.join(self.pages_dir, n)) for n in names]
+            time.sleep(0.05)
+
+    async def start_job(self, client, count):
+        start = len(client.texts)
+        await client.send(print_request("startJob", count=count, printDensity=3, printLabelType=1, printMode=1))
+        reply = await client.until(lambda d: d.get("apiName") == "startJob", since=start)
+        self.assertEqual(ack(reply)["info"], "startJob ok!", reply)
+
+    def run_client(self, body):
+        async def run():
+            async with connect(self.server) as ws:
+                client = Client(ws)
+                listed = await client.ask(print_request("getAllPrinters"), "getAllPrinters")
+                self.assertEqual(json.loads(ack(listed)["info"]), {NAME: str(COM)})
+                reply = await client.ask(print_request("selectPrinter", printerName=NAME, port=COM), "selectPrinter")
+                self.assertTrue(ack(reply)["result"], reply)
+                return await body(client)
+        return asyncio.run(run())
+
+    def test_pages_with_their_epcs_a_stop_while_copies_print_and_a_new_job(self):
+        pictures = [picture(1), picture(2)]
+
+        async def body(client):
+            await self.start_job(client, 6)
+            for rows, epc in zip(pictures, EPCS):
+                reply = await client.ask(epc_page(rows, 3, epc), "commitJob")
+                self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
+            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (2, 3)))
+            reply = await client.ask(print_request("endJob"), "endJob")
+            self.assertEqual(ack(reply)["info"], "endJob ok!")
+            first = [(notice_of(d), d["resultAck"]["onPrintEPCCodeCompleted"]) for d in client.docs() if notice_of(d)]
+
+            # Ten copies, stopped once the first is reported: the copies under way still arrive.
+            await self.start_job(client, 10)
+            since = len(client.texts)
+            await client.ask(epc_page(pictures[0], 10, EPCS[0]), "commitJob")
+            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (1, 1), since=since))
+            reply = await client.ask(print_request("stopPrint"), "stopPrint")
+            self.assertEqual((ack(reply)["result"], ack(reply)["info"]), ("true", "stop success"), reply)
+
+            # A new job prints from its first page.
+            await self.start_job(client, 1)
+            since = len(client.texts)
+            await client.ask(epc_page(pictures[1], 1, EPCS[1]), "commitJob")
+            last = await client.until(lambda d: notice_of(d) == (1, 1), since=since)
+            self.assertIsNotNone(last)
+            self.assertEqual(last["resultAck"]["onPrintEPCCodeCompleted"], EPCS[1].upper())
+            return first
+        first = self.run_client(body)
+        self.assertEqual(first, [((page, copy), EPCS[page - 1].upper()) for page in (1, 2) for copy in (1, 2, 3)])
+        pages = self.pages(4)
+        # One rebuilt page per commit; the same picture gives the same page.
+        self.assertEqual(len(pages), 4)
+        self.assertEqual(pages[0], pages[2])
+        self.assertEqual(pages[1], pages[3])
+        self.assertNotEqual(pages[0], pages[1])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

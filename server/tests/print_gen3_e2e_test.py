@@ -1,0 +1,271 @@
+"""Third-generation printers end to end: a WebSocket client on loopback, the running qvPrinter,
+the built printer library and the simulator program speaking protocol generation 3.
+
+The printer paces the job: each copy reaches the client as the printer counts it. Each test
+starts its own simulator and server; waits are shortened with QV_TIME_SCALE.
+"""
+import asyncio
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from print_e2e_test import (TIME_SCALE, Client, ack, notice_of, page_request, picture,  # noqa: E402
+                            read_pbm, request)
+from server_ws_test import BIN, Server, connect  # noqa: E402
+
+
+class Gen3Simulator:
+    """qvPrinterSim as a generation-3 printer on COM7; pages land in pages_dir, control lines
+    go to its standard input."""
+
+    def __init__(self, root, model="K40", copy_ms=120, faults=()):
+        self.port_map = os.path.join(root, "ports")
+        self.pages_dir = tempfile.mkdtemp(prefix="pages_", dir=root)
+        self.out_path = os.path.join(self.pages_dir, "simulator.log")
+        args = [os.path.join(BIN, "qvPrinterSim"), "--com", "7", "--model", model, "--protocol", "3",
+                "--copy-ms", str(copy_ms), "--port-map", self.port_map, "--pages", self.pages_dir]
+        for fault in faults:
+            args += ["--fault", fault]
+        with open(self.out_path, "wb") as out:
+            self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT,
+                                         env=dict(os.environ, QV_TIME_SCALE=TIME_SCALE))
+        self.wait_log(" on /dev/", "simulator did not start")
+
+    def log(self):
+        with open(self.out_path, errors="replace") as f:
+            return f.read()
+
+    def wait_log(self, text, why, count=1, timeout=10):
+        end = time.time() + timeout
+        while time.time() < end and self.log().count(text) < count:
+            time.sleep(0.02)
+        if self.log().count(text) < count:
+            raise AssertionError(why + ": " + self.log())
+
+    def control(self, line):
+        """Sends a control line ("set capStatus 1") and waits for its "ok"."""
+        def answers():
+            return self.log().splitlines().count("ok")
+        before = answers()
+        self.proc.stdin.write((line + "\n").encode())
+        self.proc.stdin.flush()
+        end = time.time() + 10
+        while time.time() < end and answers() <= before:
+            time.sleep(0.02)
+        if answers() <= before:
+            raise AssertionError("control line not taken: " + line)
+
+    def pages(self):
+        names = [n for n in os.listdir(self.pages_dir) if n.startswith("page-") and n.endswith(".pbm")]
+        return [os.path.join(self.pages_dir, "page-%d.pbm" % (i + 1)) for i in range(len(names))]
+
+    def wait_pages(self, count, timeout=20):
+        end = time.time() + timeout
+        while time.time() < end and len(self.pages()) < count:
+            time.sleep(0.05)
+        time.sleep(0.3)  # a surplus page would be written within this time
+        return self.pages()
+
+    def stop(self):
+        if self.proc.stdin:
+            self.proc.stdin.close()
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class Gen3EndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="qvgen3_")
+        self.sims = []
+        self.server = None
+
+    def tearDown(self):
+        for sim in self.sims:
+            sim.stop()
+        try:
+            if self.server:
+                self.server.close()
+        finally:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def start(self, **kwargs):
+        sim = Gen3Simulator(self.root, **kwargs)
+        self.sims.append(sim)
+        if self.server is None:
+            self.server = Server(port_map=sim.port_map, extra_env={"QV_TIME_SCALE": TIME_SCALE}).wait_listening()
+        return sim
+
+    async def select(self, client, model="K40"):
+        listed = await client.ask(request("getAllPrinters"), "getAllPrinters")
+        self.assertEqual(ack(listed)["result"], "true", listed)
+        printers = json.loads(ack(listed)["info"])
+        self.assertEqual(len(printers), 1, printers)
+        name, port = next(iter(printers.items()))
+        self.assertTrue(name.startswith(model), name)
+        reply = await client.ask(request("selectPrinter", printerName=name, port=int(port)), "selectPrinter")
+        self.assertTrue(ack(reply)["result"], reply)
+        return name
+
+    async def start_job(self, client, count):
+        start = len(client.texts)
+        await client.send(request("startJob", count=count, printDensity=3, printLabelType=1, printMode=1))
+        reply = await client.until(lambda d: d.get("apiName") == "startJob" and d["resultAck"]["result"] in (0, -1),
+                                   since=start)
+        self.assertEqual(ack(reply)["info"], "startJob ok!", reply)
+
+    def run_client(self, body):
+        async def run():
+            async with connect(self.server) as ws:
+                client = Client(ws)
+                await self.select(client)
+                return await body(client)
+        return asyncio.run(run())
+
+    def test_three_pages_of_two_copies(self):
+        sim = self.start()
+        pictures = [picture(seed) for seed in (1, 2, 3)]
+
+        async def body(client):
+            await self.start_job(client, 6)
+            for rows in pictures:
+                reply = await client.ask(page_request(rows, 2), "commitJob")
+                self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
+            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (3, 2)))
+            reply = await client.ask(request("endJob"), "endJob")
+            self.assertEqual(ack(reply)["info"], "endJob ok!")
+            return client
+        client = self.run_client(body)
+        self.assertEqual(client.notices(), [(1, 1), (1, 2), (2, 1), (2, 2), (3, 1), (3, 2)])
+        # Each page goes once with its copy count: three passes.
+        pages = sim.wait_pages(3)
+        self.assertEqual(len(pages), 3)
+        for i, path in enumerate(pages):
+            self.assertEqual(read_pbm(path), pictures[i], "page %d" % (i + 1))
+
+    def test_cover_open_pauses_the_job_and_resume_finishes_it(self):
+        sim = self.start()
+        sim.control("set capStatus 1")
+
+        async def body(client):
+            await self.start_job(client, 2)
+            await client.ask(page_request(picture(1), 2), "commitJob")
+            fault = await client.until(lambda d: "cacheStatus" in d.get("resultAck", {}))
+            self.assertEqual(ack(fault)["cacheStatus"], "pause", fault)
+            self.assertEqual(ack(fault)["errorCode"], 1, fault)
+            sim.control("set capStatus 0")
+            reply = await client.ask(request("resumePrint"), "resumePrint")
+            self.assertEqual(ack(reply)["info"], "resume success", reply)
+            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (1, 2)))
+            return client
+        client = self.run_client(body)
+        self.assertEqual(client.notices()[-2:], [(1, 1), (1, 2)])
+        pages = sim.wait_pages(1)
+        self.assertEqual([read_pbm(p) for p in pages], [picture(1)])
+
+    def test_stop_print_in_the_middle_of_a_job(self):
+        sim = self.start(copy_ms=800)
+
+        async def body(client):
+            await self.start_job(client, 8)
+            for seed in (1, 2, 3, 4):
+                await client.ask(page_request(picture(seed), 2), "commitJob")
+            await client.until(lambda d: "onPrintPageCompleted" in d.get("resultAck", {}))
+            reply = await client.ask(request("stopPrint"), "stopPrint")
+            self.assertEqual(ack(reply)["result"], "true", reply)
+            self.assertEqual(ack(reply)["info"], "stop success")
+            printed = len(client.notices())
+            # A new job prints from its first page.
+            await self.start_job(client, 1)
+            since = len(client.texts)
+            await client.ask(page_request(picture(5), 1), "commitJob")
+            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (1, 1), since=since))
+            return printed
+        printed = self.run_client(body)
+        self.assertLess(printed, 8, "the stop left copies unprinted")
+        pages = sim.wait_pages(2)
+        self.assertEqual(read_pbm(pages[-1]), picture(5))
+
+    def test_unplugged_printer_gives_an_error_and_a_new_job_prints_after_it_returns(self):
+        sim = self.start(copy_ms=800)
+
+        async def body(client):
+            await self.start_job(client, 6)
+            for seed in (1, 2, 3):
+                await client.ask(page_request(picture(seed), 2), "commitJob")
+            await client.until(lambda d: "onPrintPageCompleted" in d.get("resultAck", {}))
+            sim.stop()
+            fault = await client.until(lambda d: d.get("apiName") == "commitJob" and
+                                       d.get("resultAck", {}).get("result") == -1)
+            self.assertIsNotNone(fault, "the client gets an error")
+            self.assertNotEqual(ack(fault)["errorCode"], 0)
+            self.assertIsNone(self.server.proc.poll(), "the server stays up")
+
+            back = self.start()
+            await self.select(client)
+            await self.start_job(client, 2)
+            reply = await client.ask(page_request(picture(4), 2), "commitJob")
+            self.assertEqual(ack(reply)["info"], "commitJob ok!")
+            await client.until(lambda d: client.notices()[-2:] == [(1, 1), (1, 2)])
+            await client.ask(request("endJob"), "endJob")
+            return back
+        back = self.run_client(body)
+        self.assertEqual([read_pbm(p) for p in back.wait_pages(1)], [picture(4)])
+
+    def test_settings_requests(self):
+        self.start()
+        cases = [
+            ({"apiName": "setPrintDensity", "parameter": {"nDensity": -5}},
+             {"errorCode": 0, "info": "set density ok!", "result": 0}),
+            ({"apiName": "getPrintDensity"}, {"errorCode": 0, "info": 251, "result": 251}),
+            ({"apiName": "setPrintDensity", "parameter": {"nDensity": 128}},
+             {"errorCode": -3, "info": "error setPrintDensity scope!", "result": -1}),
+            ({"apiName": "setPrintSpeed", "parameter": {"nSpeed": 4}},
+             {"errorCode": 0, "info": "set print speed ok!", "result": 0}),
+            ({"apiName": "getPrintSpeed"}, {"errorCode": 0, "info": "get speed ok!", "result": 4}),
+            ({"apiName": "setPrintSpeed", "parameter": {"nSpeed": 0}},
+             {"errorCode": -3, "info": "error setPrintSpeed scope(0~5)!!", "result": -1}),
+            ({"apiName": "setPrintLabelType", "parameter": {"nType": 2}},
+             {"errorCode": 0, "info": "set print lable ok!", "result": 0}),
+            ({"apiName": "getPrintLabelType"}, {"errorCode": 0, "info": 2, "result": 2}),
+            ({"apiName": "setPrintPaper", "parameter": {"nType": 0}},
+             {"errorCode": 0, "info": "set paper ok!", "result": 0}),
+            ({"apiName": "setPrinterAutoShutDownTime", "parameter": {"nType": 3}},
+             {"errorCode": 0, "info": "set shutdown time ok!", "result": 0}),
+            ({"apiName": "getPrinterAutoShutDownTime"},
+             {"errorCode": 0, "info": "get auto shutdown time ok!", "result": 3}),
+            # The K40 has no language setting.
+            ({"apiName": "setPrinterLanguageType", "parameter": {"nType": 1}},
+             {"errorCode": -3, "info": "no support!", "result": -1}),
+            ({"apiName": "getPrinterLanguageType"}, {"errorCode": -3, "info": "no support!", "result": -1}),
+            ({"apiName": "setPrinterReset"}, {"errorCode": 0, "info": "reset printer ok!", "result": 0}),
+            ({"apiName": "getPrintSpeed"}, {"errorCode": 0, "info": "get speed ok!", "result": 2}),
+            ({"apiName": "getPower"}, {"errorCode": 0, "info": "get power ok!", "result": 80}),
+        ]
+
+        async def run():
+            got = []
+            async with connect(self.server) as ws:
+                client = Client(ws)
+                await self.select(client)
+                for req, _ in cases:
+                    reply = await client.ask(json.dumps(req), req["apiName"])
+                    got.append(ack(reply))
+            return got
+        for (req, expected), got in zip(cases, asyncio.run(run())):
+            self.assertEqual(got, expected, json.dumps(req))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,126 @@
+#pragma once
+// A third-generation printer object over a pseudo-terminal to a printer played by a script:
+// the connect handshake is answered with generation 3, every other frame by the test's handler.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "src/control/LastError.h"
+#include "src/printer/cPrinterV3.h"
+#include "src/printer/tests/ScriptedPrinter.h"
+
+// Reaches the members the pipeline keeps.
+class TestV3 : public cPrinterV3 {
+public:
+    const HardwareInfo& hardware() const { return m_hardwareInfo; }
+    int jobState() const { return m_jobState.load(); }
+};
+
+class ScriptedV3 : public ::testing::Test {
+protected:
+    using Bytes = std::vector<uint8_t>;
+    using Piece = ScriptedPrinter::Piece;
+    using Handler = std::function<std::vector<Piece>(const Bytes& frame)>;
+
+    void SetUp() override {
+        platform::Clock::setTimeScale(0.2);
+        cPrinterV3::resetFamilyFlags();
+        m_previousSink = platform::Console::setSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> lk(m_lock);
+            m_console.push_back(line);
+        });
+        m_printer.setScript([this](const Bytes& f) -> std::vector<Piece> {
+            if (f[2] == 0xC1) return {{ScriptedPrinter::frame(0xC2, {3})}};
+            Handler h;
+            {
+                std::lock_guard<std::mutex> lk(m_lock);
+                h = m_handler;
+            }
+            return h ? h(f) : std::vector<Piece>{};
+        });
+        LastError::set(true, 0, "no error!");
+        ASSERT_TRUE(p.connectPrinter("", ScriptedPrinter::kPort));
+        LastError::set(true, 0, "no error!");
+        m_connectFrames = m_printer.frameCount();
+    }
+    void TearDown() override {
+        p.closePrinterConnect();
+        platform::Console::setSink(m_previousSink);
+        platform::Clock::setTimeScale(1.0);
+        cPrinterV3::resetFamilyFlags();
+    }
+    void answer(Handler h) {
+        std::lock_guard<std::mutex> lk(m_lock);
+        m_handler = std::move(h);
+    }
+    // Every frame answered with command + 1 and the status byte.
+    void acknowledgeAll(uint8_t status = 1) {
+        answer([status](const Bytes& f) {
+            return std::vector<Piece>{{ScriptedPrinter::frame(static_cast<uint8_t>(f[2] + 1), {status})}};
+        });
+    }
+    // An answer put in the line before the command goes out: the exchange takes bytes already
+    // waiting as the front of its answer, so the printer's 2 ms commands are judged the same
+    // however late a loaded machine lets the script answer.
+    void preload(const Bytes& answer) {
+        m_printer.sendNow(answer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The frames after the connect handshake (and after the last clearFrames).
+    std::vector<Bytes> sent() {
+        auto all = m_printer.frames();
+        return std::vector<Bytes>(all.begin() + static_cast<long>(m_connectFrames), all.end());
+    }
+    std::vector<Bytes> sent(uint8_t command) {
+        std::vector<Bytes> out;
+        for (auto& f : sent())
+            if (f[2] == command) out.push_back(f);
+        return out;
+    }
+    void clearFrames() { m_connectFrames = m_printer.frameCount(); }
+    // Waits until at least `atLeast` frames have come since the last clearFrames (a loaded
+    // machine may deliver them late), then until no frame has come for a while (commands that
+    // end without reading).
+    void settle(size_t atLeast = 0) {
+        for (int i = 0; i < 5000 && m_printer.frameCount() < m_connectFrames + atLeast; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        size_t seen = m_printer.frameCount();
+        for (int quiet = 0, i = 0; quiet < 20 && i < 2000; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const size_t now = m_printer.frameCount();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
+    }
+    std::vector<std::string> console() {
+        std::lock_guard<std::mutex> lk(m_lock);
+        return m_console;
+    }
+    bool consoleHas(const std::string& line) {
+        for (const auto& l : console())
+            if (l == line + "\n") return true;
+        return false;
+    }
+    static void expectRecord(bool success, int code, const std::string& text, const std::string& where = "") {
+        EXPECT_EQ(LastError::success(), success) << where;
+        EXPECT_EQ(LastError::code(), code) << where;
+        EXPECT_EQ(LastError::text(), text) << where;
+    }
+    // A frame with a one-byte length and its check byte.
+    static Bytes frame(uint8_t command, const Bytes& data) { return ScriptedPrinter::frame(command, data); }
+
+    ScriptedPrinter m_printer;
+    TestV3 p;
+
+private:
+    std::mutex m_lock;
+    Handler m_handler;
+    std::vector<std::string> m_console;
+    platform::Console::Sink m_previousSink;
+    size_t m_connectFrames = 0;
+};

@@ -1,0 +1,226 @@
+// The third generation's row commands: blank runs and bitmap rows written without an answer,
+// except where a run ends a 200-row block or the page; there the printer's word is judged (go
+// on, send again from a row, or an error) and the sender waits until the printer is ready.
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "src/control/LastError.h"
+#include "src/printer/GbkText.h"
+#include "src/printer/HexText.h"
+#include "src/printer/ReplyJudge.h"
+#include "src/printer/cPrinterV3.h"
+#include "third/serial/Serial.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+using platform::Clock;
+using platform::Console;
+
+constexpr int kReadSize = cPrinter::kRecvBufferSize;
+constexpr int kAnswerLooks = 200;      // looks for the printer's word after a block
+constexpr uint32_t kAnswerLookMs = 50;
+constexpr int kTailReads = 10;         // further reads for the rest of a word that came in part
+constexpr uint32_t kWaitMs = 30000;    // the printer may take this long to be ready again
+constexpr uint32_t kPollMs = 500;
+
+bool errorPending() { return LastError::code() != 0; }
+
+std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> frame;
+    const uint16_t word = command;
+    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
+    return frame;
+}
+
+void putBe16(std::vector<uint8_t>& d, int v) {
+    d.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+    d.push_back(static_cast<uint8_t>(v & 0xFF));
+}
+
+bool hasTail(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t head = ReplyJudge::findMarker(p, bytes.size(), 0, 0x55);
+    return head < bytes.size() && ReplyJudge::findMarker(p, bytes.size(), head + 2, 0xAA) < bytes.size();
+}
+
+}  // namespace
+
+bool cPrinterV3::qvSetBlankRow(int rowIndex, int count, int* errorRow, bool lastRecord) {
+    if (errorPending()) {
+        Console::line("printer is in error status!");
+        return false;
+    }
+    if (rowIndex < 0) {
+        Console::line("Blank Number must be bigger than error!");
+        return false;
+    }
+    if (count < 1 || count > 255) {
+        Console::line("Blank times is outof scope(1~255)!");
+        return false;
+    }
+    if (rowIndex > kMaxField) {
+        setPrintLastError(false, -3, "row out of range!");
+        return false;
+    }
+    std::vector<uint8_t> data;
+    putBe16(data, rowIndex);
+    data.push_back(static_cast<uint8_t>(count));
+    return sendRowFrame(frameOf(0x84, data), rowIndex + count, lastRecord, errorRow, true);
+}
+
+bool cPrinterV3::qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, const unsigned char* row, int length,
+                                       int* errorRow, bool lastRecord) {
+    if (errorPending()) {
+        Console::line("printer is in error status!");
+        return false;
+    }
+    if (rowIndex < 0 || dotCounts < 0) {
+        Console::line("row and column index must be > 0");
+        return false;
+    }
+    if (repeat < 1 || repeat > 255) {
+        Console::line("send times must be > 1");
+        return false;
+    }
+    // The row and its six-byte head must fit one frame.
+    if (length < 0 || length > kMaxRowBytes || (length > 0 && !row)) {
+        Console::line("row length out of range!");
+        return false;
+    }
+    if (rowIndex > kMaxField || dotCounts > 0xFFFFFF) {
+        setPrintLastError(false, -3, "row out of range!");
+        return false;
+    }
+    std::vector<uint8_t> data;
+    data.reserve(static_cast<size_t>(length) + 6);
+    putBe16(data, rowIndex);
+    data.push_back(static_cast<uint8_t>(dotCounts >> 16));
+    data.push_back(static_cast<uint8_t>(dotCounts >> 8));
+    data.push_back(static_cast<uint8_t>(dotCounts));
+    data.push_back(static_cast<uint8_t>(repeat));
+    data.insert(data.end(), row, row + length);
+    return sendRowFrame(frameOf(0x85, data), rowIndex + repeat, lastRecord, errorRow, false);
+}
+
+bool cPrinterV3::sendRowFrame(const std::vector<uint8_t>& frame, int next, bool lastRecord, int* errorRow,
+                              bool blankRow) {
+    if (errorPending()) {
+        char line[64];
+        std::snprintf(line, sizeof line, "error code:%x break print!", static_cast<unsigned>(LastError::code()));
+        Console::line(line);
+        return false;
+    }
+    const bool answered = next % kBlockRows == 0 || lastRecord;
+    const int timeoutMs = !answered ? 0 : blankRow ? 100 : 50;
+    std::string got;
+    {
+        // A block's last row and the printer's word on it are one exchange: nothing between.
+        const auto exchange = exchangeLock();
+        if (!writeCommand(frame, nullptr, 0, timeoutMs)) return false;
+        if (!answered) return true;
+        try {
+            const auto port = this->port();
+            if (!port) throw std::runtime_error("port not open");
+            for (int look = 0; look < kAnswerLooks && got.empty(); ++look) {
+                Clock::sleepMs(kAnswerLookMs);
+                got = port->read(kReadSize);
+            }
+            // A word that came in part: the rest follows within a few reads.
+            for (int i = 0; !got.empty() && !hasTail(got) && i < kTailReads; ++i) got += port->read(kReadSize);
+        } catch (const std::exception& e) {
+            QV_LOG_ERROR << e.what();
+            setPrintLastError(false, 23, "printer disconnect!");
+            return false;
+        }
+        if (got.empty()) {
+            int asked = -1;
+            if (qvAskAfterPause(next - 1, nullptr, &asked)) {
+                if (asked < 0) return true;
+                if (errorRow) *errorRow = asked;
+                return false;
+            }
+        }
+        unsigned char reply[kReplyBufferSize] = {};
+        // The word is judged from its frame head: bytes before it are line noise.
+        const auto* bytes = reinterpret_cast<const uint8_t*>(got.data());
+        size_t head = ReplyJudge::findMarker(bytes, got.size(), 0, 0x55);
+        if (head == got.size()) head = 0;
+        std::memcpy(reply, bytes + head, std::min(got.size() - head, sizeof reply));
+        if (blankRow) QV_LOG_INFO << gbkText("200行读取") << toHexString(bytes, got.size());
+        if (reply[2] == 0xDB) {
+            qvSetPrintTerminal();
+            if (blankRow) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "%x", reply[4]);
+                Console::line(std::string("printer return operation error:") + hex);
+            } else {
+                QV_LOG_ERROR << "printer return operation error:" << int(reply[4]);
+            }
+            checkErrorReply(reply);
+            return false;
+        }
+        if (reply[2] == 0xD3 && reply[6] == 2) {
+            if (errorRow) *errorRow = reply[4] << 8 | reply[5];
+            return false;
+        }
+        if (!(reply[2] == 0xD3 && reply[6] == 1)) {
+            Console::line(blankRow ? "qvSetBlankRow fail!" : "qvSetDataTransferMode fail!");
+            return false;
+        }
+    }
+    // The wait polls without the lock between its polls: a stop or a query gets in.
+    return waitForPrinter(blankRow);
+}
+
+bool cPrinterV3::waitForPrinter(bool blankRow) {
+    const uint64_t start = Clock::tickMs();
+    const uint64_t limit = Clock::scaled(kWaitMs);
+    for (;;) {
+        if (Clock::tickMs() - start >= limit) {
+            if (!blankRow) QV_LOG_ERROR << "timeout!";
+            return false;
+        }
+        if (errorPending()) {
+            if (!blankRow) QV_LOG_ERROR << "have error! " << LastError::code();
+            return false;
+        }
+        const int state = m_jobState.load();
+        if (state == kStopped || state == kPaused) {
+            if (!blankRow) QV_LOG_ERROR << "current status! print_state:" << state;
+            return false;
+        }
+        PageStatus status{};
+        if (!getPrinterPageStatus(status)) {
+            QV_LOG_ERROR << "get page print status error!";
+            Clock::sleepMs(kPollMs);
+            return false;
+        }
+        collectCopies(status);
+        if (status[6] != 0) {
+            setPrinterStatusError(status[6]);
+            return false;
+        }
+        if ((status[4] << 8 | status[5]) > m_hardwareInfo.readyThreshold) return true;
+        Clock::sleepMs(kPollMs);
+    }
+}
+
+void cPrinterV3::collectCopies(const PageStatus& status) {
+    const int counter = status[0] << 8 | status[1];
+    const int last = m_lastPageStatus[0] << 8 | m_lastPageStatus[1];
+    if (counter <= last) return;
+    std::memcpy(m_lastPageStatus.data(), status.data(), m_lastPageStatus.size());
+    m_pictureCount = counter;
+    // A counter that jumps beyond the copies awaited counts only those: more entries would tell
+    // the client of copies it never asked for.
+    for (int step = last; step < counter && m_copiesCounted < m_copiesAwaited; ++step) {
+        ++m_copiesCounted;
+        QV_LOG_INFO << "push_back printedCopies" << m_copiesCounted;
+        QV_LOG_INFO << "push_back printPage" << m_pageNumber;
+        pushPrintedCopy(m_copiesCounted, m_pageNumber);
+    }
+}

@@ -1,0 +1,339 @@
+// The K52 family's page job: each page goes out once with the printer's copy count, the printer
+// reports every copy it prints, and a stop lets the copies under way be counted.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <stdexcept>
+
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "src/control/LastError.h"
+#include "src/printer/FrameSplitter.h"
+#include "src/printer/HexText.h"
+#include "src/printer/PrintDataEncoder.h"
+#include "src/printer/k52Printer/Ck52Printer.h"
+#include "third/serial/Serial.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+using platform::Clock;
+using platform::Console;
+
+enum JobState { kIdle = 0, kStarted = 1, kAwaitingCopies = 2, kAllCopies = 3, kCancelling = 5 };
+
+constexpr uint32_t kPollMs = 50;
+constexpr int kPollReadTimeoutMs = 15;
+constexpr size_t kPollReadSize = 56;
+constexpr int kMinIdlePolls = 120;
+constexpr uint32_t kStopWaitMs = 7000;
+constexpr int kCopyCountTimeoutMs = 50;
+// The printer answers the EPC once the tag is written; USB serial bridges alone take longer
+// than a couple of milliseconds to bring any answer.
+constexpr int kEpcTimeoutMs = 50;
+constexpr int kCancelTimeoutMs = 50;
+constexpr size_t kReportDataMax = 32;  // reports, error and reset frames are short
+constexpr size_t kEpcTextMax = 2 * (cPrinter::kMaxFrameSize - 8);  // data bytes a frame holds
+constexpr uint8_t kErrorReport = 0xDB;
+constexpr uint8_t kResetReport = 0xC6;
+constexpr size_t kEpcReportLength = 14;
+constexpr size_t kEpcBytes = 12;
+const char kHead[2] = {'\x55', '\x55'};
+const char kTail[2] = {'\xAA', '\xAA'};
+
+std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> frame;
+    const uint16_t word = static_cast<uint16_t>((data.size() & 0xFF) << 8 | command);
+    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
+    return frame;
+}
+
+bool failed(const char* line) {
+    QV_LOG_ERROR << line;
+    return false;
+}
+
+}  // namespace
+
+bool Ck52Printer::startJob(int32_t, int32_t) {
+    QV_LOG_INFO << "Ck52Printer::startJob begin";
+    m_lastPageNumber.store(0);
+    QV_LOG_INFO << "Ck52Printer::startJob end";
+    return true;
+}
+
+bool Ck52Printer::startPage() {
+    std::lock_guard<std::mutex> lk(m_printMutex);
+    return CqvPrinter::startPage();
+}
+
+bool Ck52Printer::drawImage(unsigned char* raster, int32_t rows, int32_t width) {
+    std::lock_guard<std::mutex> lk(m_printMutex);
+    if (m_pictureData) QV_LOG_ERROR << "startPage first!";
+    return CqvPrinter::drawImage(raster, rows, width);
+}
+
+int32_t Ck52Printer::commitJob(int32_t printPage, int32_t printQuantity, std::string epc) {
+    if (m_jobState.load() == kCancelling) {
+        QV_LOG_INFO << "cancel print";
+        return 0;
+    }
+    std::unique_lock<std::mutex> printLock(m_printMutex);
+    if (!m_pictureData) {
+        QV_LOG_ERROR << "drawImage first!";
+        setPrintLastError(false, 22, "drawImage first!");
+        m_jobState.exchange(kIdle);
+        return 0;
+    }
+    if (!sendPageHead(printQuantity, epc)) {
+        m_jobState.exchange(kIdle);
+        return 0;
+    }
+    if (!sendRows()) return 0;
+    m_jobState.exchange(kAwaitingCopies);
+    printLock.unlock();
+
+    int count = waitPrintProgress(printPage, printQuantity, false, 0);
+    if (m_jobState.load() == kCancelling) {
+        // A stop came: the copies the printer still finishes are counted before it is told.
+        count = waitPrintProgress(printPage, printQuantity, true, count);
+        std::lock_guard<std::mutex> lk(m_stopMutex);
+        m_jobState.exchange(kIdle);
+        m_stopCondition.notify_one();
+    }
+    return count;
+}
+
+bool Ck52Printer::sendPageHead(int printQuantity, const std::string& epc) {
+    if (printQuantity < 0 || printQuantity > kMaxCopies) {
+        setPrintLastError(false, -3, "print count out of range!");
+        return failed("print count out of range!");
+    }
+    {
+        // Reports left from an earlier page are not this page's.
+        const auto exchange = exchangeLock();
+        clearUnaskedReports();
+        m_reportBuffer.clear();
+    }
+    if (!qvSetConnect()) {
+        setPrintLastError(false, 23, "printer connect error!");
+        return failed("printer connect error!");
+    }
+    if (m_jobState.load() == kIdle) {
+        if (!qvSetPrintAllTime()) return failed("set print all time fail!");
+        m_jobState.exchange(kStarted);
+    }
+    if (!qvSetPagePrint()) return failed("set page print error!");
+    if ((m_typeCode == kK52UCode || m_typeCode == kW615UCode) && !epc.empty() && !qvWriteEpc(epc))
+        return failed("set EPC error!");
+    if (!qvSetPageHighWidth(m_pageRows, m_pageWidth)) return failed("set page high error!");
+    if (!qvSetPrintCount(printQuantity)) return failed("PrintCount error!");
+    return true;
+}
+
+bool Ck52Printer::sendRows() {
+    const size_t stride = printRowStride(m_pageWidth);
+    for (const processDataStruct& rec : buildPrintRows(m_pictureData, m_pageRows, m_pageWidth)) {
+        if (rec.blankRows != 0) {
+            if (!qvSetBlankRow(rec.startRow, rec.blankRows)) return failed("qvSetBlankRow print error!");
+        } else {
+            // This family takes the row's whole dot count, not the three packed parts.
+            const int dots = rec.dotCounts[0] + rec.dotCounts[1] + rec.dotCounts[2];
+            const unsigned char* row = m_pictureData + static_cast<size_t>(rec.startRow) * stride;
+            if (!qvSetDataTransferMode(rec.startRow, dots, rec.repeatCount, row, static_cast<int>(stride)))
+                return failed("qvSetDataTransferMode print error!");
+        }
+        rowPause(rec.repeatCount, rec.blankRows);
+    }
+    if (!qvSetPageTerminal()) return failed("terminal page print error!");
+    return true;
+}
+
+bool Ck52Printer::qvSetPrintCount(int count) {
+    QV_LOG_INFO << "print count:" << count;
+    if (count < 0 || count > kMaxCopies) {
+        setPrintLastError(false, -3, "print count out of range!");
+        return false;
+    }
+    const auto frame = frameOf(0x15, {static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
+    unsigned char reply[kReplySize] = {};
+    const int r = qvPrintSendCommand(frame, reply, kReadSize, kCopyCountTimeoutMs);
+    if (r == kSendRefused || r == kSendPortFailed) return false;
+    if (r == kSendNoSupport) {
+        setPrintLastError(false, -3, "no support!");
+        return false;
+    }
+    if (r == kSendNoFrame || reply[4] == 0) {
+        setPrintLastError(false, 22, "printer command timeout or refuse!");
+        return false;
+    }
+    return true;
+}
+
+bool Ck52Printer::qvWriteEpc(const std::string& epc) {
+    QV_LOG_INFO << "写入EPC" << epc;
+    if (epc.size() % 4 != 0 || epc.size() > kEpcTextMax) {
+        QV_LOG_INFO << "EPC码不是4的倍数";
+        setPrintLastError(false, 6, "EPC code error!");
+        return false;
+    }
+    if (!std::all_of(epc.begin(), epc.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+        QV_LOG_INFO << "EPC码非16进制字符串";
+        setPrintLastError(false, 6, "EPC code error!");
+        return false;
+    }
+    std::vector<uint8_t> bytes(epc.size() / 2);
+    hexToBytes(epc.c_str(), bytes.data(), static_cast<int>(epc.size()));
+    unsigned char reply[kReplySize] = {};
+    const int r = qvPrintSendCommand(frameOf(0x70, bytes), reply, kReadSize, kEpcTimeoutMs);
+    switch (r) {
+    case kSendRefused:
+        return false;
+    case kSendPortFailed:
+        QV_LOG_INFO << "断开连接";
+        setPrintLastError(false, 20, "rfid disconnect!");
+        return false;
+    case kSendNoFrame:
+        QV_LOG_INFO << "超时";
+        setPrintLastError(false, 20, "rfid timeout!");
+        return false;
+    case kSendNoSupport:
+        QV_LOG_INFO << "不支持";
+        setPrintLastError(false, 20, "rfid no support!");
+        return false;
+    default:
+        if (reply[2] == 0x71 && reply[4] == 0) {
+            QV_LOG_INFO << "拒绝";
+            setPrintLastError(false, 20, "rfid refuse!");
+            return false;
+        }
+        return true;
+    }
+}
+
+void Ck52Printer::qvSetCanclePrint() {
+    if (!writeCommand(frameOf(0xDA, {0x01}), nullptr, 0, kCancelTimeoutMs))
+        setPrintLastError(false, 23, "send stop print error!");
+}
+
+bool Ck52Printer::terminalPrint() {
+    m_lastPageNumber.store(0);
+    // A failure the page left must not hold back the print end.
+    setPrintLastError(true, 0, "no error!");
+    releasePageRaster();
+    if (!qvSetPrintTerminal()) return failed("terminal print error!");
+    m_jobState.exchange(kIdle);
+    return true;
+}
+
+bool Ck52Printer::endJob() {
+    QV_LOG_INFO << "Ck52Printer::endJob begin";
+    std::lock_guard<std::mutex> lk(m_printMutex);
+    const bool ok = terminalPrint();
+    QV_LOG_INFO << "Ck52Printer::endJob end";
+    return ok;
+}
+
+bool Ck52Printer::stopPrint() {
+    std::lock_guard<std::mutex> printLock(m_printMutex);
+    QV_LOG_INFO << "Ck52Printer stopPrint begin";
+    int printing = kAwaitingCopies;
+    if (m_jobState.compare_exchange_strong(printing, kCancelling)) {
+        qvSetCanclePrint();
+        std::unique_lock<std::mutex> lk(m_stopMutex);
+        m_stopCondition.wait_for(lk, std::chrono::milliseconds(Clock::scaled(kStopWaitMs)),
+                                 [this] { return m_jobState.load() == kIdle; });
+    }
+    m_jobState.exchange(kCancelling);
+    terminalPrint();
+    m_jobState.exchange(kIdle);
+    QV_LOG_INFO << "stopPrint end";
+    return true;
+}
+
+bool Ck52Printer::pausePrint() {
+    stopPrint();
+    return true;
+}
+
+int Ck52Printer::waitPrintProgress(int printPage, int copies, bool ignoreCancel, int start) {
+    int count = start;
+    const int idleLimit = std::max(kMinIdlePolls, m_pageRows / 5);
+    for (int idle = 0;;) {
+        Clock::sleepMs(kPollMs);
+        try {
+            // One poll holds the port alone; a query or a stop gets in between two polls, and a
+            // report it reads comes back through the inbox.
+            const auto exchange = exchangeLock();
+            takeUnaskedReports(m_reportBuffer);
+            const auto port = this->port();
+            if (!port) throw std::runtime_error("printer disconnect!");
+            port->setTimeout(serial::Timeout::command(Clock::scaled(kPollReadTimeoutMs)));
+            const std::string got = port->read(kPollReadSize);
+            m_reportBuffer.insert(m_reportBuffer.end(), got.begin(), got.end());
+        } catch (const std::exception& e) {
+            Console::line(e.what());
+            setPrintLastError(false, 23, "read pageNumber error!");
+            return count;
+        }
+        bool counted = false;
+        while (auto frame = takeNextFrame(&m_reportBuffer, kHead, kTail, kReportDataMax)) {
+            const int before = count;
+            if (takeReport(*frame, printPage, copies, count)) return count;
+            counted = counted || count != before;
+        }
+        // Only a new copy restarts the wait: repeats, noise or resets from the printer do not.
+        if (counted) {
+            idle = 0;
+            continue;
+        }
+        if (!ignoreCancel && m_jobState.load() == kCancelling) {
+            QV_LOG_INFO << "print state is cancel";
+            return count;
+        }
+        if (idle >= idleLimit) {
+            setPrintLastError(false, 22, "no pageNumber!");
+            QV_LOG_INFO << "wait page number timeout";
+            return count;
+        }
+        ++idle;
+    }
+}
+
+bool Ck52Printer::takeReport(const std::vector<uint8_t>& f, int printPage, int copies, int& count) {
+    switch (f[2]) {
+    case kCopyReport: {
+        if (f[3] < 2) return false;
+        const int page = f[4] << 8 | f[5];
+        if (page == m_lastPageNumber.load()) return false;  // the printer said it again
+        ++count;
+        m_lastPageNumber.store(page);
+        // Each report carries its own label's EPC, or none.
+        const std::string epc = f[3] == kEpcReportLength ? toHexString(&f[6], kEpcBytes) : std::string();
+        {
+            platform::MutexLock lk(m_jobMutex);
+            QV_LOG_INFO << "push_back printCount " << count;
+            // The SDK pairs the lists by index: every entry gets its EPC text, empty for none
+            // (also the entries of pages that printed nothing).
+            m_epcCodes.resize(m_printPages.size());
+            m_printedCopies.push_back(count);
+            m_printPages.push_back(printPage);
+            m_pageLengths.push_back(m_pageRows / 12.0);
+            m_epcCodes.push_back(epc);
+        }
+        if (count != copies) return false;
+        m_jobState.exchange(kAllCopies);
+        QV_LOG_INFO << "Ck52Printer::waitPrintProgress end";
+        return true;
+    }
+    case kErrorReport:
+        checkErrorReply(f.data());
+        QV_LOG_ERROR << "----->error code:" << LastError::code();
+        return true;
+    case kResetReport:
+        QV_LOG_INFO << "receive timeout reset command";
+        return false;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,79 @@
+#include "src/printer/r7Printer/R7Commands.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/Console.h"
+#include "src/control/LastError.h"
+#include "unit/log/Log.h"
+
+namespace r7 {
+namespace {
+
+constexpr int kTries = 5;
+constexpr int kReadSize = 128;
+constexpr size_t kReplySize = 512;
+
+void write(gen1::Sink sink, const char* line) {
+    if (sink == gen1::Sink::Stdout)
+        platform::Console::line(line);
+    else
+        QV_LOG_ERROR << line;
+}
+
+std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> frame;
+    const uint16_t word = command;
+    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
+    return frame;
+}
+
+// Shift and mask: negative values and values past 65535 keep their low 16 bits.
+void appendBe16(std::vector<uint8_t>& data, int v) {
+    data.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+    data.push_back(static_cast<uint8_t>(v & 0xFF));
+}
+
+}  // namespace
+
+bool sendBlankTopCount(cPrinter& printer, int count, gen1::Sink sink) {
+    QV_LOG_INFO << "空行高度" << count;
+    std::vector<uint8_t> data;
+    appendBe16(data, count);
+    const std::vector<uint8_t> frame = frameOf(0x1E, data);
+    unsigned char reply[kReplySize];
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        std::memset(reply, 0, sizeof reply);
+        if (LastError::code() != 0) return false;
+        const int r = printer.qvPrintSendCommand(frame, reply, sizeof reply, kReadSize, 2);
+        if (r == cPrinter::kSendRefused || r == cPrinter::kSendPortFailed) return false;
+        if (r == cPrinter::kSendNoFrame) continue;
+        if (reply[4] == 1) return true;
+        if (reply[4] == 0) return false;
+    }
+    cPrinter::setPrintLastError(false, 22, "printer command timeout or refuse!");
+    write(sink, "error:qvSetPrintSpeed printer error!");
+    return false;
+}
+
+bool sendTotals(cPrinter& printer, const std::vector<int>& totals, gen1::Sink sink) {
+    std::vector<uint8_t> data;
+    for (int t : totals) appendBe16(data, t);
+    const std::vector<uint8_t> frame = frameOf(0x05, data);
+    unsigned char reply[kReplySize];
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        std::memset(reply, 0, sizeof reply);
+        const int r = printer.qvPrintSendCommand(frame, reply, sizeof reply, kReadSize, 50);
+        if (r == cPrinter::kSendRefused || r == cPrinter::kSendPortFailed) {
+            write(sink, "error:qvSetConnect->qvSetConnect error!");
+            return false;
+        }
+        if (r == cPrinter::kSendNoFrame) continue;
+        if (reply[4] == 1) return true;
+    }
+    cPrinter::setPrintLastError(false, 22, "printer command timeout or refuse!");
+    write(sink, "error:qvSetConnect->printer status error!");
+    return false;
+}
+
+}  // namespace r7

@@ -1,0 +1,330 @@
+// The R7T's page pipeline: the page shaped as the R7's and sent once with its copy count, then
+// the printer's copy reports; the blank page; the printer-side stop; the R7T's own commands.
+#include <chrono>
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "src/control/LastError.h"
+#include "src/printer/FrameSplitter.h"
+#include "src/printer/HexText.h"
+#include "src/printer/PrintDataEncoder.h"
+#include "src/printer/r7Printer/R7Commands.h"
+#include "src/printer/r7tPrinter/CR7TPrinter.h"
+#include "src/printer/r7tPrinter/CopyReports.h"
+#include "third/serial/Serial.h"
+#include "unit/log/Log.h"
+
+std::mutex g_r7tPrintMutex;
+
+namespace {
+
+using platform::Clock;
+
+// The fixed page of a label without any dot.
+constexpr int kEmptyPageRows = 60;
+constexpr int kEmptyPageWidth = 30;
+constexpr int kEmptyPageTopRows = 30;
+constexpr double kEmptyPageMm = 3.0;
+constexpr double kRowsPerMm = 12.0;
+// The report loops look every 50 ms and take at most 56 bytes a look.
+constexpr uint32_t kPollMs = 50;
+constexpr size_t kPollBytes = 56;
+
+std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> frame;
+    const uint16_t word = command;
+    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
+    return frame;
+}
+
+void poll() {
+    Clock::beginHighResolution();
+    Clock::sleepMs(kPollMs);
+    Clock::endHighResolution();
+}
+
+}  // namespace
+
+bool CR7TPrinter::startJob(int32_t printedCount, int32_t remainCount) {
+    m_printedCount = printedCount;
+    m_jobRemain = remainCount;
+    return CqvPrinter::startJob(printedCount, remainCount);
+}
+
+bool CR7TPrinter::endJob() {
+    m_pictureCount = 0;
+    return CqvPrinter::endJob();
+}
+
+bool CR7TPrinter::qvSetPrintCount(int copies) {
+    QV_LOG_INFO << "打印次数:" << copies;
+    if (copies < 0 || copies > kMaxCopies) {
+        setPrintLastError(false, -3, "error printQuantity scope(0~65535)!!");
+        return false;
+    }
+    const std::vector<uint8_t> frame =
+        frameOf(0x15, {static_cast<uint8_t>((copies >> 8) & 0xFF), static_cast<uint8_t>(copies & 0xFF)});
+    unsigned char reply[kReplySize] = {};
+    switch (qvPrintSendCommand(frame, reply, kReadSize, 50)) {
+    case kSendRefused:
+        QV_LOG_ERROR << "error:qvSetPrintCount->qvPrintSendCommand error!";
+        return false;
+    case kSendNoFrame:
+        setPrintLastError(false, 22, "printer command timeout or refuse!");
+        return false;
+    case kSendPortFailed:
+        return false;
+    default:
+        return reply[4] != 0;
+    }
+}
+
+bool CR7TPrinter::qvSendEmtyRowCount(int rows) { return r7::sendBlankTopCount(*this, rows, gen1::Sink::Log); }
+
+bool CR7TPrinter::sendCount(int printedCount, int remainCount) {
+    QV_LOG_INFO << "CR7TPrinter::sendCount printedCount:" << printedCount << ", remainCount: " << remainCount;
+    // The printed count and the job's whole, each as its low 16 bits.
+    const int printed = printedCount & 0xFFFF;
+    return r7::sendTotals(*this, {printed, printed + remainCount}, gen1::Sink::Log);
+}
+
+void CR7TPrinter::setReportWait(bool on) {
+    std::lock_guard<std::mutex> lk(m_reportWaitLock);
+    m_reportWait = on;
+    if (!on) m_reportWaitDone.notify_all();
+}
+
+int32_t CR7TPrinter::failed(const char* line, int32_t result) {
+    jobFailed(line);
+    return result;
+}
+
+int CR7TPrinter::openPage() {
+    if (!qvSetConnect()) {
+        setPrintLastError(false, 23, "printer connect error!");
+        QV_LOG_ERROR << "printer connect error!";
+        return -1;
+    }
+    if (!m_jobStarted) return 1;
+    m_jobStarted = false;
+    QV_LOG_INFO << "CR7TPrinter::qvSetPrintAllTime";
+    if (!qvSetPrintAllTime()) {
+        QV_LOG_ERROR << "set all time print error!";
+        return 0;
+    }
+    QV_LOG_INFO << "CR7TPrinter::sendCount";
+    if (!sendCount(m_printedCount, m_jobRemain)) {
+        QV_LOG_ERROR << "set print quantity error!";
+        return 0;
+    }
+    return 1;
+}
+
+int32_t CR7TPrinter::commitJob(int32_t printPage, int32_t printQuantity, std::string) {
+    setReportWait(false);
+    QV_LOG_INFO << "CR7TPrinter::commitJob begin";
+    if (flags().stopRequested.load()) {
+        QV_LOG_INFO << "cancel print";
+        flags().printing.exchange(false);
+        return m_pictureCount;
+    }
+    if (!m_pictureData) {
+        QV_LOG_ERROR << "drawImage first!";
+        setPrintLastError(false, 22, "drawImage first!");
+        return 0;
+    }
+    if (!flags().jobStarted.load()) {
+        QV_LOG_ERROR << "startJob first!";
+        setPrintLastError(false, 22, "first startJob!");
+        return 0;
+    }
+    // The copy count travels in 16 bits: a count it cannot carry is refused before the page.
+    if (printQuantity < 0 || printQuantity > kMaxCopies) {
+        setPrintLastError(false, -3, "error printQuantity scope(0~65535)!!");
+        return 0;
+    }
+    flags().printing.exchange(true);
+    const TrimmedPage page = trimBlankRows(m_pictureData, m_pageRows, m_pageWidth);
+    if (page.rows == 0) {
+        flags().printing.exchange(false);
+        return printEmpty(printPage, printQuantity);
+    }
+    m_printedRows = page.rows;
+    const int opened = openPage();
+    if (opened <= 0) return failed(nullptr, opened);
+    QV_LOG_INFO << "CR7TPrinter::qvSetPagePrint";
+    if (!qvSetPagePrint()) return failed("set page print error!", 0);
+    QV_LOG_INFO << "CR7TPrinter::qvSendEmtyRowCount";
+    qvSendEmtyRowCount(page.top);  // a refusal does not stop the page
+    QV_LOG_INFO << "CR7TPrinter::qvSetPageHighWidth";
+    if (!qvSetPageHighWidth(page.rows, m_pageWidth)) return failed("set page high error!", 0);
+    QV_LOG_INFO << "CR7TPrinter::qvSetPrintCount";
+    if (!qvSetPrintCount(printQuantity)) return failed("PrintCount error!", 0);
+    QV_LOG_INFO << "CR7TPrinter::dataResult.size is:" << page.records.size();
+    const size_t stride = printRowStride(m_pageWidth);
+    const unsigned char* printed = m_pictureData + static_cast<size_t>(page.top) * stride;
+    for (const processDataStruct& rec : page.records) {
+        if (rec.blankRows != 0) {
+            if (!qvSetBlankRow(rec.startRow, rec.blankRows)) return failed("qvSetBlankRow print error!", 0);
+        } else if (!qvSetDataTransferMode(rec.startRow, packDotCounts(rec), rec.repeatCount,
+                                          printed + static_cast<size_t>(rec.startRow) * stride,
+                                          static_cast<int>(stride))) {
+            return failed("qvSetDataTransferMode print error!", 0);
+        }
+        rowPause(rec.repeatCount, rec.blankRows);
+    }
+    QV_LOG_INFO << "CR7TPrinter::qvSetPageTerminal";
+    if (!qvSetPageTerminal()) return failed("terminal page print error!", -1);
+    return listenForReports(printPage, printQuantity, page.rows / kRowsPerMm, false);
+}
+
+int32_t CR7TPrinter::printEmpty(int32_t printPage, int32_t printQuantity) {
+    QV_LOG_INFO << "printEmpty";
+    if (openPage() <= 0) return failed(nullptr, -1);
+    std::lock_guard<std::mutex> print(g_r7tPrintMutex);
+    if (!qvSetPagePrint()) return failed("set page print error!", -1);
+    qvSendEmtyRowCount(kEmptyPageTopRows);
+    if (!qvSetPageHighWidth(kEmptyPageRows, kEmptyPageWidth)) return failed("set page high error!", -1);
+    if (!qvSetPrintCount(printQuantity)) return failed("PrintCount error!", -1);
+    if (!qvSetBlankRow(0, kEmptyPageRows)) {
+        platform::Console::line("qvSetBlankRow print error!");
+        return failed(nullptr, -1);
+    }
+    if (!qvSetPageTerminal()) return failed("terminal page print error!", -1);
+    return listenForReports(printPage, printQuantity, kEmptyPageMm, true);
+}
+
+int32_t CR7TPrinter::listenForReports(int32_t printPage, int32_t copies, double lengthMm, bool blankPage) {
+    // Every way out: no stop left for the next page, not printing, and nobody kept waiting for
+    // this listener (the wait is cleared and notified under its mutex).
+    struct Done {
+        CR7TPrinter& p;
+        ~Done() {
+            p.flags().stopRequested.exchange(false);
+            p.flags().printing.exchange(false);
+            p.setReportWait(false);
+        }
+    } done{*this};
+    if (!blankPage) setReportWait(true);
+    m_pictureCount = 0;
+    CopyReports reports;
+    int pushed = 0;
+    // One record set per reported copy, numbered from 1.
+    const auto pushNew = [&] {
+        while (pushed < reports.count()) pushPrintedCopy(++pushed, printPage, lengthMm);
+    };
+    // Reads and counts what has come; false when the port is gone.
+    std::vector<uint8_t> error;
+    const auto take = [&](const char* logPrefix) {
+        std::vector<uint8_t> got;
+        if (!readReports(got)) return false;
+        if (got.empty()) return true;
+        QV_LOG_INFO << logPrefix << toHexString(got.data(), got.size());
+        const CopyReports::Step step = reports.feed(got.data(), got.size());
+        if (step.newReports > 0) {
+            m_pictureCount = reports.firstCounter();
+            QV_LOG_INFO << "printCount:" << reports.count();
+        }
+        for (const auto& d : step.details) QV_LOG_INFO << toHexString(d.data(), d.size());
+        if (error.empty()) error = step.error;
+        pushNew();
+        return true;
+    };
+    const auto lost = [&] {
+        setPrintLastError(false, 23, "read pageNumber error!");
+        return blankPage ? -1 : 0;
+    };
+    try {
+        const uint64_t silence = Clock::scaled(kReportSilenceMs);
+        uint64_t lastReport = Clock::tickMs();
+        bool stopped = false;
+        while (reports.count() < copies) {
+            if (flags().stopRequested.load()) {
+                stopped = true;
+                break;
+            }
+            // Only a new report restarts the limit: noise cannot hold the page.
+            if (Clock::tickMs() - lastReport > silence) break;
+            poll();
+            const int before = reports.count();
+            if (!take("receiveData ")) return lost();
+            if (reports.count() != before) lastReport = Clock::tickMs();
+            if (!error.empty()) {
+                QV_LOG_INFO << "error detected";
+                checkErrorReply(error.data());
+                QV_LOG_INFO << "error" << hexDump(error.data(), static_cast<unsigned>(error.size()));
+                QV_LOG_INFO << "error code:" << std::hex << LastError::code();
+                return m_pictureCount;
+            }
+        }
+        if (reports.count() >= copies) {
+            QV_LOG_INFO << "current page print finished";
+            return m_pictureCount;
+        }
+        if (stopped) {
+            // The copies under way when the printer took the cancel may still be reported.
+            QV_LOG_INFO << "CR7TPrinter::cancel print begin";
+            const uint64_t from = Clock::tickMs();
+            while (reports.count() < copies && Clock::tickMs() - from <= silence) {
+                poll();
+                if (!take("R7TPrinter::receive:")) break;
+            }
+            QV_LOG_INFO << "CR7TPrinter::cancel print end";
+            return reports.count();
+        }
+        setPrintLastError(false, 22, "no pageNumber!");
+        return blankPage ? -1 : reports.count();
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR << e.what();
+        return lost();
+    }
+}
+
+bool CR7TPrinter::stopPrint() {
+    QV_LOG_INFO << "stop print begin";
+    if (!flags().jobStarted.load() || flags().stopRequested.load()) return true;
+    try {
+        bool written = false;
+        {
+            // A blank page under way finishes first.
+            std::lock_guard<std::mutex> print(g_r7tPrintMutex);
+            flags().stopRequested.exchange(true);
+            written = writeCommand(frameOf(0xDA, {0x01}), nullptr, 0, 50);
+        }
+        flags().stopRequested.exchange(false);
+        if (!written) {
+            setPrintLastError(false, 23, "send stop print error!");
+            return false;
+        }
+        if (flags().printing.load()) {
+            std::unique_lock<std::mutex> lk(m_reportWaitLock);
+            m_reportWaitDone.wait_for(lk, std::chrono::milliseconds(Clock::scaled(kStopWaitMs)),
+                                      [this] { return !m_reportWait; });
+        }
+        endJob();
+        return true;
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR << e.what();
+        setPrintLastError(false, 23, "send stop print error!");
+        return false;
+    }
+}
+
+bool CR7TPrinter::readReports(std::vector<uint8_t>& out) {
+    try {
+        // The inbox first, then the port, under one hold of the exchange lock: a report an
+        // exchange cut in two continues in this read.
+        const auto exchange = exchangeLock();
+        takeUnaskedReports(out);
+        const auto port = this->port();
+        if (!port || !port->isOpen()) return false;
+        port->setTimeout(serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
+        const std::string got = port->read(kPollBytes);
+        out.insert(out.end(), got.begin(), got.end());
+        return true;
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR << e.what();
+        return false;
+    }
+}

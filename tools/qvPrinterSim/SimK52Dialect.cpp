@@ -1,0 +1,106 @@
+#include "tools/qvPrinterSim/SimK52Dialect.h"
+
+#include <bit>
+
+#include "platform/Clock.h"
+#include "tools/qvPrinterSim/SimConsumables.h"
+
+namespace qvsim {
+namespace {
+
+bool anyByte(uint8_t) { return true; }
+bool k52LabelType(uint8_t v) { return v == 1 || v == 2 || v == 5; }
+bool oneOrTwo(uint8_t v) { return v == 1 || v == 2; }
+bool upToFive(uint8_t v) { return v <= 5; }
+
+int be16(const Bytes& d, size_t at) { return d[at] << 8 | d[at + 1]; }
+
+std::string hexText(const Bytes& b) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string s;
+    for (uint8_t v : b) {
+        s += kDigits[v >> 4];
+        s += kDigits[v & 15];
+    }
+    return s;
+}
+
+}  // namespace
+
+SimDialect::Answer SimK52Dialect::bitmapRow(SimFirmware& fw, const SimFrame& f) {
+    SimK40Dialect::handle(fw, f);  // the row's length against the page width
+    if (f.data.size() < 6) return Answer::pass();
+    const int row = be16(f.data, 0);
+    const uint32_t dots = uint32_t(f.data[2]) << 16 | f.data[3] << 8 | f.data[4];
+    const Bytes bytes(f.data.begin() + 6, f.data.end());
+    uint32_t set = 0;
+    for (uint8_t b : bytes) set += std::popcount(b);
+    if (dots != set)
+        fw.problem("bitmap row at row " + std::to_string(row) + ": dot count " + std::to_string(dots) + ", row has " +
+                   std::to_string(set));
+    if (!fw.storeRows("bitmap row", row, f.data[5], &bytes)) return Answer::silent();
+    const int end = row + f.data[5];
+    if (end % SimFirmware::kWindowRows == 0 && !fw.profile().pauseOnlyWhenAsked)
+        return Answer::with(SimFirmware::pause(end - 1));
+    return Answer::silent();
+}
+
+SimDialect::Answer SimK52Dialect::pageEnd(SimFirmware& fw, const SimFrame& f) {
+    auto page = fw.closePage();
+    if (!page) {
+        fw.problem("page end outside a page");
+        return Answer::with(SimFirmware::acknowledge(f.command));
+    }
+    page->copies = m_copies;
+    page->epc = hexText(m_epc);
+    fw.addPage(std::move(*page));
+    const auto& p = fw.profile();
+    const auto form = SimCopyReports::parseForm(p.reportForm).value_or(SimCopyReports::Form::Single);
+    m_reports.begin(m_copies, m_epc, form, platform::Clock::scaled(p.copyIntervalMs), platform::Clock::tickMs());
+    return Answer::with(SimFirmware::acknowledge(f.command));
+}
+
+void SimK52Dialect::tick(SimFirmware&, uint64_t nowMs, std::vector<Bytes>& out) { m_reports.tick(nowMs, out); }
+
+SimDialect::Answer SimK52Dialect::handle(SimFirmware& fw, const SimFrame& f) {
+    switch (f.command) {
+    case 0x21:
+        return setting(fw, f, 0x22, &SimProfile::density, anyByte);
+    case 0x23:
+        return setting(fw, f, 0x33, &SimProfile::labelType, k52LabelType);
+    case 0x2C:
+        return setting(fw, f, 0x3C, &SimProfile::printMode, oneOrTwo);
+    case 0x2D:
+        return setting(fw, f, 0x3D, &SimProfile::material, anyByte);
+    case 0x8E:
+        return setting(fw, f, 0x8F, &SimProfile::paper, upToFive);
+    case 0xDC:
+        if (f.data.size() == 1 && (f.data[0] == 1 || f.data[0] == 2))
+            return Answer::with(statusAnswer(fw.profile(), kK52Status));
+        return Answer::pass();
+    case 0x03:
+        m_copies = 1;
+        m_epc.clear();
+        return SimK40Dialect::handle(fw, f);
+    case 0x70:
+        m_epc = f.data;
+        return Answer::with({SimFrame::build(0x71, {1}), SimFrame::build(0x71, {0})});
+    case 0x15:
+        if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
+        m_copies = be16(f.data, 0);
+        return Answer::with(SimFirmware::acknowledge(f.command));
+    case 0x85:
+        return bitmapRow(fw, f);
+    case 0xE3:
+        return pageEnd(fw, f);
+    case 0xDA:
+        m_reports.cancel();
+        return Answer::silent();
+    case 0x22:  // no speed setting
+        return Answer::with(SimFirmware::noSupport(f.command));
+    default:
+        return SimK40Dialect::handle(fw, f);
+    }
+}
+
+}  // namespace qvsim
