@@ -62,7 +62,7 @@ bool SettingExchange::runRetry(cPrinter& printer, const RetrySetting& s, int val
         }
         if (r == cPrinter::kSendNoSupport) {
             s.noSupportLog.write();
-            cPrinter::setPrintLastError(false, -3, "no support!");
+            cPrinter::setPrintLastError(false, s.noSupport.code, s.noSupport.text);
             return false;
         }
         if (s.answerCommand >= 0 && reply[2] != s.answerCommand) continue;

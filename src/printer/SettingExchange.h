@@ -46,6 +46,8 @@ public:
         bool logBytes = true;
         // Status 0 is a refusal only in an answer with this command (-1: any); otherwise a try.
         int refuseCommand = -1;
+        // Recorded for the printer's no-support answer.
+        Record noSupport = {-3, "no support!"};
     };
 
     struct SingleSetting {

@@ -3,11 +3,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "src/printer/cPrinter.h"
+#include "src/printer/processDataStruct.h"
 
 // The base of the printers that speak the second protocol generation (protocol 2 in the
 // handshake). It implements the printer interface for them and adds the generation's commands
@@ -162,11 +164,29 @@ protected:
     bool readSerialNumber(std::string* text, int bytes, bool cached);
     // The status answer (0xDD) into a (kReplyBufferSize); a 0 at powerByte is asked once more.
     bool readStatusAnswer(unsigned char* a, int powerByte);
+    // Five connection-information queries (0xDC [03] -> 0xDE): hardware and firmware versions
+    // into their caches, the head mode into m_headMode. Always false; the connection stands.
+    bool readConnectInfo();
+    // The connection of the models that read their connection information: the handshake on an
+    // open port, else a new port (failure logged as "Connect error on port: "), then the
+    // connection information, whose result does not count.
+    bool connectReadingInfo(int comPort);
     // Opens "COM<comPort>" anew and runs the handshake; failText opens the log line of a failed
     // handshake (followed by the port number). The record as connectPrinter leaves it.
     bool connectNew(int comPort, const char* failText);
     // The page size command; failureOnStdout: its last-try line goes to standard output.
     bool sendPageSize(int height, int width, bool failureOnStdout);
+    // The page end polled quickly (35 tries, 15 ms port time-out, 100 ms after a time-out or a
+    // refusal) for the models whose printer prints the copies itself; failureOnStdout: the line
+    // after the last try goes to standard output.
+    bool sendQuickPageEnd(bool failureOnStdout);
+    // Sends a page's runs in order: blank runs (0x84) and bitmap rows (0x85, the row's bytes at
+    // rows + startRow * stride), pausing pauseMs(run) after each. A printer that asks for the
+    // rows again from a run's first row gets them from there; a row no run starts at is passed
+    // over. False when a run fails without such a request, or after kRowSendsPerRecord sends
+    // per run in all ({false, 22, "too many resend requests!"}). Caller's thread.
+    bool sendPageRuns(const std::vector<processDataStruct>& records, const unsigned char* rows, size_t stride,
+                      const std::function<uint32_t(const processDataStruct&)>& pauseMs);
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCondition;

@@ -116,10 +116,7 @@ bool Cr7Printer::setPrintMode(int mode) {
     return false;
 }
 
-bool Cr7Printer::getPrintMode(int* mode) {
-    if (mode) *mode = 2;
-    return true;
-}
+bool Cr7Printer::getPrintMode(int* mode) { return r7::reportPrintMode(mode); }
 
 bool Cr7Printer::getPrinterLanguageType(int* language) {
     unsigned char answer[kReplySize];

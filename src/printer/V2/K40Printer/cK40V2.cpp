@@ -2,55 +2,13 @@
 
 #include <json/json.h>
 
-#include <cstdio>
-#include <cstring>
-
 #include "src/printer/SettingExchange.h"
 #include "unit/log/Log.h"
-
-namespace {
-
-constexpr int kConnectInfoTries = 5;
-constexpr uint8_t kConnectInfoAnswer = 0xDE;
-
-std::string versionText(uint8_t major, uint8_t minor) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d.%02d", major, minor);
-    return buf;
-}
-
-}  // namespace
 
 cK40V2::cK40V2() = default;
 cK40V2::~cK40V2() { dropSerial(); }
 
-bool cK40V2::connectPrinter(std::string, int comPort) {
-    if (hasOpenPort() && qvSetConnect()) return true;
-    if (!connectNew(comPort, "Connect error on port: ")) return false;
-    readConnectInfo();
-    return true;
-}
-
-bool cK40V2::readConnectInfo() {
-    std::vector<uint8_t> frame;
-    const uint16_t word = 0xDC;
-    const uint8_t type = 0x03;
-    buildPacket(frame, &word, &type, 1);
-    // Every try is made, whatever the answers: the last good one stands.
-    for (int attempt = 0; attempt < kConnectInfoTries; ++attempt) {
-        unsigned char reply[kReplyBufferSize] = {};
-        const int r = qvPrintSendCommand(frame, reply, kRecvBufferSize, 50);
-        if (r == kSendRefused || r == kSendPortFailed) {
-            QV_LOG_ERROR << "error:qvSetConnect->qvSetConnect error!";
-            return false;
-        }
-        if (r == kSendNoFrame || reply[2] != kConnectInfoAnswer) continue;
-        m_hardwareVersion = versionText(reply[4], reply[5]);
-        m_softwareVersion = versionText(reply[6], reply[7]);
-        m_headMode = reply[11];
-    }
-    return false;
-}
+bool cK40V2::connectPrinter(std::string, int comPort) { return connectReadingInfo(comPort); }
 
 bool cK40V2::setPrintDensity(int density) {
     // -2 and -1 go out as their low byte (FE, FF); the range text still names 1 to 5.

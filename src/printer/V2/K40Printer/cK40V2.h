@@ -15,8 +15,4 @@ public:
     // {"capStatus", "paperStatus", "power", "rfidStatus"} from data bytes 9, 11, 10 and 12.
     bool getPrinterHighLevelInfo(std::string* json) override;
     bool qvSetPageHighWidth(int height, int width) override;
-
-    // Five connection-information queries (0xDC [03] -> 0xDE): hardware and firmware versions
-    // into their caches, the head mode into m_headMode. Always false; the connection stands.
-    bool readConnectInfo();
 };
