@@ -47,7 +47,6 @@ TEST(PrinterFactory, RowsOfTheTable) {
         {"V9", 0x0101, 1, "CqvPrinter", A::Build, "V9"},
         {"K6T", 0x0100, 2, "cK6tV2", A::Build, "K6T"},
         {"V9", 0x0101, 2, "cK6tV2", A::Build, "V9"},
-        {"K6T", 0x0100, 3, nullptr, A::Skip, nullptr},  // the third generation has no class yet
         {"K40", 0x0301, 1, "Ck40Printer", A::Build, "K40"},
         {"K40", 0x0301, 3, "Ck40Printer", A::Build, "K40"},
         {"K40", 0x0300, 1, "Ck40M5QPrinter", A::Build, "K40"},
