@@ -17,6 +17,9 @@ public:
     int jobState() const { return m_jobState.load(); }
     void setUpdating(bool on) { m_updating = on; }
     void dropPort() { dropSerial(); }
+    // A stop of this generation being written (by this or another printer object).
+    static void raiseStop() { s_stopRequested.exchange(true); }
+    static bool printing() { return s_printing.load(); }
 };
 
 class R7V2Bench : public V2BenchFor<TestR7V2> {

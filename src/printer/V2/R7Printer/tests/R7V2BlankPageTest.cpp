@@ -21,8 +21,7 @@ TEST_F(R7V2Blank, CopiesCountedFromTheReports) {
     for (const char* form : {"single", "pair", "split", "noise"}) {
         SCOPED_TRACE(form);
         startR7([&](qvsim::SimProfile& s) { s.reportForm = form; });
-        ASSERT_TRUE(p->startJob(0, 3));
-        resetRecord();
+        ASSERT_TRUE(p->startJob(2, 3));
         EXPECT_EQ(printBlank(5, 3), 3);
         expectRecord(true, 0, "no error!");
         const Done d = completed();
@@ -36,7 +35,9 @@ TEST_F(R7V2Blank, CopiesCountedFromTheReports) {
         ASSERT_EQ(sent(0x84), 1u);
         EXPECT_EQ(sim->frames(0x84).front().data, (Bytes{0x00, 0x00, 0x3C}));
         EXPECT_EQ(sent(0x85), 0u);
-        EXPECT_EQ(sent(0x05), 1u);  // the job's counts, as for any first page
+        // The job's counts, as for any first page.
+        ASSERT_EQ(sent(0x05), 1u);
+        EXPECT_EQ(sim->frames(0x05).front().data, (Bytes{0x00, 0x02, 0x00, 0x05}));
         EXPECT_TRUE(sim->problems().empty());
     }
 }

@@ -121,4 +121,11 @@ TEST_F(R7V2Job, RefusedBeforeSending) {
     }
     settle();
     EXPECT_TRUE(sim->frames().empty());
+    // A stop being written: the page is not printed, and nothing says it was.
+    TestR7V2::raiseStop();
+    resetRecord();
+    EXPECT_EQ(p->commitJob(1, 1, ""), 0);
+    EXPECT_FALSE(TestR7V2::printing());
+    settle();
+    EXPECT_TRUE(sim->frames().empty());
 }
