@@ -55,10 +55,6 @@ SimDialect::Answer SimGen2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     case 0xDA:
         if (f.data == Bytes{0x01}) cancelCopies();
         break;
-    case 0xF5:
-        // This generation's K6T takes CRC-checked blocks also on its old update path.
-        fw.profile().crcBlocksBeforeFirmware2 = true;
-        return Answer::pass();
     case 0x13: return pageSize(fw, f);
     case 0x85: return bitmapRow(fw, f);
     case 0xE3: return pageEnd(fw, f);

@@ -28,6 +28,8 @@ void usage() {
         "  --firmware X.YY firmware version (default 4.01)\n"
         "  --copy-ms N     time a copy takes to print (printers that count copies; default 120)\n"
         "  --head-mode N   head mode of the generation-2 K40's connection information (default 0)\n"
+        "  --crc-blocks    below firmware 2, CRC-checked update blocks without the file CRC\n"
+        "                  (the generation-2 K6T's old update path; default XOR-checked blocks)\n"
         "  --port-map FILE port map file (default: QV_PORT_MAP or ~/.config/qvPrinter/ports)\n"
         "  --pages DIR     write every printed page as page-<n>.png and page-<n>.pbm\n"
         "  --fault FAULT   KIND[:COMMAND[:TIMES[:ARG]]], kinds error nosupport refuse silence late split stale\n"
@@ -131,6 +133,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             changes.push_back([form](qvsim::SimProfile& p) { p.reportForm = form; });
+        } else if (a == "--crc-blocks") {
+            changes.push_back([](qvsim::SimProfile& p) { p.crcBlocksBeforeFirmware2 = true; });
         } else if (a == "--port-map") {
             portMap = value();
         } else if (a == "--pages") {

@@ -74,6 +74,17 @@ protected:
         resetRecord();
         sim->clearRecords();
     }
+    // A second printer object of another class on the same simulator (after p is closed).
+    template <class T>
+    std::unique_ptr<T> connectAs() {
+        p->closePrinterConnect();
+        auto q = std::make_unique<T>();
+        resetRecord();
+        EXPECT_TRUE(q->connectPrinter("", kCom));
+        resetRecord();
+        sim->clearRecords();
+        return q;
+    }
     static void resetRecord() { LastError::set(true, 0, "no error!"); }
     static void expectRecord(bool success, int code, const std::string& text, const std::string& where = "") {
         EXPECT_EQ(LastError::success(), success) << where;

@@ -104,7 +104,9 @@ TEST_F(V2Firmware, RefusedUpdates) {
         expectRecord(false, c.code, c.text);
         settle();
         EXPECT_EQ(sent(0x9B), 0u);
-        if (c.code != 6) EXPECT_EQ(sent(0xF5), 0u);
+        if (c.code != 6) {
+            EXPECT_EQ(sent(0xF5), 0u);
+        }
         sim->clearRecords();
         std::string hw;
         resetRecord();
@@ -146,10 +148,12 @@ TEST_F(V2Firmware, Cancels) {
 // The K6T: firmware 1.x takes the old path (no 0x90, no 0x91, CRC-checked blocks right away,
 // the CRC text not compared); 2.00 takes the base's, where a CRC mismatch sends nothing.
 TEST_F(V2Firmware, K6tOldPath) {
-    start([](qvsim::SimProfile& s) {
+    const auto oldFirmware = [](qvsim::SimProfile& s) {
         s.firmware[0] = 1;
         s.firmware[1] = 3;
-    });
+        s.crcBlocksBeforeFirmware2 = true;
+    };
+    start(oldFirmware);
     const std::string file = makeFile(600);
     resetRecord();
     ASSERT_TRUE(p->updateFirmware(file, "1.05", "00000000", "1.05", kK6T));
@@ -174,4 +178,17 @@ TEST_F(V2Firmware, K6tOldPath) {
     expectRecord(false, 4, "crc checkout error!");
     settle();
     EXPECT_EQ(sent(0xF5), 0u);
+    // The base class always waits for 0x90: this printer asks for block 0 instead, and the
+    // update ends before any of the file is sent.
+    start(oldFirmware);
+    std::string crc;
+    const std::string withCrc = makeFile(600, &crc);
+    auto base = connectAs<cPrinterV2>();
+    resetRecord();
+    EXPECT_FALSE(base->updateFirmware(withCrc, "1.05", crc, "1.05", kK6T));
+    expectRecord(false, 6, "readCommand error!");
+    settle();
+    EXPECT_EQ(sent(0xF5), 1u);
+    EXPECT_EQ(sent(0x91), 0u);
+    EXPECT_EQ(sim->update().image().size(), 0u);
 }

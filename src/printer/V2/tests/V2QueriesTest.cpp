@@ -13,17 +13,6 @@ namespace {
 
 class V2Queries : public V2Bench {
 protected:
-    // A second printer object of another class on the same simulator (after p is closed).
-    template <class T>
-    std::unique_ptr<T> connectAs() {
-        p->closePrinterConnect();
-        auto q = std::make_unique<T>();
-        resetRecord();
-        EXPECT_TRUE(q->connectPrinter("", kCom));
-        resetRecord();
-        sim->clearRecords();
-        return q;
-    }
     static Json::Value parse(const std::string& text) {
         Json::Value v;
         Json::Reader().parse(text, v);
