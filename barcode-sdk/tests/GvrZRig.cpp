@@ -2,9 +2,12 @@
 
 namespace bsdktest {
 
-GvrZRig::GvrZRig(PrinterLanguage language) : m_profile(std::make_shared<bpeer::GvrZProfile>()) {
+GvrZRig::GvrZRig(PrinterLanguage language) : GvrZRig(language, std::make_shared<bpeer::GvrZProfile>()) {}
+
+GvrZRig::GvrZRig(PrinterLanguage language, std::shared_ptr<bpeer::PeerProfile> profile)
+    : m_profile(std::dynamic_pointer_cast<bpeer::GvrZProfile>(profile)) {
     m_endpoint = m_peer.listenTcp(0);
-    m_peer.setProfile(m_profile);
+    if (profile) m_peer.setProfile(profile);
     m_peer.start();
     tagPortInfo r = netRecord("127.0.0.1", m_peer.tcpPort(m_endpoint));
     m_connection = std::make_unique<ConnectionNet>(&r.info.net);
@@ -33,7 +36,11 @@ std::string GvrZRig::sentOnce(const std::string& text) {
 
 void GvrZRig::clear() {
     m_peer.clearRecords();
-    m_profile->clear();
+    if (m_profile) m_profile->clear();
+}
+
+void GvrZRig::answerOnce(const std::string& text, const std::string& reply) {
+    m_peer.addRule(bpeer::Rule{text, {bpeer::Reply::text(reply)}, 1});
 }
 
 }  // namespace bsdktest

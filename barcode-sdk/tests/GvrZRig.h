@@ -12,6 +12,8 @@ namespace bsdktest {
 class GvrZRig {
 public:
     explicit GvrZRig(PrinterLanguage language = LANGUAGE_GvrZ);
+    // A printer of language on the peer answering with profile (none: the peer only records).
+    GvrZRig(PrinterLanguage language, std::shared_ptr<bpeer::PeerProfile> profile);
     ~GvrZRig();
 
     bpeer::BarcodePrinterPeer& peer() { return m_peer; }
@@ -25,6 +27,8 @@ public:
     std::string sent(size_t atLeast = 0);
     std::string sentOnce(const std::string& text);
     void clear();
+    // Adds a rule: the next time text arrives, the peer answers reply.
+    void answerOnce(const std::string& text, const std::string& reply);
 
 private:
     LibraryFolder m_folder;

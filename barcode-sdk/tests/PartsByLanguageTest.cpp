@@ -219,8 +219,8 @@ TEST(ConfigurePartLanguages, RefusalsAndWhatReachesTheBuilder) {
                 EXPECT_EQ(s.builder->calls, Calls{});
                 EXPECT_EQ(log.lines().size(), 1u);
             }
-            if (name == "setPrintPara" && !refuses) EXPECT_EQ(s.builder->calls, c.para);
-            if (name == "setClock") EXPECT_EQ(s.builder->calls, Calls{"clock 12 31 2026 23 59 58"});
+            if (name == "setPrintPara" && !refuses) { EXPECT_EQ(s.builder->calls, c.para); }
+            if (name == "setClock") { EXPECT_EQ(s.builder->calls, Calls{"clock 12 31 2026 23 59 58"}); }
         }
         // bindPrinter: 0, nothing handed on. A builder refusal reaches nobody.
         s.builder->calls.clear();
@@ -340,7 +340,7 @@ TEST(DownloadPartLanguages, RefusalsAndBuilderResults) {
             LogLines log;
             EXPECT_EQ(codeOf(op), refuses ? 11u : name == "downloadImage" ? 5u : 6u);
             // GvrT writes no line at all.
-            if (c.language == LANGUAGE_GvrT) EXPECT_EQ(log.lines(), Calls{});
+            if (c.language == LANGUAGE_GvrT) { EXPECT_EQ(log.lines(), Calls{}); }
         }
     }
     // Builder results: 3 is code 2, 2 is code 11, others success; the bytes arrive whole.

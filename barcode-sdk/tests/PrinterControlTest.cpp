@@ -1,6 +1,5 @@
-// The control part in every language: what each operation sends and returns. The builders of
-// GvrA, GvrC, GvrE and GvrT answer 2 (not supported, nothing sent) until their commands are
-// written; the part hands their answer on unchanged.
+// The control part in every language: what each operation sends and returns (the part hands
+// its builder's answer on unchanged).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,21 +13,28 @@ namespace {
 struct Op {
     const char* name;
     std::function<int(PrinterControl*)> call;
-    const char* gvrz;  // what a GvrZ printer receives
+    // What a printer of each language receives (GvrZ, GvrE, GvrC, GvrT, GvrA); null: refused.
+    const char* sent[5];
 };
 
 const Op kOps[] = {
-    {"printLabels", [](PrinterControl* c) { return c->printLabels(1, 2); }, "^PQ1,,2^XZ\r\n"},
-    {"feedLabel", [](PrinterControl* c) { return c->feedLabel(); }, "~PH"},
-    {"cutPaper", [](PrinterControl* c) { return c->cutPaper(); }, "^XA^CN0^XZ\r\n"},
-    {"calibrateMedia", [](PrinterControl* c) { return c->calibrateMedia(); }, "~JC"},
-    {"rebootPrinter", [](PrinterControl* c) { return c->rebootPrinter(); }, "~JR"},
-    {"printSelfTest", [](PrinterControl* c) { return c->printSelfTest(); }, "~WC"},
-    {"printConfiguration", [](PrinterControl* c) { return c->printConfiguration(); }, "~WC"},
-    {"reservedControl", [](PrinterControl* c) { return c->reservedControl(); }, nullptr},
-    {"pausePrinting", [](PrinterControl* c) { return c->pausePrinting(); }, "~PP"},
-    {"resumePrinting", [](PrinterControl* c) { return c->resumePrinting(); }, "~PS"},
-    {"cancelAllJobs", [](PrinterControl* c) { return c->cancelAllJobs(); }, "~JA"},
+    {"printLabels", [](PrinterControl* c) { return c->printLabels(1, 2); },
+     {"^PQ1,,2^XZ\r\n", "P1,2\r\n", "PRINT\r\n", "PRINT 1,2\r\n", "Q0001\r\nE\r\n\x02JP000\r\n\x02H\r\n"}},
+    {"feedLabel", [](PrinterControl* c) { return c->feedLabel(); }, {"~PH", "~PH", "\x0c", "\x1b!F\r\n", "\x02" "F\r\n"}},
+    {"cutPaper", [](PrinterControl* c) { return c->cutPaper(); },
+     {"^XA^CN0^XZ\r\n", "C\r\n", nullptr, "CUT\r\n", "\x02o\r\n"}},
+    {"calibrateMedia", [](PrinterControl* c) { return c->calibrateMedia(); },
+     {"~JC", "xa\r\n", "! U1 MEDIA-CALIBRATE\r\n", "AUTODETECT\r\n", "\x02JC\r\n"}},
+    {"rebootPrinter", [](PrinterControl* c) { return c->rebootPrinter(); },
+     {"~JR", "^@\r\n", "! U1 do \"device.reset\" \"\"\r\n", "\x1b!C\r\n", "\x02H\r\n\x01#\r\n"}},
+    {"printSelfTest", [](PrinterControl* c) { return c->printSelfTest(); },
+     {"~WC", "U\r\n", "! U1 PRN-CONFIG-LIST\r\n", "SELFTEST\r\n", "\x02Z\r\n"}},
+    {"printConfiguration", [](PrinterControl* c) { return c->printConfiguration(); },
+     {"~WC", "U\r\n", "! U1 PRN-CONFIG-LIST\r\n", "SELFTEST\r\n", "\x02Z\r\n"}},
+    {"reservedControl", [](PrinterControl* c) { return c->reservedControl(); }, {}},
+    {"pausePrinting", [](PrinterControl* c) { return c->pausePrinting(); }, {"~PP", "", "", "", ""}},
+    {"resumePrinting", [](PrinterControl* c) { return c->resumePrinting(); }, {"~PS", "", "", "", ""}},
+    {"cancelAllJobs", [](PrinterControl* c) { return c->cancelAllJobs(); }, {"~JA", "", "", "", ""}},
 };
 
 TEST(PrinterControlParts, LanguageByOperation) {
@@ -40,22 +46,18 @@ TEST(PrinterControlParts, LanguageByOperation) {
             rig.clear();
             int result = -99;
             const unsigned int code = codeOf([&] { result = op.call(control); });
-            const bool refused = !op.gvrz || (language == LANGUAGE_GvrC && std::string(op.name) == "cutPaper");
+            const char* expected = op.sent[language - LANGUAGE_GvrZ];
             // What reached the printer, told by a marker written after the operation.
             unsigned int written = 0;
             rig.connection()->write(reinterpret_cast<const unsigned char*>("#"), 1, &written);
             const std::string sent = rig.sentOnce("#");
-            if (refused) {
+            if (!expected) {
                 EXPECT_EQ(code, 11u);
                 EXPECT_EQ(sent, "#");
-            } else if (language == LANGUAGE_GvrZ) {
-                EXPECT_EQ(code, 0u);
-                EXPECT_EQ(result, 0);
-                EXPECT_EQ(sent, std::string(op.gvrz) + "#");
             } else {
                 EXPECT_EQ(code, 0u);
-                EXPECT_EQ(result, 2);
-                EXPECT_EQ(sent, "#");
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(sent, std::string(expected) + "#");
             }
         }
     }

@@ -41,7 +41,7 @@ TEST(OriginPolicy, HostsThatNameThisComputer) {
         {"local\nhost", false},
         {"localhost\x01", false},
         {"localhost ", false},
-        {"l\xc3\xb6calhost", false},
+        {"l\xc3\xb6" "calhost", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(OriginPolicy::isLoopbackHost(c.host), c.loopback) << c.host;

@@ -225,7 +225,7 @@ class PrintEndToEnd(unittest.TestCase):
             shutil.rmtree(self.root, ignore_errors=True)
 
     def start(self, faults=()):
-        sim = Simulator(self.root, faults, self.sim_args)
+        sim = Simulator(self.root, faults, args=self.sim_args)
         self.sims.append(sim)
         if self.server is None:
             self.server = Server(port_map=sim.port_map, extra_env={"QV_TIME_SCALE": TIME_SCALE}).wait_listening()

@@ -70,11 +70,27 @@ Graphic PrintedLabel::render() const {
     return page;
 }
 
-GvrZProfile::GvrZProfile() {
-    // Setting cells of a 203-dpi printer: 5 ips, darkness 15, gap media, tear-off.
-    m_state.cells = {{"0x0f", 127}, {"12", 15}, {"1C", 2}, {"0x18", 8}, {"0x2B", 0},  {"0x1C", 0}, {"0x1B", 800},
-                     {"0x1E", 1200}, {"0x01", 0}, {"0x0C", 0}, {"0x0D", 0}, {"0x48", 0}};
+std::map<std::string, unsigned int> defaultSettingCells() {
+    return {{"0x0f", 127}, {"12", 15}, {"1C", 2}, {"0x18", 8}, {"0x2B", 0},  {"0x1C", 0}, {"0x1B", 800},
+            {"0x1E", 1200}, {"0x01", 0}, {"0x0C", 0}, {"0x0D", 0}, {"0x48", 0}};
 }
+
+std::optional<std::string> settingReply(const std::map<std::string, unsigned int>& cells, const PrinterTexts& texts,
+                                        const std::string& command) {
+    if (startsWith(command, "~WN00@eep,r,")) {
+        const std::string cell = command.substr(12, command.find(',', 12) - 12);
+        auto it = cells.find(cell);
+        char text[16];
+        std::snprintf(text, sizeof text, "%08X", it == cells.end() ? 0u : it->second);
+        return std::string(text);
+    }
+    if (command == "~WN00@ini,r,PrinterName~") return texts.name + "\r\n";
+    if (command == "~WN00@ini,r,Serial0~") return texts.serial + "\r\n";
+    if (command == "~WN01@version~") return texts.firmware + "\r\n";
+    return std::nullopt;
+}
+
+GvrZProfile::GvrZProfile() { m_state.cells = defaultSettingCells(); }
 
 size_t GvrZProfile::commandLength(const Bytes& in) const {
     if (startsWith(in, "~DGR:")) {
@@ -235,18 +251,8 @@ void GvrZProfile::handle(const std::string& raw, std::vector<Reply>& replies) {
             --m_state.hqesSilences;
         else
             answer(s.hqes);
-    } else if (startsWith(command, "~WN00@eep,r,")) {
-        const std::string cell = command.substr(12, command.find(',', 12) - 12);
-        auto it = s.cells.find(cell);
-        char text[16];
-        std::snprintf(text, sizeof text, "%08X", it == s.cells.end() ? 0u : it->second);
-        answer(text);
-    } else if (command == "~WN00@ini,r,PrinterName~") {
-        answer(s.name + "\r\n");
-    } else if (command == "~WN00@ini,r,Serial0~") {
-        answer(s.serial + "\r\n");
-    } else if (command == "~WN01@version~") {
-        answer(s.firmware + "\r\n");
+    } else if (auto setting = settingReply(s.cells, {s.name, s.firmware, s.serial}, command)) {
+        answer(*setting);
     } else if (command == "~wn25@printpcs,r") {
         answer("PrintPcsNum=" + std::to_string(s.printed) + "\r\n");
     } else if (command == "~wn25@printpcs,s,a") {

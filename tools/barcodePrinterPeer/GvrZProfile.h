@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,17 @@ struct PrintedLabel {
     // The label as one 1-bit picture (graphics drawn where they were placed).
     Graphic render() const;
 };
+
+// The setting cells of a 203-dpi printer: 5 ips, darkness 15, gap media, tear-off.
+std::map<std::string, unsigned int> defaultSettingCells();
+// The printer's texts, asked for by name in the GvrZ way.
+struct PrinterTexts {
+    std::string name = "KRW-D816", firmware = "V2.31.7", serial = "D816A0012345";
+};
+// The answer to a GvrZ text or setting-cell query ("~WN..." without its line end), or nothing
+// for another command. GvrC, GvrE and GvrT printers answer these the same way.
+std::optional<std::string> settingReply(const std::map<std::string, unsigned int>& cells, const PrinterTexts& texts,
+                                        const std::string& command);
 
 // A GvrZ printer: answers the host status ("~HS", "~HQES"), setting cells ("~WN00@eep,r,..."),
 // texts (name, firmware, serial), file listings ("^HW") and stored formats ("^HF"), label and

@@ -1,6 +1,9 @@
 // A language builder before its commands are written: it answers 2 (not supported, nothing
 // sent) to every operation. The language builders derive from it and override what they send.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "valdric/CommandMethord.h"
 #include "valdric/SdkExport.h"
 
@@ -101,6 +104,27 @@ public:
     int cmdRfidLockOrUnlockTagMemory(int a, int b, int c, int d) override;
     int cmdRfidLockMemorySectionPermanently(int startBlock, int blockCount) override;
     int cmdRfidSetUpParameters(int a, const char* b, int c, int d, int e, int f, int g) override;
+
+    static constexpr unsigned int kNameSlot = 260;
+    static constexpr unsigned int kMaxNames = 100;
+    // Copies names into destination's 260-byte slots (only whole slots that fit capacity; each
+    // name cut at 259 characters); *count and *bytes (when given) tell how many were listed.
+    static void copyNames(const std::vector<std::string>& names, char* destination, unsigned int capacity,
+                          unsigned int* count, unsigned int* bytes);
+    // The drive and name of a stored file: drive R or E, a valid name. 0, or 3 for another form.
+    static int storedName(const char* path, std::string& drive, std::string& name);
+
+protected:
+    // Notes in the trace log that a listing named more files than its slots (nothing for 0).
+    static void noteDropped(const char* cls, const char* op, unsigned int dropped);
+    // Writes one command text (0).
+    int send(const std::string& text);
+    // Writes file bytes (0).
+    int sendBytes(const unsigned char* bytes, unsigned int length);
+    // A query's reply text, up to its first zero byte.
+    std::string replyText(const char* query);
+    // The reply text into buffer (size - 1 characters at most and a terminator); 3 without room.
+    int textQuery(const char* query, char* buffer, unsigned int size);
 
 private:
     PrinterLanguage m_language;

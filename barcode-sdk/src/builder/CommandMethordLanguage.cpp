@@ -1,5 +1,19 @@
 #include "valdric/CommandMethordLanguage.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/SdkLog.h"
+
+namespace {
+struct FreeBuffer {
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+using Owned = std::unique_ptr<unsigned char, FreeBuffer>;
+}  // namespace
+
 CommandMethordLanguage::CommandMethordLanguage(Printer* printer, PrinterLanguage language)
     : CommandMethord(printer), m_language(language) {}
 
@@ -96,3 +110,59 @@ int CommandMethordLanguage::cmdRfidVerifyEncoding(int) { return 2; }
 int CommandMethordLanguage::cmdRfidLockOrUnlockTagMemory(int, int, int, int) { return 2; }
 int CommandMethordLanguage::cmdRfidLockMemorySectionPermanently(int, int) { return 2; }
 int CommandMethordLanguage::cmdRfidSetUpParameters(int, const char*, int, int, int, int, int) { return 2; }
+
+void CommandMethordLanguage::copyNames(const std::vector<std::string>& names, char* destination,
+                                        unsigned int capacity, unsigned int* count, unsigned int* bytes) {
+    unsigned int n = 0;
+    for (const auto& name : names) {
+        if (destination && (n + 1) * kNameSlot <= capacity) {
+            char* slot = destination + n * kNameSlot;
+            std::memset(slot, 0, kNameSlot);
+            std::memcpy(slot, name.data(), std::min<size_t>(name.size(), kNameSlot - 1));
+        }
+        ++n;
+    }
+    if (count) *count = n;
+    if (bytes) *bytes = kNameSlot * n;
+}
+
+int CommandMethordLanguage::storedName(const char* path, std::string& drive, std::string& name) {
+    if (int r = splitDriveAndName(path, drive, name)) return r;
+    if (drive != "R" && drive != "E") return 3;
+    if (!isValidFileName(name.c_str())) return 3;
+    return 0;
+}
+
+int CommandMethordLanguage::send(const std::string& text) {
+    unsigned int written = 0;
+    writeCommandText(text.data(), static_cast<unsigned int>(text.size()), &written);
+    return 0;
+}
+
+int CommandMethordLanguage::sendBytes(const unsigned char* bytes, unsigned int length) {
+    unsigned int written = 0;
+    writeCommandBytes(bytes, length, &written);
+    return 0;
+}
+
+std::string CommandMethordLanguage::replyText(const char* query) {
+    unsigned int length = 0;
+    Owned reply(queryText(query, &length));
+    return std::string(reinterpret_cast<const char*>(reply.get()), strnlen(reinterpret_cast<const char*>(reply.get()), length));
+}
+
+int CommandMethordLanguage::textQuery(const char* query, char* buffer, unsigned int size) {
+    if (!buffer || size == 0) return 3;
+    const std::string text = replyText(query);
+    const size_t n = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return 0;
+}
+
+
+void CommandMethordLanguage::noteDropped(const char* cls, const char* op, unsigned int dropped) {
+    if (dropped == 0) return;
+    bsdk::logNote(cls, op,
+                  ("the listing names more than 100 files: " + std::to_string(dropped) + " dropped.").c_str());
+}

@@ -109,7 +109,7 @@ void ConnectionUSB::write(const unsigned char* data, unsigned int size, unsigned
 
 void ConnectionUSB::getConnectionInfo(char* buffer, unsigned int size, unsigned int* length) {
     logIn(kCls, "getConnectionInfo");
-    char text[256];
+    char text[sizeof "PortName:" + 260];
     std::snprintf(text, sizeof text, "PortName:%.260s", m_record.printerName);
     io::connectionInfo(kCls, text, buffer, size, length);
     logOut(kCls, "getConnectionInfo");

@@ -24,7 +24,7 @@ constexpr const char* kDeleteGraphics = "^XA^IDR:PRNBUF*.GRF^XZ\r\n";
 
 }  // namespace
 
-CommandMethordGvrZ::CommandMethordGvrZ(Printer* printer) : CommandMethordLanguage(printer, LANGUAGE_GvrZ) {}
+CommandMethordGvrZ::CommandMethordGvrZ(Printer* printer) : CommandMethordGvrZReads(printer, LANGUAGE_GvrZ) {}
 
 char CommandMethordGvrZ::rotationLetter(int degrees) {
     switch (degrees) {
@@ -33,12 +33,6 @@ char CommandMethordGvrZ::rotationLetter(int degrees) {
     case 270: return 'B';
     default: return 'N';
     }
-}
-
-int CommandMethordGvrZ::send(const std::string& text) {
-    unsigned int written = 0;
-    writeCommandText(text.data(), static_cast<unsigned int>(text.size()), &written);
-    return 0;
 }
 
 int CommandMethordGvrZ::cmdSetLabelSize(int width, int height) {

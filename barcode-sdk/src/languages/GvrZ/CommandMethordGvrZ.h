@@ -4,9 +4,9 @@
 #pragma once
 #include <string>
 
-#include "valdric/CommandMethordLanguage.h"
+#include "languages/GvrZ/CommandMethordGvrZReads.h"
 
-class CommandMethordGvrZ : public CommandMethordLanguage {
+class CommandMethordGvrZ : public CommandMethordGvrZReads {
 public:
     explicit CommandMethordGvrZ(Printer* printer);
 
@@ -54,22 +54,7 @@ public:
     int cmdGetFontFileName(char* destination, unsigned int capacity, unsigned int* count,
                            unsigned int* bytes) override;
     int cmdGetRemainingMemory(unsigned int* first, unsigned int* second) override;
-    int cmdGetPrinterName(char* buffer, unsigned int size) override;
-    int cmdGetFirmwareVersion(char* buffer, unsigned int size) override;
-    int cmdGetSerialNumber(char* buffer, unsigned int size) override;
     int cmdGetSDKVersion(char*, unsigned int) override { return 0; }
-    int cmdGetPrintSpeed() override;
-    int cmdGetPrintDensity() override;
-    int cmdGetPaperMode() override;
-    int cmdGetResolution() override;
-    int cmdGetSensorMode() override;
-    int cmdGetLabellength() override;
-    int cmdGetTearOffset() override;
-    int cmdGetPrintMode() override;
-    int cmdGetPrintMethod() override;
-    int cmdGetPrintVerticalOffset() override;
-    int cmdGetPrintHorizontalOffset() override;
-    int cmdGetPrintDirection() override;
     int cmdGetPrintPcsNum(int flag) override;
     int cmdReadCount(int* count, int* second, char* status) override;
 
@@ -120,10 +105,6 @@ public:
     static char rotationLetter(int degrees);
 
 private:
-    // Writes one command text (0).
-    int send(const std::string& text);
-    // A text query's reply, up to its first zero byte, into buffer (size - 1 characters at most).
-    int textQuery(const char* query, char* buffer, unsigned int size);
     // The names of a "^HW" listing of pattern, the kept ones into destination's 260-byte slots.
     int listNames(const char* pattern, bool (*keep)(const std::string&), char* destination, unsigned int capacity,
                   unsigned int* count, unsigned int* bytes);

@@ -21,34 +21,14 @@ using platform::Clock;
 namespace {
 
 constexpr const char* kCls = "CommandMethordGvrZ";
-constexpr unsigned int kNameSlot = 260;
-constexpr unsigned int kMaxNames = 100;
+constexpr unsigned int kNameSlot = CommandMethordGvrZReads::kNameSlot;
+constexpr unsigned int kMaxNames = CommandMethordGvrZReads::kMaxNames;
 constexpr size_t kMaxLine = 999;
 
 struct FreeReply {
     void operator()(unsigned char* p) const { std::free(p); }
 };
 using Reply = std::unique_ptr<unsigned char, FreeReply>;
-
-// The three-line host status: 12 values, 11 values, a text of at most 11 characters and a value.
-struct HostStatusReply {
-    int l1[12] = {};
-    int l2[11] = {};
-    char text[12] = {};
-    int last = 0;
-};
-
-HostStatusReply scanHostStatus(const char* reply) {
-    HostStatusReply r;
-    std::sscanf(reply,
-                "\x02%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\x03\r\n"
-                "\x02%d,%d,%d,%d,%d,%d,%d,%d,%08d,%d,%d\x03\r\n"
-                "\x02%11[^,],%d\x03",
-                &r.l1[0], &r.l1[1], &r.l1[2], &r.l1[3], &r.l1[4], &r.l1[5], &r.l1[6], &r.l1[7], &r.l1[8], &r.l1[9],
-                &r.l1[10], &r.l1[11], &r.l2[0], &r.l2[1], &r.l2[2], &r.l2[3], &r.l2[4], &r.l2[5], &r.l2[6], &r.l2[7],
-                &r.l2[8], &r.l2[9], &r.l2[10], r.text, &r.l1[9]);
-    return r;
-}
 
 struct FileListing {
     int first = 0;
@@ -115,9 +95,6 @@ bool fontName(const std::string& n) {
     return e == ".TTF" || e == ".TTE" || e == ".FNT" || e == ".OTF";
 }
 
-// Sign and magnitude of a setting byte: bit 7 is the sign.
-int signMagnitude(unsigned int v) { return (v & 0x80) ? -static_cast<int>(v & 0x7F) : static_cast<int>(v & 0x7F); }
-
 }  // namespace
 
 int CommandMethordGvrZ::cmdGetPrinterStatus(tagPrinterStatus* status) {
@@ -125,19 +102,7 @@ int CommandMethordGvrZ::cmdGetPrinterStatus(tagPrinterStatus* status) {
     unsigned int length = 0;
     Reply reply(queryText("~HS", &length));
     const HostStatusReply r = scanHostStatus(reinterpret_cast<const char*>(reply.get()));
-    status->paused = static_cast<uint32_t>(r.l1[2]);
-    status->paperOut = static_cast<uint32_t>(r.l1[1]);
-    status->paperNearOut = 0;
-    status->headTooHot = (r.l1[11] == 1 || r.l1[10] == 1) ? 1 : 0;
-    status->headOpened = static_cast<uint32_t>(r.l2[2]);
-    status->receiveBufferFull = static_cast<uint32_t>(r.l1[5]);
-    status->ribbonOut = static_cast<uint32_t>(r.l2[3]);
-    status->cutterError = 0;
-    status->otherError = 0;
-    status->printerBusy = r.l1[4] != 0 ? 1 : 0;
-    const bool stopped = status->paused == 1 || status->paperOut == 1 || status->headTooHot == 1 ||
-                         status->headOpened == 1 || status->receiveBufferFull == 1 || status->ribbonOut == 1;
-    status->ready = stopped ? 0 : 1;
+    applyHostStatus(r, (r.l1[11] == 1 || r.l1[10] == 1) ? 1 : 0, status);
     return 0;
 }
 
@@ -166,22 +131,11 @@ int CommandMethordGvrZ::listNames(const char* pattern, bool (*keep)(const std::s
     unsigned int length = 0;
     Reply reply(queryUntilMarker(commandText("^XA^HW%s^XZ\r\n", pattern).c_str(), &length, "\x03"));
     const FileListing listing = parseListing(reply.get(), length);
-    if (listing.dropped)
-        bsdk::logNote(kCls, "readFileListing",
-                      ("the listing names more than 100 files: " + std::to_string(listing.dropped) + " dropped.").c_str());
-    unsigned int kept = 0;
-    for (const auto& name : listing.names) {
-        if (!keep(name)) continue;
-        // Only whole slots that fit the caller's destination are written.
-        if (destination && (kept + 1) * kNameSlot <= capacity) {
-            char* slot = destination + kept * kNameSlot;
-            std::memset(slot, 0, kNameSlot);
-            std::memcpy(slot, name.c_str(), name.size());
-        }
-        ++kept;
-    }
-    if (count) *count = kept;
-    if (bytes) *bytes = kNameSlot * kept;
+    noteDropped(kCls, "readFileListing", listing.dropped);
+    std::vector<std::string> kept;
+    for (const auto& name : listing.names)
+        if (keep(name)) kept.push_back(name);
+    copyNames(kept, destination, capacity, count, bytes);
     return 0;
 }
 
@@ -219,81 +173,6 @@ int CommandMethordGvrZ::cmdGetRemainingMemory(unsigned int* first, unsigned int*
     if (second) *second = static_cast<unsigned int>(listing.first);
     return 0;
 }
-
-int CommandMethordGvrZ::textQuery(const char* query, char* buffer, unsigned int size) {
-    if (!buffer || size == 0) return 3;
-    unsigned int length = 0;
-    Reply reply(queryText(query, &length));
-    const size_t n = std::min<size_t>(strnlen(reinterpret_cast<const char*>(reply.get()), length), size - 1);
-    std::memcpy(buffer, reply.get(), n);
-    buffer[n] = '\0';
-    return 0;
-}
-
-int CommandMethordGvrZ::cmdGetPrinterName(char* buffer, unsigned int size) {
-    return textQuery("~WN00@ini,r,PrinterName~\r\n", buffer, size);
-}
-
-int CommandMethordGvrZ::cmdGetFirmwareVersion(char* buffer, unsigned int size) {
-    return textQuery("~WN01@version~\r\n", buffer, size);
-}
-
-int CommandMethordGvrZ::cmdGetSerialNumber(char* buffer, unsigned int size) {
-    return textQuery("~WN00@ini,r,Serial0~\r\n", buffer, size);
-}
-
-int CommandMethordGvrZ::cmdGetPrintSpeed() {
-    const unsigned int a = queryHexValue("~WN00@eep,r,0x0f,0,15~\r\n") * 100u;
-    const unsigned int tenths = (a / 254) % 10;
-    const unsigned int c = (a / 2540) * 10;
-    return static_cast<int>(tenths < 4 ? c : tenths <= 5 ? c + 5 : c + 10);
-}
-
-int CommandMethordGvrZ::cmdGetPrintDensity() { return static_cast<int>(queryHexValue("~WN00@eep,r,12,0,7~\r\n")); }
-
-int CommandMethordGvrZ::cmdGetPaperMode() {
-    switch (queryHexValue("~WN00@eep,r,1C,0,2~\r\n")) {
-    case 0: return 2;
-    case 1: return 3;
-    case 2: return 1;
-    default: bsdk::failCode(kCls, "cmdGetPaperMode", 17);
-    }
-}
-
-int CommandMethordGvrZ::cmdGetResolution() {
-    return static_cast<int>(static_cast<float>(queryHexValue("~WN00@eep,r,0x18,0,7~\r\n")) * 25.4f);
-}
-
-int CommandMethordGvrZ::cmdGetSensorMode() { return queryHexValue("~WN00@eep,r,0x2B,0,2~\r\n") == 0 ? 2 : 3; }
-
-int CommandMethordGvrZ::cmdGetLabellength() {
-    const unsigned int continuous = queryHexValue("~WN00@eep,r,0x1C,0,2~\r\n");
-    return static_cast<int>(queryHexValue(continuous ? "~WN00@eep,r,0x1B,0,15~\r\n" : "~WN00@eep,r,0x1E,0,15~\r\n"));
-}
-
-int CommandMethordGvrZ::cmdGetTearOffset() { return signMagnitude(queryHexValue("~WN00@eep,r,0x01,0,7~\r\n")); }
-
-int CommandMethordGvrZ::cmdGetPrintVerticalOffset() {
-    return signMagnitude(queryHexValue("~WN00@eep,r,0x01,8,15~\r\n"));
-}
-
-int CommandMethordGvrZ::cmdGetPrintHorizontalOffset() {
-    return -static_cast<int16_t>(static_cast<uint16_t>(queryHexValue("~WN00@eep,r,0x0C,0,15~\r\n")));
-}
-
-int CommandMethordGvrZ::cmdGetPrintMode() {
-    switch (queryHexValue("~WN00@eep,r,0x1C,4,7~\r\n")) {
-    case 0: return 3;
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 4;
-    default: bsdk::failCode(kCls, "cmdGetPrintMode", 17);
-    }
-}
-
-int CommandMethordGvrZ::cmdGetPrintMethod() { return queryHexValue("~WN00@eep,r,0x0D,0,1~\r\n") == 0 ? 1 : 2; }
-
-int CommandMethordGvrZ::cmdGetPrintDirection() { return queryHexValue("~WN00@eep,r,0x48,0,1~\r\n") == 0 ? 1 : 2; }
 
 namespace {
 constexpr unsigned int kCounterBuffer = 100;

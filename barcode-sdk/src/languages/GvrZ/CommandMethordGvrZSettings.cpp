@@ -18,18 +18,6 @@ char letterOf(int value, const char* letters) {
     return value >= 1 && value <= n ? letters[value - 1] : 0;
 }
 
-struct FreeFile {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-
-// The drive and name of a stored file: drive R or E, a valid name. 0 or 3.
-int storedName(const char* path, std::string& drive, std::string& name) {
-    if (CommandMethord::splitDriveAndName(path, drive, name) != 0) return 3;
-    if (drive != "R" && drive != "E") return 3;
-    if (!CommandMethord::isValidFileName(name.c_str())) return 3;
-    return 0;
-}
-
 char low(int v) { return static_cast<char>(v & 0xFF); }
 
 }  // namespace
@@ -103,27 +91,11 @@ int CommandMethordGvrZ::cmdCancelAllJobs() { return send("~JA"); }
 
 int CommandMethordGvrZ::cmdDownloadBMP(const unsigned char* bmp, unsigned int size, const char* name, int mode,
                                        int threshold) {
-    if (!bmp || size == 0) return 3;
-    std::string drive, file;
-    if (int r = storedName(name, drive, file)) return r;
-    unsigned char* mono = nullptr;
-    unsigned int monoSize = 0;
-    if (int r = convertBmpForPrinter(bmp, size, &mono, &monoSize, mode, threshold)) return r;
-    std::unique_ptr<unsigned char, FreeFile> owned(mono);
-    send(commandText("~DY%s:%s,B,B,%u,,", drive.c_str(), file.c_str(), monoSize));
-    unsigned int written = 0;
-    writeCommandBytes(mono, monoSize, &written);
-    return 0;
+    return downloadBmpAsDY(bmp, size, name, mode, threshold);
 }
 
 int CommandMethordGvrZ::cmdDownloadTTF(const unsigned char* bytes, unsigned int length, const char* name) {
-    if (!bytes || length == 0) return 3;
-    std::string drive, file;
-    if (int r = storedName(name, drive, file)) return r;
-    send(commandText("~DY%s:%s,b,T,%u,,", drive.c_str(), file.c_str(), length));
-    unsigned int written = 0;
-    writeCommandBytes(bytes, length, &written);
-    return 0;
+    return downloadTtfAsDY(bytes, length, name);
 }
 
 int CommandMethordGvrZ::cmdRfidLogData() { return send("~HL"); }

@@ -2,6 +2,7 @@
 // page counter confirms them, the pause points with their resend requests, the stop, and other
 // threads talking to the printer while a page goes out.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "src/printer/V2/tests/V2Bench.h"
@@ -182,6 +183,9 @@ TEST_F(V2Pipeline, OtherThreadsDuringAPage) {
             if (!p->getPrinterType(&type) || type != 0x0100) ++wrong;
             if (!p->setPrintDensity(3)) ++wrong;
             ++asked;
+            // A client asks now and then; a thread that never lets go of the lock would only
+            // measure how unfair the lock is.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
     const int copies = printPage(page, 1000, 384, 1, 3);

@@ -179,12 +179,12 @@ TEST_F(K52Bench, TagRecords) {
         EXPECT_EQ(p->getPrinterTagID(&json), c.ok);
         EXPECT_EQ(sent(0x52), c.requests);
         expectRecord(c.ok, c.code, c.text);
-        if (c.json) EXPECT_EQ(json, c.json);
-        if (!c.ok) EXPECT_EQ(json, "kept");
+        if (c.json) { EXPECT_EQ(json, c.json); }
+        if (!c.ok) { EXPECT_EQ(json, "kept"); }
         const auto frames = sim->frames(0x52);
         for (size_t k = 0; k < frames.size() && c.ok && !c.fault; ++k)
             EXPECT_EQ(frames[k].data, (Bytes{static_cast<uint8_t>(k + 1)}));
-        if (c.tags == 12) EXPECT_EQ(json.rfind("{\"IdNumber\":10,", 0), 0u) << json;
+        if (c.tags == 12) { EXPECT_EQ(json.rfind("{\"IdNumber\":10,", 0), 0u) << json; }
     }
 }
 

@@ -107,7 +107,7 @@ TEST_F(K52Bench, SettingsTable) {
         EXPECT_EQ(c.call(*p), c.ok);
         expectRecord(c.ok, c.code, c.text);
         EXPECT_EQ(sent(c.command), c.frames);
-        if (c.data >= 0) EXPECT_EQ(lastData(c.command), (Bytes{static_cast<uint8_t>(c.data)}));
+        if (c.data >= 0) { EXPECT_EQ(lastData(c.command), (Bytes{static_cast<uint8_t>(c.data)})); }
     }
     // The host's own refusals say why on the console too.
     EXPECT_TRUE(consoleHas("error nMode scope!!"));

@@ -1,0 +1,174 @@
+// GvrE settings, control, picture download and queries. Listing lines and their names are
+// bounded; the count a listing claims never reaches past the lines that arrived.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "builder/CommandText.h"
+#include "builder/DensityLevel.h"
+#include "core/SdkLog.h"
+#include "languages/GvrE/CommandMethordGvrE.h"
+
+using bsdk::commandText;
+
+namespace {
+
+constexpr const char* kCls = "CommandMethordGvrE";
+constexpr size_t kMaxLine = 299;
+
+struct FreeReply {
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+
+}  // namespace
+
+int CommandMethordGvrE::cmdSetPrintSpeed(int speed) { return send(commandText("S%d\r\n", speed)); }
+int CommandMethordGvrE::cmdSetDensity(int density) {
+    return send(commandText("D%d\r\n", bsdk::densityLevel(density)));
+}
+
+int CommandMethordGvrE::cmdSetPaperMode(int mode) {
+    if (mode == 1) return send("Q1,16\r\n");
+    if (mode == 2) return send("Q1,0\r\n");
+    if (mode == 3) return send("Q1,B16\r\n");
+    return 0;
+}
+
+int CommandMethordGvrE::cmdSetPrintPara(int mode, int flag) {
+    send("O\r\n");
+    send(mode == 2 ? "OP\r\n" : mode == 3 ? "JB\r\n" : mode == 4 ? "OC\r\n" : "JF\r\n");
+    if (flag == 1) send("OD\r\n");
+    return 0;
+}
+
+int CommandMethordGvrE::cmdSetPrintDirection(int direction) {
+    if (direction == 1) return send("ZT\r\n");
+    if (direction == 2) return send("ZB\r\n");
+    return 0;
+}
+
+int CommandMethordGvrE::cmdSetReferencePoint(int x, int y) { return send(commandText("R%d,%d\r\n", x, y)); }
+
+int CommandMethordGvrE::cmdSetClock(int month, int day, int year, int hour, int minute, int second) {
+    return send(commandText("TS%d,%d,%d,%d,%d,%d\r\n", month, day, year, hour, minute, second));
+}
+
+int CommandMethordGvrE::cmdRestoreDefaults() { return send("^default\r\n"); }
+
+int CommandMethordGvrE::cmdDeleteFile(const char* name) {
+    if (!name) return 3;
+    send(commandText("FK\"%s\"\r\n", name));
+    send(commandText("EK\"%s\"\r\n", name));
+    return send(commandText("GK\"%s\"\r\n", name));
+}
+
+int CommandMethordGvrE::cmdFormatFlash() { return send("EK\"*\"\r\nFK\"*\"\r\nGK\"*\"\r\n"); }
+int CommandMethordGvrE::cmdFeedLabel() { return send("~PH"); }
+int CommandMethordGvrE::cmdCutPaper() { return send("C\r\n"); }
+int CommandMethordGvrE::cmdCalibrateMedia() { return send("xa\r\n"); }
+int CommandMethordGvrE::cmdRebootPrinter() { return send("^@\r\n"); }
+int CommandMethordGvrE::cmdPrintSelfTest() { return send("U\r\n"); }
+int CommandMethordGvrE::cmdPrintConfiguration() { return send("U\r\n"); }
+
+int CommandMethordGvrE::cmdDownloadPCX(const unsigned char* bytes, unsigned int length, const char* name) {
+    if (!bytes || length == 0 || !isValidFileName(name) || !isMonoPcx(bytes, length)) return 3;
+    send(commandText("GK\"%s\"\r\nGM\"%s\"%u\r\n", name, name, length));
+    return sendBytes(bytes, length);
+}
+
+int CommandMethordGvrE::cmdGetPrinterStatus(tagPrinterStatus* status) {
+    if (!status) return 3;
+    const std::string reply = replyText("^ee\r\n");
+    unsigned int code = 0;
+    const bool read = std::sscanf(reply.c_str(), "%02x\r\n", &code) == 1;
+    status->paperNearOut = 0;
+    status->headTooHot = 0;
+    status->receiveBufferFull = 0;
+    // No code at all is no ready printer either.
+    if (!read) {
+        status->otherError = 1;
+        return 0;
+    }
+    switch (code) {
+    case 0x00: status->ready = 1; break;
+    case 0x07:
+        status->paperOut = 1;
+        status->ribbonOut = 1;
+        break;
+    case 0x11: status->headOpened = 1; break;
+    case 0x12: status->paused = 1; break;
+    case 0x50: status->printerBusy = 1; break;
+    case 0x81: status->cutterError = 1; break;
+    default: status->otherError = 1;
+    }
+    return 0;
+}
+
+int CommandMethordGvrE::cmdParseMemoryReply(const char* query, std::vector<std::string>& names) {
+    unsigned int length = 0;
+    std::unique_ptr<unsigned char, FreeReply> reply(queryUntilTimeout(query, &length));
+    std::vector<std::string> lines;
+    std::string line;
+    for (unsigned int i = 0; i < length; ++i) {
+        const char c = static_cast<char>(reply.get()[i]);
+        if (c == '\n') {
+            lines.push_back(line + "\n");
+            line.clear();
+        } else if (line.size() < kMaxLine - 1) {
+            line += c;
+        }
+    }
+    if (lines.empty()) return 0;
+    const long claimed = std::strtol(lines[0].c_str(), nullptr, 10);
+    const size_t arrived = lines.size() - 1;
+    size_t count = claimed > 0 ? static_cast<size_t>(claimed) : 0;
+    if (count > arrived) count = arrived;
+    if (count > kMaxNames) {
+        noteDropped(kCls, "cmdParseMemoryReply", static_cast<unsigned int>(count - kMaxNames));
+        count = kMaxNames;
+    }
+    for (size_t k = 1; k <= count; ++k) names.push_back(lines[k].substr(0, lines[k].find(',')).substr(0, kNameSlot - 1));
+    return 0;
+}
+
+int CommandMethordGvrE::listNames(const char* query, char* destination, unsigned int capacity, unsigned int* count,
+                                  unsigned int* bytes) {
+    std::vector<std::string> names;
+    cmdParseMemoryReply(query, names);
+    copyNames(names, destination, capacity, count, bytes);
+    return 0;
+}
+
+int CommandMethordGvrE::cmdGetFormatFileName(char* destination, unsigned int capacity, unsigned int* count,
+                                             unsigned int* bytes) {
+    return listNames("UF\r\n", destination, capacity, count, bytes);
+}
+
+int CommandMethordGvrE::cmdGetImageFileName(char* destination, unsigned int capacity, unsigned int* count,
+                                            unsigned int* bytes) {
+    return listNames("UG\r\n", destination, capacity, count, bytes);
+}
+
+int CommandMethordGvrE::cmdGetFontFileName(char* destination, unsigned int capacity, unsigned int* count,
+                                           unsigned int* bytes) {
+    return listNames("UE\r\n", destination, capacity, count, bytes);
+}
+
+int CommandMethordGvrE::cmdGetFormatFileContent(const char*, char*, unsigned int, unsigned int* length,
+                                                unsigned int* bytes) {
+    if (length) *length = 0;
+    if (bytes) *bytes = 0;
+    return 0;
+}
+
+int CommandMethordGvrE::cmdGetRemainingMemory(unsigned int* first, unsigned int* second) {
+    const std::string reply = replyText("UM\r\n");
+    int a = 0, flash = 0;
+    float b = 0;
+    char rest[300] = {};
+    const int n = std::sscanf(reply.c_str(), "UM%d,%f,%d,%299s", &a, &b, &flash, rest);
+    if (first) *first = n >= 3 ? static_cast<unsigned int>(flash) * 1024u : 0;
+    if (second) *second = 0;
+    return 0;
+}

@@ -1,0 +1,155 @@
+// GvrZ texts and setting reads, shared by the languages whose printers answer them the same way.
+#include "languages/GvrZ/CommandMethordGvrZReads.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "builder/CommandText.h"
+#include "core/SdkLog.h"
+
+using bsdk::commandText;
+
+namespace {
+
+constexpr const char* kCls = "CommandMethordGvrZ";
+
+struct FreeBuffer {
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+using Owned = std::unique_ptr<unsigned char, FreeBuffer>;
+
+// Sign and magnitude of a setting byte: bit 7 is the sign.
+int signMagnitude(unsigned int v) { return (v & 0x80) ? -static_cast<int>(v & 0x7F) : static_cast<int>(v & 0x7F); }
+
+}  // namespace
+
+CommandMethordGvrZReads::CommandMethordGvrZReads(Printer* printer, PrinterLanguage language)
+    : CommandMethordLanguage(printer, language) {}
+
+CommandMethordGvrZReads::HostStatusReply CommandMethordGvrZReads::scanHostStatus(const char* reply) {
+    HostStatusReply r;
+    std::sscanf(reply,
+                "\x02%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\x03\r\n"
+                "\x02%d,%d,%d,%d,%d,%d,%d,%d,%08d,%d,%d\x03\r\n"
+                "\x02%11[^,],%d\x03",
+                &r.l1[0], &r.l1[1], &r.l1[2], &r.l1[3], &r.l1[4], &r.l1[5], &r.l1[6], &r.l1[7], &r.l1[8], &r.l1[9],
+                &r.l1[10], &r.l1[11], &r.l2[0], &r.l2[1], &r.l2[2], &r.l2[3], &r.l2[4], &r.l2[5], &r.l2[6], &r.l2[7],
+                &r.l2[8], &r.l2[9], &r.l2[10], r.text, &r.l1[9]);
+    return r;
+}
+
+void CommandMethordGvrZReads::applyHostStatus(const HostStatusReply& r, uint32_t headTooHot, tagPrinterStatus* status) {
+    status->paused = static_cast<uint32_t>(r.l1[2]);
+    status->paperOut = static_cast<uint32_t>(r.l1[1]);
+    status->paperNearOut = 0;
+    status->headTooHot = headTooHot;
+    status->headOpened = static_cast<uint32_t>(r.l2[2]);
+    status->receiveBufferFull = static_cast<uint32_t>(r.l1[5]);
+    status->ribbonOut = static_cast<uint32_t>(r.l2[3]);
+    status->cutterError = 0;
+    status->otherError = 0;
+    status->printerBusy = r.l1[4] != 0 ? 1 : 0;
+    const bool stopped = status->paused == 1 || status->paperOut == 1 || status->headTooHot == 1 ||
+                         status->headOpened == 1 || status->receiveBufferFull == 1 || status->ribbonOut == 1;
+    status->ready = stopped ? 0 : 1;
+}
+
+int CommandMethordGvrZReads::sdkVersionText(char* buffer, unsigned int size) {
+    if (!buffer || size == 0) return 3;
+    std::snprintf(buffer, size, "%s", "FV1.000.00");
+    return 0;
+}
+
+int CommandMethordGvrZReads::downloadBmpAsDY(const unsigned char* bmp, unsigned int size, const char* name, int mode,
+                                             int threshold) {
+    if (!bmp || size == 0) return 3;
+    std::string drive, file;
+    if (int r = storedName(name, drive, file)) return r;
+    unsigned char* mono = nullptr;
+    unsigned int monoSize = 0;
+    if (int r = convertBmpForPrinter(bmp, size, &mono, &monoSize, mode, threshold)) return r;
+    Owned owned(mono);
+    send(commandText("~DY%s:%s,B,B,%u,,", drive.c_str(), file.c_str(), monoSize));
+    return sendBytes(mono, monoSize);
+}
+
+int CommandMethordGvrZReads::downloadTtfAsDY(const unsigned char* bytes, unsigned int length, const char* name) {
+    if (!bytes || length == 0) return 3;
+    std::string drive, file;
+    if (int r = storedName(name, drive, file)) return r;
+    send(commandText("~DY%s:%s,b,T,%u,,", drive.c_str(), file.c_str(), length));
+    return sendBytes(bytes, length);
+}
+
+int CommandMethordGvrZReads::cmdGetPrinterName(char* buffer, unsigned int size) {
+    return textQuery("~WN00@ini,r,PrinterName~\r\n", buffer, size);
+}
+
+int CommandMethordGvrZReads::cmdGetFirmwareVersion(char* buffer, unsigned int size) {
+    return textQuery("~WN01@version~\r\n", buffer, size);
+}
+
+int CommandMethordGvrZReads::cmdGetSerialNumber(char* buffer, unsigned int size) {
+    return textQuery("~WN00@ini,r,Serial0~\r\n", buffer, size);
+}
+
+int CommandMethordGvrZReads::cmdGetPrintSpeed() {
+    const unsigned int a = queryHexValue("~WN00@eep,r,0x0f,0,15~\r\n") * 100u;
+    const unsigned int tenths = (a / 254) % 10;
+    const unsigned int c = (a / 2540) * 10;
+    return static_cast<int>(tenths < 4 ? c : tenths <= 5 ? c + 5 : c + 10);
+}
+
+int CommandMethordGvrZReads::cmdGetPrintDensity() {
+    return static_cast<int>(queryHexValue("~WN00@eep,r,12,0,7~\r\n"));
+}
+
+int CommandMethordGvrZReads::cmdGetPaperMode() {
+    switch (queryHexValue("~WN00@eep,r,1C,0,2~\r\n")) {
+    case 0: return 2;
+    case 1: return 3;
+    case 2: return 1;
+    default: bsdk::failCode(kCls, "cmdGetPaperMode", 17);
+    }
+}
+
+int CommandMethordGvrZReads::cmdGetResolution() {
+    return static_cast<int>(static_cast<float>(queryHexValue("~WN00@eep,r,0x18,0,7~\r\n")) * 25.4f);
+}
+
+int CommandMethordGvrZReads::cmdGetSensorMode() { return queryHexValue("~WN00@eep,r,0x2B,0,2~\r\n") == 0 ? 2 : 3; }
+
+int CommandMethordGvrZReads::cmdGetLabellength() {
+    const unsigned int continuous = queryHexValue("~WN00@eep,r,0x1C,0,2~\r\n");
+    return static_cast<int>(queryHexValue(continuous ? "~WN00@eep,r,0x1B,0,15~\r\n" : "~WN00@eep,r,0x1E,0,15~\r\n"));
+}
+
+int CommandMethordGvrZReads::cmdGetTearOffset() { return signMagnitude(queryHexValue("~WN00@eep,r,0x01,0,7~\r\n")); }
+
+int CommandMethordGvrZReads::cmdGetPrintVerticalOffset() {
+    return signMagnitude(queryHexValue("~WN00@eep,r,0x01,8,15~\r\n"));
+}
+
+int CommandMethordGvrZReads::cmdGetPrintHorizontalOffset() {
+    return -static_cast<int16_t>(static_cast<uint16_t>(queryHexValue("~WN00@eep,r,0x0C,0,15~\r\n")));
+}
+
+int CommandMethordGvrZReads::cmdGetPrintMode() {
+    switch (queryHexValue("~WN00@eep,r,0x1C,4,7~\r\n")) {
+    case 0: return 3;
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 4;
+    default: bsdk::failCode(kCls, "cmdGetPrintMode", 17);
+    }
+}
+
+int CommandMethordGvrZReads::cmdGetPrintMethod() { return queryHexValue("~WN00@eep,r,0x0D,0,1~\r\n") == 0 ? 1 : 2; }
+
+int CommandMethordGvrZReads::cmdGetPrintDirection() {
+    return queryHexValue("~WN00@eep,r,0x48,0,1~\r\n") == 0 ? 1 : 2;
+}

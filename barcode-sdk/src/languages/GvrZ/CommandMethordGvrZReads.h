@@ -1,0 +1,50 @@
+// What the GvrZ builder shares with the line languages that answer like it (GvrC, GvrE, GvrT):
+// the name, firmware and serial texts, the setting-cell reads, the host-status scan, the "~DY"
+// downloads.
+#pragma once
+#include <cstdint>
+
+#include "valdric/CommandMethordLanguage.h"
+
+class CommandMethordGvrZReads : public CommandMethordLanguage {
+public:
+    CommandMethordGvrZReads(Printer* printer, PrinterLanguage language);
+
+    // Text queries (the reply up to its first zero byte, size - 1 characters at most).
+    int cmdGetPrinterName(char* buffer, unsigned int size) override;
+    int cmdGetFirmwareVersion(char* buffer, unsigned int size) override;
+    int cmdGetSerialNumber(char* buffer, unsigned int size) override;
+    // Setting cells; code 17 for a reply that holds no value.
+    int cmdGetPrintSpeed() override;
+    int cmdGetPrintDensity() override;
+    int cmdGetPaperMode() override;
+    int cmdGetResolution() override;
+    int cmdGetSensorMode() override;
+    int cmdGetLabellength() override;
+    int cmdGetTearOffset() override;
+    int cmdGetPrintMode() override;
+    int cmdGetPrintMethod() override;
+    int cmdGetPrintVerticalOffset() override;
+    int cmdGetPrintHorizontalOffset() override;
+    int cmdGetPrintDirection() override;
+
+    // The three-line host status as scanned: 12 values, 11 values, a text and a value (stored
+    // over l1[9]). A reply of another shape leaves the fields it lacks at 0.
+    struct HostStatusReply {
+        int l1[12] = {};
+        int l2[11] = {};
+        char text[12] = {};
+    };
+    static HostStatusReply scanHostStatus(const char* reply);
+    // Sets the status flags from a scanned host status; the head-too-hot value is the language's
+    // own reading. Ready when nothing stops the printer.
+    static void applyHostStatus(const HostStatusReply& r, uint32_t headTooHot, tagPrinterStatus* status);
+
+protected:
+    // Copies "FV1.000.00" (0), or 3 without room.
+    static int sdkVersionText(char* buffer, unsigned int size);
+    // "~DY<drive>:<name>,B,B,<size>,," and the picture re-encoded for the printer.
+    int downloadBmpAsDY(const unsigned char* bmp, unsigned int size, const char* name, int mode, int threshold);
+    // "~DY<drive>:<name>,b,T,<size>,," and the font file.
+    int downloadTtfAsDY(const unsigned char* bytes, unsigned int length, const char* name);
+};
