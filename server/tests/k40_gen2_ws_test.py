@@ -17,7 +17,7 @@ import zlib
 
 from print_e2e_test import Client, notice_of, read_pbm
 from server_ws_test import Server, Simulator, connect, recv, reply_to, request
-from transfer_ws_test import image, reply
+from transfer_ws_test import image, reply, update_with_progress
 
 COM = 38
 NAME = "K40_123456789a"  # the simulator's five-byte serial number
@@ -136,25 +136,6 @@ class SecondGenerationK40(unittest.TestCase):
         self.assertEqual(json.loads(docs["getPrinterTimes"]["result"]),
                          {"parameter": {"qestrictionNumber": 500, "usedNumber": 12}})
 
-    async def update(self, ws, parameter):
-        """Sends an update; collects its progress until its reply and the 100 have come (or the
-        time is up). Returns (reply, progress values)."""
-        await ws.send(request("updateFirmware", parameter))
-        progress, answer = [], None
-        end = time.time() + 60
-        while time.time() < end and (answer is None or 100 not in progress):
-            text = await recv(ws, end - time.time())
-            if text is None:
-                break
-            doc = json.loads(text)
-            if doc.get("apiName") != "updateFirmware":
-                continue
-            if "onUpdateFirmwareCompleted" in doc["resultAck"]:
-                progress.append(doc["resultAck"]["onUpdateFirmwareCompleted"])
-            else:
-                answer = text
-        return answer, progress
-
     def test_firmware_update_with_progress_then_one_cancelled(self):
         small = image(255 * 12 + 100)
         large = image(255 * 3000, seed=11)
@@ -166,7 +147,7 @@ class SecondGenerationK40(unittest.TestCase):
             async with connect(self.server) as ws:
                 await ws.send(request("getAllPrinters"))
                 await reply_to(ws, "getAllPrinters")
-                done = await self.update(ws, first)
+                done = await update_with_progress(ws, first)
                 await ws.send(request("updateFirmware", second))
                 while True:  # the transfer runs once its progress shows
                     text = await recv(ws, 30)

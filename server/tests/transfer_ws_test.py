@@ -37,6 +37,26 @@ def image(size, seed=7):
     return bytes(out)
 
 
+async def update_with_progress(ws, parameter, api="updateFirmware"):
+    """Sends an update and collects its progress until its reply and the 100 have come (or the
+    time is up); returns (reply, progress values)."""
+    await ws.send(request(api, parameter))
+    progress, answer = [], None
+    end = time.time() + 60
+    while time.time() < end and (answer is None or 100 not in progress):
+        text = await recv(ws, end - time.time())
+        if text is None:
+            break
+        doc = json.loads(text)
+        if doc.get("apiName") != "updateFirmware":
+            continue
+        if "onUpdateFirmwareCompleted" in doc["resultAck"]:
+            progress.append(doc["resultAck"]["onUpdateFirmwareCompleted"])
+        else:
+            answer = text
+    return answer, progress
+
+
 class SimulatedPrinter(unittest.TestCase):
     """One simulator and one server; the scale shortens the server's protocol waits."""
     COM = 0
@@ -135,23 +155,7 @@ class FirmwareUpdate(SimulatedPrinter):
     SCALE = "0.05"  # settle times of 250 and 150 ms, a poll every 25 ms
 
     async def update(self, ws, parameter, api="updateFirmware"):
-        """Sends an update and collects its progress until its reply and the 100 have come (or
-        the time is up); returns (reply, progress values)."""
-        await ws.send(request(api, parameter))
-        progress, answer = [], None
-        end = time.time() + 60
-        while time.time() < end and (answer is None or 100 not in progress):
-            text = await recv(ws, end - time.time())
-            if text is None:
-                break
-            doc = json.loads(text)
-            if doc.get("apiName") != "updateFirmware":
-                continue
-            if "onUpdateFirmwareCompleted" in doc["resultAck"]:
-                progress.append(doc["resultAck"]["onUpdateFirmwareCompleted"])
-            else:
-                answer = text
-        return answer, progress
+        return await update_with_progress(ws, parameter, api)
 
     def test_update_of_a_generated_file_with_progress(self):
         data = image(255 * 12 + 100)

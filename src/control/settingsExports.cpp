@@ -7,6 +7,7 @@
 #include "platform/Console.h"
 #include "src/control/ExportFrame.h"
 #include "src/control/qvPrinterSdk.h"
+#include "src/printer/PrinterInfoJson.h"
 
 using namespace sdk;
 
@@ -56,8 +57,7 @@ std::string fallbackStatusText() {
     Json::Value v;
     v["capStatus"] = 0;
     v["power"] = 0;
-    Json::StreamWriterBuilder b;
-    return Json::writeString(b, v) + "\n";
+    return styledJson(v);
 }
 
 }  // namespace

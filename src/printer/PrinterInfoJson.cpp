@@ -70,3 +70,8 @@ std::string makeRfidParaJson(const std::vector<uint8_t>& reply, int multiplier) 
     root["parameter"] = p;
     return write(root);
 }
+
+std::string styledJson(const Json::Value& doc) {
+    Json::StreamWriterBuilder builder;
+    return Json::writeString(builder, doc) + "\n";
+}

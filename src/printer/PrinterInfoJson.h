@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+namespace Json {
+class Value;
+}
+
 // The JSON documents built from the printers' packed RFID and consumable replies (compact, keys
 // in order, one line feed at the end). Replies are read with bounds: a reply that ends early
 // gives 0 for the counts and empty texts for the fields it does not reach.
@@ -14,3 +18,7 @@ std::string makePrinterTimesJson(const std::vector<uint8_t>& reply);
 // {4 unused, UUID 8, L1, barcode, L2, batch number, restriction 2, used 2, paper type}; the
 // counts are multiplied by multiplier.
 std::string makeRfidParaJson(const std::vector<uint8_t>& reply, int multiplier);
+
+// The styled form the printers write their status and scope documents in: tab-indented, keys in
+// order, one line feed at the end.
+std::string styledJson(const Json::Value& doc);

@@ -1,5 +1,7 @@
 #include "src/printer/ReplyJudge.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint8_t kErrorCommand = 0xDB;
@@ -35,4 +37,22 @@ ReplyJudge::Verdict ReplyJudge::judge(const uint8_t* data, size_t size) {
         if (frame[2] == 0x00 && frame[3] == 0x01) return {NoSupport, 0};
     }
     return {};
+}
+
+std::vector<uint8_t> ReplyJudge::answerData(const uint8_t* data, size_t size) {
+    // head (2), command, length, data..., check byte, tail (2)
+    if (size < 7) return {};
+    const size_t claimed = data[3];
+    size_t n = std::min(claimed, size - 7);
+    const bool tailWhereClaimed = 7 + claimed <= size && data[5 + claimed] == 0xAA && data[6 + claimed] == 0xAA;
+    if (!tailWhereClaimed) {
+        const std::vector<Span> frames = findFrames(data, size);
+        if (!frames.empty() && frames.front().begin == 0) n = std::min(n, frames.front().end >= 7 ? frames.front().end - 7 : 0);
+    }
+    return std::vector<uint8_t>(data + 4, data + 4 + n);
+}
+
+std::vector<uint8_t> ReplyJudge::answerFrame(const uint8_t* data, size_t size) {
+    const size_t n = std::min(answerData(data, size).size() + 7, size);
+    return std::vector<uint8_t>(data, data + n);
 }

@@ -25,4 +25,10 @@ public:
     static std::vector<Span> findFrames(const uint8_t* data, size_t size);
     // The first error or no-support frame decides; Ok when there is none.
     static Verdict judge(const uint8_t* data, size_t size);
+    // The data bytes of the answer frame at the start of data (a zeroed reply buffer): its length
+    // byte when the tail stands where that length puts it (data may hold AA AA), else what lies
+    // before the first tail, never more than the length byte says nor past size.
+    static std::vector<uint8_t> answerData(const uint8_t* data, size_t size);
+    // That answer whole: head, command, length, those data bytes, check byte and tail.
+    static std::vector<uint8_t> answerFrame(const uint8_t* data, size_t size);
 };

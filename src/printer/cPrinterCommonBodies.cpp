@@ -8,22 +8,18 @@
 #include <stdexcept>
 
 #include "platform/Clock.h"
+#include "src/printer/PrinterInfoJson.h"
 #include "src/printer/cPrinter.h"
 #include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
 namespace {
 
-std::string styled(const Json::Value& v) {
-    Json::StreamWriterBuilder builder;
-    return Json::writeString(builder, v) + "\n";
-}
-
 bool scopeDocument(const char* minKey, const char* maxKey, std::string* text) {
     Json::Value doc;
     doc[minKey] = 1;
     doc[maxKey] = 5;
-    if (text) *text = styled(doc);
+    if (text) *text = styledJson(doc);
     return true;
 }
 

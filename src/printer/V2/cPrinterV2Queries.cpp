@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string styled(const Json::Value& v) {
-    Json::StreamWriterBuilder builder;
-    return Json::writeString(builder, v) + "\n";
-}
-
 std::vector<uint8_t> frameOf(uint8_t command) {
     std::vector<uint8_t> frame;
     const uint16_t word = command;
@@ -28,21 +23,8 @@ std::vector<uint8_t> frameOf(uint8_t command) {
     return frame;
 }
 
-// The data bytes of the answer frame at the start of reply, as many as its length byte says but
-// never past the bytes that came (the read size) nor past the frame's own tail.
 std::vector<uint8_t> answerData(const unsigned char* reply) {
-    size_t n = std::min<size_t>(reply[3], cPrinter::kRecvBufferSize - 4);
-    const auto frames = ReplyJudge::findFrames(reply, cPrinter::kRecvBufferSize);
-    if (!frames.empty() && frames.front().begin == 0 && frames.front().end >= 7)
-        n = std::min(n, frames.front().end - 7);
-    return std::vector<uint8_t>(reply + 4, reply + 4 + n);
-}
-
-// The whole answer frame (head to tail), bounded the same way.
-std::vector<uint8_t> answerFrame(const unsigned char* reply) {
-    const std::vector<uint8_t> data = answerData(reply);
-    const size_t size = std::min<size_t>(4 + data.size() + 3, cPrinter::kRecvBufferSize);
-    return std::vector<uint8_t>(reply, reply + size);
+    return ReplyJudge::answerData(reply, cPrinter::kRecvBufferSize);
 }
 
 constexpr int kTagQueries = 10;
@@ -172,7 +154,7 @@ bool cPrinterV2::getPrinterHighLevelInfo(std::string* text) {
     Json::Value doc;
     doc["capStatus"] = a[12];
     doc["power"] = a[13];
-    if (text) *text = styled(doc);
+    if (text) *text = styledJson(doc);
     return true;
 }
 
@@ -242,7 +224,7 @@ bool cPrinterV2::getRfidPara(std::string* text) {
             setPrintLastError(false, -3, "no support!");
             return false;
         }
-        if (text) *text = makeRfidParaJson(answerFrame(reply), 1);
+        if (text) *text = makeRfidParaJson(ReplyJudge::answerFrame(reply, kRecvBufferSize), 1);
         return true;
     }
     setPrintLastError(false, -1, "getRfidParameter printer command timeout!");

@@ -9,6 +9,7 @@
 
 #include "src/control/LastError.h"
 #include "src/printer/PrinterInfoJson.h"
+#include "src/printer/ReplyJudge.h"
 #include "src/printer/k40Printer/Ck40Printer.h"
 #include "unit/log/Log.h"
 
@@ -27,26 +28,9 @@ std::vector<uint8_t> frameOf(uint8_t command, uint8_t data) {
     return frame;
 }
 
-// The frame bytes an answer really holds: up to its last AA AA (the buffer was zeroed before the
-// exchange, so nothing after the received bytes looks like a tail).
-size_t heldBytes(const unsigned char* reply, size_t capacity) {
-    for (size_t end = capacity; end >= 2; --end)
-        if (reply[end - 1] == 0xAA && reply[end - 2] == 0xAA) return end;
-    return 0;
-}
-
-// The data bytes of an answer: its length byte, but never more than the answer holds.
+// The data bytes of an answer: its length byte, but never past the answer's own frame.
 std::vector<uint8_t> answerData(const unsigned char* reply, size_t capacity) {
-    const size_t held = heldBytes(reply, capacity);
-    // head (2), code, length, data..., check byte, tail (2)
-    const size_t available = held >= 7 ? held - 7 : 0;
-    const size_t n = std::min<size_t>(reply[3], available);
-    return std::vector<uint8_t>(reply + 4, reply + 4 + n);
-}
-
-std::string styled(const Json::Value& v) {
-    Json::StreamWriterBuilder builder;
-    return Json::writeString(builder, v) + "\n";
+    return ReplyJudge::answerData(reply, capacity);
 }
 
 }  // namespace
@@ -87,7 +71,7 @@ bool Ck40Printer::getPrinterHighLevelInfo(std::string* text) {
         {"capStatus", at.cap}, {"power", at.power}, {"paperStatus", at.paper}, {"rfidStatus", at.rfid}};
     for (const auto& [key, byte] : keys)
         if (byte >= 0) doc[key] = a[byte];
-    if (text) *text = styled(doc);
+    if (text) *text = styledJson(doc);
     return true;
 }
 
@@ -136,8 +120,7 @@ bool Ck40Printer::getRfidPara(std::string* text) {
             setPrintLastError(false, -1, "getRfidParameter printer command refuse!");
             return false;
         }
-        const size_t n = std::min<size_t>(heldBytes(reply, sizeof reply), reply[3] + size_t{7});
-        if (text) *text = makeRfidParaJson(std::vector<uint8_t>(reply, reply + n), m_rfidMultiplier);
+        if (text) *text = makeRfidParaJson(ReplyJudge::answerFrame(reply, sizeof reply), m_rfidMultiplier);
         return true;
     }
     setPrintLastError(false, -1, "getRfidParameter printer command timeout!");

@@ -8,16 +8,12 @@
 #include <cstring>
 
 #include "platform/Clock.h"
+#include "src/printer/PrinterInfoJson.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 #include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
 namespace {
-
-std::string styled(const Json::Value& v) {
-    Json::StreamWriterBuilder builder;
-    return Json::writeString(builder, v) + "\n";
-}
 
 double versionValue(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
@@ -158,7 +154,7 @@ bool CqvPrinter::getPrinterHighLevelInfo(std::string* text) {
     Json::Value doc;
     doc["capStatus"] = a[12];
     doc["power"] = a[13];
-    if (text) *text = styled(doc);
+    if (text) *text = styledJson(doc);
     return true;
 }
 

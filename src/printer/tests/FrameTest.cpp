@@ -91,3 +91,29 @@ TEST(ReplyJudgeTest, FramesAndVerdicts) {
         EXPECT_EQ(ReplyJudge::findFrames(c.data.data(), c.data.size()).size(), c.frames) << c.name;
     }
 }
+
+// The data of the answer at the start of a zeroed reply buffer: never past the answer's own frame,
+// whatever its length byte claims, and data bytes that look like a tail are kept.
+TEST(ReplyJudgeTest, AnswerDataStaysInsideItsFrame) {
+    struct Case {
+        const char* name;
+        Bytes data;
+        Bytes expected;
+    } const cases[] = {
+        {"three data bytes", {0x55, 0x55, 0x62, 0x03, 1, 2, 3, 0x00, 0xAA, 0xAA, 0, 0}, {1, 2, 3}},
+        {"AA AA inside the data", {0x55, 0x55, 0x62, 0x04, 0xAA, 0xAA, 5, 6, 0x00, 0xAA, 0xAA, 0}, {0xAA, 0xAA, 5, 6}},
+        {"length past the frame, a second frame behind it",
+         {0x55, 0x55, 0x62, 0x09, 1, 2, 0x00, 0xAA, 0xAA, 0x55, 0x55, 0x63, 0x01, 9, 0x00, 0xAA, 0xAA, 0},
+         {1, 2}},
+        {"length past the buffer", {0x55, 0x55, 0x62, 0xFF, 1, 2, 3}, {}},
+        {"no tail: the length byte, bounded by the buffer", {0x55, 0x55, 0x62, 0x02, 7, 8, 9, 0, 0, 0}, {7, 8}},
+        {"silent printer", Bytes(16, 0), {}},
+        {"shorter than a frame", {0x55, 0x55, 0x62}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReplyJudge::answerData(c.data.data(), c.data.size()), c.expected);
+        EXPECT_EQ(ReplyJudge::answerFrame(c.data.data(), c.data.size()).size(),
+                  std::min(c.expected.size() + 7, c.data.size()));
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include "src/printer/PrinterInfoJson.h"
 #include "src/printer/SettingExchange.h"
 #include "unit/log/Log.h"
 
@@ -31,8 +32,7 @@ bool cK40V2::getPrinterHighLevelInfo(std::string* text) {
     doc["power"] = a[14];
     doc["paperStatus"] = a[15];
     doc["rfidStatus"] = a[16];
-    Json::StreamWriterBuilder builder;
-    if (text) *text = Json::writeString(builder, doc) + "\n";
+    if (text) *text = styledJson(doc);
     return true;
 }
 

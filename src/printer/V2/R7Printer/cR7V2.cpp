@@ -8,6 +8,7 @@
 
 #include "platform/Console.h"
 #include "src/printer/GbkText.h"
+#include "src/printer/PrinterInfoJson.h"
 #include "src/printer/SettingExchange.h"
 #include "src/printer/r7Printer/R7Commands.h"
 #include "unit/log/Log.h"
@@ -97,8 +98,7 @@ bool cR7V2::getPrinterHighLevelInfo(std::string* text) {
     doc["capStatus"] = a[kCapByte];
     doc["paperStatus"] = a[kPaperByte];
     doc["rfidStatus"] = a[kRfidByte];
-    Json::StreamWriterBuilder builder;
-    if (text) *text = Json::writeString(builder, doc) + "\n";
+    if (text) *text = styledJson(doc);
     return true;
 }
 

@@ -175,6 +175,15 @@ TEST_F(V2Queries, TagIds) {
     ASSERT_TRUE(p->getPrinterTagID(&doc));
     EXPECT_EQ(parse(doc)["IdNumber"].asInt(), 3);
 
+    // A record whose bytes hold AA AA (a frame tail's bytes) is read whole.
+    sim->updateProfile([&](qvsim::SimProfile& s) { s.tagRecords = 1; });
+    inject(("stale:52:1:" + hex(frame(0x62, {1, 2, 3, 0xAA, 0xAA, 6, 7, 8, 0, 50, 0, 7}))).c_str());
+    ASSERT_TRUE(p->getPrinterTagID(&doc));
+    EXPECT_EQ(parse(doc)["IdNumber"].asInt(), 1) << doc;
+    EXPECT_EQ(parse(doc)["parameter"][0]["qestrictionNumber"].asInt(), 50) << doc;
+    EXPECT_EQ(parse(doc)["parameter"][0]["usedNumber"].asInt(), 7) << doc;
+    sim->clearFaults();
+
     inject("silence:52:10");
     ASSERT_TRUE(p->getPrinterTagID(&doc));
     EXPECT_EQ(parse(doc)["IdNumber"].asInt(), 0);
