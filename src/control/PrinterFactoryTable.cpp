@@ -11,9 +11,9 @@
 #include "src/printer/V3/K805Printer/cK805V3.h"
 #include "src/printer/k52Printer/Ck52Printer.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
-#include "src/printer/V2/K40Printer/cK40V2.h"
 #include "src/printer/r7Printer/Cr7Printer.h"
 #include "src/printer/r7tPrinter/CR7TPrinter.h"
+#include "src/printer/V2/K40Printer/cK40V2.h"
 #include "src/printer/V2/K6TPrinter/cK6tV2.h"
 #include "src/printer/V2/R7Printer/cR7V2.h"
 

@@ -54,9 +54,12 @@ std::optional<SimFirmware::Reply> SimFirmware::updateStart(const SimFrame& f) { 
 std::optional<SimFirmware::Reply> SimFirmware::startUpdate(const SimFrame& f) {
     if (f.data.size() != 2) return noSupport(f.command);
     Reply r = acknowledge(f.command);
-    const SimUpdate::Check check =
-        m_profile.firmware[0] >= 2 || m_profile.crcBlocksBeforeFirmware2 ? SimUpdate::Check::Crc : SimUpdate::Check::Xor;
-    Bytes first = m_update.start(check, f.command, m_profile.blockRequests, m_profile.firmware[0] >= 2);
+    // The generation-2 K6T's old update path: CRC-checked blocks below firmware 2 too, without
+    // the file's CRC.
+    const bool fileCrc = m_profile.firmware[0] >= 2;
+    const bool crcBlocks = fileCrc || m_profile.crcBlocksBeforeFirmware2;
+    Bytes first = m_update.start(crcBlocks ? SimUpdate::Check::Crc : SimUpdate::Check::Xor, f.command,
+                                 m_profile.blockRequests, fileCrc);
     // Without the go-ahead the host never hears from the printer again.
     if (!m_profile.noGoAhead) r.followUp = std::move(first);
     return r;

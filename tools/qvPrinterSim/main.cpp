@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
         } else if (a == "--head-mode") {
             const uint8_t v = byteValue(value(), "--head-mode");
             changes.push_back([v](qvsim::SimProfile& p) { p.headMode = v; });
+        } else if (a == "--crc-blocks") {
+            changes.push_back([](qvsim::SimProfile& p) { p.crcBlocksBeforeFirmware2 = true; });
         } else if (a == "--copy-interval") {
             const std::string text = value();
             char* end = nullptr;
@@ -133,8 +135,6 @@ int main(int argc, char** argv) {
                 return 2;
             }
             changes.push_back([form](qvsim::SimProfile& p) { p.reportForm = form; });
-        } else if (a == "--crc-blocks") {
-            changes.push_back([](qvsim::SimProfile& p) { p.crcBlocksBeforeFirmware2 = true; });
         } else if (a == "--port-map") {
             portMap = value();
         } else if (a == "--pages") {
