@@ -137,6 +137,10 @@ class ForeignSite:
 
     def __init__(self):
         class Page(http.server.BaseHTTPRequestHandler):
+            # A browser opens spare connections it may never use; none of them may hold the
+            # server (and the test's end) until the browser gives up on it.
+            timeout = 5
+
             def do_GET(self):
                 body = b"<!DOCTYPE html><html><head><title>another site</title></head><body></body></html>"
                 self.send_response(200)
@@ -147,7 +151,8 @@ class ForeignSite:
 
             def log_message(self, *args):
                 pass
-        self.httpd = http.server.HTTPServer(("127.0.0.2", free_port("127.0.0.2")), Page)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.2", free_port("127.0.0.2")), Page)
+        self.httpd.daemon_threads = True
         self.url = "http://127.0.0.2:%d/" % self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()

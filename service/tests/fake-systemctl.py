@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 # A recording stand-in for systemctl, for the watchdog's tests. Every call is appended to
 # $FAKE_SYSTEMCTL_LOG as one line of its words. Units live in $QV_SYSTEMD_UNIT_DIR.
 # "start" runs the unit's ExecStart with its Environment= values (beside the caller's own
