@@ -88,8 +88,8 @@ protected:
     static std::atomic<bool> s_awaitingPages;
 
 private:
-    // The end of a blank page's wait: printing lowered, result passed through.
-    int32_t emptyPageDone(int32_t result);
+    // The end of a page on any way out: printing lowered, result passed through.
+    static int32_t pageDone(int32_t result);
     // Takes what came (inbox and port) into m_reportBuffer; false when the port is gone.
     bool readReports();
 

@@ -79,26 +79,22 @@ int32_t cR7V2::commitJob(int32_t printPage, int32_t printQuantity, std::string) 
         return 0;
     }
     s_printing.exchange(true);
-    const auto fail = [](int32_t result) {
-        s_printing.exchange(false);
-        return result;
-    };
     Console::line("CR7TPrinter::check m_pictureData");
     if (!m_pictureData) {
         QV_LOG_ERROR << "drawImage first!";
         setPrintLastError(false, 22, "drawImage first!");
-        return fail(0);
+        return pageDone(0);
     }
     Console::line("CR7TPrinter::startJob");
     if (!s_jobStarted.load()) {
         QV_LOG_ERROR << "startJob first!";
         setPrintLastError(false, 22, "first startJob!");
-        return fail(0);
+        return pageDone(0);
     }
     // The copy count travels in 16 bits: a count it cannot carry is refused before the page.
     if (printQuantity < 0 || printQuantity > kMaxCopies) {
         setPrintLastError(false, -3, "print count out of range!");
-        return fail(0);
+        return pageDone(0);
     }
     const TrimmedPage page = trimBlankRows(m_pictureData, m_pageRows, m_pageWidth);
     m_printedRows = page.rows;
@@ -109,53 +105,53 @@ int32_t cR7V2::commitJob(int32_t printPage, int32_t printQuantity, std::string) 
     if (!qvSetConnect()) {
         setPrintLastError(false, 23, "printer connect error!");
         QV_LOG_ERROR << "printer connect error!";
-        return fail(-1);
+        return pageDone(-1);
     }
     if (m_jobStarted) {
         m_jobStarted = false;
         Console::line("CR7TPrinter::qvSetPrintAllTime");
         if (!qvSetPrintAllTime()) {
             QV_LOG_ERROR << "set all time print error!";
-            return fail(0);
+            return pageDone(0);
         }
         Console::line("CR7TPrinter::sendCount");
         QV_LOG_INFO << "set total count " << m_remainCount;
         if (!sendCount(m_jobPrintedCount, m_jobRemainCount)) {
             Console::line("set print quantity error!");
-            return fail(0);
+            return pageDone(0);
         }
     }
     Console::line("CR7TPrinter::qvSetPagePrint");
     if (!qvSetPagePrint()) {
         QV_LOG_ERROR << "set page print error!";
-        return fail(0);
+        return pageDone(0);
     }
     Console::line("CR7TPrinter::qvSendEmtyRowCount");
     qvSendEmtyRowCount(page.top);  // a refusal does not stop the page
     Console::line("CR7TPrinter::qvSetPageHighWidth");
     if (!qvSetPageHighWidth(page.rows, m_pageWidth)) {
         QV_LOG_ERROR << "set page high error!";
-        return fail(0);
+        return pageDone(0);
     }
     Console::line("CR7TPrinter::qvSetPrintCount");
     if (!qvSetPrintCount(printQuantity)) {
         QV_LOG_ERROR << "PrintCount error!";
-        return fail(0);
+        return pageDone(0);
     }
     Console::line("CR7TPrinter::dataResult.size is:" + std::to_string(page.records.size()));
     const size_t stride = printRowStride(m_pageWidth);
     const unsigned char* printed = m_pictureData + static_cast<size_t>(page.top) * stride;
-    if (!sendPageRuns(page.records, printed, stride, [](const processDataStruct&) { return 1u; })) return fail(0);
+    if (!sendPageRuns(page.records, printed, stride, [](const processDataStruct&) { return 1u; })) return pageDone(0);
     Console::line("CR7TPrinter::qvSetPageTerminal");
     if (!qvSetPageTerminal()) {
         QV_LOG_ERROR << "terminal page print error!";
-        return fail(-1);
+        return pageDone(-1);
     }
     const int32_t copies = waitPrintProgress(true, printPage, printQuantity, false, 0);
     if (copies < 1 && LastError::code() != 0) {
         setPrintLastError(false, LastError::code(), LastError::text());
         m_jobState = 0;
-        return fail(copies);
+        return pageDone(copies);
     }
     m_remainCount -= copies;
     s_stopRequested.exchange(false);
@@ -190,7 +186,7 @@ int32_t cR7V2::waitPrintProgress(bool keepWaiting, int32_t printPage, int32_t ta
     }
 }
 
-int32_t cR7V2::emptyPageDone(int32_t result) {
+int32_t cR7V2::pageDone(int32_t result) {
     s_printing.exchange(false);
     return result;
 }
@@ -205,17 +201,17 @@ int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
     if (!qvSetConnect()) {
         setPrintLastError(false, 23, "printer connect error!");
         Console::line("printer connect error!");
-        return emptyPageDone(-1);
+        return pageDone(-1);
     }
     if (m_jobStarted) {
         m_jobStarted = false;
         if (!qvSetPrintAllTime()) {
             QV_LOG_ERROR << "set all time print error!";
-            return emptyPageDone(-1);
+            return pageDone(-1);
         }
         if (!sendCount(m_jobPrintedCount, m_jobRemainCount)) {
             Console::line("set print quantity error!");
-            return emptyPageDone(-1);
+            return pageDone(-1);
         }
     }
     // A stop waits for this page and its copies; its cancel frame never lands among them.
@@ -225,25 +221,25 @@ int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
     m_reportBuffer.clear();
     if (!qvSetPagePrint()) {
         QV_LOG_ERROR << "set page print error!";
-        return emptyPageDone(-1);
+        return pageDone(-1);
     }
     qvSendEmtyRowCount(kEmptyPageTopRows);
     if (!qvSetPageHighWidth(kEmptyPageRows, kEmptyPageWidth)) {
         QV_LOG_ERROR << "set page high error!";
-        return emptyPageDone(-1);
+        return pageDone(-1);
     }
     if (!qvSetPrintCount(copies)) {
         QV_LOG_ERROR << "PrintCount error!";
-        return emptyPageDone(-1);
+        return pageDone(-1);
     }
     int resend = -1;
     if (!qvSetBlankRow(0, kEmptyPageRows, &resend, false)) {
         Console::line("qvSetBlankRow print error!");
-        return emptyPageDone(-1);
+        return pageDone(-1);
     }
     if (!qvSetPageTerminal()) {
         QV_LOG_ERROR << "terminal page print error!";
-        return emptyPageDone(-1);
+        return pageDone(-1);
     }
 
     // Polls without a new copy before the wait gives up; only a counted copy starts them anew,
@@ -277,7 +273,7 @@ int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
                     std::snprintf(code, sizeof code, "%x", static_cast<unsigned>(LastError::code()));
                     Console::line(std::string("error code:") + code);
                     if (stopping) s_stopRequested.exchange(false);
-                    return emptyPageDone(count);
+                    return pageDone(count);
                 }
                 if (f[2] != kCopyReport) continue;
                 ++count;
@@ -293,24 +289,24 @@ int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
                     s_stopRequested.exchange(false);
                     endJob();
                 }
-                return emptyPageDone(count);
+                return pageDone(count);
             }
             idle = counted ? 0 : idle + 1;
             if (idle < limit + (stopping ? 1 : 0)) continue;
             if (stopping) {
                 s_stopRequested.exchange(false);
-                return emptyPageDone(count);
+                return pageDone(count);
             }
             setPrintLastError(false, 22, "no pageNumber!");
-            return emptyPageDone(-1);
+            return pageDone(-1);
         }
     } catch (const std::exception& e) {
         Console::line(e.what());
         setPrintLastError(false, 23, "read pageNumber error!");
-        if (!stopping) return emptyPageDone(-1);
+        if (!stopping) return pageDone(-1);
         s_stopRequested.exchange(false);
         endJob();
-        return emptyPageDone(count);
+        return pageDone(count);
     }
 }
 
