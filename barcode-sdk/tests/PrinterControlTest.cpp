@@ -47,17 +47,19 @@ TEST(PrinterControlParts, LanguageByOperation) {
             int result = -99;
             const unsigned int code = codeOf([&] { result = op.call(control); });
             const char* expected = op.sent[language - LANGUAGE_GvrZ];
-            // What reached the printer, told by a marker written after the operation.
+            // What reached the printer, told by a marker written after the operation (one that no
+            // language's command holds: GvrA's reboot sends "#").
+            const std::string marker = "<end>";
             unsigned int written = 0;
-            rig.connection()->write(reinterpret_cast<const unsigned char*>("#"), 1, &written);
-            const std::string sent = rig.sentOnce("#");
+            rig.connection()->write(reinterpret_cast<const unsigned char*>(marker.data()), marker.size(), &written);
+            const std::string sent = rig.sentOnce(marker);
             if (!expected) {
                 EXPECT_EQ(code, 11u);
-                EXPECT_EQ(sent, "#");
+                EXPECT_EQ(sent, marker);
             } else {
                 EXPECT_EQ(code, 0u);
                 EXPECT_EQ(result, 0);
-                EXPECT_EQ(sent, std::string(expected) + "#");
+                EXPECT_EQ(sent, std::string(expected) + marker);
             }
         }
     }

@@ -8,16 +8,6 @@
 namespace bpeer {
 namespace {
 
-size_t afterCommas(const Bytes& in, size_t from, int n) {
-    size_t at = from;
-    for (int i = 0; i < n; ++i) {
-        at = in.find(',', at);
-        if (at == Bytes::npos) return at;
-        ++at;
-    }
-    return at;
-}
-
 std::string quoted(const std::string& c) {
     const size_t open = c.find('"'), close = c.find('"', open + 1);
     return open == std::string::npos || close == std::string::npos ? c : c.substr(open + 1, close - open - 1);

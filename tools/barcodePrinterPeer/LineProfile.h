@@ -64,6 +64,16 @@ inline size_t lineLength(const Bytes& input) {
     return end == Bytes::npos ? 0 : end + 2;
 }
 inline bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+// The position after the n-th comma from from, or npos.
+inline size_t afterCommas(const Bytes& input, size_t from, int n) {
+    size_t at = from;
+    for (int i = 0; i < n; ++i) {
+        at = input.find(',', at);
+        if (at == Bytes::npos) return at;
+        ++at;
+    }
+    return at;
+}
 
 // GvrA: STX/SOH records; pictures "1Y11001" with a 20-byte header; module downloads (STX "I").
 class GvrAProfile : public LineProfile {
