@@ -49,11 +49,15 @@ def online():
                           "result": 0}}
 
 
-class K52EndToEnd(unittest.TestCase):
+class K52StatusChecks:
+    """A simulated K52U (the simulator program, with sim_args) and the running server: the printer
+    is listed, selected and announces each status change. A TestCase mixes it in."""
+    sim_args = ()
+
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="qvk52_")
         self.port_map = os.path.join(self.folder, "ports")
-        self.sim = Simulator(self.port_map, COM, "K52U")
+        self.sim = Simulator(self.port_map, COM, "K52U", self.sim_args)
         self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.1"}).wait_listening()
 
     def tearDown(self):
@@ -101,6 +105,8 @@ class K52EndToEnd(unittest.TestCase):
         for what, got, expected in asyncio.run(run()):
             self.assertEqual(got, expected, what)
 
+
+class K52EndToEnd(K52StatusChecks, unittest.TestCase):
     def test_settings_set_and_read_back(self):
         cases = [
             ("setPrintDensity", {"nDensity": 4}, {"errorCode": 0, "info": "set density ok!", "result": 0}),
@@ -163,8 +169,10 @@ def epc_page(rows, copies, epc):
     return json.dumps(doc)
 
 
-class K52PrintEndToEnd(unittest.TestCase):
-    """Pages on a simulated K52U that prints the copies itself and reports each one."""
+class K52PrintBench(unittest.TestCase):
+    """A simulated K52U that prints the copies itself (the simulator program, with sim_args), the
+    running server, and the pages the printer rebuilt."""
+    sim_args = ()
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="qvk52p_")
@@ -174,7 +182,7 @@ class K52PrintEndToEnd(unittest.TestCase):
         self.sim_out = open(os.path.join(self.folder, "sim.log"), "wb")
         self.sim = subprocess.Popen(
             [os.path.join(BIN, "qvPrinterSim"), "--com", str(COM), "--model", "K52U", "--port-map", self.port_map,
-             "--pages", self.pages_dir, "--copy-interval", "400"],
+             "--pages", self.pages_dir, "--copy-interval", "400", *self.sim_args],
             stdin=subprocess.PIPE, stdout=self.sim_out, stderr=subprocess.STDOUT,
             env=dict(os.environ, QV_TIME_SCALE="0.25"))
         end = time.time() + 10
@@ -215,6 +223,10 @@ class K52PrintEndToEnd(unittest.TestCase):
                 self.assertTrue(ack(reply)["result"], reply)
                 return await body(client)
         return asyncio.run(run())
+
+
+class K52PrintEndToEnd(K52PrintBench):
+    """Pages on a simulated K52U that reports each copy with its label's EPC."""
 
     def test_pages_with_their_epcs_a_stop_while_copies_print_and_a_new_job(self):
         pictures = [picture(1), picture(2)]

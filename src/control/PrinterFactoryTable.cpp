@@ -14,6 +14,7 @@
 #include "src/printer/r7Printer/Cr7Printer.h"
 #include "src/printer/r7tPrinter/CR7TPrinter.h"
 #include "src/printer/V2/K40Printer/cK40V2.h"
+#include "src/printer/V2/K52Printer/cK52V2.h"
 #include "src/printer/V2/K6TPrinter/cK6tV2.h"
 #include "src/printer/V2/R7Printer/cR7V2.h"
 
@@ -69,6 +70,9 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
         // The first-generation K52 family: the model is named from the probe's type code.
         {"Ck52Printer", {"K52", "K52U", "W615", "W615U"}, [](const ProbeFacts& f) { return version(f, 1); },
          A::Build, make<Ck52Printer>, nullptr, true},
+        // The K52 family at any later generation, named from the probe's type code as well.
+        {"cK52V2", {"K52", "K52U", "W615", "W615U"}, [](const ProbeFacts& f) { return !version(f, 1); },
+         A::Build, make<cK52V2>, nullptr, true},
         // K805 without the third-generation protocol: the probe speaks to it.
         {"cPrinter", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && f.version != 3; },
          A::KeepProbe, nullptr, "K805"},

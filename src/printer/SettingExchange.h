@@ -46,7 +46,10 @@ public:
         bool logBytes = true;
         // Status 0 is a refusal only in an answer with this command (-1: any); otherwise a try.
         int refuseCommand = -1;
-        // Recorded for the printer's no-support answer.
+        // false: a pending error is not looked at; the exchange refuses and the row's disconnect
+        // record replaces it.
+        bool pendingTest = true;
+        // The record of the printer's no-support answer.
         Record noSupport = {-3, "no support!"};
     };
 

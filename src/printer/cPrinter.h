@@ -250,6 +250,9 @@ protected:
     void dropPicture();
 
     // --- bodies the printer classes of the maker's protocols share (cPrinterCommonBodies.cpp) ---
+    // The resolution of the 300-dpi heads (the K52 and R7 families, every generation): 11.81
+    // dots per millimetre.
+    static float dpi300();
     // Print mode: only mode 1 is taken (without a frame); another records -3 "no support!".
     bool takeModeOne(int mode);
     bool reportModeOne(int* mode);

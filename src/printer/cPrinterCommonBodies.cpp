@@ -104,3 +104,5 @@ void cPrinter::releasePageRaster() {
     std::free(m_pictureData);
     m_pictureData = nullptr;
 }
+
+float cPrinter::dpi300() { return 11.81f; }

@@ -8,6 +8,7 @@
 #include "tools/qvPrinterSim/SimR7TDialect.h"
 #include "tools/qvPrinterSim/SimR7V2Dialect.h"
 #include "tools/qvPrinterSim/SimK52Dialect.h"
+#include "tools/qvPrinterSim/SimK52V2Dialect.h"
 
 namespace qvsim {
 
@@ -42,6 +43,9 @@ const std::vector<SimDialectRow>& simDialects() {
         // The K52 family (K52, K52U, W615, W615U) on the first-generation protocol.
         {"k52", [](const SimProfile& p) { return p.deviceType == 8 && p.protocol == 1; },
          [] { return std::make_unique<SimK52Dialect>(); }},
+        // The K52 family on the second generation.
+        {"k52-gen2", [](const SimProfile& p) { return p.deviceType == 8 && p.protocol == 2; },
+         [] { return std::make_unique<SimK52V2Dialect>(); }},
     };
     return rows;
 }

@@ -55,6 +55,8 @@ struct SimProfile {
     // copyIntervalMs (through the clock's scale) after the page end, in the named form
     // (SimCopyReports: single, pair, split, noise, repeat, reset, error, none).
     uint32_t copyIntervalMs = 100;
+    // The second-generation K52 goes on counting copies after a cancel (0xDA).
+    bool cancelIgnored = false;
     std::string reportForm = "single";
     // Firmware update: judge every received image as bad; ask for block 0 again and again.
     bool rejectUpdate = false;

@@ -199,7 +199,11 @@ int main(int argc, char** argv) {
         if (control) control = readControl(sim, pending);
         auto pages = sim.pages();
         for (; written < pages.size(); ++written) {
-            std::printf("page %zu: %d x %d dots\n", written + 1, pages[written].bytesPerRow * 8, pages[written].rows);
+            const qvsim::SimPage& page = pages[written];
+            std::printf("page %zu: %d x %d dots", written + 1, page.bytesPerRow * 8, page.rows);
+            if (page.copies != 1) std::printf(", %d copies", page.copies);
+            if (!page.epc.empty()) std::printf(", EPC %s", page.epc.c_str());
+            std::printf("\n");
             if (pagesDir.empty()) continue;
             std::string base = pagesDir + "/page-" + std::to_string(written + 1);
             if (!pages[written].writePng(base + ".png") || !pages[written].writePbm(base + ".pbm"))

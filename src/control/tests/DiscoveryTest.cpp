@@ -140,10 +140,10 @@ TEST_F(Discovery, PortsWithoutAKnownPrinterAreSkippedWithALogLine) {
     EXPECT_TRUE(log.contains(" on COM42, skipped"));
 }
 
-// The K52 family at the first generation: each printer listed under its type text with its
-// serial number, and named from the probe's type code once selected; a K52U of the second
-// generation is not taken by this class.
-TEST_F(Discovery, K52FamilyAtTheFirstGeneration) {
+// The K52 family: each printer listed under its type text with its serial number, and named
+// from the probe's type code once selected, at the first generation and at the second (a class
+// of its own).
+TEST_F(Discovery, K52FamilyAtBothGenerations) {
     const struct {
         const char* model;
         int com;
@@ -155,14 +155,14 @@ TEST_F(Discovery, K52FamilyAtTheFirstGeneration) {
             s.serial = {0x52, 0x00, 0x00, 0x00, static_cast<uint8_t>(p.com)};
         });
     }
-    EXPECT_EQ(list(), R"({"K52U_520000002d":"45","K52_520000002c":"44","W615U_520000002f":"47",)"
-                      R"("W615_520000002e":"46"})");
+    EXPECT_EQ(list(), R"({"K52U_520000002d":"45","K52U_5200000030":"48","K52_520000002c":"44",)"
+                      R"("W615U_520000002f":"47","W615_520000002e":"46"})");
     const struct {
         const char* name;
         int com;
         const char* model;
     } names[] = {{"K52_520000002c", 44, "K52"}, {"K52U_520000002d", 45, "K52U"}, {"W615_520000002e", 46, "W615"},
-                 {"W615U_520000002f", 47, "W615U"}};
+                 {"W615U_520000002f", 47, "W615U"}, {"K52U_5200000030", 48, "K52U"}};
     for (const auto& n : names) {
         EXPECT_TRUE(select(n.name, n.com)) << n.name;
         EXPECT_EQ(connected(), "{\"name\":\"" + std::string(n.model) + "\",\"port\":" + std::to_string(n.com) + "}\n");

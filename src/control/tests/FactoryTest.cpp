@@ -56,7 +56,10 @@ TEST(PrinterFactory, RowsOfTheTable) {
         {"K52U", 0x0802, 1, "Ck52Printer", A::Build, "K52U"},
         {"W615", 0x0803, 1, "Ck52Printer", A::Build, "W615"},
         {"W615U", 0x0804, 1, "Ck52Printer", A::Build, "W615U"},
-        {"K52U", 0x0802, 2, nullptr, A::Skip, nullptr},  // the second generation's class is not here
+        {"K52", 0x0800, 2, "cK52V2", A::Build, "K52"},
+        {"K52U", 0x0802, 2, "cK52V2", A::Build, "K52U"},
+        {"W615", 0x0803, 2, "cK52V2", A::Build, "W615"},
+        {"W615U", 0x0804, 3, "cK52V2", A::Build, "W615U"},
         {"K805", 0x0B00, 1, "cPrinter", A::KeepProbe, "K805"},
         {"K805", 0x0B00, 0, "cPrinter", A::KeepProbe, "K805"},
         {"K805", 0x0B01, 3, "none", A::Skip, "K805"},
@@ -85,7 +88,9 @@ TEST(PrinterFactory, RowsOfTheTable) {
             EXPECT_NE(p, nullptr);
         }
         // The K52 family names the model from the probe's type code.
-        EXPECT_EQ(row->takesTypeCode, std::string(c.className) == "Ck52Printer") << c.type;
+        EXPECT_EQ(row->takesTypeCode,
+                  std::string(c.className) == "Ck52Printer" || std::string(c.className) == "cK52V2")
+            << c.type;
     }
 }
 

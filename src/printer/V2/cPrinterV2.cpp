@@ -18,9 +18,10 @@ constexpr uint32_t kBaudRate = 230400;
 constexpr uint32_t kPortTimeoutMs = 1000;
 constexpr int kBasicInfoType = 8;
 constexpr int kSoftwareVersionType = 9;
-constexpr int kConnectInfoTries = 5;
+constexpr int kConnectInfoPasses = 5;
 constexpr uint8_t kConnectInfoAnswer = 0xDE;
 
+// "major.minor", the minor with two digits.
 std::string versionText(uint8_t major, uint8_t minor) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d.%02d", major, minor);
@@ -63,6 +64,34 @@ bool cPrinterV2::connectPrinter(std::string, int comPort) {
     return connectNew(comPort, "Connect error:");
 }
 
+bool cPrinterV2::connectReadingInfo(int comPort) {
+    if (hasOpenPort() && qvSetConnect()) return true;
+    if (!connectNew(comPort, "Connect error on port: ")) return false;
+    readConnectInfo();
+    return true;
+}
+
+bool cPrinterV2::readConnectInfo() {
+    std::vector<uint8_t> frame;
+    const uint16_t word = 0xDC;
+    const uint8_t type = 0x03;
+    buildPacket(frame, &word, &type, 1);
+    // Every pass is made, whatever the answers: the last good one stands.
+    for (int pass = 0; pass < kConnectInfoPasses; ++pass) {
+        unsigned char reply[kReplyBufferSize] = {};
+        const int r = qvPrintSendCommand(frame, reply, kRecvBufferSize, 50);
+        if (r == kSendRefused || r == kSendPortFailed) {
+            QV_LOG_ERROR << "error:qvSetConnect->qvSetConnect error!";
+            return false;
+        }
+        if (r == kSendNoFrame || reply[2] != kConnectInfoAnswer) continue;
+        m_hardwareVersion = versionText(reply[4], reply[5]);
+        m_softwareVersion = versionText(reply[6], reply[7]);
+        m_headMode = reply[11];
+    }
+    return false;
+}
+
 bool cPrinterV2::connectNew(int comPort, const char* failText) {
     setPrintLastError(true, 0, "success");
     const std::string portName = "COM" + std::to_string(comPort);
@@ -90,34 +119,6 @@ bool cPrinterV2::connectNew(int comPort, const char* failText) {
     return true;
 }
 
-bool cPrinterV2::connectReadingInfo(int comPort) {
-    if (hasOpenPort() && qvSetConnect()) return true;
-    if (!connectNew(comPort, "Connect error on port: ")) return false;
-    readConnectInfo();
-    return true;
-}
-
-bool cPrinterV2::readConnectInfo() {
-    std::vector<uint8_t> frame;
-    const uint16_t word = 0xDC;
-    const uint8_t type = 0x03;
-    buildPacket(frame, &word, &type, 1);
-    // Every try is made, whatever the answers: the last good one stands.
-    for (int attempt = 0; attempt < kConnectInfoTries; ++attempt) {
-        unsigned char reply[kReplyBufferSize] = {};
-        const int r = qvPrintSendCommand(frame, reply, kRecvBufferSize, 50);
-        if (r == kSendRefused || r == kSendPortFailed) {
-            QV_LOG_ERROR << "error:qvSetConnect->qvSetConnect error!";
-            return false;
-        }
-        if (r == kSendNoFrame || reply[2] != kConnectInfoAnswer) continue;
-        m_hardwareVersion = versionText(reply[4], reply[5]);
-        m_softwareVersion = versionText(reply[6], reply[7]);
-        m_headMode = reply[11];
-    }
-    return false;
-}
-
 bool cPrinterV2::closePrinterConnect() {
     QV_LOG_INFO << "closePrinterConnect:";
     dropSerial();
@@ -140,9 +141,7 @@ bool cPrinterV2::getSoftwareVersion(std::string& version) {
     }
     unsigned char reply[kReplyBufferSize] = {};
     if (!qvGetPrinterBasicInfo(kSoftwareVersionType, reply) || reply[2] != 0x40 + kSoftwareVersionType) return false;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%02d", reply[4], reply[5]);
-    version = m_softwareVersion = text;
+    version = m_softwareVersion = versionText(reply[4], reply[5]);
     return true;
 }
 

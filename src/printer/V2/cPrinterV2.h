@@ -85,6 +85,9 @@ public:
     virtual bool getSoftwareVersion(std::string& version);
     // Empties the version caches: the next queries ask the printer.
     void forgetVersions();
+    // Five connection-information queries (0xDC [03] -> 0xDE): hardware and firmware versions
+    // into their caches, the head mode into m_headMode. Always false; the connection stands.
+    bool readConnectInfo();
     // Writes a frame without reading an answer (reply and readSize are not used).
     virtual bool writeCommand(const std::vector<uint8_t>& frame, unsigned char* reply, int readSize, int timeoutMs);
     // Handshake 03 + C1 [02]: true when the printer answers C2 with generation 1 or 2.
@@ -164,18 +167,16 @@ protected:
     bool readSerialNumber(std::string* text, int bytes, bool cached);
     // The status answer (0xDD) into a (kReplyBufferSize); a 0 at powerByte is asked once more.
     bool readStatusAnswer(unsigned char* a, int powerByte);
-    // Five connection-information queries (0xDC [03] -> 0xDE): hardware and firmware versions
-    // into their caches, the head mode into m_headMode. Always false; the connection stands.
-    bool readConnectInfo();
-    // The connection of the models that read their connection information: the handshake on an
-    // open port, else a new port (failure logged as "Connect error on port: "), then the
-    // connection information, whose result does not count.
-    bool connectReadingInfo(int comPort);
     // Opens "COM<comPort>" anew and runs the handshake; failText opens the log line of a failed
     // handshake (followed by the port number). The record as connectPrinter leaves it.
     bool connectNew(int comPort, const char* failText);
+    // The connect of the models that read the connection information after a new connection
+    // (an open port that answers the handshake is taken as it is).
+    bool connectReadingInfo(int comPort);
     // The page size command; failureOnStdout: its last-try line goes to standard output.
     bool sendPageSize(int height, int width, bool failureOnStdout);
+    // The page size command with a row of the model's own (firstLine: its first log line).
+    bool sendPageSize(int height, int width, const RetryCommand& row, const std::string& firstLine);
     // The page end polled quickly (35 tries, 15 ms port time-out, 100 ms after a time-out or a
     // refusal) for the models whose printer prints the copies itself; failureOnStdout: the line
     // after the last try goes to standard output.

@@ -10,7 +10,7 @@
 #include "src/control/LastError.h"
 #include "src/printer/GbkText.h"
 #include "src/printer/HexText.h"
-#include "src/printer/V2/cPrinterV2.h"
+#include "src/printer/V2/V2CommandRows.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -18,37 +18,7 @@ namespace {
 using platform::Clock;
 using platform::Console;
 
-// Where a line goes: nowhere, the information or error log, or standard output.
-enum class Sink { None, Info, Error, Stdout };
-struct Line {
-    Sink sink;
-    const char* text;
-    void write() const { write(text ? text : ""); }
-    void write(const std::string& t) const {
-        switch (sink) {
-        case Sink::None: break;
-        case Sink::Info: QV_LOG_INFO << gbkText(t); break;
-        case Sink::Error: QV_LOG_ERROR << gbkText(t); break;
-        case Sink::Stdout: Console::line(t); break;
-        }
-    }
-};
-constexpr Line none{Sink::None, nullptr};
-constexpr Line info(const char* t) { return {Sink::Info, t}; }
-constexpr Line error(const char* t) { return {Sink::Error, t}; }
-constexpr Line out(const char* t) { return {Sink::Stdout, t}; }
-
-// A record to write (code 0 and no text: none).
-struct Rec {
-    int code;
-    const char* text;
-    bool any() const { return text != nullptr; }
-    void write() const {
-        if (text) cPrinter::setPrintLastError(false, code, text);
-    }
-};
-constexpr Rec noRecord{0, nullptr};
-constexpr Rec rec(int code, const char* text) { return {code, text}; }
+using namespace v2rows;
 
 constexpr int kReadSize = cPrinter::kRecvBufferSize;
 
@@ -83,40 +53,14 @@ bool versionBytes(std::string digits, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-// One command of the single exchange: what each exchange result writes.
-struct cPrinterV2::SingleCommand {
-    uint8_t command;
-    int timeoutMs;
-    Line refusedLine;  // result 1
-    Rec refusedRecord;
-    Rec timeoutRecord;  // result 2
-    Rec portRecord;     // result 4
-    Rec zeroRecord;     // status byte 0
-};
-
-// One command of the retried exchange.
-struct cPrinterV2::RetryCommand {
-    uint8_t command;
-    int tries;
-    int timeoutMs;
-    bool pendingTest;
-    Line firstLine;
-    Line failLine;  // results 1 and 4
-    Rec failRecord;
-    Line timeoutLine;  // result 2, then the pause
-    int timeoutPauseMs;
-    Line refuseLine;  // status byte 0, then the pause (or the record, which ends the call)
-    int refusePauseMs;
-    Rec refuseRecord;
-    Line allowLine;
-    int answerCommand;   // -1: any; another command is a try without a pause
-    bool statusTest;     // false: any status is accepted
-    bool acceptTwo;      // status 2 is accepted too (the handshake: generation 1 or 2)
-    bool successRecord;  // accepted: {true, 0, "no error!"}
-    bool noSupportRetries;
-    Rec finalRecord;
-    Line finalLine;
-};
+void v2rows::Line::write(const std::string& t) const {
+    switch (sink) {
+    case Sink::None: break;
+    case Sink::Info: QV_LOG_INFO << gbkText(t); break;
+    case Sink::Error: QV_LOG_ERROR << gbkText(t); break;
+    case Sink::Stdout: Console::line(t); break;
+    }
+}
 
 namespace {
 
@@ -252,6 +196,10 @@ bool cPrinterV2::runRetry(const RetryCommand& c, const std::vector<uint8_t>& dat
         }
         if (c.answerCommand >= 0 && reply[2] != c.answerCommand) continue;
         const uint8_t status = reply[4];
+        if (c.abortStatus >= 0 && status == c.abortStatus) {
+            c.abortRecord.write();
+            return false;
+        }
         if (!c.statusTest || status == 1 || (c.acceptTwo && status == 2)) {
             c.allowLine.write();
             if (c.successRecord) setPrintLastError(true, 0, "no error!");
@@ -285,6 +233,11 @@ bool cPrinterV2::sendQuickPageEnd(bool failureOnStdout) {
 bool cPrinterV2::qvSetPageHighWidth(int height, int width) { return sendPageSize(height, width, false); }
 
 bool cPrinterV2::sendPageSize(int height, int width, bool failureOnStdout) {
+    return sendPageSize(height, width, failureOnStdout ? kPageHighWidthStdout : kPageHighWidth,
+                        "发送页高:" + std::to_string(height) + " 页宽:" + std::to_string(width));
+}
+
+bool cPrinterV2::sendPageSize(int height, int width, const RetryCommand& row, const std::string& firstLine) {
     // Both travel in two bytes: a larger page cannot be described to the printer.
     if (height < 0 || height > kMaxPageRows || width < 0 || width > 0xFFFF) {
         setPrintLastError(false, 24, "page height out of range!");
@@ -293,8 +246,7 @@ bool cPrinterV2::sendPageSize(int height, int width, bool failureOnStdout) {
     std::vector<uint8_t> data = be16(height);
     const std::vector<uint8_t> w = be16(width);
     data.insert(data.end(), w.begin(), w.end());
-    const std::string line = "发送页高:" + std::to_string(height) + " 页宽:" + std::to_string(width);
-    return runRetry(failureOnStdout ? kPageHighWidthStdout : kPageHighWidth, data, nullptr, &line);
+    return runRetry(row, data, nullptr, &firstLine);
 }
 
 bool cPrinterV2::qvSetPageHigh(int height) {

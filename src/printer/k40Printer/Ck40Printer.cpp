@@ -87,7 +87,7 @@ bool Ck40Printer::getPrintSpeed(int* speed) { return cPrinter::getPrintSpeed(spe
 bool Ck40Printer::getPrinterLanguageType(int* language) { return cPrinter::getPrinterLanguageType(language); }
 bool Ck40Printer::getMacAddress(std::string* mac) { return cPrinter::getMacAddress(mac); }
 
-float Ck40Printer::getPrinterDpi() { return m_dpi300 ? 11.81f : cPrinter::getPrinterDpi(); }
+float Ck40Printer::getPrinterDpi() { return m_dpi300 ? dpi300() : cPrinter::getPrinterDpi(); }
 
 bool Ck40Printer::cachedMacAddress(std::string* text) {
     if (!m_macAddress.empty()) {

@@ -1,6 +1,7 @@
 // The R7: its rows for the first-generation command layer and pipeline, its settings, queries
 // and the front-panel update.
 #include "src/printer/r7Printer/Cr7Printer.h"
+#include "src/printer/r7Printer/R7Commands.h"
 
 #include <string>
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "src/printer/r7Printer/R7Commands.h"
 #include "src/printer/k40Printer/Ck40Printer.h"
 
 // The R7 label printer (11.81 dots per mm) on the first-generation frame protocol, for type
@@ -42,7 +41,7 @@ public:
     bool getPrinterLanguageType(int* language) override;
     bool getPrinterAutoShutDownTime(int* time) override;
     bool getPower(int* level) override;
-    float getPrinterDpi() override { return r7::kDotsPerMm; }
+    float getPrinterDpi() override { return dpi300(); }
     // Asks the printer (0xDC 03).
     bool isSupportRfid() override;
 

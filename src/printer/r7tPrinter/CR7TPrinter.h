@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "src/printer/r7Printer/R7Commands.h"
 #include "src/control/PrintMutexes.h"
 #include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
-
 
 // The R7T label printer (11.81 dots per mm) on the first-generation frame protocol: an R7 of
 // type code 0x0401, or of firmware 3.0 on. It sends each page once with a copy count (0x15) and
@@ -60,7 +58,7 @@ public:
     bool getPrintMode(int* mode) override;  // 2, nothing sent
     bool getPrintSpeed(int* speed) override;
     bool getPrinterLanguageType(int* language) override;
-    float getPrinterDpi() override { return r7::kDotsPerMm; }
+    float getPrinterDpi() override { return dpi300(); }
     bool isSupportRfid() override;  // asks the printer (0xDC 03)
     bool cancleUpdateFirmware() override;
 

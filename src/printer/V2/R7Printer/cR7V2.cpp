@@ -32,7 +32,7 @@ const RetrySetting kDensity = {
     {"设置浓度超时", false}, {"设置浓度，打印机返回不支持", false}, {"设置浓度拒绝，返回忙碌", false},
     {-2, "printer command busy!"},
     {-1, "printer command timeout!"}, "qvSetPrintConcentration printer timeout!",
-    nullptr, true, -1, {-3, "no support by printer!"}};
+    nullptr, true, -1, true, {-3, "no support by printer!"}};
 
 // Only an answer 0x33 counts; any other answer costs a try.
 const RetrySetting kLabelType = {
@@ -42,7 +42,7 @@ const RetrySetting kLabelType = {
     {nullptr, false}, {"设置纸张类型，打印机返回不支持", false}, {"设置纸张类型拒绝，返回忙碌", false},
     {-2, "printer command busy!"},
     {-1, "printer command timeout!"}, "qvSetPaperType printer timeout!",
-    nullptr, true, -1, {-3, "no support by printer!"}};
+    nullptr, true, -1, true, {-3, "no support by printer!"}};
 
 // Mode 1 is the only one sent (2 needs no frame).
 const RetrySetting kMode = {
@@ -86,7 +86,7 @@ bool cR7V2::setPrintMode(int mode) {
 }
 
 bool cR7V2::getPrintMode(int* mode) { return r7::reportPrintMode(mode); }
-float cR7V2::getPrinterDpi() { return r7::kDotsPerMm; }
+float cR7V2::getPrinterDpi() { return dpi300(); }
 bool cR7V2::cancleUpdateFirmware() { return cancelRunningUpdate(r7::kUpdateNotStoppedText, r7::kNoUpdateText); }
 
 bool cR7V2::getPrinterSn(std::string* text) { return readSerialNumber(text, kSerialBytes, true); }

@@ -1,0 +1,340 @@
+// The K52 family's page job on the second generation: each page goes out once with the
+// printer's copy count, the printer counts the copies on its page counter, and a stop cancels the
+// copies not yet begun and lets the one under way be counted.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "platform/Clock.h"
+#include "src/control/LastError.h"
+#include "src/printer/HexText.h"
+#include "src/printer/PrintDataEncoder.h"
+#include "src/printer/V2/K52Printer/cK52V2.h"
+#include "src/printer/V2/V2CommandRows.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+using platform::Clock;
+using namespace v2rows;
+
+enum JobState { kIdle = 0, kStarted = 1, kAwaitingCopies = 2, kAllCopies = 3, kCancelling = 5, kPaused = 6 };
+
+constexpr int kPageNumberSeconds = 30;
+// After a cancel only the copy under way is still to come: a printer that reports nothing more
+// within this wait has stopped.
+constexpr int kStopCountSeconds = 2;
+constexpr uint32_t kStopWaitMs = 7000;
+// The printer answers the EPC once the tag is written: longer than a plain command takes.
+constexpr int kEpcTimeoutMs = 50;
+constexpr size_t kEpcTextMax = 2 * (cPrinter::kMaxFrameSize - 8);  // data bytes a frame holds
+constexpr uint8_t kEpcAnswer = 0x71;
+
+using Retry = cPrinterV2::RetryCommand;
+
+// command, tries, port time-out, pending test, first line, lines and records of results 1/4,
+// result 2 (line, pause), status 0 (line, pause, record), accepted line, answer command, status
+// test, status 2 taken, success record, no-support retried, last-try record and line, the status
+// that ends the call at once and its record.
+const Retry kPagePrint = {0x03, 35, 50, true, none, none, noRecord, none, 100, none, 100, noRecord, none, -1, true,
+                          false, false, false, rec(22, "printer command timeout or refuse!"),
+                          error("error:qvSetPagePrint printer error!")};
+const Retry kPageSize = {0x13, 5, 50, true, none, none, noRecord, none, 100, none, 100, noRecord, none, -1, true,
+                         false, false, false, rec(22, "printer command timeout or refuse!"),
+                         error("error:qvSetPageHigh printer error!"), 0x0D,
+                         rec(29, "RFID tag detected but EPC instruction not sent!")};
+const Retry kPageTerminal = {0xE3, 35, 15, true, info("页结束"), none, noRecord, info("页结束超时"), 100,
+                             info("页结束拒绝"), 100, noRecord, info("页结束允许"), -1, true, false, false, false,
+                             rec(22, "qvSetPageTerminal timeout!"), error("qvSetPageTerminal printer timeout!")};
+
+bool failed(const char* line) {
+    QV_LOG_ERROR << line;
+    return false;
+}
+
+void pace(int ms) {
+    Clock::beginHighResolution();
+    Clock::sleepMs(static_cast<uint32_t>(ms));
+    Clock::endHighResolution();
+}
+
+bool isHexText(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+bool cK52V2::qvSetPagePrint() { return runRetry(kPagePrint, {0x01}); }
+bool cK52V2::qvSetPageHighWidth(int height, int width) { return sendPageSize(height, width, kPageSize, ""); }
+bool cK52V2::qvSetPageTerminal() { return runRetry(kPageTerminal, {0x01}); }
+
+bool cK52V2::startJob(int32_t, int32_t) {
+    m_lastPageStatus.fill(0xFF);  // the first page report counts as new
+    QV_LOG_INFO << "cK52V2::startJob begin";
+    m_pictureCount = 0;
+    m_counterKnown.store(false);
+    m_jobStarted = true;
+    QV_LOG_INFO << "cK52V2::startJob end";
+    return true;
+}
+
+int32_t cK52V2::commitJob(int32_t printPage, int32_t printQuantity, std::string epc) {
+    if (m_jobState.load() == kCancelling) return 0;
+    std::unique_lock<std::mutex> printLock(m_printMutex);
+    if (!m_pictureData) {
+        QV_LOG_ERROR << "drawImage first!";
+        setPrintLastError(false, 22, "drawImage first!");
+        m_jobState.exchange(kIdle);
+        return 0;
+    }
+    if (!sendPageHead(printQuantity, epc)) {
+        m_jobState.exchange(kIdle);
+        return 0;
+    }
+    if (!sendRows()) {
+        // The printer keeps its print start; only a failed page head starts again from it.
+        s_printing.exchange(false);
+        return 0;
+    }
+    if (!qvSetPageTerminal()) {
+        QV_LOG_ERROR << "terminal page print error!";
+        return 0;
+    }
+    m_jobState.exchange(kAwaitingCopies);
+    printLock.unlock();
+
+    int n = waitPrintProgress(true, printPage, printQuantity, false, 0);
+    if (n <= 0 && LastError::code() != 0) {
+        setPrintLastError(false, LastError::code(), LastError::text());
+        countEnded();
+        return n;
+    }
+    if (m_jobState.load() == kCancelling) {
+        n = waitPrintProgress(true, printPage, printQuantity, true, n);
+        countEnded();
+    }
+    return n;
+}
+
+void cK52V2::countEnded() {
+    // Under the stop's lock: a stop waiting for the count either sees state 0 before it waits or
+    // is woken.
+    std::lock_guard<std::mutex> lk(m_cancelMutex);
+    m_jobState.exchange(kIdle);
+    m_cancelCondition.notify_one();
+}
+
+bool cK52V2::sendPageHead(int printQuantity, const std::string& epc) {
+    // The copy count travels in two bytes.
+    if (printQuantity < 0 || printQuantity > kMaxCopies) {
+        setPrintLastError(false, -3, "print count out of range!");
+        return failed("print count out of range!");
+    }
+    if (!qvSetConnect()) {
+        setPrintLastError(false, 23, "printer connect error!");
+        return failed("printer connect error!");
+    }
+    if (m_jobState.load() == kIdle) {
+        if (!qvSetPrintAllTime()) return failed("set print all time fail!");
+        m_jobState.exchange(kStarted);
+        // The print start sets the printer's page counter back to 0.
+        m_pictureCount = 0;
+        m_counterKnown.store(true);
+    }
+    if (!qvSetPagePrint()) return failed("set page print error!");
+    if ((m_typeCode == kK52UCode || m_typeCode == kW615UCode) && !epc.empty() && !qvWriteEpc(epc))
+        return failed("set EPC error!");
+    if (!qvSetPageHighWidth(m_pageRows, m_pageWidth)) return failed("set page high error!");
+    if (!qvSetPrintCount(printQuantity)) {
+        // A refusal leaves no record of its own: the page must not fail as a success.
+        if (LastError::code() == 0) setPrintLastError(false, 22, "printer command timeout or refuse!");
+        return failed("PrintCount error!");
+    }
+    return true;
+}
+
+bool cK52V2::sendRows() {
+    // The encoder, the row offsets and the row length all use the image's own row stride.
+    const size_t stride = printRowStride(m_pageWidth);
+    const std::vector<processDataStruct> records = buildPrintRows(m_pictureData, m_pageRows, m_pageWidth);
+    // A printer that asks for rows again and again would hold the page for ever.
+    const size_t maxSends = records.size() * kRowSendsPerRecord;
+    size_t sends = 0;
+    for (size_t i = 0; i < records.size();) {
+        const processDataStruct& rec = records[i];
+        if (++sends > maxSends) {
+            setPrintLastError(false, 22, "too many resend requests!");
+            return failed("too many resend requests!");
+        }
+        const bool lastRun = i + 1 == records.size();
+        int resendRow = -1;
+        bool ok;
+        if (rec.blankRows > 0) {
+            ok = qvSetBlankRow(rec.startRow, rec.blankRows, &resendRow, lastRun);
+            if (!ok) QV_LOG_ERROR << "qvSetBlankRow print error!";
+        } else {
+            // This family takes the row's whole dot count, not the three parts packed.
+            const int dots = rec.dotCounts[0] + rec.dotCounts[1] + rec.dotCounts[2];
+            const unsigned char* row = m_pictureData + static_cast<size_t>(rec.startRow) * stride;
+            ok = qvSetDataTransferMode(rec.startRow, dots, rec.repeatCount, row, static_cast<int>(stride), &resendRow,
+                                       lastRun);
+            if (!ok) QV_LOG_ERROR << "qvSetDataTransferMode print error!";
+        }
+        if (!ok) {
+            if (resendRow == -1) return false;
+            const auto again = std::find_if(records.begin(), records.end(),
+                                            [&](const processDataStruct& r) { return r.startRow == resendRow; });
+            if (again != records.end()) {
+                i = static_cast<size_t>(again - records.begin());
+                continue;
+            }
+        }
+        pace(std::max(1, rec.blankRows / 3 + rec.repeatCount / 3));
+        ++i;
+    }
+    return true;
+}
+
+int cK52V2::waitPrintProgress(bool keepWaiting, int printPage, int copies, bool stopping, int count) {
+    for (;;) {
+        // A stop's count: the copies the printer was told are all counted already.
+        if (stopping && count >= copies) return count;
+        const bool success = LastError::success();
+        const int code = LastError::code();
+        const std::string text = LastError::text();
+        int pageNumber = -1;
+        if (!waitPageNumber(&pageNumber, stopping ? kStopCountSeconds : kPageNumberSeconds)) {
+            // After a cancel, silence means the printer has stopped: no failure.
+            if (stopping) setPrintLastError(success, code, text);
+            return count;
+        }
+        if (pageNumber == m_pictureCount) {
+            if (keepWaiting) continue;
+            return count;
+        }
+        // The copies the counter moved on by: a poll that comes late sees two copies at once.
+        // Only a counter whose last value is known (0 at the print start) says how many.
+        int advance = 1;
+        if (m_counterKnown.load() && pageNumber > m_pictureCount)
+            advance = std::max(1, std::min(pageNumber - m_pictureCount, copies - count));
+        m_pictureCount = pageNumber;
+        m_counterKnown.store(true);
+        for (int i = 0; i < advance; ++i) copyCounted(++count, printPage);
+        if (count == copies) {
+            // A stop that came meanwhile keeps its state: the stop waits for it to fall to 0.
+            int awaiting = kAwaitingCopies;
+            m_jobState.compare_exchange_strong(awaiting, kAllCopies);
+            QV_LOG_INFO << "cK52V2::waitPrintProgress end";
+            return count;
+        }
+        // A stop's count goes on for the copies the printer still reports, up to the page's.
+        if (!stopping && m_jobState.load() == kCancelling) {
+            QV_LOG_INFO << "print state is cancel";
+            return count;
+        }
+        if (!keepWaiting) return count;
+    }
+}
+
+void cK52V2::copyCounted(int count, int printPage) {
+    platform::MutexLock lk(m_jobMutex);
+    QV_LOG_INFO << "push_back printCount " << count;
+    m_printedCopies.push_back(count);
+    m_printPages.push_back(printPage);
+    m_pageLengths.push_back(m_pageRows / 12.0);
+}
+
+bool cK52V2::endJob() {
+    QV_LOG_INFO << "cK52V2::endJob begin";
+    std::lock_guard<std::mutex> lk(m_printMutex);
+    const bool ok = finishPrint();
+    QV_LOG_INFO << "cK52V2::endJob end";
+    return ok;
+}
+
+bool cK52V2::finishPrint() {
+    m_pictureCount = 0;
+    m_counterKnown.store(false);
+    // A failure the page left must not hold back the print end.
+    setPrintLastError(true, 0, "no error!");
+    releasePageRaster();
+    if (!qvSetPrintTerminal()) return failed("terminal print error!");
+    m_jobState.exchange(kIdle);
+    return true;
+}
+
+bool cK52V2::stopPrint() {
+    std::lock_guard<std::mutex> printLock(m_printMutex);
+    QV_LOG_INFO << "cK52V2 stopPrint begin";
+    int counting = kAwaitingCopies;
+    if (m_jobState.compare_exchange_strong(counting, kCancelling)) {
+        sendStopPrint();
+        // The wait holds no exchange lock: the counting thread keeps polling meanwhile.
+        std::unique_lock<std::mutex> lk(m_cancelMutex);
+        m_cancelCondition.wait_for(lk, std::chrono::milliseconds(Clock::scaled(kStopWaitMs)),
+                                   [this] { return m_jobState.load() == kIdle; });
+    }
+    m_jobState.exchange(kCancelling);
+    finishPrint();
+    m_jobState.exchange(kIdle);
+    QV_LOG_INFO << "stopPrint end";
+    return true;
+}
+
+bool cK52V2::pausePrint() {
+    stopPrint();
+    m_jobState.exchange(kPaused);
+    return true;
+}
+
+void cK52V2::sendStopPrint() {
+    std::vector<uint8_t> frame;
+    const uint16_t word = 0xDA;
+    const uint8_t one = 0x01;
+    buildPacket(frame, &word, &one, 1);
+    if (!writeCommand(frame, nullptr, 0, 50)) setPrintLastError(false, 23, "send stop print error!");
+}
+
+bool cK52V2::qvWriteEpc(const std::string& epc) {
+    QV_LOG_INFO << "写入EPC" << epc;
+    if (epc.size() % 4 != 0 || epc.size() > kEpcTextMax) {
+        QV_LOG_INFO << "EPC码不是4的倍数";
+        setPrintLastError(false, 6, "EPC code error!");
+        return false;
+    }
+    if (!isHexText(epc)) {
+        QV_LOG_INFO << "EPC码非16进制字符串";
+        setPrintLastError(false, 6, "EPC code error!");
+        return false;
+    }
+    std::vector<uint8_t> bytes(epc.size() / 2);
+    if (!bytes.empty()) hexToBytes(epc.c_str(), bytes.data(), static_cast<int>(epc.size()));
+    std::vector<uint8_t> frame;
+    const uint16_t word = 0x70;
+    buildPacket(frame, &word, bytes.data(), static_cast<int>(bytes.size()));
+    unsigned char reply[kReplyBufferSize] = {};
+    switch (qvPrintSendCommand(frame, reply, kRecvBufferSize, kEpcTimeoutMs)) {
+    case kSendRefused:
+        return false;
+    case kSendPortFailed:
+        QV_LOG_INFO << "断开连接";
+        out("error:qvSetDiscannnect->qvPrintSendCommand error!").write();
+        setPrintLastError(false, 20, "rfid disconnect!");
+        return false;
+    case kSendNoFrame:
+        QV_LOG_INFO << "超时";
+        setPrintLastError(false, 20, "qvSetDiscannnect timeout!");
+        return false;
+    case kSendNoSupport:
+        QV_LOG_INFO << "不支持";
+        setPrintLastError(false, 20, "rfid no support!");
+        return false;
+    default:
+        if (reply[2] == kEpcAnswer && reply[4] == 0) {
+            QV_LOG_INFO << "拒绝";
+            setPrintLastError(false, 20, "rfid refuse!");
+            return false;
+        }
+        return true;
+    }
+}
