@@ -6,6 +6,7 @@
 
 #include "server/ApiReply.h"
 #include "server/cQvPrinterService.h"
+#include "unit/json/JsonFastReader.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -20,11 +21,19 @@ float toFloat(double value) {
     return static_cast<float>(value);
 }
 
-// The lenient reader the handlers read their parameters with (comments allowed, any root).
-Json::Value parameters(const std::string& request) {
-    Json::Reader reader(Json::Features::all());
+// The lenient reader the handlers read their requests with (comments allowed, any root). A
+// picture's long Base64 text is read by the quick reader; whatever that declines, jsoncpp reads
+// as before (a text it cannot read leaves what it read so far).
+Json::Value readRequest(const std::string& request) {
     Json::Value root;
+    if (JsonFastReader::read(request, root, JsonFastReader::Integers::Legacy)) return root;
+    Json::Reader reader(Json::Features::all());
     reader.parse(request, root);
+    return root;
+}
+
+Json::Value parameters(const std::string& request) {
+    const Json::Value root = readRequest(request);
     if (!root.isObject()) return Json::Value(Json::objectValue);
     const Json::Value& p = root["parameter"];
     return p.isObject() ? p : Json::Value(Json::objectValue);
@@ -247,9 +256,7 @@ std::string cDrawingBoardApi::generateImagePreviewImageApi(const std::string& re
     QV_LOG_INFO << "generateImagePreviewImageApi begin";
     ImageSdkFunctions* lib = m_service.imageSdkFunctions;
     if (!lib) return ApiReply::makeResult("generateImagePreviewImage", -1, kNotBound, -1);
-    Json::Reader reader(Json::Features::all());
-    Json::Value root;
-    reader.parse(request, root);
+    const Json::Value root = readRequest(request);
     double displayScale = 8.0;
     if (root.isObject()) drawJsonToDouble(root["displayScale"], &displayScale);
     ImageSdkStatus status{};

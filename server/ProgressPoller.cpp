@@ -32,10 +32,10 @@ ProgressPoller::~ProgressPoller() {
 void ProgressPoller::startPollerThread() {
     ++m_running;
     try {
-        std::thread([this] {
+        m_threads.run([this] {
             pollerThread();
             --m_running;
-        }).detach();
+        });
     } catch (const std::system_error& e) {
         --m_running;
         QV_LOG_ERROR << "poller thread not started:" << e.what();

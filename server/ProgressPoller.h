@@ -3,10 +3,11 @@
 #include <mutex>
 
 #include "server/ReplySink.h"
+#include "server/TaskThreads.h"
 
 class cQvPrinterService;
 
-// The progress pollers: every 500 ms a short-lived thread asks the printer library for the
+// The progress pollers: every 500 ms a poller thread of its own asks the printer library for the
 // copies it has printed and for firmware-update progress and sends notifications to the client.
 // The page poller also keeps the current task's copy counts, which the print worker judges its
 // pages by. One poll at a time: a slow library call delays the next tick's poll instead of
@@ -29,4 +30,5 @@ private:
     cQvPrinterService& m_service;
     std::mutex m_pollLock;
     std::atomic<int> m_running{0};
+    TaskThreads m_threads;
 };

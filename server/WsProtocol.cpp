@@ -178,14 +178,14 @@ int WsProtocol::onReceive(struct lws* wsi, Session* session, const char* in, siz
 void WsProtocol::startRequest(void* connection, std::string message) {
     ++m_requestsRunning;
     try {
-        std::thread([this, connection, message = std::move(message)]() mutable {
+        m_requestThreads.run([this, connection, message = std::move(message)]() mutable {
             {
                 std::shared_lock<std::shared_mutex> noBeat(m_beatLock);
                 m_dispatcher.callPrintApi(std::move(message), connection);
             }
             m_pacer.finished(connection);
             --m_requestsRunning;
-        }).detach();
+        });
     } catch (const std::system_error& e) {
         m_pacer.finished(connection);
         --m_requestsRunning;

@@ -12,6 +12,7 @@
 #include "server/OutgoingQueue.h"
 #include "server/RequestPacer.h"
 #include "server/ServiceChores.h"
+#include "server/TaskThreads.h"
 
 class cQvPrinterService;
 class RequestDispatcher;
@@ -87,6 +88,7 @@ private:
     // service thread: requests hold it shared, a beat alone.
     std::shared_mutex m_beatLock;
     std::atomic<int> m_requestsRunning{0};
+    TaskThreads m_requestThreads;
     // Last: their threads end before the rest goes.
     ServiceChores m_chores;
     RequestPacer m_pacer;

@@ -236,6 +236,8 @@ TEST_F(DrawingRequests, ParameterReadersAsTheLabelShowsThem) {
         {R"({"apiName":"DrawLableLine","parameter":{}})", "dashwidth", parse("[0,0]")},
         {R"({"apiName":"DrawLableLine","parameter":{"dashwidth":[2,"a"]}})", "dashwidth", parse("[2,-2]")},
         {R"({"apiName":"DrawLableGraph","parameter":{"rotate":90.7}})", "rotate", 90},
+        // A number beyond what the quick reader takes: read all the same.
+        {R"({"apiName":"DrawLableGraph","parameter":{"rotate":180,"serial":1234567890123456789}})", "rotate", 180},
         {R"({"apiName":"DrawLableBarCode","parameter":{"rotate":90.7}})", "rotate", -2},
         {R"({"apiName":"DrawLableText","parameter":{"fontStyle":[true,false]}})", "fontStyle",
          parse("[false,false,false,false]")},
