@@ -16,6 +16,7 @@
 #include "src/printer/V2/K40Printer/cK40V2.h"
 #include "src/printer/V2/K52Printer/cK52V2.h"
 #include "src/printer/V2/K6TPrinter/cK6tV2.h"
+#include "src/printer/V2/R7Printer/cR7V2.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ const std::vector<FactoryRow>& PrinterFactory::rows() {
          A::Build, make<cK40V3>, "K40"},
         {"cK805V3", {"K805"}, [](const ProbeFacts& f) { return f.typeCode == kK805Code && version(f, 3); }, A::Build,
          make<cK805V3>, "K805"},
+        // The R7 and R7T on any protocol generation but the first.
+        {"cR7V2", {"R7", "R7T"}, [](const ProbeFacts& f) { return f.version != 1; }, A::Build, make<cR7V2>, nullptr},
         // The first-generation R7 before firmware 3.0 (the firmware is read only for such a probe).
         {"Cr7Printer", {"R7", "R7T"},
          [](const ProbeFacts& f) { return version(f, 1) && f.typeCode != kR7TCode && f.firmwareVersion() < 3.0; },

@@ -169,6 +169,11 @@ public:
     // the port is read right after, so that a report cut in two stays in order.
     void takeUnaskedReports(std::vector<uint8_t>& out);
     void clearUnaskedReports();
+    // Appends to out the reports an exchange set aside, then what the port has now (up to n
+    // bytes, waiting up to timeoutMs), under one hold of the exchange lock, so that a report an
+    // exchange cut in two continues in order. False when there is no open port; the port's
+    // exceptions pass through. The thread that waits for the reports.
+    bool readUnaskedReports(std::vector<uint8_t>& out, size_t n, uint32_t timeoutMs);
     // Reads up to n bytes from the port and sets the reports in them aside (the caller holds the
     // exchange lock); the port's exceptions pass through.
     std::string readSettingAside(serial::Serial& port, size_t n);

@@ -265,6 +265,17 @@ void cPrinter::clearUnaskedReports() {
     m_inboxCut = 0;
 }
 
+bool cPrinter::readUnaskedReports(std::vector<uint8_t>& out, size_t n, uint32_t timeoutMs) {
+    const auto exchange = exchangeLock();
+    takeUnaskedReports(out);
+    const auto port = this->port();
+    if (!port || !port->isOpen()) return false;
+    port->setTimeout(timeoutMs ? serial::Timeout::command(timeoutMs) : serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
+    const std::string got = port->read(n);
+    out.insert(out.end(), got.begin(), got.end());
+    return true;
+}
+
 std::string cPrinter::readSettingAside(serial::Serial& port, size_t n) {
     std::string got = port.read(n);
     setAsideReports(got, false);

@@ -33,12 +33,13 @@ Bytes SimCopyReports::report(int pageNumber, const Bytes& epc) {
     return SimFrame::build(kReport, d);
 }
 
-void SimCopyReports::begin(int copies, const Bytes& epc, Form form, uint32_t intervalMs, uint64_t nowMs) {
+void SimCopyReports::begin(int copies, const Bytes& epc, Form form, uint32_t intervalMs, uint64_t nowMs,
+                           uint32_t firstMs) {
     m_due.clear();
     m_repeat.clear();
     const uint64_t half = std::max<uint32_t>(intervalMs / 2, 1);
     for (int i = 1; i <= copies && form != Form::None; ++i) {
-        const uint64_t at = nowMs + uint64_t(i) * intervalMs;
+        const uint64_t at = nowMs + (firstMs ? firstMs : intervalMs) + uint64_t(i - 1) * intervalMs;
         if (form == Form::Error && i == 2) {
             m_due.push_back({at, SimFrame::build(0xDB, {kErrorStatus}), false});
             break;

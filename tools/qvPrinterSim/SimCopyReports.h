@@ -31,13 +31,16 @@ public:
     static constexpr uint8_t kReport = 0xE0;
     static constexpr size_t kEpcBytes = 12;
 
-    // A page of `copies` copies has ended at nowMs; epc: its 12 bytes, or empty.
-    void begin(int copies, const Bytes& epc, Form form, uint32_t intervalMs, uint64_t nowMs);
+    // A page of `copies` copies has ended at nowMs; epc: its 12 bytes, or empty. The first
+    // report comes firstMs after nowMs (0: one interval after it).
+    void begin(int copies, const Bytes& epc, Form form, uint32_t intervalMs, uint64_t nowMs, uint32_t firstMs = 0);
     // The copy under way is still reported; nothing after it.
     void cancel();
     void tick(uint64_t nowMs, std::vector<Bytes>& out);
     // The page number of the next report.
     int nextPageNumber() const { return m_nextPage; }
+    // The printer's page numbers go on from n (its page counter, where it keeps one).
+    void setNextPageNumber(int n) { m_nextPage = n; }
 
     static Bytes report(int pageNumber, const Bytes& epc);
 

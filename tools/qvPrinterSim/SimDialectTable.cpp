@@ -6,6 +6,7 @@
 #include "tools/qvPrinterSim/SimGen3Dialect.h"
 #include "tools/qvPrinterSim/SimR7Dialect.h"
 #include "tools/qvPrinterSim/SimR7TDialect.h"
+#include "tools/qvPrinterSim/SimR7V2Dialect.h"
 #include "tools/qvPrinterSim/SimK52Dialect.h"
 #include "tools/qvPrinterSim/SimK52V2Dialect.h"
 
@@ -26,6 +27,9 @@ const std::vector<SimDialectRow>& simDialects() {
              return p.protocol >= 3 && (p.model == "K6T" || p.model == "V9" || p.model == "K40" || p.model == "K805");
          },
          [] { return std::make_unique<SimGen3Dialect>(); }},
+        // The R7 and R7T on any protocol generation but the first.
+        {"r7v2", [](const SimProfile& p) { return p.deviceType == 4 && p.protocol != 1; },
+         [] { return std::make_unique<SimR7V2Dialect>(); }},
         // The R7T on the first-generation protocol: sub-type 1 (type code 0x0401), or an R7 from
         // firmware 3.0 on. It builds on the R7's dialect.
         {"r7t",

@@ -2,6 +2,8 @@
 
 #include "tools/qvPrinterSim/SimConsumables.h"
 
+#include "platform/Clock.h"
+
 #include <algorithm>
 #include <set>
 
@@ -30,8 +32,7 @@ bool isK40(const SimProfile& p) { return p.model == "K40"; }
 
 // Commands of the generation that the printer takes without further effect here.
 const std::set<uint8_t>& plainCommands() {
-    static const std::set<uint8_t> t = {0x15, 0x1C, 0x24, 0x25, 0x29, 0x2A, 0x2B, 0x50,
-                                        0x80, 0x83, 0xA0, 0xA1, 0xDA, 0xFE};
+    static const std::set<uint8_t> t = {0x1C, 0x24, 0x25, 0x29, 0x2A, 0x2B, 0x50, 0x80, 0x83, 0xA0, 0xA1, 0xDA, 0xFE};
     return t;
 }
 
@@ -42,7 +43,18 @@ SimDialect::Answer SimGen2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     switch (f.command) {
     case 0x01:
         m_counter = 0;
+        m_copiesDue = 0;
         return Answer::pass();
+    case 0x03:
+        m_copies = 0;
+        return Answer::pass();
+    case 0x15:
+        if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
+        m_copies = be16(f.data, 0);
+        return Answer::with(acknowledged(f.command));
+    case 0xDA:
+        if (f.data == Bytes{0x01}) cancelCopies();
+        break;
     case 0x13: return pageSize(fw, f);
     case 0x85: return bitmapRow(fw, f);
     case 0xE3: return pageEnd(fw, f);
@@ -93,8 +105,36 @@ SimDialect::Answer SimGen2Dialect::bitmapRow(SimFirmware& fw, const SimFrame& f)
 SimDialect::Answer SimGen2Dialect::pageEnd(SimFirmware& fw, const SimFrame& f) {
     const bool inPage = fw.inPage();
     auto reply = fw.handleGeneric(f);
-    if (inPage && !fw.profile().counterStuck) m_counter = (m_counter + 1) & 0xFFFF;
+    if (inPage) countCopies(fw);
     return reply ? Answer::with(*reply) : Answer::silent();
+}
+
+void SimGen2Dialect::countCopies(SimFirmware& fw) {
+    const SimProfile& p = fw.profile();
+    m_pageCopies = 0;
+    if (m_copies == 0) {
+        if (!p.counterStuck) m_counter = (m_counter + 1) & 0xFFFF;
+        return;
+    }
+    m_copiesDue = m_copies;
+    m_nextCopyMs = platform::Clock::tickMs() + platform::Clock::scaled(p.copyIntervalMs);
+}
+
+void SimGen2Dialect::cancelCopies() { m_copiesDue = std::min(m_copiesDue, 1); }
+
+void SimGen2Dialect::tick(SimFirmware& fw, uint64_t nowMs, std::vector<Bytes>&) {
+    const SimProfile& p = fw.profile();
+    if (m_copiesDue == 0 || nowMs < m_nextCopyMs) return;
+    if (p.counterStuck || (p.stallAfterCopies > 0 && m_pageCopies >= p.stallAfterCopies)) {
+        m_copiesDue = 0;
+        return;
+    }
+    // One copy a tick at most, the next a whole interval later: a late tick never shows the
+    // host two copies at once.
+    --m_copiesDue;
+    ++m_pageCopies;
+    m_counter = (m_counter + 1) & 0xFFFF;
+    m_nextCopyMs = nowMs + platform::Clock::scaled(p.copyIntervalMs);
 }
 
 SimDialect::Answer SimGen2Dialect::pageCounter(const SimFrame& f) {

@@ -9,11 +9,16 @@ namespace qvsim {
 // settings are answered with command + 0x10; the status answer has 24 data bytes in the
 // model's layout; 0xDC type 3 gives the connection information; the other commands of the
 // generation are acknowledged (command + 0x10, status 1).
+// A page that came with a copy count (0x15) is printed that many times by the printer itself:
+// after its page end the counter rises once per copy, every copyIntervalMs (through the clock
+// seam), up to stallAfterCopies of them; a cancel (0xDA 01) lets the copy under way finish and
+// no other. A page without a copy count is one copy, counted at its page end.
 class SimGen2Dialect : public SimDialect {
 public:
     Answer handle(SimFirmware& fw, const SimFrame& frame) override;
+    void tick(SimFirmware& fw, uint64_t nowMs, std::vector<Bytes>& out) override;
 
-private:
+protected:
     Answer pageSize(SimFirmware& fw, const SimFrame& f);
     Answer bitmapRow(SimFirmware& fw, const SimFrame& f);
     Answer pageEnd(SimFirmware& fw, const SimFrame& f);
@@ -21,10 +26,18 @@ private:
     Answer status(SimFirmware& fw, const SimFrame& f);
     Answer basicInfo(SimFirmware& fw, const SimFrame& f);
     Answer setting(SimFirmware& fw, const SimFrame& f);
+    // A page has ended: its copies are counted, at once or as they are printed.
+    void countCopies(SimFirmware& fw);
+    // The copy under way is finished and counted; no further copy is printed.
+    void cancelCopies();
 
     int m_width = 0;     // dots, from the page size
-    int m_counter = 0;   // pages ended since the print start
+    int m_counter = 0;   // copies printed since the print start
     int m_nextTag = 1;   // the tag record the next 0x52 [01] gets
+    int m_copies = 0;    // the copy count of the page under way (0x15); 0: none given
+    int m_copiesDue = 0;  // copies of ended pages still to be printed
+    int m_pageCopies = 0;  // copies of the last page counted so far
+    uint64_t m_nextCopyMs = 0;
 };
 
 }  // namespace qvsim

@@ -95,6 +95,9 @@ struct SimProfile {
     } pageStatusFaults;
     // The page counter no longer rises (fault counter-stuck).
     bool counterStuck = false;
+    // Second generation: the printer prints at most this many copies of a page and then stops
+    // without a word (0: every copy asked for).
+    int stallAfterCopies = 0;
     // Second-generation K40: the head mode of the connection information (0xDE data byte 7).
     uint8_t headMode = 0;
 

@@ -106,32 +106,29 @@ TEST(PrinterFactory, ThirdGenerationModelClasses) {
     EXPECT_NE(dynamic_cast<cK805V3*>(built("K805", 0x0B00).get()), nullptr);
 }
 
-// The first-generation R7 family: the R7 class for a type code other than 0x0401 below firmware
-// 3.0, the R7T class for 0x0401 or from firmware 3.0 on; neither for other protocols.
+// The R7 family: on the first generation the R7 class for a type code other than 0x0401 below
+// firmware 3.0, the R7T class for 0x0401 or from firmware 3.0 on; on any other generation the
+// second generation's class, whatever the code and firmware.
 TEST(PrinterFactory, R7RowsByTypeCodeAndFirmware) {
     struct Case {
         const char* type;
         int code, version;
         double firmware;
-        const char* className;  // null: neither R7 class
+        const char* className;
     } const cases[] = {
         {"R7", 0x0400, 1, 2.05, "Cr7Printer"},   {"R7", 0x0400, 1, 2.99, "Cr7Printer"},
         {"R7", 0x0402, 1, 1.0, "Cr7Printer"},    {"R7", 0x0400, 1, 3.0, "CR7TPrinter"},
         {"R7", 0x0400, 1, 4.01, "CR7TPrinter"},  {"R7T", 0x0401, 1, 2.05, "CR7TPrinter"},
         {"R7T", 0x0400, 1, 2.0, "Cr7Printer"},   {"R7", 0x0401, 1, 1.0, "CR7TPrinter"},
-        {"R7", 0x0400, 2, 2.05, nullptr},        {"R7", 0x0400, 3, 4.01, nullptr},
+        {"R7", 0x0400, 2, 2.05, "cR7V2"},        {"R7T", 0x0401, 2, 4.01, "cR7V2"},
+        {"R7", 0x0400, 3, 4.01, "cR7V2"},
     };
     for (const Case& c : cases) {
         const FactoryRow* row = PrinterFactory::find(facts(c.type, c.code, c.version, c.firmware));
         const char* got = row && row->make ? row->className : nullptr;
-        const bool r7Family = got && (std::strcmp(got, "Cr7Printer") == 0 || std::strcmp(got, "CR7TPrinter") == 0);
         const std::string where = std::string(c.type) + " " + std::to_string(c.code) + " v" +
                                   std::to_string(c.version) + " fw " + std::to_string(c.firmware);
-        if (!c.className) {
-            EXPECT_FALSE(r7Family) << where << " " << got;
-            continue;
-        }
-        ASSERT_TRUE(r7Family) << where;
+        ASSERT_TRUE(got) << where;
         EXPECT_STREQ(got, c.className) << where;
         EXPECT_EQ(PrinterFactory::prefixFor(*row, c.type), c.type) << where;
         EXPECT_FLOAT_EQ(row->make()->getPrinterDpi(), 11.81f);

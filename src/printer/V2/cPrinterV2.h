@@ -3,11 +3,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "src/printer/cPrinter.h"
+#include "src/printer/processDataStruct.h"
 
 // The base of the printers that speak the second protocol generation (protocol 2 in the
 // handshake). It implements the printer interface for them and adds the generation's commands
@@ -175,6 +177,17 @@ protected:
     bool sendPageSize(int height, int width, bool failureOnStdout);
     // The page size command with a row of the model's own (firstLine: its first log line).
     bool sendPageSize(int height, int width, const RetryCommand& row, const std::string& firstLine);
+    // The page end polled quickly (35 tries, 15 ms port time-out, 100 ms after a time-out or a
+    // refusal) for the models whose printer prints the copies itself; failureOnStdout: the line
+    // after the last try goes to standard output.
+    bool sendQuickPageEnd(bool failureOnStdout);
+    // Sends a page's runs in order: blank runs (0x84) and bitmap rows (0x85, the row's bytes at
+    // rows + startRow * stride), pausing pauseMs(run) after each. A printer that asks for the
+    // rows again from a run's first row gets them from there; a row no run starts at is passed
+    // over. False when a run fails without such a request, or after kRowSendsPerRecord sends
+    // per run in all ({false, 22, "too many resend requests!"}). Caller's thread.
+    bool sendPageRuns(const std::vector<processDataStruct>& records, const unsigned char* rows, size_t stride,
+                      const std::function<uint32_t(const processDataStruct&)>& pauseMs);
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCondition;

@@ -123,6 +123,14 @@ const Retry kPageHigh = {0x13, 5, 50, true, none, none, noRecord, none, 100, non
 const Retry kPageTerminal = {0xE3, 10, 50, true, info("页结束"), none, noRecord, info("页结束超时"), 500,
                              info("页结束拒绝"), 500, noRecord, info("页结束允许"), -1, true, false, false, false,
                              rec(22, "qvSetPageTerminal timeout!"), error("qvSetPageTerminal printer timeout!")};
+// The page end of the models that poll it quickly (35 tries, 15 ms, 100 ms pauses).
+const Retry kPageTerminalQuick = {0xE3, 35, 15, true, info("页结束"), none, noRecord, info("页结束超时"), 100,
+                                  info("页结束拒绝"), 100, noRecord, info("页结束允许"), -1, true, false, false, false,
+                                  rec(22, "qvSetPageTerminal timeout!"), error("qvSetPageTerminal printer timeout!")};
+const Retry kPageTerminalQuickStdout = {0xE3, 35, 15, true, info("页结束"), none, noRecord, info("页结束超时"), 100,
+                                        info("页结束拒绝"), 100, noRecord, info("页结束允许"), -1, true, false, false,
+                                        false, rec(22, "qvSetPageTerminal timeout!"),
+                                        out("error:qvSetPageTerminal printer error!")};
 const Retry kPrintTerminal = {0xF3, 15, 15, true, info("总结束"), none, noRecord, info("总结束超时"), 500,
                               info("总结束拒绝"), 500, noRecord, info("总结束允许"), -1, true, false, false, false,
                               rec(22, "qvSetPrintTerminal timeout!"), error("qvSetPrintTerminal printer timeout!")};
@@ -229,6 +237,9 @@ bool cPrinterV2::qvSetPrintAllTime() { return runRetry(kPrintAllTime, {0x01}); }
 bool cPrinterV2::qvSetPagePrint() { return runRetry(kPagePrint, {0x01}); }
 bool cPrinterV2::qvSetPageTerminal() { return runRetry(kPageTerminal, {0x01}); }
 bool cPrinterV2::qvSetPrintTerminal() { return runRetry(kPrintTerminal, {0x01}); }
+bool cPrinterV2::sendQuickPageEnd(bool failureOnStdout) {
+    return runRetry(failureOnStdout ? kPageTerminalQuickStdout : kPageTerminalQuick, {0x01});
+}
 
 bool cPrinterV2::qvSetPageHighWidth(int height, int width) { return sendPageSize(height, width, false); }
 

@@ -82,9 +82,6 @@ int32_t cPrinterV2::printCopies(int32_t printPage, int32_t printQuantity) {
             return m_pictureCount;
         }
     }
-    // A printer that asks for rows again and again would hold the page forever: each copy sends
-    // its records at most this often, resends included.
-    const size_t maxSends = records.size() * kRowSendsPerRecord;
     for (int copy = 1; copy <= printQuantity; ++copy) {
         if (!qvSetPagePrint()) {
             QV_LOG_ERROR << "set page print error!";
@@ -94,38 +91,10 @@ int32_t cPrinterV2::printCopies(int32_t printPage, int32_t printQuantity) {
             QV_LOG_ERROR << "set page high error!";
             return m_pictureCount;
         }
-        size_t sends = 0;
-        for (size_t i = 0; i < records.size();) {
-            const processDataStruct& rec = records[i];
-            if (++sends > maxSends) {
-                setPrintLastError(false, 22, "too many resend requests!");
-                QV_LOG_ERROR << "too many resend requests!";
-                return m_pictureCount;
-            }
-            int resendRow = -1;
-            bool ok;
-            if (rec.blankRows > 0) {
-                ok = qvSetBlankRow(rec.startRow, rec.blankRows, &resendRow, false);
-                if (!ok) QV_LOG_ERROR << "qvSetBlankRow print error!";
-            } else {
-                const unsigned char* row = m_pictureData + static_cast<size_t>(rec.startRow) * stride;
-                ok = qvSetDataTransferMode(rec.startRow, packDotCounts(rec), rec.repeatCount, row,
-                                           static_cast<int>(stride), &resendRow, false);
-                if (!ok) QV_LOG_ERROR << "qvSetDataTransferMode print error!";
-            }
-            if (!ok) {
-                if (resendRow == -1) return m_pictureCount;
-                const auto again = std::find_if(records.begin(), records.end(), [&](const processDataStruct& r) {
-                    return r.startRow == resendRow;
-                });
-                if (again != records.end()) {
-                    i = static_cast<size_t>(again - records.begin());
-                    continue;
-                }
-            }
-            pace(static_cast<uint32_t>(std::max(3, rec.blankRows / 3 + rec.repeatCount / 3)));
-            ++i;
-        }
+        if (!sendPageRuns(records, m_pictureData, stride, [](const processDataStruct& rec) {
+                return static_cast<uint32_t>(std::max(3, rec.blankRows / 3 + rec.repeatCount / 3));
+            }))
+            return m_pictureCount;
         if (!qvSetPageTerminal()) {
             QV_LOG_ERROR << "terminal page print error!";
             return m_pictureCount;
@@ -144,6 +113,45 @@ int32_t cPrinterV2::printCopies(int32_t printPage, int32_t printQuantity) {
         }
     }
     return m_pictureCount;
+}
+
+bool cPrinterV2::sendPageRuns(const std::vector<processDataStruct>& records, const unsigned char* rows, size_t stride,
+                              const std::function<uint32_t(const processDataStruct&)>& pauseMs) {
+    // A printer that asks for rows again and again would hold the page forever: each page sends
+    // its records at most this often, resends included.
+    const size_t maxSends = records.size() * kRowSendsPerRecord;
+    size_t sends = 0;
+    for (size_t i = 0; i < records.size();) {
+        const processDataStruct& rec = records[i];
+        if (++sends > maxSends) {
+            setPrintLastError(false, 22, "too many resend requests!");
+            QV_LOG_ERROR << "too many resend requests!";
+            return false;
+        }
+        int resendRow = -1;
+        bool ok;
+        if (rec.blankRows > 0) {
+            ok = qvSetBlankRow(rec.startRow, rec.blankRows, &resendRow, false);
+            if (!ok) QV_LOG_ERROR << "qvSetBlankRow print error!";
+        } else {
+            const unsigned char* row = rows + static_cast<size_t>(rec.startRow) * stride;
+            ok = qvSetDataTransferMode(rec.startRow, packDotCounts(rec), rec.repeatCount, row, static_cast<int>(stride),
+                                       &resendRow, false);
+            if (!ok) QV_LOG_ERROR << "qvSetDataTransferMode print error!";
+        }
+        if (!ok) {
+            if (resendRow == -1) return false;
+            const auto again = std::find_if(records.begin(), records.end(),
+                                            [&](const processDataStruct& r) { return r.startRow == resendRow; });
+            if (again != records.end()) {
+                i = static_cast<size_t>(again - records.begin());
+                continue;
+            }
+        }
+        pace(pauseMs(rec));
+        ++i;
+    }
+    return true;
 }
 
 bool cPrinterV2::endJob() {

@@ -1,6 +1,7 @@
 // The R7: its rows for the first-generation command layer and pipeline, its settings, queries
 // and the front-panel update.
 #include "src/printer/r7Printer/Cr7Printer.h"
+#include "src/printer/r7Printer/R7Commands.h"
 
 #include <string>
 
@@ -116,10 +117,7 @@ bool Cr7Printer::setPrintMode(int mode) {
     return false;
 }
 
-bool Cr7Printer::getPrintMode(int* mode) {
-    if (mode) *mode = 2;
-    return true;
-}
+bool Cr7Printer::getPrintMode(int* mode) { return r7::reportPrintMode(mode); }
 
 bool Cr7Printer::getPrinterLanguageType(int* language) {
     unsigned char answer[kReplySize];

@@ -15,4 +15,13 @@ bool sendBlankTopCount(cPrinter& printer, int count, gen1::Sink sink);
 // 0x05: the job's totals, one 16-bit field each (each value's low 16 bits). True when accepted.
 bool sendTotals(cPrinter& printer, const std::vector<int>& totals, gen1::Sink sink);
 
+// What every R7 class of both generations answers alike: print mode 2 (written to *mode,
+// nothing sent), and the records of the firmware-update cancel.
+inline bool reportPrintMode(int* mode) {
+    if (mode) *mode = 2;
+    return true;
+}
+inline constexpr const char* kNoUpdateText = "no updateFirmware error!";
+inline constexpr const char* kUpdateNotStoppedText = "updateFirmware error!";
+
 }  // namespace r7

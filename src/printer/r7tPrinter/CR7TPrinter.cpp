@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/control/LastError.h"
+#include "src/printer/r7Printer/R7Commands.h"
 #include "src/printer/r7tPrinter/CopyReports.h"
 #include "unit/log/Log.h"
 
@@ -123,10 +124,7 @@ bool CR7TPrinter::setPrintMode(int mode) {
     return runRetrySetting(kMode, mode);
 }
 
-bool CR7TPrinter::getPrintMode(int* mode) {
-    if (mode) *mode = 2;
-    return true;
-}
+bool CR7TPrinter::getPrintMode(int* mode) { return r7::reportPrintMode(mode); }
 
 bool CR7TPrinter::getPrinterLanguageType(int* language) {
     QV_LOG_INFO << kLanguageGetter.log;
@@ -137,5 +135,5 @@ bool CR7TPrinter::getPrinterLanguageType(int* language) {
 }
 
 bool CR7TPrinter::cancleUpdateFirmware() {
-    return cancelRunningUpdate("updateFirmware error!", "no updateFirmware error!");
+    return cancelRunningUpdate(r7::kUpdateNotStoppedText, r7::kNoUpdateText);
 }

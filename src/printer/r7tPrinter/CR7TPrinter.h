@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "src/control/PrintMutexes.h"
 #include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
-
-// The process-wide print mutex of the R7T family: a blank page's whole sequence and a stop's
-// cancel frame never interleave.
-extern std::mutex g_r7tPrintMutex;
 
 // The R7T label printer (11.81 dots per mm) on the first-generation frame protocol: an R7 of
 // type code 0x0401, or of firmware 3.0 on. It sends each page once with a copy count (0x15) and

@@ -15,8 +15,6 @@
 #include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
-std::mutex g_r7tPrintMutex;
-
 namespace {
 
 using platform::Clock;
@@ -313,16 +311,7 @@ bool CR7TPrinter::stopPrint() {
 
 bool CR7TPrinter::readReports(std::vector<uint8_t>& out) {
     try {
-        // The inbox first, then the port, under one hold of the exchange lock: a report an
-        // exchange cut in two continues in this read.
-        const auto exchange = exchangeLock();
-        takeUnaskedReports(out);
-        const auto port = this->port();
-        if (!port || !port->isOpen()) return false;
-        port->setTimeout(serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
-        const std::string got = port->read(kPollBytes);
-        out.insert(out.end(), got.begin(), got.end());
-        return true;
+        return readUnaskedReports(out, kPollBytes, 0);
     } catch (const std::exception& e) {
         QV_LOG_ERROR << e.what();
         return false;

@@ -2,9 +2,6 @@
 
 #include <json/json.h>
 
-#include <cstdio>
-#include <cstring>
-
 #include "src/printer/PrinterInfoJson.h"
 #include "src/printer/SettingExchange.h"
 #include "unit/log/Log.h"

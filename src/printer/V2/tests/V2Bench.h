@@ -26,7 +26,9 @@ public:
     void setUpdating(bool on) { m_updating = on; }
 };
 
-class V2Bench : public ::testing::Test {
+// The bench for a printer class P (a test class of a second-generation model).
+template <class P>
+class V2BenchFor : public ::testing::Test {
 protected:
     static constexpr int kCom = 52;
     static constexpr double kTimeScale = 0.1;
@@ -66,7 +68,7 @@ protected:
         if (change) change(prof);
         sim = std::make_unique<qvsim::PrinterSim>(prof);
         ASSERT_TRUE(sim->start(kCom, m_map.string()));
-        p = std::make_unique<TestK6tV2>();
+        p = std::make_unique<P>();
         resetRecord();
         ASSERT_TRUE(p->connectPrinter("", kCom));
         resetRecord();
@@ -113,7 +115,7 @@ protected:
     }
 
     std::unique_ptr<qvsim::PrinterSim> sim;
-    std::unique_ptr<TestK6tV2> p;
+    std::unique_ptr<P> p;
 
 private:
     std::filesystem::path m_map;
@@ -121,6 +123,8 @@ private:
     std::mutex m_consoleLock;
     std::vector<std::string> m_console;
 };
+
+class V2Bench : public V2BenchFor<TestK6tV2> {};
 
 // A page with a blank top, a run of identical rows across the 200-row mark, rows that all
 // differ, and a blank run across the 400-row mark (for pages that tall).

@@ -1,0 +1,114 @@
+// The second-generation R7: connection, settings, queries, the update cancel and its own
+// commands (0x05 counts, 0x1E blank top, the page size and page end it polls its own way).
+#include "src/printer/V2/R7Printer/cR7V2.h"
+
+#include <json/json.h>
+
+#include <climits>
+
+#include "platform/Console.h"
+#include "src/printer/GbkText.h"
+#include "src/printer/PrinterInfoJson.h"
+#include "src/printer/SettingExchange.h"
+#include "src/printer/r7Printer/R7Commands.h"
+#include "unit/log/Log.h"
+
+namespace {
+
+using RetrySetting = SettingExchange::RetrySetting;
+
+constexpr uint8_t kCopyReport = 0xE0;
+constexpr int kSerialBytes = 5;
+// The status answer's bytes (from the frame's first 0x55) with cover, paper and RFID.
+constexpr int kCapByte = 21;
+constexpr int kPaperByte = 22;
+constexpr int kRfidByte = 23;
+
+// The printer judges the density itself: any value goes out as its low byte.
+const RetrySetting kDensity = {
+    "设置打印浓度", INT_MIN, INT_MAX, nullptr, {-3, "error setPrintDensity scope!!"}, nullptr,
+    0x21, 50, "收到:", -1,
+    {"qvSetPrintConcentration printer printer disconnect!", true}, {-1, "qvSetPrintConcentration disconnect!"},
+    {"设置浓度超时", false}, {"设置浓度，打印机返回不支持", false}, {"设置浓度拒绝，返回忙碌", false},
+    {-2, "printer command busy!"},
+    {-1, "printer command timeout!"}, "qvSetPrintConcentration printer timeout!",
+    nullptr, true, -1, true, {-3, "no support by printer!"}};
+
+// Only an answer 0x33 counts; any other answer costs a try.
+const RetrySetting kLabelType = {
+    "设置纸张类型", 6, 6, nullptr, {-3, "no support by printer!"}, nullptr,
+    0x23, 2, "接收:", 0x33,
+    {nullptr, true}, {-1, "printer disconnect!"},
+    {nullptr, false}, {"设置纸张类型，打印机返回不支持", false}, {"设置纸张类型拒绝，返回忙碌", false},
+    {-2, "printer command busy!"},
+    {-1, "printer command timeout!"}, "qvSetPaperType printer timeout!",
+    nullptr, true, -1, true, {-3, "no support by printer!"}};
+
+// Mode 1 is the only one sent (2 needs no frame).
+const RetrySetting kMode = {
+    "设置打印模式", 1, 1, "error nMode scope!!", {-3, "error nMode scope(1~2)!!"}, nullptr,
+    0x2C, 50, "收到:", -1,
+    {"qvSetPrintConcentration printer printer disconnect!", true}, {-1, "qvSetPrintConcentration disconnect!"},
+    {"设置打印模式超时", false}, {"设置打印模式不支持", false}, {"设置打印模式拒绝", false},
+    {-1, "printer command refuse!"},
+    {-1, "printer command timeout!"}, "qvSetPrintConcentration printer timeout!"};
+
+}  // namespace
+
+std::atomic<bool> cR7V2::s_awaitingPages{false};
+
+cR7V2::cR7V2() {
+    // The printer's copy reports come unasked: an exchange that meets one keeps it for the wait.
+    setUnaskedReportCommand(kCopyReport);
+}
+
+cR7V2::~cR7V2() { dropSerial(); }
+
+bool cR7V2::connectPrinter(std::string, int comPort) { return connectReadingInfo(comPort); }
+
+bool cR7V2::setPrintDensity(int density) { return SettingExchange::runRetry(*this, kDensity, density); }
+
+bool cR7V2::setPrintLabelType(int labelType) {
+    if (labelType != kLabelType.min) {
+        QV_LOG_INFO << gbkText("设置纸张类型，打印机不支持:") << labelType;
+        setPrintLastError(false, -3, "no support by printer!");
+        return false;
+    }
+    return SettingExchange::runRetry(*this, kLabelType, labelType);
+}
+
+bool cR7V2::setPrintMode(int mode) {
+    if (mode == 2) {
+        QV_LOG_INFO << gbkText(kMode.startLog);
+        return true;
+    }
+    return SettingExchange::runRetry(*this, kMode, mode);
+}
+
+bool cR7V2::getPrintMode(int* mode) { return r7::reportPrintMode(mode); }
+float cR7V2::getPrinterDpi() { return dpi300(); }
+bool cR7V2::cancleUpdateFirmware() { return cancelRunningUpdate(r7::kUpdateNotStoppedText, r7::kNoUpdateText); }
+
+bool cR7V2::getPrinterSn(std::string* text) { return readSerialNumber(text, kSerialBytes, true); }
+
+bool cR7V2::getPrinterHighLevelInfo(std::string* text) {
+    unsigned char a[kReplyBufferSize] = {};
+    if (!qvSetPrinterHighLevelInfo(1, a)) return false;
+    Json::Value doc;
+    doc["capStatus"] = a[kCapByte];
+    doc["paperStatus"] = a[kPaperByte];
+    doc["rfidStatus"] = a[kRfidByte];
+    if (text) *text = styledJson(doc);
+    return true;
+}
+
+bool cR7V2::sendCount(int printedCount, int remainCount) {
+    QV_LOG_INFO << "CR7TPrinter::sendCount printedCount:" << printedCount << ", remainCount: " << remainCount;
+    return r7::sendTotals(*this, {printedCount, printedCount + remainCount}, gen1::Sink::Stdout);
+}
+
+bool cR7V2::qvSendEmtyRowCount(int rows) { return r7::sendBlankTopCount(*this, rows, gen1::Sink::Stdout); }
+
+bool cR7V2::qvSetPageHighWidth(int height, int width) { return sendPageSize(height, width, true); }
+
+bool cR7V2::qvSetPageTerminal() { return sendQuickPageEnd(true); }
