@@ -93,7 +93,7 @@ TEST_F(PrinterSettings, ValuesAreCheckedWrittenAndKeptAcrossARestart) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TvkSetParam(c.id, c.value), c.result) << "id " << c.id << " value " << c.value;
-        if (c.stored >= 0) EXPECT_EQ(param(c.id), c.stored) << "id " << c.id << " after " << c.value;
+        if (c.stored >= 0) { EXPECT_EQ(param(c.id), c.stored) << "id " << c.id << " after " << c.value; }
     }
     int value = -1;
     EXPECT_EQ(TvkGetParam(4, &value), 1);

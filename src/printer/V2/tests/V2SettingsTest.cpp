@@ -88,7 +88,7 @@ TEST_F(V2Settings, SettingsTable) {
             EXPECT_EQ(sent(c.command), 0u);
         else
             EXPECT_GE(sent(c.command), c.frames);
-        if (c.field) EXPECT_EQ(simValue(c.field), c.stored);
+        if (c.field) { EXPECT_EQ(simValue(c.field), c.stored); }
     }
     // The print mode takes 1 only, without a frame.
     sim->clearRecords();
