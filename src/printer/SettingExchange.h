@@ -79,6 +79,12 @@ public:
         static const RetrySetting& powerOff();
         static const SingleSetting& language();
         static const SingleSetting& reset();
+        // The later generations' label type: counted only in its own answer (0x33), a refusal
+        // is busy (-2).
+        static const RetrySetting& labelTypeOwnAnswer();
+        // The later generations' speed: no firmware gate and no byte dumps, the range on the
+        // log, a refusal only in the speed answer (0x32).
+        static const RetrySetting& speedOwnRefusal();
     };
 
     static bool runRetry(cPrinter& printer, const RetrySetting& s, int value);

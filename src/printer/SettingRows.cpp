@@ -73,3 +73,28 @@ const SettingExchange::SingleSetting& SettingExchange::Rows::reset() {
     return row;
 }
 
+
+const SettingExchange::RetrySetting& SettingExchange::Rows::labelTypeOwnAnswer() {
+    static const RetrySetting row = [] {
+        RetrySetting r = labelType();
+        r.answerCommand = 0x33;
+        r.refuse = {-2, "printer command refuse!"};
+        return r;
+    }();
+    return row;
+}
+
+const SettingExchange::RetrySetting& SettingExchange::Rows::speedOwnRefusal() {
+    static const RetrySetting row = [] {
+        RetrySetting r = speed();
+        r.rangeStdoutBefore = nullptr;
+        r.rangeLog = "error speed scope!!";
+        r.rangeRecord = {-3, "error setPrintSpeed scope(0~5)!!"};
+        r.logBytes = false;
+        r.refuseCommand = 0x32;
+        r.refuseLog = {"qvSetPrintSpeed printer refuse!", true};
+        r.refuse = {-1, "printer command refuse!"};
+        return r;
+    }();
+    return row;
+}

@@ -23,32 +23,7 @@ const RetrySetting& densityRow() {
     return row;
 }
 
-// Accepted and refused only in the label-type answer (0x33); a refusal is "busy" (-2).
-const RetrySetting& labelTypeRow() {
-    static const RetrySetting row = [] {
-        RetrySetting r = Rows::labelType();
-        r.answerCommand = 0x33;
-        r.refuse = {-2, "printer command refuse!"};
-        return r;
-    }();
-    return row;
-}
 
-// Accepted in any answer with status 1, refused only by the speed answer (0x32) with status 0.
-const RetrySetting& speedRow() {
-    static const RetrySetting row = [] {
-        RetrySetting r = Rows::speed();
-        r.rangeStdoutBefore = nullptr;
-        r.rangeLog = "error speed scope!!";
-        r.rangeRecord = {-3, "error setPrintSpeed scope(0~5)!!"};
-        r.logBytes = false;
-        r.refuseCommand = 0x32;
-        r.refuseLog = {"qvSetPrintSpeed printer refuse!", true};
-        r.refuse = {-1, "printer command refuse!"};
-        return r;
-    }();
-    return row;
-}
 
 // Six papers, 0 included; the answer must be the paper answer (0x8F).
 const RetrySetting& paperRow() {
@@ -79,8 +54,8 @@ bool cPrinterV3::setPrinterAutoShutDownTime(int time) { return SettingExchange::
 bool cPrinterV3::setPrinterLanguageType(int language) {
     return SettingExchange::runSingle(*this, Rows::language(), language);
 }
-bool cPrinterV3::setPrintLabelType(int type) { return SettingExchange::runRetry(*this, labelTypeRow(), type); }
-bool cPrinterV3::setPrintSpeed(int speed) { return SettingExchange::runRetry(*this, speedRow(), speed); }
+bool cPrinterV3::setPrintLabelType(int type) { return SettingExchange::runRetry(*this, Rows::labelTypeOwnAnswer(), type); }
+bool cPrinterV3::setPrintSpeed(int speed) { return SettingExchange::runRetry(*this, Rows::speedOwnRefusal(), speed); }
 bool cPrinterV3::setPrintDensity(int density) { return SettingExchange::runRetry(*this, densityRow(), density); }
 bool cPrinterV3::setPrintPaper(int paper) { return SettingExchange::runRetry(*this, paperRow(), paper); }
 

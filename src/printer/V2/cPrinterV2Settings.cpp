@@ -8,34 +8,6 @@
 namespace {
 
 using Rows = SettingExchange::Rows;
-using RetrySetting = SettingExchange::RetrySetting;
-
-// The label type counts only an answer 0x33; its refusal is -2.
-const RetrySetting& labelTypeRow() {
-    static const RetrySetting row = [] {
-        RetrySetting r = Rows::labelType();
-        r.answerCommand = 0x33;
-        r.refuse = {-2, "printer command refuse!"};
-        return r;
-    }();
-    return row;
-}
-
-// The speed: no firmware gate and no byte dumps, the range on the log, a refusal only as 0x32.
-const RetrySetting& speedRow() {
-    static const RetrySetting row = [] {
-        RetrySetting r = Rows::speed();
-        r.rangeStdoutBefore = nullptr;
-        r.rangeLog = "error speed scope!!";
-        r.rangeRecord = {-3, "error setPrintSpeed scope(0~5)!!"};
-        r.logBytes = false;
-        r.refuseCommand = 0x32;
-        r.refuseLog = {"qvSetPrintSpeed printer refuse!", true};
-        r.refuse = {-1, "printer command refuse!"};
-        return r;
-    }();
-    return row;
-}
 
 }  // namespace
 
@@ -44,8 +16,8 @@ bool cPrinterV2::setPrinterAutoShutDownTime(int time) { return SettingExchange::
 bool cPrinterV2::setPrinterLanguageType(int language) {
     return SettingExchange::runSingle(*this, Rows::language(), language);
 }
-bool cPrinterV2::setPrintLabelType(int labelType) { return SettingExchange::runRetry(*this, labelTypeRow(), labelType); }
-bool cPrinterV2::setPrintSpeed(int speed) { return SettingExchange::runRetry(*this, speedRow(), speed); }
+bool cPrinterV2::setPrintLabelType(int labelType) { return SettingExchange::runRetry(*this, Rows::labelTypeOwnAnswer(), labelType); }
+bool cPrinterV2::setPrintSpeed(int speed) { return SettingExchange::runRetry(*this, Rows::speedOwnRefusal(), speed); }
 bool cPrinterV2::setPrintDensity(int density) { return SettingExchange::runRetry(*this, Rows::density(), density); }
 
 bool cPrinterV2::setPrintPaper(int paper) {
