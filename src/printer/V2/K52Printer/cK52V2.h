@@ -33,8 +33,9 @@ public:
     // A new connection reads the connection information; an open port whose handshake succeeds
     // is taken as it is.
     bool connectPrinter(std::string name, int comPort) override;
-    // Request threads. stopPrint: with copies being counted, cancel (0xDA), then up to 7 s for the
-    // committing thread to count the copies under way; print end in any case. Always true.
+    // Request threads. stopPrint: with copies awaited (state 2), cancel (0xDA), then, while the
+    // committing thread still counts, up to 7 s for it to count the copies under way; print end in
+    // any case. Always true.
     bool stopPrint() override;
     // stopPrint, then the paused state: the next page goes without a print start. True.
     bool pausePrint() override;
@@ -90,7 +91,10 @@ private:
     // The rows; false when one failed without a resend row.
     bool sendRows();
     void copyCounted(int count, int printPage);
-    // The count of a page is over: state 0, and a stop that waits for it is woken.
+    // The copies of the page just sent, as commitJob returns them; state 0 after a failure or a
+    // stop's count.
+    int countCopies(int printPage, int copies);
+    // The committing thread has left the count: a stop that waits for it is woken.
     void countEnded();
 
     // m_pictureCount holds the page counter's last value (0 right after the print start); until
@@ -99,4 +103,6 @@ private:
     std::mutex m_printMutex;
     std::mutex m_cancelMutex;
     std::condition_variable m_cancelCondition;
+    // The committing thread is counting a page's copies (under m_cancelMutex).
+    bool m_counting = false;
 };

@@ -100,28 +100,40 @@ int32_t cK52V2::commitJob(int32_t printPage, int32_t printQuantity, std::string 
         QV_LOG_ERROR << "terminal page print error!";
         return 0;
     }
+    {
+        // Set before a stop can see state 2: the stop waits only while this thread counts.
+        std::lock_guard<std::mutex> lk(m_cancelMutex);
+        m_counting = true;
+    }
     m_jobState.exchange(kAwaitingCopies);
     printLock.unlock();
 
-    int n = waitPrintProgress(true, printPage, printQuantity, false, 0);
+    const int n = countCopies(printPage, printQuantity);
+    countEnded();
+    return n;
+}
+
+int cK52V2::countCopies(int printPage, int copies) {
+    int n = waitPrintProgress(true, printPage, copies, false, 0);
     if (n <= 0 && LastError::code() != 0) {
         setPrintLastError(false, LastError::code(), LastError::text());
-        countEnded();
+        m_jobState.exchange(kIdle);
         return n;
     }
     if (m_jobState.load() == kCancelling) {
-        n = waitPrintProgress(true, printPage, printQuantity, true, n);
-        countEnded();
+        n = waitPrintProgress(true, printPage, copies, true, n);
+        m_jobState.exchange(kIdle);
     }
+    // Otherwise state 2 or 3 stays: a count that ran out part way leaves state 2 (the printer may
+    // still print the rest), and a later stop cancels them without waiting for this thread.
     return n;
 }
 
 void cK52V2::countEnded() {
-    // Under the stop's lock: a stop waiting for the count either sees state 0 before it waits or
-    // is woken.
+    // Under the stop's lock: a stop either sees the count over before it waits or is woken.
     std::lock_guard<std::mutex> lk(m_cancelMutex);
-    m_jobState.exchange(kIdle);
-    m_cancelCondition.notify_one();
+    m_counting = false;
+    m_cancelCondition.notify_all();
 }
 
 bool cK52V2::sendPageHead(int printQuantity, const std::string& epc) {
@@ -269,10 +281,11 @@ bool cK52V2::stopPrint() {
     int counting = kAwaitingCopies;
     if (m_jobState.compare_exchange_strong(counting, kCancelling)) {
         sendStopPrint();
-        // The wait holds no exchange lock: the counting thread keeps polling meanwhile.
+        // The wait holds no exchange lock: the counting thread keeps polling meanwhile. A count
+        // that already ran out (state 2 left behind) has nobody to wait for.
         std::unique_lock<std::mutex> lk(m_cancelMutex);
         m_cancelCondition.wait_for(lk, std::chrono::milliseconds(Clock::scaled(kStopWaitMs)),
-                                   [this] { return m_jobState.load() == kIdle; });
+                                   [this] { return !m_counting; });
     }
     m_jobState.exchange(kCancelling);
     finishPrint();
