@@ -1,13 +1,13 @@
 // The K52 family's page job: each page goes out once with the printer's copy count, the printer
 // reports every copy it prints, and a stop lets the copies under way be counted.
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <stdexcept>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/EpcExchange.h"
 #include "src/printer/FrameSplitter.h"
 #include "src/printer/HexText.h"
 #include "src/printer/PrintDataEncoder.h"
@@ -28,12 +28,8 @@ constexpr size_t kPollReadSize = 56;
 constexpr int kMinIdlePolls = 120;
 constexpr uint32_t kStopWaitMs = 7000;
 constexpr int kCopyCountTimeoutMs = 50;
-// The printer answers the EPC once the tag is written; USB serial bridges alone take longer
-// than a couple of milliseconds to bring any answer.
-constexpr int kEpcTimeoutMs = 50;
 constexpr int kCancelTimeoutMs = 50;
 constexpr size_t kReportDataMax = 32;  // reports, error and reset frames are short
-constexpr size_t kEpcTextMax = 2 * (cPrinter::kMaxFrameSize - 8);  // data bytes a frame holds
 constexpr uint8_t kErrorReport = 0xDB;
 constexpr uint8_t kResetReport = 0xC6;
 constexpr size_t kEpcReportLength = 14;
@@ -170,46 +166,7 @@ bool Ck52Printer::qvSetPrintCount(int count) {
     return true;
 }
 
-bool Ck52Printer::qvWriteEpc(const std::string& epc) {
-    QV_LOG_INFO << "写入EPC" << epc;
-    if (epc.size() % 4 != 0 || epc.size() > kEpcTextMax) {
-        QV_LOG_INFO << "EPC码不是4的倍数";
-        setPrintLastError(false, 6, "EPC code error!");
-        return false;
-    }
-    if (!std::all_of(epc.begin(), epc.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
-        QV_LOG_INFO << "EPC码非16进制字符串";
-        setPrintLastError(false, 6, "EPC code error!");
-        return false;
-    }
-    std::vector<uint8_t> bytes(epc.size() / 2);
-    hexToBytes(epc.c_str(), bytes.data(), static_cast<int>(epc.size()));
-    unsigned char reply[kReplySize] = {};
-    const int r = qvPrintSendCommand(frameOf(0x70, bytes), reply, kReadSize, kEpcTimeoutMs);
-    switch (r) {
-    case kSendRefused:
-        return false;
-    case kSendPortFailed:
-        QV_LOG_INFO << "断开连接";
-        setPrintLastError(false, 20, "rfid disconnect!");
-        return false;
-    case kSendNoFrame:
-        QV_LOG_INFO << "超时";
-        setPrintLastError(false, 20, "rfid timeout!");
-        return false;
-    case kSendNoSupport:
-        QV_LOG_INFO << "不支持";
-        setPrintLastError(false, 20, "rfid no support!");
-        return false;
-    default:
-        if (reply[2] == 0x71 && reply[4] == 0) {
-            QV_LOG_INFO << "拒绝";
-            setPrintLastError(false, 20, "rfid refuse!");
-            return false;
-        }
-        return true;
-    }
-}
+bool Ck52Printer::qvWriteEpc(const std::string& epc) { return EpcExchange::write(*this, epc, {"rfid timeout!", nullptr}); }
 
 void Ck52Printer::qvSetCanclePrint() {
     if (!writeCommand(frameOf(0xDA, {0x01}), nullptr, 0, kCancelTimeoutMs))
