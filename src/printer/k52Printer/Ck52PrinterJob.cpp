@@ -12,7 +12,6 @@
 #include "src/printer/HexText.h"
 #include "src/printer/PrintDataEncoder.h"
 #include "src/printer/k52Printer/Ck52Printer.h"
-#include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -221,13 +220,8 @@ int Ck52Printer::waitPrintProgress(int printPage, int copies, bool ignoreCancel,
         try {
             // One poll holds the port alone; a query or a stop gets in between two polls, and a
             // report it reads comes back through the inbox.
-            const auto exchange = exchangeLock();
-            takeUnaskedReports(m_reportBuffer);
-            const auto port = this->port();
-            if (!port) throw std::runtime_error("printer disconnect!");
-            port->setTimeout(serial::Timeout::command(Clock::scaled(kPollReadTimeoutMs)));
-            const std::string got = port->read(kPollReadSize);
-            m_reportBuffer.insert(m_reportBuffer.end(), got.begin(), got.end());
+            if (!readUnaskedReports(m_reportBuffer, kPollReadSize, Clock::scaled(kPollReadTimeoutMs)))
+                throw std::runtime_error("printer disconnect!");
         } catch (const std::exception& e) {
             Console::line(e.what());
             setPrintLastError(false, 23, "read pageNumber error!");
