@@ -1,7 +1,6 @@
 // The K52 family's page job: each page goes out once with the printer's copy count, the printer
 // reports every copy it prints, and a stop lets the copies under way be counted.
 #include <algorithm>
-#include <chrono>
 #include <stdexcept>
 
 #include "platform/Clock.h"
@@ -85,6 +84,7 @@ int32_t Ck52Printer::commitJob(int32_t printPage, int32_t printQuantity, std::st
         return 0;
     }
     if (!sendRows()) return 0;
+    m_countWait.begin();
     m_jobState.exchange(kAwaitingCopies);
     printLock.unlock();
 
@@ -92,10 +92,11 @@ int32_t Ck52Printer::commitJob(int32_t printPage, int32_t printQuantity, std::st
     if (m_jobState.load() == kCancelling) {
         // A stop came: the copies the printer still finishes are counted before it is told.
         count = waitPrintProgress(printPage, printQuantity, true, count);
-        std::lock_guard<std::mutex> lk(m_stopMutex);
         m_jobState.exchange(kIdle);
-        m_stopCondition.notify_one();
     }
+    // A wait that ended without every copy leaves state 2 behind: a later stop still cancels
+    // the rest, without waiting for this thread.
+    m_countWait.end();
     return count;
 }
 
@@ -196,9 +197,7 @@ bool Ck52Printer::stopPrint() {
     int printing = kAwaitingCopies;
     if (m_jobState.compare_exchange_strong(printing, kCancelling)) {
         qvSetCanclePrint();
-        std::unique_lock<std::mutex> lk(m_stopMutex);
-        m_stopCondition.wait_for(lk, std::chrono::milliseconds(Clock::scaled(kStopWaitMs)),
-                                 [this] { return m_jobState.load() == kIdle; });
+        m_countWait.waitForEnd(Clock::scaled(kStopWaitMs));
     }
     m_jobState.exchange(kCancelling);
     terminalPrint();

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "src/printer/CopyCountWait.h"
 #include "src/printer/V2/cPrinterV2.h"
 
 // The K52, K52U, W615 and W615U label printers (device type 8, 11.81 dots per mm) on the second
@@ -94,8 +95,6 @@ private:
     // The copies of the page just sent, as commitJob returns them; state 0 after a failure or a
     // stop's count.
     int countCopies(int printPage, int copies);
-    // The committing thread has left the count: a stop that waits for it is woken.
-    void countEnded();
 
     // m_pictureCount holds the page counter's last value (0 right after the print start); until
     // then each new value counts as one copy.
@@ -103,6 +102,6 @@ private:
     std::mutex m_printMutex;
     std::mutex m_cancelMutex;
     std::condition_variable m_cancelCondition;
-    // The committing thread is counting a page's copies (under m_cancelMutex).
-    bool m_counting = false;
+    // The stop waits on it only while the committing thread counts a page's copies.
+    CopyCountWait m_countWait{m_cancelMutex, m_cancelCondition};
 };

@@ -2,7 +2,6 @@
 // printer's copy count, the printer counts the copies on its page counter, and a stop cancels the
 // copies not yet begun and lets the one under way be counted.
 #include <algorithm>
-#include <chrono>
 
 #include "platform/Clock.h"
 #include "src/control/LastError.h"
@@ -91,16 +90,12 @@ int32_t cK52V2::commitJob(int32_t printPage, int32_t printQuantity, std::string 
         QV_LOG_ERROR << "terminal page print error!";
         return 0;
     }
-    {
-        // Set before a stop can see state 2: the stop waits only while this thread counts.
-        std::lock_guard<std::mutex> lk(m_cancelMutex);
-        m_counting = true;
-    }
+    m_countWait.begin();
     m_jobState.exchange(kAwaitingCopies);
     printLock.unlock();
 
     const int n = countCopies(printPage, printQuantity);
-    countEnded();
+    m_countWait.end();
     return n;
 }
 
@@ -118,13 +113,6 @@ int cK52V2::countCopies(int printPage, int copies) {
     // Otherwise state 2 or 3 stays: a count that ran out part way leaves state 2 (the printer may
     // still print the rest), and a later stop cancels them without waiting for this thread.
     return n;
-}
-
-void cK52V2::countEnded() {
-    // Under the stop's lock: a stop either sees the count over before it waits or is woken.
-    std::lock_guard<std::mutex> lk(m_cancelMutex);
-    m_counting = false;
-    m_cancelCondition.notify_all();
 }
 
 bool cK52V2::sendPageHead(int printQuantity, const std::string& epc) {
@@ -274,9 +262,7 @@ bool cK52V2::stopPrint() {
         sendStopPrint();
         // The wait holds no exchange lock: the counting thread keeps polling meanwhile. A count
         // that already ran out (state 2 left behind) has nobody to wait for.
-        std::unique_lock<std::mutex> lk(m_cancelMutex);
-        m_cancelCondition.wait_for(lk, std::chrono::milliseconds(Clock::scaled(kStopWaitMs)),
-                                   [this] { return !m_counting; });
+        m_countWait.waitForEnd(Clock::scaled(kStopWaitMs));
     }
     m_jobState.exchange(kCancelling);
     finishPrint();
