@@ -128,9 +128,10 @@ TEST_F(K52V2Stop, StopAfterACountThatRanOut) {
     ASSERT_TRUE(p->startJob(0, 1));
     std::atomic<int> result{-1};
     std::thread worker = commitAsync(20, result);
-    ASSERT_TRUE(waitCounted(1));
+    const bool counting = waitCounted(1);
     inject("silence:a3:3");  // every try of the next poll
     worker.join();
+    ASSERT_TRUE(counting);
     EXPECT_GE(result.load(), 1);
     EXPECT_LT(result.load(), 20);
     expectRecord(false, 22, "printer command timeout!");
