@@ -1,8 +1,7 @@
 #include "tools/qvPrinterSim/SimK52V2Dialect.h"
 
-#include <bit>
-
 #include "tools/qvPrinterSim/SimConsumables.h"
+#include "tools/qvPrinterSim/SimK52Page.h"
 
 namespace qvsim {
 namespace {
@@ -15,16 +14,6 @@ bool oneOrTwo(uint8_t v) { return v == 1 || v == 2; }
 int be16(const Bytes& d, size_t at) { return d[at] << 8 | d[at + 1]; }
 
 SimFirmware::Reply answered(uint8_t code) { return {SimFrame::build(code, {1}), SimFrame::build(code, {0})}; }
-
-std::string hexText(const Bytes& b) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    for (uint8_t v : b) {
-        s += kDigits[v >> 4];
-        s += kDigits[v & 15];
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -45,12 +34,7 @@ SimDialect::Answer SimK52V2Dialect::rows(SimFirmware& fw, const SimFrame& f) {
     Bytes bytes;
     if (bitmap) {
         bytes.assign(f.data.begin() + 6, f.data.end());
-        const uint32_t dots = uint32_t(f.data[2]) << 16 | f.data[3] << 8 | f.data[4];
-        uint32_t set = 0;
-        for (uint8_t b : bytes) set += std::popcount(b);
-        if (dots != set)
-            fw.problem("bitmap row at row " + std::to_string(row) + ": dot count " + std::to_string(dots) +
-                       ", row has " + std::to_string(set));
+        k52page::checkDotCount(fw, f);
     }
     if (!fw.storeRows(bitmap ? "bitmap row" : "blank run", row, count, bitmap ? &bytes : nullptr))
         return Answer::silent();
@@ -62,14 +46,7 @@ SimDialect::Answer SimK52V2Dialect::rows(SimFirmware& fw, const SimFrame& f) {
 }
 
 SimDialect::Answer SimK52V2Dialect::pageEnd(SimFirmware& fw, const SimFrame& f) {
-    auto page = fw.closePage();
-    if (!page) {
-        fw.problem("page end outside a page");
-        return Answer::with(SimFirmware::acknowledge(f.command));
-    }
-    page->copies = m_copies;
-    page->epc = hexText(m_epc);
-    fw.addPage(std::move(*page));
+    if (!k52page::keep(fw, m_copies, m_epc)) return Answer::with(SimFirmware::acknowledge(f.command));
     // A copy count of 0 prints nothing; the "pair" form shows the copies two at a time.
     if (m_copies > 0) countCopies(fw, fw.profile().reportForm == "pair" ? 2 : 1);
     return Answer::with(SimFirmware::acknowledge(f.command));
