@@ -166,7 +166,9 @@ bool Ck52Printer::qvSetPrintCount(int count) {
     return true;
 }
 
-bool Ck52Printer::qvWriteEpc(const std::string& epc) { return EpcExchange::write(*this, epc, {"rfid timeout!", nullptr}); }
+bool Ck52Printer::qvWriteEpc(const std::string& epc) {
+    return EpcExchange::write(*this, epc, {"rfid timeout!", nullptr});
+}
 
 void Ck52Printer::qvSetCanclePrint() {
     if (!writeCommand(frameOf(0xDA, {0x01}), nullptr, 0, kCancelTimeoutMs))

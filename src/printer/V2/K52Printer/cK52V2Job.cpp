@@ -286,5 +286,6 @@ void cK52V2::sendStopPrint() {
 }
 
 bool cK52V2::qvWriteEpc(const std::string& epc) {
-    return EpcExchange::write(*this, epc, {"qvSetDiscannnect timeout!", "error:qvSetDiscannnect->qvPrintSendCommand error!"});
+    return EpcExchange::write(*this, epc,
+                              {"qvSetDiscannnect timeout!", "error:qvSetDiscannnect->qvPrintSendCommand error!"});
 }
