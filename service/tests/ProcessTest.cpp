@@ -55,9 +55,15 @@ TEST_F(ProcessStart, KillByNameEndsTheFirstMatchOnly) {
     EXPECT_TRUE(killProcessByName(upper));
     const int alive = platform::Process::alive(a) + platform::Process::alive(b);
     EXPECT_EQ(alive, 1);
-    // This program's own name: only other processes of that name could be ended, never this one.
-    killProcessByName("watchdog_tests");
-    EXPECT_TRUE(platform::Process::alive(getpid()));
+    // Never the program itself: the watchdog, under a name no other process has, uninstalls with
+    // a server of its own name and ends normally. (Asking this test program to end its own name
+    // would end every other run of it on the machine, the tests running beside this one too.)
+    const fs::path self = m_dir / ("qvSelfT" + std::to_string(getpid()));
+    fs::copy_file(m_program, self);
+    m_program = self;
+    auto env = environment();
+    env["QV_WATCHDOG_SERVER"] = self.filename().string();
+    EXPECT_EQ(run({"n"}, env), 0);
 }
 
 // Entries from several threads at once stay whole, one a line.
