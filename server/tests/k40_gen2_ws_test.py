@@ -156,24 +156,21 @@ class SecondGenerationK40(unittest.TestCase):
                         break
                 await ws.send(request("cancleUpdateFirmware"))
                 cancelled = await reply_to(ws, "cancleUpdateFirmware", 30)
-                # The printer takes requests again once the transfer has stopped (the first may
-                # meet the printer's last block request still in the port); the cancelled update
+                # The printer takes requests again once the transfer has stopped: the first
+                # answers with the version (the printer's request for the next block, still owed
+                # when the transfer stopped, is not taken for its answer); the cancelled update
                 # never reports its end.
                 later, after = [], None
-                for _ in range(3):
-                    await ws.send(request("getPrinterSoftwareVersion"))
-                    after = None
-                    end = time.time() + 30
-                    while after is None and time.time() < end:
-                        text = await recv(ws, end - time.time())
-                        if text is None:
-                            break
-                        if text.startswith('{"apiName":"getPrinterSoftwareVersion"'):
-                            after = text
-                        elif text.startswith('{"apiName":"updateFirmware"'):
-                            later.append(json.loads(text)["resultAck"])
-                    if after and json.loads(after)["resultAck"]["result"] == "4.01":
+                await ws.send(request("getPrinterSoftwareVersion"))
+                end = time.time() + 30
+                while after is None and time.time() < end:
+                    text = await recv(ws, end - time.time())
+                    if text is None:
                         break
+                    if text.startswith('{"apiName":"getPrinterSoftwareVersion"'):
+                        after = text
+                    elif text.startswith('{"apiName":"updateFirmware"'):
+                        later.append(json.loads(text)["resultAck"])
                 return done, cancelled, after, later
         (answer, progress), cancelled, after, later = asyncio.run(run())
         self.assertNotIn(100, [a.get("onUpdateFirmwareCompleted") for a in later], later)

@@ -89,7 +89,12 @@ char* getRfidPara(void) { return getText(&cPrinter::getRfidPara, {.failureLine =
 char* getPrinterSoftwareVersion(void) {
     return withPrinter<char*>(true, {-1}, nullptr, [](cPrinter& p) -> char* {
         std::string v;
-        if (!p.getSoftwareVersion(v)) return nullptr;
+        if (!p.getSoftwareVersion(v)) {
+            // An answer to another command fails the query without a record: the caller must
+            // not read that failure as a success.
+            if (LastError::code() == 0) LastError::set(false, -1, "error:get SoftwareVersion!");
+            return nullptr;
+        }
         resetRecord();
         return dupText(v);
     });

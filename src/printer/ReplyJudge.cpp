@@ -52,7 +52,7 @@ std::vector<uint8_t> ReplyJudge::answerData(const uint8_t* data, size_t size) {
     return std::vector<uint8_t>(data + 4, data + 4 + n);
 }
 
-std::vector<uint8_t> ReplyJudge::answerFrame(const uint8_t* data, size_t size) {
-    const size_t n = std::min(answerData(data, size).size() + 7, size);
+std::vector<uint8_t> ReplyJudge::answerRecord(const uint8_t* data, size_t size) {
+    const size_t n = std::min(answerData(data, size).size() + 4, size);
     return std::vector<uint8_t>(data, data + n);
 }

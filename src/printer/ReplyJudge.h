@@ -29,6 +29,7 @@ public:
     // byte when the tail stands where that length puts it (data may hold AA AA), else what lies
     // before the first tail, never more than the length byte says nor past size.
     static std::vector<uint8_t> answerData(const uint8_t* data, size_t size);
-    // That answer whole: head, command, length, those data bytes, check byte and tail.
-    static std::vector<uint8_t> answerFrame(const uint8_t* data, size_t size);
+    // That answer as a record: head, command, length and those data bytes, without the check
+    // byte and tail, so a record whose inner lengths run past its data cannot read them.
+    static std::vector<uint8_t> answerRecord(const uint8_t* data, size_t size);
 };

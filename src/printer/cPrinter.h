@@ -228,8 +228,8 @@ protected:
     int writeXorBlockCommand(const uint8_t* command, const uint8_t* data, int n);
     // The printer-paced block transfer: serves block requests (0x9A) with blocks (0x9B), ends
     // with 0x9C, judges the verdict 0x9D and finishes with 0x92. Progress goes to the update list
-    // when its percentage changes; a cancel request stops it after the block in flight ({false,
-    // 7, "cancle update firmware!"}). Requests are bounded by the file's block count. Blocks for
+    // when its percentage changes; a cancel request stops it after the block in flight and the
+    // printer's request that answers it ({false, 7, "cancle update firmware!"}). Requests are bounded by the file's block count. Blocks for
     // the whole transfer (the printer paces it).
     bool sendFirmwareData();
     bool sendFirmwareDataXor();

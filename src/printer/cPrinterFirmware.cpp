@@ -117,13 +117,17 @@ bool cPrinter::sendBlocks(bool withCrc) {
     auto write = [&](const uint8_t* cmd, const uint8_t* data, int n) {
         return withCrc ? writeCrcCommand(cmd, data, n) : writeXorBlockCommand(cmd, data, n);
     };
+    unsigned char msg[kFirmwareReplySize];
     auto cancelled = [&] {
+        // The printer answers the file CRC and every block with its next request. Left in the
+        // port, that request would be read by the next command as its answer: take it here,
+        // with the patience a block request gets.
+        readCommand(msg);
         m_cancelUpdate = false;
         setPrintLastError(false, 7, "cancle update firmware!");
         return false;
     };
     const int64_t maxRequests = kRequestsPerBlock * (FirmwareFile::blockCount(m_firmwareSize) + 1);
-    unsigned char msg[kFirmwareReplySize];
     if (m_cancelUpdate) return cancelled();
     for (int64_t request = 0; request < maxRequests; ++request) {
         std::memset(msg, 0, sizeof msg);

@@ -178,11 +178,7 @@ bool cPrinterV3::getRfidPara(std::string* json) {
             setPrintLastError(false, -3, "no support!");
             return false;
         }
-        // The fields end where the data ends: a length that claims more must not pull the
-        // check byte and the tail into the last text.
-        std::vector<uint8_t> record = ReplyJudge::answerFrame(reply, sizeof reply);
-        if (record.size() >= 7) record.resize(record.size() - 3);
-        if (json) *json = makeRfidParaJson(record, 1);
+        if (json) *json = makeRfidParaJson(ReplyJudge::answerRecord(reply, sizeof reply), 1);
         return true;
     }
     setPrintLastError(false, -1, "getRfidParameter printer command timeout!");

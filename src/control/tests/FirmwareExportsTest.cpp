@@ -144,6 +144,13 @@ TEST_F(FirmwareExports, CancelFromAnotherThreadStopsTheUpdate) {
     EXPECT_FALSE(update.get());
     EXPECT_LT(sim->update().blocksReceived(), 400);
     EXPECT_FALSE(sim->update().finished());
+    // The printer's request for the block after the last one sent is not taken for the next
+    // query's answer: the version is read on the first ask.
+    std::string version;
+    LastError::set(true, 0, "no error!");
+    EXPECT_TRUE(printer->getSoftwareVersion(version)) << LastError::text();
+    EXPECT_EQ(version, "4.01");
+    expectRecord(true, 0, "no error!");
     // Nothing runs any more: a further cancel is refused without waiting.
     EXPECT_FALSE(cancleUpdateFirmware());
     expectRecord(false, 2, "updateFirmware error!");

@@ -224,7 +224,7 @@ bool cPrinterV2::getRfidPara(std::string* text) {
             setPrintLastError(false, -3, "no support!");
             return false;
         }
-        if (text) *text = makeRfidParaJson(ReplyJudge::answerFrame(reply, kRecvBufferSize), 1);
+        if (text) *text = makeRfidParaJson(ReplyJudge::answerRecord(reply, kRecvBufferSize), 1);
         return true;
     }
     setPrintLastError(false, -1, "getRfidParameter printer command timeout!");

@@ -120,7 +120,7 @@ bool Ck40Printer::getRfidPara(std::string* text) {
             setPrintLastError(false, -1, "getRfidParameter printer command refuse!");
             return false;
         }
-        if (text) *text = makeRfidParaJson(ReplyJudge::answerFrame(reply, sizeof reply), m_rfidMultiplier);
+        if (text) *text = makeRfidParaJson(ReplyJudge::answerRecord(reply, sizeof reply), m_rfidMultiplier);
         return true;
     }
     setPrintLastError(false, -1, "getRfidParameter printer command timeout!");

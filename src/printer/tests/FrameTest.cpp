@@ -113,7 +113,8 @@ TEST(ReplyJudgeTest, AnswerDataStaysInsideItsFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ReplyJudge::answerData(c.data.data(), c.data.size()), c.expected);
-        EXPECT_EQ(ReplyJudge::answerFrame(c.data.data(), c.data.size()).size(),
-                  std::min(c.expected.size() + 7, c.data.size()));
+        const Bytes record = ReplyJudge::answerRecord(c.data.data(), c.data.size());
+        EXPECT_EQ(record.size(), std::min(c.expected.size() + 4, c.data.size()));
+        if (record.size() >= 4) EXPECT_EQ(Bytes(record.begin() + 4, record.end()), c.expected);
     }
 }

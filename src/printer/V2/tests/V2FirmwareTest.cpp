@@ -136,6 +136,12 @@ TEST_F(V2Firmware, Cancels) {
     EXPECT_TRUE(cancelled);
     EXPECT_LT(sent(0x9B), 40u);
     EXPECT_FALSE(sim->update().finished());
+    // The printer's request for the block after the last one sent is not taken for the next
+    // query's answer: the version is read on the first ask.
+    std::string version;
+    resetRecord();
+    EXPECT_TRUE(p->getSoftwareVersion(version));
+    EXPECT_EQ(version, "4.01");
 
     start();
     p->setCancelFlag();  // a cancel that came too late for the last update

@@ -213,22 +213,26 @@ TEST_F(V2Queries, CountersAndRfidRecord) {
     EXPECT_EQ(parse(doc)["parameter"]["qestrictionNumber"].asInt(), 50) << doc;
     EXPECT_EQ(parse(doc)["parameter"]["barcode"].asString(), "BC123") << doc;
 
-    // A record whose barcode length (200) points far past its own frame, with the real answer
-    // right behind it: only the first frame's bytes are read.
-    const std::string pastTheFrame = hex(frame(0x2A, {1, 2, 3, 4, 5, 6, 7, 8, 200, 'A'}));
+    // Records whose inner lengths run past their own data, with the real answer right behind
+    // them: the fields end where the data ends, never in the check byte, the tail or the next frame.
+    const std::string barcodePastTheData = hex(frame(0x2A, {1, 2, 3, 4, 5, 6, 7, 8, 200, 'A'}));
+    const std::string batchPastTheData = hex(frame(0x2A, {1, 2, 3, 4, 5, 6, 7, 8, 1, 'A', 9, 'L', 'O'}));
     struct Case {
         const char* what;
         std::string fault;
         bool ok;
         int code;
         const char* text;
+        const char* barcode;  // ok rows
+        const char* batch;
     } const cases[] = {
         {"refusal", "stale:1a:1:" + hex(frame(0x1A, {0x00})), false, -1, "getRfidParameter printer command refuse!"},
         {"refusal as no-support frame", "stale:1a:1:" + hex(frame(0x00, {0x00})), false, -1,
          "getRfidParameter printer command refuse!"},
         {"no support", "nosupport:1a:1", false, -3, "no support!"},
         {"silent", "silence:1a:5", false, -1, "getRfidParameter printer command timeout!"},
-        {"lengths past the frame", "stale:1a:1:" + pastTheFrame, true, 0, "no error!"},
+        {"barcode length past the data", "stale:1a:1:" + barcodePastTheData, true, 0, "no error!", "A", ""},
+        {"batch length past the data", "stale:1a:1:" + batchPastTheData, true, 0, "no error!", "A", "LO"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,9 +245,10 @@ TEST_F(V2Queries, CountersAndRfidRecord) {
         if (c.ok) {
             const Json::Value v = parse(doc)["parameter"];
             EXPECT_EQ(v["UUID"].asString(), "0102030405060708");
-            EXPECT_EQ(v["barcode"].asString().substr(0, 1), "A");
-            EXPECT_EQ(v["barcode"].asString().find("BC123"), std::string::npos) << doc;
-            EXPECT_EQ(v["batchNumber"].asString(), "");
+            EXPECT_EQ(v["barcode"].asString(), c.barcode) << doc;
+            EXPECT_EQ(v["batchNumber"].asString(), c.batch) << doc;
+            EXPECT_EQ(v["qestrictionNumber"].asInt(), 0) << doc;
+            EXPECT_EQ(v["paperType"].asString(), "") << doc;
         }
     }
     sim->clearFaults();

@@ -169,4 +169,10 @@ TEST_F(Firmware, CancelFromAnotherThread) {
     EXPECT_EQ(code, 7);
     EXPECT_EQ(text, "cancle update firmware!");
     EXPECT_FALSE(sim->update().finished());
+    // The printer's request for the block after the last one sent is not taken for the next
+    // query's answer: the version is read on the first ask.
+    std::string version;
+    resetRecord();
+    EXPECT_TRUE(p->getSoftwareVersion(version));
+    EXPECT_EQ(version, "4.01");
 }

@@ -1,4 +1,5 @@
 // Settings and queries of the two K40 classes against the simulated K40 family.
+#include "src/printer/HexText.h"
 #include "src/printer/k40Printer/tests/K40Bench.h"
 
 // Values outside a setting's range are refused with -3 before anything is sent.
@@ -184,9 +185,43 @@ TEST_F(K40Bench, ConsumableQueries) {
                     "\"usedNumber\":10}]}\n");
     EXPECT_TRUE(p->getPrinterTimes(&json));
     EXPECT_EQ(json, "{\"parameter\":{\"qestrictionNumber\":500,\"usedNumber\":12}}\n");
-    EXPECT_TRUE(p->getRfidPara(&json));
-    EXPECT_NE(json.find("\"usedNumber\":12"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"barcode\":\"BC123\""), std::string::npos) << json;
+    // The RFID record whole, and records whose inner lengths run past their own data: the fields
+    // end where the data ends, never in the check byte or the tail.
+    const Bytes uuid = {1, 2, 3, 4, 5, 6, 7, 8};
+    auto record = [&](const Bytes& fields) {
+        Bytes d = uuid;
+        d.insert(d.end(), fields.begin(), fields.end());
+        const Bytes f = qvsim::SimFrame::build(0x2A, d);
+        return "answer:1a:1:" + toHexString(f.data(), f.size());
+    };
+    struct Case {
+        const char* what;
+        std::string fault;  // empty: the simulator's own record
+        const char* expected;
+    } const cases[] = {
+        {"whole record", "",
+         R"({"parameter":{"UUID":"0123456789abcdef","barcode":"BC123","batchNumber":"LOT7","paperType":"3",)"
+         R"("qestrictionNumber":500,"usedNumber":12}})"},
+        {"barcode length past the data", record({200, 'A'}),
+         R"({"parameter":{"UUID":"0102030405060708","barcode":"A","batchNumber":"","paperType":"",)"
+         R"("qestrictionNumber":0,"usedNumber":0}})"},
+        {"batch length past the data", record({1, 'A', 9, 'L', 'O'}),
+         R"({"parameter":{"UUID":"0102030405060708","barcode":"A","batchNumber":"LO","paperType":"",)"
+         R"("qestrictionNumber":0,"usedNumber":0}})"},
+        {"counts cut short", record({1, 'A', 1, 'L', 0x01}),
+         R"({"parameter":{"UUID":"0102030405060708","barcode":"A","batchNumber":"L","paperType":"",)"
+         R"("qestrictionNumber":256,"usedNumber":0}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim->clearFaults();
+        if (!c.fault.empty()) sim->inject(*qvsim::SimFault::parse(c.fault));
+        resetRecord();
+        json.clear();
+        EXPECT_TRUE(p->getRfidPara(&json));
+        expectRecord(true, 0, "no error!");
+        EXPECT_EQ(json, std::string(c.expected) + "\n");
+    }
     // A silent printer is no counters, not counters of zero.
     sim->inject(*qvsim::SimFault::parse("silence:54:1"));
     resetRecord();
