@@ -283,6 +283,20 @@ class PrintCase(unittest.TestCase):
                 return await body(client)
         return asyncio.run(run())
 
+    def print_job(self, pictures, copies):
+        """One job of a page per picture, each of `copies` copies, ended once the last copy is
+        reported; the client with everything it received."""
+        async def body(client):
+            await self.start_job(client, copies * len(pictures))
+            for rows in pictures:
+                reply = await client.ask(page_request(rows, copies), "commitJob")
+                self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
+            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (len(pictures), copies)))
+            reply = await client.ask(request("endJob"), "endJob")
+            self.assertEqual(ack(reply)["info"], "endJob ok!")
+            return client
+        return self.run_client(body)
+
 
 class PrintEndToEnd(PrintCase):
     # Further simulator options of the printer these tests print on (a generation, a model).
@@ -294,17 +308,7 @@ class PrintEndToEnd(PrintCase):
     def test_three_pages_of_two_copies_arrive_in_order_and_match_their_pictures(self):
         sim = self.start()
         pictures = [picture(seed) for seed in (1, 2, 3)]
-
-        async def body(client):
-            await self.start_job(client, 6)
-            for rows in pictures:
-                reply = await client.ask(page_request(rows, 2), "commitJob")
-                self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
-            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (3, 2)))
-            reply = await client.ask(request("endJob"), "endJob")
-            self.assertEqual(ack(reply)["info"], "endJob ok!")
-            return client
-        client = self.run_client(body)
+        client = self.print_job(pictures, 2)
         self.assertEqual(client.notices(), [(1, 1), (1, 2), (2, 1), (2, 2), (3, 1), (3, 2)])
         pages = sim.wait_pages(6)
         self.assertEqual(len(pages), 6)

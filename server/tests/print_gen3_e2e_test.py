@@ -36,17 +36,7 @@ class Gen3EndToEnd(PrintCase):
     def test_three_pages_of_two_copies(self):
         sim = self.start()
         pictures = [picture(seed) for seed in (1, 2, 3)]
-
-        async def body(client):
-            await self.start_job(client, 6)
-            for rows in pictures:
-                reply = await client.ask(page_request(rows, 2), "commitJob")
-                self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
-            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (3, 2)))
-            reply = await client.ask(request("endJob"), "endJob")
-            self.assertEqual(ack(reply)["info"], "endJob ok!")
-            return client
-        client = self.run_client(body)
+        client = self.print_job(pictures, 2)
         self.assertEqual(client.notices(), [(1, 1), (1, 2), (2, 1), (2, 2), (3, 1), (3, 2)])
         # Each page goes once with its copy count: three passes.
         pages = sim.wait_pages(3)
