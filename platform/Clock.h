@@ -22,6 +22,10 @@ public:
     static std::tm localNow();
     // Pins localNow() to t (seconds since the epoch); 0 returns to the real clock.
     static void setFixedNow(std::time_t t);
+    // Reads the local time zone once for the life of the process instead of looking at the zone
+    // file again for every timestamp (every log line). Call first thing in main, before any
+    // thread starts; a zone the user has set explicitly is left as it is.
+    static void pinLocalZone();
     // Timer-resolution requests of the page senders: nothing to do on this platform.
     static void beginHighResolution() {}
     static void endHighResolution() {}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/CrashReporter.h"
 #include "server/ClientOrigins.h"
 #include "server/DispatchTable.h"
@@ -55,6 +56,7 @@ int main(int argc, const char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--trust-origin") == 0) return trustOrigin(i + 1 < argc ? argv[i + 1] : nullptr);
     }
+    platform::Clock::pinLocalZone();
     ShutdownSignal::block();
     platform::CrashReporter::install(kCrashPrefix);
     LogCleanup(cQvPrinterService::kLogFolder).startThread();

@@ -49,4 +49,10 @@ std::tm Clock::localNow() {
 
 void Clock::setFixedNow(std::time_t t) { g_fixedNow = t; }
 
+void Clock::pinLocalZone() {
+    // With TZ unset, glibc checks /etc/localtime on every mktime(); named explicitly, the zone is
+    // read once. Same zone, same times.
+    ::setenv("TZ", ":/etc/localtime", 0);
+}
+
 }  // namespace platform

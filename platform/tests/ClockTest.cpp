@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 using platform::Clock;
 
 TEST(Clock, TimeScaleShortensProtocolWaits) {
@@ -23,4 +27,34 @@ TEST(Clock, TickIsSteadyAndFixedNowPinsTheDate) {
     EXPECT_EQ(Clock::localNow().tm_year + 1900, 2023);
     Clock::setFixedNow(0);
     EXPECT_GE(Clock::localNow().tm_year + 1900, 2024);
+}
+
+// Pinning the zone changes no local time, and a zone the user chose stays in force.
+TEST(Clock, PinnedZoneKeepsLocalTimes) {
+    const char* saved = std::getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    Clock::setFixedNow(1700000000);  // 22:13:20 UTC
+
+    ::unsetenv("TZ");
+    ::tzset();
+    const std::tm before = Clock::localNow();
+    Clock::pinLocalZone();
+    const std::tm after = Clock::localNow();
+    EXPECT_EQ(std::mktime(const_cast<std::tm*>(&after)), 1700000000);
+    EXPECT_EQ(before.tm_hour, after.tm_hour);
+    EXPECT_EQ(before.tm_min, after.tm_min);
+    EXPECT_EQ(before.tm_mday, after.tm_mday);
+
+    ::setenv("TZ", "UTC-3", 1);  // POSIX form: three hours east of UTC
+    Clock::pinLocalZone();
+    EXPECT_STREQ(std::getenv("TZ"), "UTC-3");
+    ::tzset();
+    EXPECT_EQ(Clock::localNow().tm_hour, 1);
+
+    Clock::setFixedNow(0);
+    if (saved)
+        ::setenv("TZ", savedZone.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,6 +36,12 @@ int BenchServer::freePort() {
 }
 
 double BenchServer::processCpuMs(pid_t pid) {
+    // The process's CPU clock counts in nanoseconds, threads that have ended included; /proc's
+    // figures come in clock ticks (10 ms), too coarse for a few milliseconds a page.
+    clockid_t clock{};
+    timespec t{};
+    if (::clock_getcpuclockid(pid, &clock) == 0 && ::clock_gettime(clock, &t) == 0)
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t close = stat.rfind(')');

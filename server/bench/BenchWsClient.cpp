@@ -46,9 +46,11 @@ bool BenchWsClient::connect(int port, int timeoutMs) {
     return head.rfind("HTTP/1.1 101", 0) == 0;
 }
 
-bool BenchWsClient::sendText(const std::string& text) {
+bool BenchWsClient::sendText(const std::string& text) { return sendFrame(0x1, text); }
+
+bool BenchWsClient::sendFrame(int opcode, const std::string& text) {
     std::string frame;
-    frame += char(0x81);
+    frame += char(0x80 | opcode);
     const uint8_t mask[4] = {0x12, 0x34, 0x56, 0x78};
     if (text.size() < 126) {
         frame += char(0x80 | text.size());
@@ -96,7 +98,13 @@ bool BenchWsClient::receive(std::string& text, int timeoutMs) {
         if (length && !readExact(payload.data(), length, timeoutMs)) return false;
         const int opcode = head[0] & 0x0F;
         if (opcode == 0x8) return false;
-        if (opcode == 0x9 || opcode == 0xA) continue;  // ping, pong
+        // The server hangs up on a client that leaves its pings unanswered (20 s), as a browser
+        // would not.
+        if (opcode == 0x9) {
+            if (!sendFrame(0xA, payload)) return false;
+            continue;
+        }
+        if (opcode == 0xA) continue;
         text += payload;
         if (head[0] & 0x80) return true;
     }

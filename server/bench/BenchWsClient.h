@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-// A small blocking WebSocket client over loopback for the benchmark: text frames only, masked
-// as a client must, fragments joined. Independent of the server's library.
+// A small blocking WebSocket client over loopback for the benchmark: text frames, masked as a
+// client must, fragments joined, pings answered while receiving. Independent of the server's library.
 class BenchWsClient {
 public:
     BenchWsClient() = default;
@@ -16,6 +16,7 @@ public:
     bool receive(std::string& text, int timeoutMs);
 
 private:
+    bool sendFrame(int opcode, const std::string& payload);
     bool readExact(void* out, size_t n, int timeoutMs);
     int m_fd = -1;
     std::string m_buffered;

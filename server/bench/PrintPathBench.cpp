@@ -1,17 +1,23 @@
 // The whole print path: a WebSocket client on loopback, the qvPrinter program, the printer
 // library, a pseudo-terminal and a simulated printer, for one label of three copies: on the first
 // and second generations (every copy sent), and on the third generation sent once with its copy count or
-// once per copy (a printer whose one-pass limit is below the label's rows). Host pacing and the
-// worker's settle wait are scaled away (QV_TIME_SCALE), the simulated printer prints a copy in
-// 1 ms, so the figures are the host's own cost. Reports pages per second, host CPU milliseconds
-// per page (server process plus this process, which runs the simulator), the page's bytes on
-// the wire and their transfer time at 230400 baud, and the time from sending "commitJob" to the
-// page's first byte at the printer. The first generation's page picture goes once as BMP and
-// once as PNG.
+// once per copy (a printer whose one-pass limit is below the label's rows). The simulated printer
+// prints a copy in 1 ms. Reports pages per second, host CPU milliseconds per page (the server
+// process, and this process, which runs the simulator and the client), the page's bytes on the
+// wire and their transfer time at 230400 baud, and the time from sending "commitJob" to the
+// page's first byte at the printer.
 //
-// The scaled clock also runs the server's 500 ms progress poll a thousand times as often, a cost
-// no real page carries: the idle cost of that polling is measured before the pages and taken off
-// (the raw figure is reported too).
+// The first generation's page, once as BMP and once as PNG, runs on the real clock: its CPU per
+// page is the figure set against the wire time. A scaled clock (QV_TIME_SCALE) shortens every
+// wait at once, and the 1 ms floor of a scaled wait turns the 500 ms progress poll into one a
+// millisecond, each a serial exchange: tens of polls a page instead of about two, which
+// outweighed the page itself, and taking their idle cost off left the difference of two noisy
+// figures. On the real clock the page carries the polls and connection ticks a real page carries
+// (its time at the printer, the answers' waits, the worker's 700 ms settle); the price is about
+// two seconds of wall time a page, so these run a fixed few pages. The server's CPU is read from
+// its process CPU clock (nanoseconds), not /proc's 10 ms ticks.
+// The other generations run scaled for throughput; their idle polling cost is measured before
+// the pages and taken off (the raw figure is reported too).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -131,6 +137,7 @@ struct Profile {
     uint8_t protocol;
     uint16_t pageRowLimit;  // third generation: the longest page sent once with its copy count
     int com;
+    const char* timeScale;  // the server's QV_TIME_SCALE
 };
 
 constexpr int kCopies = 3;
@@ -151,14 +158,14 @@ struct PrintPath {
         return s;
     }
 
-    explicit PrintPath(const Profile& profile) : sim(simProfile(profile)) {
+    explicit PrintPath(const Profile& profile) : sim(simProfile(profile)), realClock(std::string(profile.timeScale) == "1") {
         portMap += "." + std::to_string(profile.com);
         if (!sim.start(profile.com, portMap.string())) {
             error = "simulator did not start";
             return;
         }
         server = std::make_unique<BenchServer>(std::vector<std::pair<std::string, std::string>>{
-            {"QV_PORT_MAP", portMap.string()}, {"QV_TIME_SCALE", "0.001"}});
+            {"QV_PORT_MAP", portMap.string()}, {"QV_TIME_SCALE", profile.timeScale}});
         if (!ws.connect(server->port(), 20000)) {
             error = "no WebSocket connection to qvPrinter";
             return;
@@ -179,7 +186,8 @@ struct PrintPath {
         if (!ws.sendText(request)) return {};
         return await(until);
     }
-    double hostCpuMs() const { return BenchServer::processCpuMs(server->pid()) + selfCpuMs(); }
+    double serverCpuMs() const { return BenchServer::processCpuMs(server->pid()); }
+    double hostCpuMs() const { return serverCpuMs() + selfCpuMs(); }
     // Host CPU per second of wall time with a job started and no page, and the commands the
     // printer hears meanwhile (the polls' queries).
     void measureIdle() {
@@ -187,15 +195,19 @@ struct PrintPath {
         idleMeasured = true;
         const uint64_t from = platform::Clock::tickMs();
         const double cpu = hostCpuMs();
+        const double server = serverCpuMs();
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         idleCpuMsPerS = (hostCpuMs() - cpu) / seconds;
+        serverIdleCpuMsPerS = (serverCpuMs() - server) / seconds;
         for (const auto& f : sim.frames())
             if (f.atMs >= from) idleCommands.insert(f.command);
     }
+    const bool realClock;
     bool idleMeasured = false;
     double idleCpuMsPerS = 0;
+    double serverIdleCpuMsPerS = 0;
     std::set<uint8_t> idleCommands;
 
     std::string await(const std::string& until) {
@@ -235,7 +247,8 @@ void printPages(benchmark::State& state, PrintPath& path, const std::string& pic
     const std::string lastCopy = "\"onPrintPageCompleted\":" + std::to_string(kCopies);
     path.measureIdle();
     const size_t bytesBefore = wireBytes(path.sim);
-    const double cpuBefore = path.hostCpuMs();
+    const double serverBefore = path.serverCpuMs();
+    const double selfBefore = selfCpuMs();
     const auto wallBefore = std::chrono::steady_clock::now();
     std::vector<uint64_t> sentAt;
     int64_t pages = 0;
@@ -249,7 +262,8 @@ void printPages(benchmark::State& state, PrintPath& path, const std::string& pic
         ++pages;
     }
     const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    const double cpuMs = path.hostCpuMs() - cpuBefore;
+    const double serverMs = path.serverCpuMs() - serverBefore;
+    const double selfMs = selfCpuMs() - selfBefore;
     path.ask("{\"apiName\":\"endJob\",\"parameter\":{}}", "endJob");
     if (pages == 0) return;
     // The first frame after each commit that is not one of the polls' queries.
@@ -267,41 +281,50 @@ void printPages(benchmark::State& state, PrintPath& path, const std::string& pic
     }
     const double bytesPerPage = double(wireBytes(path.sim) - bytesBefore) / double(pages);
     state.counters["copies_per_page"] = kCopies;
-    const double rawPerPage = cpuMs / double(pages);
     state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
-    state.counters["host_cpu_ms_per_page_raw"] = rawPerPage;
-    state.counters["host_cpu_ms_per_page"] = std::max(0.0, rawPerPage - path.idleCpuMsPerS * wallS / double(pages));
-    state.counters["idle_cpu_ms_per_s"] = path.idleCpuMsPerS;
+    if (path.realClock) {
+        state.counters["server_cpu_ms_per_page"] = serverMs / double(pages);
+        state.counters["sim_client_cpu_ms_per_page"] = selfMs / double(pages);
+        // The server's own background (connection ticks, progress polls) with a job started and
+        // no page: a share of every page, as long as the page lasts.
+        state.counters["server_idle_cpu_ms_per_s"] = path.serverIdleCpuMsPerS;
+    } else {
+        const double rawPerPage = (serverMs + selfMs) / double(pages);
+        state.counters["host_cpu_ms_per_page_raw"] = rawPerPage;
+        state.counters["host_cpu_ms_per_page"] = std::max(0.0, rawPerPage - path.idleCpuMsPerS * wallS / double(pages));
+        state.counters["idle_cpu_ms_per_s"] = path.idleCpuMsPerS;
+    }
     state.counters["wire_bytes_per_page"] = bytesPerPage;
     state.counters["wire_ms_at_230400"] = bytesPerPage * kBitsPerByte / kBaud * 1000.0;
     if (timed > 0) state.counters["first_byte_ms"] = firstByteMs / timed;
 }
 
-// The first generation: every copy goes over the wire.
+// The first generation on the real clock: every copy goes over the wire.
+constexpr int kRealClockPages = 8;
 void BM_PrintPagePath(benchmark::State& state, const std::string& picture) {
-    static PrintPath path({"K6T", 1, 0, 7});
+    static PrintPath path({"K6T", 1, 0, 7, "1"});
     printPages(state, path, picture);
 }
-BENCHMARK_CAPTURE(BM_PrintPagePath, BMP, labelBmp())->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_PrintPagePath, PNG, labelPng())->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_PrintPagePath, BMP, labelBmp())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRealClockPages);
+BENCHMARK_CAPTURE(BM_PrintPagePath, PNG, labelPng())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRealClockPages);
 
 // The second generation: every copy goes over the wire, each confirmed by the page counter.
 void BM_SecondGeneration(benchmark::State& state) {
-    static PrintPath path({"K6T", 2, 0, 10});
+    static PrintPath path({"K6T", 2, 0, 10, "0.001"});
     printPages(state, path, labelBmp());
 }
 BENCHMARK(BM_SecondGeneration)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The third generation, the label within the printer's one-pass limit: sent once.
 void BM_ThirdGenerationOnePass(benchmark::State& state) {
-    static PrintPath path({"K40", 3, 1000, 8});
+    static PrintPath path({"K40", 3, 1000, 8, "0.001"});
     printPages(state, path, labelBmp());
 }
 BENCHMARK(BM_ThirdGenerationOnePass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The third generation, the label beyond the printer's one-pass limit: sent once per copy.
 void BM_ThirdGenerationPassPerCopy(benchmark::State& state) {
-    static PrintPath path({"K40", 3, 100, 9});
+    static PrintPath path({"K40", 3, 100, 9, "0.001"});
     printPages(state, path, labelBmp());
 }
 BENCHMARK(BM_ThirdGenerationPassPerCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -311,17 +334,20 @@ BENCHMARK(BM_ThirdGenerationPassPerCopy)->Unit(benchmark::kMillisecond)->UseReal
 int main(int argc, char** argv) {
     RatioReporter reporter;
     RatioReporter::run(reporter, &argc, argv);
-    std::string line = "host CPU per page against its wire time at 230400 baud:";
+    // The goal: the server's CPU per page at most 2% of the page's time on the wire.
+    std::string line = "host CPU per page against its wire time at 230400 baud, real clock (goal 2%):";
     for (const char* format : {"BMP", "PNG"}) {
-        const std::string name = std::string("BM_PrintPagePath/") + format + "/min_time:2.000/real_time";
-        const double cpu = reporter.value(name, "host_cpu_ms_per_page");
-        const double raw = reporter.value(name, "host_cpu_ms_per_page_raw");
+        const std::string name = std::string("BM_PrintPagePath/") + format + "/iterations:" +
+                                 std::to_string(kRealClockPages) + "/real_time";
+        const double server = reporter.value(name, "server_cpu_ms_per_page");
+        const double peers = reporter.value(name, "sim_client_cpu_ms_per_page");
         const double wire = reporter.value(name, "wire_ms_at_230400");
         const double first = reporter.value(name, "first_byte_ms");
-        char part[200];
+        char part[240];
         if (wire > 0)
-            std::snprintf(part, sizeof part, " %s %.2f ms = %.1f%% of %.1f ms (%.1f%% with the scaled polling), first byte %.0f ms;",
-                          format, cpu, 100.0 * cpu / wire, wire, 100.0 * raw / wire, first);
+            std::snprintf(part, sizeof part,
+                          " %s server %.2f ms = %.2f%% of %.1f ms (%.2f%% with the simulator and client), first byte %.0f ms;",
+                          format, server, 100.0 * server / wire, wire, 100.0 * (server + peers) / wire, first);
         else
             std::snprintf(part, sizeof part, " %s n/a;", format);
         line += part;
