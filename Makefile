@@ -2,6 +2,10 @@
 # Each tree is built quietly (warnings and errors only) and sums itself up in one line.
 JOBS ?= $(shell nproc)
 export JOBS
+# How many real-time tests (simulator or live-server peers, mostly waiting) run side by side;
+# fewer in the sanitizer tree, whose tests need about twice the processor time.
+LANES ?= 3
+SANITIZER_LANES ?= 2
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -24,15 +28,15 @@ fuzz: deps
 	@scripts/run-fuzzers $(FUZZ_BUILD)
 
 test-fast: build
-	@scripts/run-tests $(BUILD) plain 300
+	@scripts/run-tests $(BUILD) plain 300 $(LANES)
 
 # The tests also drive a headless browser: installed here only.
 deps-browser:
 	@scripts/install-deps --browser
 
 test: deps-browser build build-asan
-	@scripts/run-tests $(BUILD) plain 300
-	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_BUILD) sanitizer 600
+	@scripts/run-tests $(BUILD) plain 300 $(LANES)
+	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_BUILD) sanitizer 600 $(SANITIZER_LANES)
 	@$(MAKE) --no-print-directory fuzz
 
 run: build

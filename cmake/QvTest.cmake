@@ -1,16 +1,22 @@
 # qv_add_test(name [TIMED] SOURCES ... LIBS ...): one GoogleTest program, registered with CTest.
 # TIMED: its tests talk to a peer in real time (a pseudo-terminal printer, a live server) with
-# short time-outs; ctest runs such tests one at a time so a busy machine cannot starve them.
+# short time-outs. They carry the label "realtime": scripts/run-tests runs them after the others,
+# a few side by side (they mostly wait on their peer), so busy compiling-style tests never starve
+# them. Run them by hand the same way: `ctest -L realtime -j 3`.
 function(qv_add_test name)
   cmake_parse_arguments(T "TIMED" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # Test code gains nothing from optimisation or full debug records, and it is most of the build:
+  # compiled plainly, with line tables only (enough for failure traces). The code under test keeps
+  # its tree's flags.
+  target_compile_options(${name} PRIVATE -O0 -g1)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # LSAN_OPTIONS: the font libraries' process-long caches are not leaks (cmake/lsan.supp).
   set(props ENVIRONMENT "QV_BIN_DIR=${QV_OUT}"
             ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
   if(T_TIMED)
-    list(APPEND props RESOURCE_LOCK realtime)
+    list(APPEND props LABELS realtime)
   endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props})

@@ -109,18 +109,23 @@ SimDialect::Answer SimGen2Dialect::pageEnd(SimFirmware& fw, const SimFrame& f) {
     return reply ? Answer::with(*reply) : Answer::silent();
 }
 
-void SimGen2Dialect::countCopies(SimFirmware& fw) {
+void SimGen2Dialect::countCopies(SimFirmware& fw, int step) {
     const SimProfile& p = fw.profile();
     m_pageCopies = 0;
     if (m_copies == 0) {
         if (!p.counterStuck) m_counter = (m_counter + 1) & 0xFFFF;
         return;
     }
+    m_step = std::max(step, 1);
     m_copiesDue = m_copies;
-    m_nextCopyMs = platform::Clock::tickMs() + platform::Clock::scaled(p.copyIntervalMs);
+    m_nextCopyMs = platform::Clock::tickMs() + stepMs(p);
 }
 
-void SimGen2Dialect::cancelCopies() { m_copiesDue = std::min(m_copiesDue, 1); }
+uint32_t SimGen2Dialect::stepMs(const SimProfile& p) const {
+    return platform::Clock::scaled(p.copyIntervalMs * static_cast<uint32_t>(m_step));
+}
+
+void SimGen2Dialect::cancelCopies() { m_copiesDue = std::min(m_copiesDue, m_step); }
 
 void SimGen2Dialect::tick(SimFirmware& fw, uint64_t nowMs, std::vector<Bytes>&) {
     const SimProfile& p = fw.profile();
@@ -129,12 +134,14 @@ void SimGen2Dialect::tick(SimFirmware& fw, uint64_t nowMs, std::vector<Bytes>&) 
         m_copiesDue = 0;
         return;
     }
-    // One copy a tick at most, the next a whole interval later: a late tick never shows the
-    // host two copies at once.
-    --m_copiesDue;
-    ++m_pageCopies;
-    m_counter = (m_counter + 1) & 0xFFFF;
-    m_nextCopyMs = nowMs + platform::Clock::scaled(p.copyIntervalMs);
+    // One step a tick at most, the next a whole step later: a late tick never shows the host
+    // more copies at once than a step.
+    int n = std::min(m_step, m_copiesDue);
+    if (p.stallAfterCopies > 0) n = std::min(n, p.stallAfterCopies - m_pageCopies);
+    m_copiesDue -= n;
+    m_pageCopies += n;
+    m_counter = (m_counter + n) & 0xFFFF;
+    m_nextCopyMs = nowMs + stepMs(p);
 }
 
 SimDialect::Answer SimGen2Dialect::pageCounter(const SimFrame& f) {

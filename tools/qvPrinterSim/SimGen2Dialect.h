@@ -12,7 +12,9 @@ namespace qvsim {
 // A page that came with a copy count (0x15) is printed that many times by the printer itself:
 // after its page end the counter rises once per copy, every copyIntervalMs (through the clock
 // seam), up to stallAfterCopies of them; a cancel (0xDA 01) lets the copy under way finish and
-// no other. A page without a copy count is one copy, counted at its page end.
+// no other. A page without a copy count is one copy, counted at its page end. A model whose
+// printer shows its copies in steps (countCopies' step) raises the counter by a step every step
+// intervals, and a cancel lets the step under way finish.
 class SimGen2Dialect : public SimDialect {
 public:
     Answer handle(SimFirmware& fw, const SimFrame& frame) override;
@@ -26,10 +28,13 @@ protected:
     Answer status(SimFirmware& fw, const SimFrame& f);
     Answer basicInfo(SimFirmware& fw, const SimFrame& f);
     Answer setting(SimFirmware& fw, const SimFrame& f);
-    // A page has ended: its copies are counted, at once or as they are printed.
-    void countCopies(SimFirmware& fw);
-    // The copy under way is finished and counted; no further copy is printed.
+    // A page has ended: its copies are counted, at once or as they are printed, `step` of them
+    // at a time.
+    void countCopies(SimFirmware& fw, int step = 1);
+    // The copy (or step) under way is finished and counted; no further copy is printed.
     void cancelCopies();
+    // The time between two steps of the counter (through the clock seam).
+    uint32_t stepMs(const SimProfile& p) const;
 
     int m_width = 0;     // dots, from the page size
     int m_counter = 0;   // copies printed since the print start
@@ -37,6 +42,7 @@ protected:
     int m_copies = 0;    // the copy count of the page under way (0x15); 0: none given
     int m_copiesDue = 0;  // copies of ended pages still to be printed
     int m_pageCopies = 0;  // copies of the last page counted so far
+    int m_step = 1;        // copies the counter shows at once
     uint64_t m_nextCopyMs = 0;
 };
 

@@ -1,9 +1,8 @@
 #include "tools/qvPrinterSim/SimK52Dialect.h"
 
-#include <bit>
-
 #include "platform/Clock.h"
 #include "tools/qvPrinterSim/SimConsumables.h"
+#include "tools/qvPrinterSim/SimK52Page.h"
 
 namespace qvsim {
 namespace {
@@ -15,29 +14,14 @@ bool upToFive(uint8_t v) { return v <= 5; }
 
 int be16(const Bytes& d, size_t at) { return d[at] << 8 | d[at + 1]; }
 
-std::string hexText(const Bytes& b) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    for (uint8_t v : b) {
-        s += kDigits[v >> 4];
-        s += kDigits[v & 15];
-    }
-    return s;
-}
-
 }  // namespace
 
 SimDialect::Answer SimK52Dialect::bitmapRow(SimFirmware& fw, const SimFrame& f) {
     SimK40Dialect::handle(fw, f);  // the row's length against the page width
     if (f.data.size() < 6) return Answer::pass();
+    k52page::checkDotCount(fw, f);
     const int row = be16(f.data, 0);
-    const uint32_t dots = uint32_t(f.data[2]) << 16 | f.data[3] << 8 | f.data[4];
     const Bytes bytes(f.data.begin() + 6, f.data.end());
-    uint32_t set = 0;
-    for (uint8_t b : bytes) set += std::popcount(b);
-    if (dots != set)
-        fw.problem("bitmap row at row " + std::to_string(row) + ": dot count " + std::to_string(dots) + ", row has " +
-                   std::to_string(set));
     if (!fw.storeRows("bitmap row", row, f.data[5], &bytes)) return Answer::silent();
     const int end = row + f.data[5];
     if (end % SimFirmware::kWindowRows == 0 && !fw.profile().pauseOnlyWhenAsked)
@@ -46,14 +30,7 @@ SimDialect::Answer SimK52Dialect::bitmapRow(SimFirmware& fw, const SimFrame& f) 
 }
 
 SimDialect::Answer SimK52Dialect::pageEnd(SimFirmware& fw, const SimFrame& f) {
-    auto page = fw.closePage();
-    if (!page) {
-        fw.problem("page end outside a page");
-        return Answer::with(SimFirmware::acknowledge(f.command));
-    }
-    page->copies = m_copies;
-    page->epc = hexText(m_epc);
-    fw.addPage(std::move(*page));
+    if (!k52page::keep(fw, m_copies, m_epc)) return Answer::with(SimFirmware::acknowledge(f.command));
     const auto& p = fw.profile();
     const auto form = SimCopyReports::parseForm(p.reportForm).value_or(SimCopyReports::Form::Single);
     m_reports.begin(m_copies, m_epc, form, platform::Clock::scaled(p.copyIntervalMs), platform::Clock::tickMs());

@@ -1,9 +1,7 @@
 #include "tools/qvPrinterSim/SimK52V2Dialect.h"
 
-#include <bit>
-
-#include "platform/Clock.h"
 #include "tools/qvPrinterSim/SimConsumables.h"
+#include "tools/qvPrinterSim/SimK52Page.h"
 
 namespace qvsim {
 namespace {
@@ -16,16 +14,6 @@ bool oneOrTwo(uint8_t v) { return v == 1 || v == 2; }
 int be16(const Bytes& d, size_t at) { return d[at] << 8 | d[at + 1]; }
 
 SimFirmware::Reply answered(uint8_t code) { return {SimFrame::build(code, {1}), SimFrame::build(code, {0})}; }
-
-std::string hexText(const Bytes& b) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    for (uint8_t v : b) {
-        s += kDigits[v >> 4];
-        s += kDigits[v & 15];
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -46,12 +34,7 @@ SimDialect::Answer SimK52V2Dialect::rows(SimFirmware& fw, const SimFrame& f) {
     Bytes bytes;
     if (bitmap) {
         bytes.assign(f.data.begin() + 6, f.data.end());
-        const uint32_t dots = uint32_t(f.data[2]) << 16 | f.data[3] << 8 | f.data[4];
-        uint32_t set = 0;
-        for (uint8_t b : bytes) set += std::popcount(b);
-        if (dots != set)
-            fw.problem("bitmap row at row " + std::to_string(row) + ": dot count " + std::to_string(dots) +
-                       ", row has " + std::to_string(set));
+        k52page::checkDotCount(fw, f);
     }
     if (!fw.storeRows(bitmap ? "bitmap row" : "blank run", row, count, bitmap ? &bytes : nullptr))
         return Answer::silent();
@@ -63,46 +46,21 @@ SimDialect::Answer SimK52V2Dialect::rows(SimFirmware& fw, const SimFrame& f) {
 }
 
 SimDialect::Answer SimK52V2Dialect::pageEnd(SimFirmware& fw, const SimFrame& f) {
-    auto page = fw.closePage();
-    if (!page) {
-        fw.problem("page end outside a page");
-        return Answer::with(SimFirmware::acknowledge(f.command));
-    }
-    page->copies = m_copies;
-    page->epc = hexText(m_epc);
-    fw.addPage(std::move(*page));
-    const auto& p = fw.profile();
-    const auto form = SimCopyReports::parseForm(p.reportForm).value_or(SimCopyReports::Form::Single);
-    m_reports.begin(m_copies, {}, form, platform::Clock::scaled(p.copyIntervalMs), platform::Clock::tickMs());
+    if (!k52page::keep(fw, m_copies, m_epc)) return Answer::with(SimFirmware::acknowledge(f.command));
+    // A copy count of 0 prints nothing; the "pair" form shows the copies two at a time.
+    if (m_copies > 0) countCopies(fw, fw.profile().reportForm == "pair" ? 2 : 1);
     return Answer::with(SimFirmware::acknowledge(f.command));
-}
-
-void SimK52V2Dialect::tick(SimFirmware& fw, uint64_t nowMs, std::vector<Bytes>& out) {
-    (void)out;  // this generation's printer reports its copies only on its page counter
-    std::vector<Bytes> reports;
-    m_reports.tick(nowMs, reports);
-    // Each copy report due now is one copy printed ("pair": two at once).
-    int printed = 0;
-    for (const Bytes& b : reports)
-        for (size_t i = 0; i + 2 < b.size(); ++i)
-            if (b[i] == 0x55 && b[i + 1] == 0x55 && b[i + 2] == SimCopyReports::kReport) ++printed;
-    if (!fw.profile().counterStuck) m_counter = (m_counter + printed) & 0xFFFF;
 }
 
 SimDialect::Answer SimK52V2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     if (f.block) return Answer::pass();
     switch (f.command) {
-    case 0x01:
-        m_counter = 0;
-        return SimGen2Dialect::handle(fw, f);
-    case 0x03:
-        m_copies = 1;
+    case 0x03: {
+        const Answer a = SimGen2Dialect::handle(fw, f);
+        m_copies = 1;  // a page without a copy count is printed once, like any other copy
         m_epc.clear();
-        return SimGen2Dialect::handle(fw, f);
-    case 0x15:
-        if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
-        m_copies = be16(f.data, 0);
-        return Answer::with(answered(0x25));
+        return a;
+    }
     case 0x70:
         m_epc = f.data;
         return Answer::with({SimFrame::build(0x71, {1}), SimFrame::build(0x71, {0})});
@@ -111,12 +69,8 @@ SimDialect::Answer SimK52V2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
         return rows(fw, f);
     case 0xE3:
         return pageEnd(fw, f);
-    case 0xA3:
-        if (f.data != Bytes{0x01}) return Answer::with(SimFirmware::noSupport(f.command));
-        return Answer::with(
-            {SimFrame::build(0xB3, {static_cast<uint8_t>(m_counter >> 8), static_cast<uint8_t>(m_counter), 0, 0}), {}});
     case 0xDA:
-        if (!fw.profile().cancelIgnored) m_reports.cancel();
+        if (!fw.profile().cancelIgnored) cancelCopies();
         return Answer::silent();
     case 0x21: return setting(fw, f, &SimProfile::density, density);
     case 0x23: return setting(fw, f, &SimProfile::labelType, labelType);

@@ -1,5 +1,4 @@
 #pragma once
-#include "tools/qvPrinterSim/SimCopyReports.h"
 #include "tools/qvPrinterSim/SimGen2Dialect.h"
 
 namespace qvsim {
@@ -11,24 +10,19 @@ namespace qvsim {
 // Its page job: the page goes out once with its copy count (0x15) and, on the RFID models, its
 // EPC (0x70, answered 0x71 [1]); a bitmap row carries the row's whole dot count; the printer
 // answers with its pause answer at 200-row marks and at the page's last run. After a page end the
-// page counter (0xA3) rises once per copy every copy interval (SimCopyReports' schedule; the
-// "pair" form raises it by two every other interval), and a
-// cancel (0xDA, no answer) lets the copy under way be counted and no later one; a print start
-// sets the counter back to 0. Each page is kept once, with its copy count and EPC.
+// generation's page counter (0xA3) counts the copies (the "pair" report form raises it by two
+// every other interval), and a cancel (0xDA, no answer) lets the copy under way be counted and no
+// later one. Each page is kept once, with its copy count and EPC.
 class SimK52V2Dialect : public SimGen2Dialect {
 public:
     Answer handle(SimFirmware& fw, const SimFrame& frame) override;
-    void tick(SimFirmware& fw, uint64_t nowMs, std::vector<Bytes>& out) override;
 
 private:
     Answer rows(SimFirmware& fw, const SimFrame& f);
     Answer pageEnd(SimFirmware& fw, const SimFrame& f);
     Answer setting(SimFirmware& fw, const SimFrame& f, uint8_t SimProfile::*field, bool (*takes)(uint8_t));
 
-    int m_copies = 1;
     Bytes m_epc;
-    int m_counter = 0;  // copies printed since the print start
-    SimCopyReports m_reports;
 };
 
 }  // namespace qvsim

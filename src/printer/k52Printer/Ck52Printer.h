@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "src/printer/CopyCountWait.h"
 #include "src/printer/k40Printer/Ck40Printer.h"
 
 // The K52, K52U, W615 and W615U label printers (device type 8, 11.81 dots per mm) on the
@@ -76,8 +77,9 @@ public:
     int32_t commitJob(int32_t printPage, int32_t printQuantity, std::string epc) override;
     // Print end under m_printMutex; false (state kept) when the printer refuses it.
     bool endJob() override;
-    // Request threads. With copies printing: cancel (0xDA), then waits up to 7 s for the
-    // committing thread to collect the copies still under way; print end in any case. True.
+    // Request threads. With copies awaited (state 2): cancel (0xDA), then, while the committing
+    // thread still counts, up to 7 s for it to collect the copies under way; print end in any
+    // case. True.
     bool stopPrint() override;
     bool pausePrint() override;  // a pause ends the print: stopPrint
 
@@ -112,6 +114,8 @@ protected:
     std::mutex m_printMutex;
     std::mutex m_stopMutex;
     std::condition_variable m_stopCondition;
+    // The stop waits on it only while the committing thread counts a page's copies.
+    CopyCountWait m_countWait{m_stopMutex, m_stopCondition};
     // Report bytes not handled yet, across the polls of a page (the committing thread only).
     std::vector<uint8_t> m_reportBuffer;
 };

@@ -1,18 +1,16 @@
 // The K52 family's page job: each page goes out once with the printer's copy count, the printer
 // reports every copy it prints, and a stop lets the copies under way be counted.
 #include <algorithm>
-#include <cctype>
-#include <chrono>
 #include <stdexcept>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/EpcExchange.h"
 #include "src/printer/FrameSplitter.h"
 #include "src/printer/HexText.h"
 #include "src/printer/PrintDataEncoder.h"
 #include "src/printer/k52Printer/Ck52Printer.h"
-#include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -28,12 +26,8 @@ constexpr size_t kPollReadSize = 56;
 constexpr int kMinIdlePolls = 120;
 constexpr uint32_t kStopWaitMs = 7000;
 constexpr int kCopyCountTimeoutMs = 50;
-// The printer answers the EPC once the tag is written; USB serial bridges alone take longer
-// than a couple of milliseconds to bring any answer.
-constexpr int kEpcTimeoutMs = 50;
 constexpr int kCancelTimeoutMs = 50;
 constexpr size_t kReportDataMax = 32;  // reports, error and reset frames are short
-constexpr size_t kEpcTextMax = 2 * (cPrinter::kMaxFrameSize - 8);  // data bytes a frame holds
 constexpr uint8_t kErrorReport = 0xDB;
 constexpr uint8_t kResetReport = 0xC6;
 constexpr size_t kEpcReportLength = 14;
@@ -90,6 +84,7 @@ int32_t Ck52Printer::commitJob(int32_t printPage, int32_t printQuantity, std::st
         return 0;
     }
     if (!sendRows()) return 0;
+    m_countWait.begin();
     m_jobState.exchange(kAwaitingCopies);
     printLock.unlock();
 
@@ -97,10 +92,11 @@ int32_t Ck52Printer::commitJob(int32_t printPage, int32_t printQuantity, std::st
     if (m_jobState.load() == kCancelling) {
         // A stop came: the copies the printer still finishes are counted before it is told.
         count = waitPrintProgress(printPage, printQuantity, true, count);
-        std::lock_guard<std::mutex> lk(m_stopMutex);
         m_jobState.exchange(kIdle);
-        m_stopCondition.notify_one();
     }
+    // A wait that ended without every copy leaves state 2 behind: a later stop still cancels
+    // the rest, without waiting for this thread.
+    m_countWait.end();
     return count;
 }
 
@@ -171,44 +167,7 @@ bool Ck52Printer::qvSetPrintCount(int count) {
 }
 
 bool Ck52Printer::qvWriteEpc(const std::string& epc) {
-    QV_LOG_INFO << "写入EPC" << epc;
-    if (epc.size() % 4 != 0 || epc.size() > kEpcTextMax) {
-        QV_LOG_INFO << "EPC码不是4的倍数";
-        setPrintLastError(false, 6, "EPC code error!");
-        return false;
-    }
-    if (!std::all_of(epc.begin(), epc.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
-        QV_LOG_INFO << "EPC码非16进制字符串";
-        setPrintLastError(false, 6, "EPC code error!");
-        return false;
-    }
-    std::vector<uint8_t> bytes(epc.size() / 2);
-    hexToBytes(epc.c_str(), bytes.data(), static_cast<int>(epc.size()));
-    unsigned char reply[kReplySize] = {};
-    const int r = qvPrintSendCommand(frameOf(0x70, bytes), reply, kReadSize, kEpcTimeoutMs);
-    switch (r) {
-    case kSendRefused:
-        return false;
-    case kSendPortFailed:
-        QV_LOG_INFO << "断开连接";
-        setPrintLastError(false, 20, "rfid disconnect!");
-        return false;
-    case kSendNoFrame:
-        QV_LOG_INFO << "超时";
-        setPrintLastError(false, 20, "rfid timeout!");
-        return false;
-    case kSendNoSupport:
-        QV_LOG_INFO << "不支持";
-        setPrintLastError(false, 20, "rfid no support!");
-        return false;
-    default:
-        if (reply[2] == 0x71 && reply[4] == 0) {
-            QV_LOG_INFO << "拒绝";
-            setPrintLastError(false, 20, "rfid refuse!");
-            return false;
-        }
-        return true;
-    }
+    return EpcExchange::write(*this, epc, {"rfid timeout!", nullptr});
 }
 
 void Ck52Printer::qvSetCanclePrint() {
@@ -240,9 +199,7 @@ bool Ck52Printer::stopPrint() {
     int printing = kAwaitingCopies;
     if (m_jobState.compare_exchange_strong(printing, kCancelling)) {
         qvSetCanclePrint();
-        std::unique_lock<std::mutex> lk(m_stopMutex);
-        m_stopCondition.wait_for(lk, std::chrono::milliseconds(Clock::scaled(kStopWaitMs)),
-                                 [this] { return m_jobState.load() == kIdle; });
+        m_countWait.waitForEnd(Clock::scaled(kStopWaitMs));
     }
     m_jobState.exchange(kCancelling);
     terminalPrint();
@@ -264,13 +221,8 @@ int Ck52Printer::waitPrintProgress(int printPage, int copies, bool ignoreCancel,
         try {
             // One poll holds the port alone; a query or a stop gets in between two polls, and a
             // report it reads comes back through the inbox.
-            const auto exchange = exchangeLock();
-            takeUnaskedReports(m_reportBuffer);
-            const auto port = this->port();
-            if (!port) throw std::runtime_error("printer disconnect!");
-            port->setTimeout(serial::Timeout::command(Clock::scaled(kPollReadTimeoutMs)));
-            const std::string got = port->read(kPollReadSize);
-            m_reportBuffer.insert(m_reportBuffer.end(), got.begin(), got.end());
+            if (!readUnaskedReports(m_reportBuffer, kPollReadSize, Clock::scaled(kPollReadTimeoutMs)))
+                throw std::runtime_error("printer disconnect!");
         } catch (const std::exception& e) {
             Console::line(e.what());
             setPrintLastError(false, 23, "read pageNumber error!");

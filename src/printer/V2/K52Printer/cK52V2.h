@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "src/printer/CopyCountWait.h"
 #include "src/printer/V2/cPrinterV2.h"
 
 // The K52, K52U, W615 and W615U label printers (device type 8, 11.81 dots per mm) on the second
@@ -33,8 +34,9 @@ public:
     // A new connection reads the connection information; an open port whose handshake succeeds
     // is taken as it is.
     bool connectPrinter(std::string name, int comPort) override;
-    // Request threads. stopPrint: with copies being counted, cancel (0xDA), then up to 7 s for the
-    // committing thread to count the copies under way; print end in any case. Always true.
+    // Request threads. stopPrint: with copies awaited (state 2), cancel (0xDA), then, while the
+    // committing thread still counts, up to 7 s for it to count the copies under way; print end in
+    // any case. Always true.
     bool stopPrint() override;
     // stopPrint, then the paused state: the next page goes without a print start. True.
     bool pausePrint() override;
@@ -90,8 +92,9 @@ private:
     // The rows; false when one failed without a resend row.
     bool sendRows();
     void copyCounted(int count, int printPage);
-    // The count of a page is over: state 0, and a stop that waits for it is woken.
-    void countEnded();
+    // The copies of the page just sent, as commitJob returns them; state 0 after a failure or a
+    // stop's count.
+    int countCopies(int printPage, int copies);
 
     // m_pictureCount holds the page counter's last value (0 right after the print start); until
     // then each new value counts as one copy.
@@ -99,4 +102,6 @@ private:
     std::mutex m_printMutex;
     std::mutex m_cancelMutex;
     std::condition_variable m_cancelCondition;
+    // The stop waits on it only while the committing thread counts a page's copies.
+    CopyCountWait m_countWait{m_cancelMutex, m_cancelCondition};
 };

@@ -2,12 +2,10 @@
 // printer's copy count, the printer counts the copies on its page counter, and a stop cancels the
 // copies not yet begun and lets the one under way be counted.
 #include <algorithm>
-#include <cctype>
-#include <chrono>
 
 #include "platform/Clock.h"
 #include "src/control/LastError.h"
-#include "src/printer/HexText.h"
+#include "src/printer/EpcExchange.h"
 #include "src/printer/PrintDataEncoder.h"
 #include "src/printer/V2/K52Printer/cK52V2.h"
 #include "src/printer/V2/V2CommandRows.h"
@@ -25,10 +23,6 @@ constexpr int kPageNumberSeconds = 30;
 // within this wait has stopped.
 constexpr int kStopCountSeconds = 2;
 constexpr uint32_t kStopWaitMs = 7000;
-// The printer answers the EPC once the tag is written: longer than a plain command takes.
-constexpr int kEpcTimeoutMs = 50;
-constexpr size_t kEpcTextMax = 2 * (cPrinter::kMaxFrameSize - 8);  // data bytes a frame holds
-constexpr uint8_t kEpcAnswer = 0x71;
 
 using Retry = cPrinterV2::RetryCommand;
 
@@ -56,10 +50,6 @@ void pace(int ms) {
     Clock::beginHighResolution();
     Clock::sleepMs(static_cast<uint32_t>(ms));
     Clock::endHighResolution();
-}
-
-bool isHexText(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 }  // namespace
@@ -100,28 +90,29 @@ int32_t cK52V2::commitJob(int32_t printPage, int32_t printQuantity, std::string 
         QV_LOG_ERROR << "terminal page print error!";
         return 0;
     }
+    m_countWait.begin();
     m_jobState.exchange(kAwaitingCopies);
     printLock.unlock();
 
-    int n = waitPrintProgress(true, printPage, printQuantity, false, 0);
-    if (n <= 0 && LastError::code() != 0) {
-        setPrintLastError(false, LastError::code(), LastError::text());
-        countEnded();
-        return n;
-    }
-    if (m_jobState.load() == kCancelling) {
-        n = waitPrintProgress(true, printPage, printQuantity, true, n);
-        countEnded();
-    }
+    const int n = countCopies(printPage, printQuantity);
+    m_countWait.end();
     return n;
 }
 
-void cK52V2::countEnded() {
-    // Under the stop's lock: a stop waiting for the count either sees state 0 before it waits or
-    // is woken.
-    std::lock_guard<std::mutex> lk(m_cancelMutex);
-    m_jobState.exchange(kIdle);
-    m_cancelCondition.notify_one();
+int cK52V2::countCopies(int printPage, int copies) {
+    int n = waitPrintProgress(true, printPage, copies, false, 0);
+    if (n <= 0 && LastError::code() != 0) {
+        setPrintLastError(false, LastError::code(), LastError::text());
+        m_jobState.exchange(kIdle);
+        return n;
+    }
+    if (m_jobState.load() == kCancelling) {
+        n = waitPrintProgress(true, printPage, copies, true, n);
+        m_jobState.exchange(kIdle);
+    }
+    // Otherwise state 2 or 3 stays: a count that ran out part way leaves state 2 (the printer may
+    // still print the rest), and a later stop cancels them without waiting for this thread.
+    return n;
 }
 
 bool cK52V2::sendPageHead(int printQuantity, const std::string& epc) {
@@ -269,10 +260,9 @@ bool cK52V2::stopPrint() {
     int counting = kAwaitingCopies;
     if (m_jobState.compare_exchange_strong(counting, kCancelling)) {
         sendStopPrint();
-        // The wait holds no exchange lock: the counting thread keeps polling meanwhile.
-        std::unique_lock<std::mutex> lk(m_cancelMutex);
-        m_cancelCondition.wait_for(lk, std::chrono::milliseconds(Clock::scaled(kStopWaitMs)),
-                                   [this] { return m_jobState.load() == kIdle; });
+        // The wait holds no exchange lock: the counting thread keeps polling meanwhile. A count
+        // that already ran out (state 2 left behind) has nobody to wait for.
+        m_countWait.waitForEnd(Clock::scaled(kStopWaitMs));
     }
     m_jobState.exchange(kCancelling);
     finishPrint();
@@ -296,45 +286,6 @@ void cK52V2::sendStopPrint() {
 }
 
 bool cK52V2::qvWriteEpc(const std::string& epc) {
-    QV_LOG_INFO << "写入EPC" << epc;
-    if (epc.size() % 4 != 0 || epc.size() > kEpcTextMax) {
-        QV_LOG_INFO << "EPC码不是4的倍数";
-        setPrintLastError(false, 6, "EPC code error!");
-        return false;
-    }
-    if (!isHexText(epc)) {
-        QV_LOG_INFO << "EPC码非16进制字符串";
-        setPrintLastError(false, 6, "EPC code error!");
-        return false;
-    }
-    std::vector<uint8_t> bytes(epc.size() / 2);
-    if (!bytes.empty()) hexToBytes(epc.c_str(), bytes.data(), static_cast<int>(epc.size()));
-    std::vector<uint8_t> frame;
-    const uint16_t word = 0x70;
-    buildPacket(frame, &word, bytes.data(), static_cast<int>(bytes.size()));
-    unsigned char reply[kReplyBufferSize] = {};
-    switch (qvPrintSendCommand(frame, reply, kRecvBufferSize, kEpcTimeoutMs)) {
-    case kSendRefused:
-        return false;
-    case kSendPortFailed:
-        QV_LOG_INFO << "断开连接";
-        out("error:qvSetDiscannnect->qvPrintSendCommand error!").write();
-        setPrintLastError(false, 20, "rfid disconnect!");
-        return false;
-    case kSendNoFrame:
-        QV_LOG_INFO << "超时";
-        setPrintLastError(false, 20, "qvSetDiscannnect timeout!");
-        return false;
-    case kSendNoSupport:
-        QV_LOG_INFO << "不支持";
-        setPrintLastError(false, 20, "rfid no support!");
-        return false;
-    default:
-        if (reply[2] == kEpcAnswer && reply[4] == 0) {
-            QV_LOG_INFO << "拒绝";
-            setPrintLastError(false, 20, "rfid refuse!");
-            return false;
-        }
-        return true;
-    }
+    return EpcExchange::write(*this, epc,
+                              {"qvSetDiscannnect timeout!", "error:qvSetDiscannnect->qvPrintSendCommand error!"});
 }

@@ -2,6 +2,7 @@
 // copy reports the printer sends on its own (sent by the test where their exact bytes matter),
 // the stop while copies print, and queries from another thread meanwhile.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <json/json.h>
@@ -305,17 +306,27 @@ TEST_F(K52Job, CopyReports) {
 }
 
 // Without a new copy the wait ends after max(120, rows / 5) idle polls: silence, and a printer
-// that keeps repeating its last number, alike.
+// that keeps repeating its last number, alike. The copies stay awaited with nobody counting: a
+// stop then cancels them and ends at once, not after its 7 s wait.
 TEST_F(K52Job, WaitEndsWithoutNewCopies) {
     startQuiet("K52");
     ASSERT_TRUE(p->startJob(0, 1));
     EXPECT_EQ(print(Bytes(1000 * 4, 0), 1000, 32, 1, 2), 0);
     expectRecord(false, 22, "no pageNumber!");
     EXPECT_EQ(p->jobState(), 2);
+    sim->clearRecords();
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(p->stopPrint());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(platform::Clock::scaled(7000)));
+    settle();
+    EXPECT_EQ(sent(0xDA), 1u);
+    EXPECT_EQ(sent(0xF3), 1u);
+    EXPECT_EQ(p->jobState(), 0);
+    ASSERT_TRUE(p->startJob(0, 1));
 
     std::atomic<bool> done{false};
     std::thread repeater([&] {
-        for (int i = 0; i < 5000 && sent(0xE3) < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 5000 && sent(0xE3) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         while (!done) {
             sim->sendUnsolicited(report(5));
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

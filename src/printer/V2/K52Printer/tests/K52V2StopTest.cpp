@@ -120,6 +120,33 @@ TEST_F(K52V2Stop, StopWhileCopiesAreCounted) {
     EXPECT_EQ(sent(0x01), 1u);
 }
 
+// A count that ran out part way (the page counter stopped answering) leaves the page's copies
+// awaited but nobody counting them: a later stop still cancels the copies the printer may yet
+// print, and ends at once instead of waiting its 7 s for a count that is over.
+TEST_F(K52V2Stop, StopAfterACountThatRanOut) {
+    begin("K52", [](qvsim::SimProfile& s) { s.copyIntervalMs = 1000; });
+    ASSERT_TRUE(p->startJob(0, 1));
+    std::atomic<int> result{-1};
+    std::thread worker = commitAsync(20, result);
+    const bool counting = waitCounted(1);
+    inject("silence:a3:3");  // every try of the next poll
+    worker.join();
+    ASSERT_TRUE(counting);
+    EXPECT_GE(result.load(), 1);
+    EXPECT_LT(result.load(), 20);
+    expectRecord(false, 22, "printer command timeout!");
+    EXPECT_EQ(p->jobState(), 2);
+    sim->clearRecords();
+    const auto before = Steady::now();
+    EXPECT_TRUE(p->stopPrint());
+    const auto took = Steady::now() - before;
+    EXPECT_LT(took, std::chrono::milliseconds(platform::Clock::scaled(7000)));
+    settle();
+    EXPECT_EQ(commandsSent(), (std::vector<uint8_t>{0xDA, 0xF3}));
+    EXPECT_EQ(p->jobState(), 0);
+    expectWholeFrames();
+}
+
 // A printer that keeps counting after the cancel: the stop waits its 7 s, then sends the print
 // end while the counting thread still polls; every frame of both threads arrives whole.
 TEST_F(K52V2Stop, PrinterThatKeepsCounting) {
