@@ -7,6 +7,7 @@
 #include "platform/TextCodec.h"
 #include "unit/json/JsonFastReader.h"
 #include "unit/json/JsonFastWriter.h"
+#include "unit/json/StyledJson.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -78,7 +79,7 @@ std::string ApiReply::compact(const Json::Value& value) {
     return write(value, "");
 }
 
-std::string ApiReply::styled(const Json::Value& value) { return write(value, "\t"); }
+std::string ApiReply::styled(const Json::Value& value) { return styledJson(value); }
 
 std::string ApiReply::toUtf8(const std::string& text) {
     if (platform::TextCodec::isValidUtf8(text)) return text;

@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/CrashReporter.h"
+#include "platform/Memory.h"
 #include "server/ClientOrigins.h"
 #include "server/DispatchTable.h"
 #include "server/LogCleanup.h"
@@ -57,6 +58,7 @@ int main(int argc, const char** argv) {
         if (std::strcmp(argv[i], "--trust-origin") == 0) return trustOrigin(i + 1 < argc ? argv[i + 1] : nullptr);
     }
     platform::Clock::pinLocalZone();
+    platform::Memory::keepFreedForReuse();
     ShutdownSignal::block();
     platform::CrashReporter::install(kCrashPrefix);
     LogCleanup(cQvPrinterService::kLogFolder).startThread();

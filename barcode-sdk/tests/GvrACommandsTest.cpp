@@ -15,14 +15,9 @@ namespace {
 
 using namespace std::string_literals;
 
-const BuilderCall kMarker = [](CommandMethord* b) { return b->cmdCalibrateMedia(); };
-const std::string kMarkerBytes = "\x02JC\r\n";
-
 // A GvrA printer on a peer that only records (and answers the rules a test adds).
-struct GvrA {
-    GvrZRig rig{LANGUAGE_GvrA, nullptr};
-    CommandMethord* b() { return rig.builder(); }
-    std::string bytes(const BuilderCall& call) { return bytesOf(rig, call, kMarker, kMarkerBytes); }
+struct GvrA : LanguageBench {
+    GvrA() : LanguageBench(LANGUAGE_GvrA, "\x02JC\r\n") {}
 };
 
 // The print state is shared by every GvrA builder of the process: back to its first values.
@@ -39,13 +34,11 @@ std::string pcxFile() {
     return pcx;
 }
 
-const unsigned char* u(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
-
 TEST(GvrACommands, LabelRecords) {
     GvrA a;
     a.bytes([](auto b) { return resetPrintState(b), 0; });
     const unsigned char raster[2] = {0xF0, 0x0F};
-    runByteCases(a.rig, {
+    a.run({
         {"label size", [](auto b) { return b->cmdSetLabelSize(400, 240); }, 0,
          "\x01" "D\r\n\x02N\r\n\x02Kw0400\r\n\x02" "c0240\r\n\x02L\r\nA2\r\n"},
         {"text in a one-character font", [](auto b) { return b->cmdPrintText(10, 20, "2", "AB", 2, 0, 1, 1, 0); }, 0,
@@ -110,7 +103,7 @@ TEST(GvrACommands, LabelRecords) {
         {"no ellipse: empty", [](auto b) { return b->cmdPrintEllipse(1, 2, 3, 4, 5); }, 0, ""},
         {"no code pages", [](auto b) { return b->cmdSelectPrinterCodepage(-65288); }, 2, ""},
         {"no end of format", [](auto b) { return b->cmdEndFormat(); }, 2, ""},
-    }, kMarker, kMarkerBytes);
+    });
 }
 
 TEST(GvrACommands, SettingsControlAndDownloads) {
@@ -118,7 +111,7 @@ TEST(GvrACommands, SettingsControlAndDownloads) {
     const std::string pcx = pcxFile();
     std::string notMono = pcx;
     notMono[65] = 3;
-    runByteCases(a.rig, {
+    a.run({
         {"speed 3", [](auto b) { return b->cmdSetPrintSpeed(3); }, 0, "PF\r\n"},
         {"density 12", [](auto b) { return b->cmdSetDensity(12); }, 0, "H12\r\n"},
         {"density 31", [](auto b) { return b->cmdSetDensity(31); }, 3, ""},
@@ -158,7 +151,7 @@ TEST(GvrACommands, SettingsControlAndDownloads) {
         {"PCX to drive C", [&](auto b) { return b->cmdDownloadPCX(u(pcx), pcx.size(), "C:/LOGO"); }, 3, ""},
         {"PCX name of nine characters", [&](auto b) { return b->cmdDownloadPCX(u(pcx), pcx.size(), "E:/ABCDEFGHI"); }, 3, ""},
         {"BMP of no bytes", [](auto b) { return b->cmdDownloadBMP(u("BM"), 0, "E:/LOGO", 2, 0); }, 3, ""},
-    }, kMarker, kMarkerBytes);
+    });
     a.bytes([](auto b) { return resetPrintState(b), 0; });
 }
 
@@ -215,11 +208,6 @@ TEST(GvrAReplies, StatusBitsAndReadiness) {
         {"bits of no meaning", "\x81\x13"s, {&tagPrinterStatus::ready}},
         {"silence: not ready", "", {}},
     };
-    const std::vector<uint32_t tagPrinterStatus::*> all = {
-        &tagPrinterStatus::ready,      &tagPrinterStatus::paused,      &tagPrinterStatus::paperOut,
-        &tagPrinterStatus::paperNearOut, &tagPrinterStatus::headTooHot, &tagPrinterStatus::headOpened,
-        &tagPrinterStatus::receiveBufferFull, &tagPrinterStatus::ribbonOut, &tagPrinterStatus::cutterError,
-        &tagPrinterStatus::printerBusy, &tagPrinterStatus::otherError};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         a.rig.clear();
@@ -227,7 +215,7 @@ TEST(GvrAReplies, StatusBitsAndReadiness) {
         tagPrinterStatus s{};
         s.size = sizeof s;
         ASSERT_EQ(a.b()->cmdGetPrinterStatus(&s), 0);
-        for (auto field : all) {
+        for (auto field : kAllStatusFlags) {
             const bool expected = std::find(c.set.begin(), c.set.end(), field) != c.set.end();
             EXPECT_EQ(s.*field, expected ? 1u : 0u);
         }

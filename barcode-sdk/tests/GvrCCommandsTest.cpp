@@ -15,16 +15,9 @@ namespace {
 
 using namespace std::string_literals;
 
-const BuilderCall kMarker = [](CommandMethord* b) { return b->cmdCalibrateMedia(); };
-const std::string kMarkerBytes = "! U1 MEDIA-CALIBRATE\r\n";
-
-struct GvrC {
-    GvrZRig rig{LANGUAGE_GvrC, nullptr};
-    CommandMethord* b() { return rig.builder(); }
-    std::string bytes(const BuilderCall& call) { return bytesOf(rig, call, kMarker, kMarkerBytes); }
+struct GvrC : LanguageBench {
+    GvrC() : LanguageBench(LANGUAGE_GvrC, "! U1 MEDIA-CALIBRATE\r\n") {}
 };
-
-const unsigned char* u(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 // The check value the printer expects, summed here byte by byte.
 unsigned int sumCheck(const std::string& bytes) {
@@ -36,7 +29,7 @@ unsigned int sumCheck(const std::string& bytes) {
 TEST(GvrCCommands, LabelLines) {
     GvrC c;
     const unsigned char raster[2] = {0xAB, 0x0F};
-    runByteCases(c.rig, {
+    c.run({
         {"format header", [](auto b) { return b->cmdStartFormat(0, 200, 200, 240, 1); }, 0, "! 0 200 200 240 1\r\n"},
         {"label size", [](auto b) { return b->cmdSetLabelSize(400, 240); }, 0, "IN-DOTS\r\nPW 400\r\nPH 240\r\n"},
         {"text: height only", [](auto b) { return b->cmdPrintText(10, 20, "4", "Hi", 2, 0, 30, 20, 0); }, 0,
@@ -95,7 +88,7 @@ TEST(GvrCCommands, LabelLines) {
         {"no MaxiCode", [](auto b) { return b->cmdPrintBarcodeMAXICODE(1, 1, "M", 1, 4); }, 2, ""},
         {"no ellipse", [](auto b) { return b->cmdPrintEllipse(1, 1, 1, 1, 1); }, 2, ""},
         {"no code pages", [](auto b) { return b->cmdSelectPrinterCodepage(-65288); }, 2, ""},
-    }, kMarker, kMarkerBytes);
+    });
 }
 
 TEST(GvrCCommands, DeviceLinesAndDownloads) {
@@ -107,7 +100,7 @@ TEST(GvrCCommands, DeviceLinesAndDownloads) {
     pcx[100] = '\x7F';
     char pcxHeader[64];
     std::snprintf(pcxHeader, sizeof pcxHeader, "! CISDF\r\nLOGO.PCX\r\n%08X\r\n%04X\r\n", 130u, sumCheck(pcx));
-    runByteCases(c.rig, {
+    c.run({
         {"feed: form feed", [](auto b) { return b->cmdFeedLabel(); }, 0, "\x0c"},
         {"reboot", [](auto b) { return b->cmdRebootPrinter(); }, 0, "! U1 do \"device.reset\" \"\"\r\n"},
         {"self test", [](auto b) { return b->cmdPrintSelfTest(); }, 0, "! U1 PRN-CONFIG-LIST\r\n"},
@@ -149,7 +142,7 @@ TEST(GvrCCommands, DeviceLinesAndDownloads) {
              wide[3] = 8;
              return b->cmdDownloadPCX(u(wide), wide.size(), "LOGO");
          }, 3, ""},
-    }, kMarker, kMarkerBytes);
+    });
 }
 
 TEST(GvrCCommands, CheckValueOfAMebibyte) {

@@ -14,21 +14,14 @@ namespace {
 
 using namespace std::string_literals;
 
-const BuilderCall kMarker = [](CommandMethord* b) { return b->cmdCalibrateMedia(); };
-const std::string kMarkerBytes = "xa\r\n";
-
-struct GvrE {
-    GvrZRig rig{LANGUAGE_GvrE, nullptr};
-    CommandMethord* b() { return rig.builder(); }
-    std::string bytes(const BuilderCall& call) { return bytesOf(rig, call, kMarker, kMarkerBytes); }
+struct GvrE : LanguageBench {
+    GvrE() : LanguageBench(LANGUAGE_GvrE, "xa\r\n") {}
 };
-
-const unsigned char* u(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 TEST(GvrECommands, LabelLines) {
     GvrE e;
     const unsigned char raster[2] = {0x0F, 0xF0};
-    runByteCases(e.rig, {
+    e.run({
         {"clear", [](auto b) { return b->cmdClearPrintBuffer(); }, 0, "N\r\n"},
         {"label size: the width", [](auto b) { return b->cmdSetLabelSize(400, 240); }, 0, "q400\r\n"},
         {"text turned 90", [](auto b) { return b->cmdPrintText(10, 20, "3", "Hi", 2, 90, 2, 1, 0); }, 0,
@@ -75,7 +68,7 @@ TEST(GvrECommands, LabelLines) {
         {"print", [](auto b) { return b->cmdPrintLabels(2, 3); }, 0, "P2,3\r\n"},
         {"ellipse: empty", [](auto b) { return b->cmdPrintEllipse(1, 1, 1, 1, 1); }, 0, ""},
         {"no end of format", [](auto b) { return b->cmdEndFormat(); }, 2, ""},
-    }, kMarker, kMarkerBytes);
+    });
 }
 
 TEST(GvrECommands, RefusedCodesSendNothing) {
@@ -100,7 +93,7 @@ TEST(GvrECommands, SettingsControlAndDownload) {
     pcx[0] = 0x0A;
     pcx[3] = 1;
     pcx[65] = 1;
-    runByteCases(e.rig, {
+    e.run({
         {"speed", [](auto b) { return b->cmdSetPrintSpeed(4); }, 0, "S4\r\n"},
         {"density 7", [](auto b) { return b->cmdSetDensity(7); }, 0, "D6\r\n"},
         {"density 10", [](auto b) { return b->cmdSetDensity(10); }, 0, "D7\r\n"},
@@ -134,7 +127,7 @@ TEST(GvrECommands, SettingsControlAndDownload) {
         {"no font download", [](auto b) { return b->cmdDownloadTTF(u("x"), 1, "E:/X"); }, 2, ""},
         {"no counters", [](auto b) { return b->cmdStartingCounter(1); }, 2, ""},
         {"tear offset: empty", [](auto b) { return b->cmdSetTearOffset(5); }, 0, ""},
-    }, kMarker, kMarkerBytes);
+    });
 }
 
 // The level table 0, 1, 2, 3, 4, 5, 6, 8, 12, 14, 15, 16, 18, 20, 26, 30: the nearest level, a
@@ -143,20 +136,7 @@ const int kLevels[32] = {0, 1, 2, 3, 4, 5, 6, 6, 7, 7, 7, 8, 8, 8, 9, 10, 11, 11
 
 TEST(GvrECommands, DensityLevels) {
     GvrE e;
-    std::string expected, sent;
-    std::vector<int> densities;
-    for (int d = 0; d <= 31; ++d) densities.push_back(d);
-    densities.push_back(45);
-    densities.push_back(-1);
-    for (int d : densities) {
-        const int level = d >= 0 && d <= 31 ? kLevels[d] : 15;
-        expected += "D" + std::to_string(level) + "\r\n";
-    }
-    sent = e.bytes([&](auto b) {
-        for (int d : densities) b->cmdSetDensity(d);
-        return 0;
-    });
-    EXPECT_EQ(sent, expected);
+    e.expectDensityLevels(kLevels, "D");
 }
 
 TEST(GvrEReplies, StatusCodes) {
@@ -176,18 +156,13 @@ TEST(GvrEReplies, StatusCodes) {
         {"81\r\n", &tagPrinterStatus::cutterError, nullptr},
         {"", &tagPrinterStatus::otherError, nullptr},  // silence is no ready printer
     };
-    const std::vector<uint32_t tagPrinterStatus::*> all = {
-        &tagPrinterStatus::ready,      &tagPrinterStatus::paused,      &tagPrinterStatus::paperOut,
-        &tagPrinterStatus::paperNearOut, &tagPrinterStatus::headTooHot, &tagPrinterStatus::headOpened,
-        &tagPrinterStatus::receiveBufferFull, &tagPrinterStatus::ribbonOut, &tagPrinterStatus::cutterError,
-        &tagPrinterStatus::printerBusy, &tagPrinterStatus::otherError};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         if (*c.reply) e.rig.answerOnce("^ee\r\n", c.reply);
         tagPrinterStatus s{};
         s.size = sizeof s;
         ASSERT_EQ(e.b()->cmdGetPrinterStatus(&s), 0);
-        for (auto f : all) EXPECT_EQ(s.*f, (f == c.flag || f == c.second) ? 1u : 0u);
+        for (auto f : kAllStatusFlags) EXPECT_EQ(s.*f, (f == c.flag || f == c.second) ? 1u : 0u);
     }
 }
 

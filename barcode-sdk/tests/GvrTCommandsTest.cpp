@@ -14,21 +14,14 @@ namespace {
 
 using namespace std::string_literals;
 
-const BuilderCall kMarker = [](CommandMethord* b) { return b->cmdCalibrateMedia(); };
-const std::string kMarkerBytes = "AUTODETECT\r\n";
-
-struct GvrT {
-    GvrZRig rig{LANGUAGE_GvrT, nullptr};
-    CommandMethord* b() { return rig.builder(); }
-    std::string bytes(const BuilderCall& call) { return bytesOf(rig, call, kMarker, kMarkerBytes); }
+struct GvrT : LanguageBench {
+    GvrT() : LanguageBench(LANGUAGE_GvrT, "AUTODETECT\r\n") {}
 };
-
-const unsigned char* u(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 TEST(GvrTCommands, LabelLines) {
     GvrT t;
     const unsigned char raster[2] = {0x0F, 0xF0};
-    runByteCases(t.rig, {
+    t.run({
         {"size", [](auto b) { return b->cmdSetLabelSize(400, 240); }, 0, "SIZE 400 dot,240 dot\r\n"},
         {"clear", [](auto b) { return b->cmdClearPrintBuffer(); }, 0, "CLS\r\n"},
         {"text turned 90", [](auto b) { return b->cmdPrintText(10, 20, "3", "Hi", 2, 90, 2, 1, 0); }, 0,
@@ -65,7 +58,7 @@ TEST(GvrTCommands, LabelLines) {
         {"print no sets", [](auto b) { return b->cmdPrintLabels(0, 3); }, 3, ""},
         {"stored format: empty", [](auto b) { return b->cmdPrintStoredFormat("L", nullptr, 0); }, 0, ""},
         {"no end of format", [](auto b) { return b->cmdEndFormat(); }, 2, ""},
-    }, kMarker, kMarkerBytes);
+    });
     unsigned int code = 0;
     EXPECT_EQ(t.bytes([&](CommandMethord* b) {
         return code = codeOf([&] { b->cmdPrintBarcodeDMATRIX(1, 2, 0, "D", 1, 11, 11, 5); }), 0;
@@ -79,7 +72,7 @@ TEST(GvrTCommands, SettingsControlAndDownloads) {
     pcx[0] = 0x0A;
     pcx[3] = 1;
     pcx[65] = 1;
-    runByteCases(t.rig, {
+    t.run({
         {"speed", [](auto b) { return b->cmdSetPrintSpeed(4); }, 0, "SPEED 4\r\n"},
         {"density 13", [](auto b) { return b->cmdSetDensity(13); }, 0, "DENSITY 8\r\n"},
         {"density 17", [](auto b) { return b->cmdSetDensity(17); }, 0, "DENSITY 11\r\n"},
@@ -112,23 +105,14 @@ TEST(GvrTCommands, SettingsControlAndDownloads) {
         {"no label offset", [](auto b) { return b->cmdSetLabelOffset(1, 2); }, 2, ""},
         {"no sensor mode", [](auto b) { return b->cmdSetSensorMode(2); }, 2, ""},
         {"pause: empty", [](auto b) { return b->cmdPausePrinting(); }, 0, ""},
-    }, kMarker, kMarkerBytes);
+    });
 }
 
 TEST(GvrTCommands, DensityLevels) {
     GvrT t;
     // The level table of the language; above 30 (and -1, taken unsigned) the top level 15.
     const int levels[32] = {0, 1, 2, 3, 4, 5, 6, 6, 7, 7, 7, 8, 8, 8, 9, 10, 11, 11, 12, 12, 13, 13, 13, 13, 14, 14, 14, 14, 14, 15, 15, 15};
-    std::string expected;
-    std::vector<int> densities;
-    for (int d = 0; d <= 31; ++d) densities.push_back(d);
-    densities.push_back(45);
-    densities.push_back(-1);
-    for (int d : densities) expected += "DENSITY " + std::to_string(d >= 0 && d <= 31 ? levels[d] : 15) + "\r\n";
-    EXPECT_EQ(t.bytes([&](auto b) {
-        for (int d : densities) b->cmdSetDensity(d);
-        return 0;
-    }), expected);
+    t.expectDensityLevels(levels, "DENSITY ");
 }
 
 TEST(GvrTReplies, Status) {
@@ -150,11 +134,6 @@ TEST(GvrTReplies, Status) {
         {"\x02@@@@X", nullptr},
         {"@@@@@\x03", nullptr},
     };
-    const std::vector<uint32_t tagPrinterStatus::*> all = {
-        &tagPrinterStatus::ready,      &tagPrinterStatus::paused,      &tagPrinterStatus::paperOut,
-        &tagPrinterStatus::paperNearOut, &tagPrinterStatus::headTooHot, &tagPrinterStatus::headOpened,
-        &tagPrinterStatus::receiveBufferFull, &tagPrinterStatus::ribbonOut, &tagPrinterStatus::cutterError,
-        &tagPrinterStatus::printerBusy, &tagPrinterStatus::otherError};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         t.rig.answerOnce("\x1b!S\r\n", c.reply);
@@ -162,7 +141,7 @@ TEST(GvrTReplies, Status) {
         s.size = sizeof s;
         s.otherError = 1;  // cleared only by a reply of the right shape
         ASSERT_EQ(t.b()->cmdGetPrinterStatus(&s), 0);
-        for (auto f : all) {
+        for (auto f : kAllStatusFlags) {
             // Each byte is read alone: "@" in the first says ready whatever the others say.
             const bool ready = c.flag && c.reply[1] == '@' && f == &tagPrinterStatus::ready;
             const uint32_t expected =

@@ -3,27 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "GvrZRig.h"
+#include "LanguageCases.h"
 
 namespace bsdktest {
 namespace {
 
-using Call = std::function<int(CommandMethord*)>;
-
-struct TextCase {
-    const char* what;
-    Call call;
-    int result;
-    std::string bytes;  // exactly what the printer receives; empty: nothing
-};
-
 // Runs each case on a fresh label (no temporary graphics left) and compares the bytes; a case
 // that sends nothing is told by a feed command that follows it alone.
-void runCases(GvrZRig& rig, const std::vector<TextCase>& cases) {
+void runCases(GvrZRig& rig, const std::vector<ByteCase>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         rig.clear();
@@ -118,7 +108,7 @@ TEST(GvrZCommands, Barcodes) {
     // Refusals that throw: nothing sent.
     struct Throwing {
         const char* what;
-        Call call;
+        BuilderCall call;
     };
     const Throwing throwing[] = {
         {"MaxiCode mode 1", [](auto b) { return b->cmdPrintBarcodeMAXICODE(0, 0, "M", 1, 1); }},
@@ -143,7 +133,7 @@ TEST(GvrZCommands, CodePages) {
         {-65286, "^CI31"}, {-65285, "^CI13"}, {-65284, "^CI30"}, {-65283, "^CI29"}, {-65282, "^CI28"},
         {-65281, "^CI0"},  {17, "^CI17"},     {-1, "^CI-1"},
     };
-    std::vector<TextCase> cases;
+    std::vector<ByteCase> cases;
     for (auto [value, text] : pages)
         cases.push_back({text, [value = value](auto b) { return b->cmdSelectPrinterCodepage(value); }, 0, text});
     cases.push_back({"-65292 selects nothing", [](auto b) { return b->cmdSelectPrinterCodepage(-65292); }, 2, ""});

@@ -97,9 +97,10 @@ def request(api, **parameter):
 
 
 class Simulator:
-    """The qvPrinterSim program on COM7 of a port map; pages land in pages_dir."""
+    """The qvPrinterSim program on COM7 of a port map; pages land in pages_dir, control lines go to
+    its standard input. time_scale, when given, shortens the simulator's own waits."""
 
-    def __init__(self, root, faults=(), model=("--model", "K6T"), args=()):
+    def __init__(self, root, faults=(), model=("--model", "K6T"), args=(), time_scale=None):
         self.port_map = os.path.join(root, "ports")
         self.pages_dir = tempfile.mkdtemp(prefix="pages_", dir=root)
         self.out_path = os.path.join(self.pages_dir, "simulator.log")
@@ -109,17 +110,34 @@ class Simulator:
         args += list(extra)
         for fault in faults:
             args += ["--fault", fault]
+        env = dict(os.environ, QV_TIME_SCALE=time_scale) if time_scale else None
         with open(self.out_path, "wb") as out:
-            self.proc = subprocess.Popen(args, stdout=out, stderr=subprocess.STDOUT)
-        end = time.time() + 10
-        while time.time() < end and " on /dev/" not in self.log():
-            time.sleep(0.02)
-        if " on /dev/" not in self.log():
-            raise AssertionError("simulator did not start: " + self.log())
+            self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT, env=env)
+        self.wait_log(" on /dev/", "simulator did not start")
 
     def log(self):
         with open(self.out_path, errors="replace") as f:
             return f.read()
+
+    def wait_log(self, text, why, count=1, timeout=10):
+        end = time.time() + timeout
+        while time.time() < end and self.log().count(text) < count:
+            time.sleep(0.02)
+        if self.log().count(text) < count:
+            raise AssertionError(why + ": " + self.log())
+
+    def control(self, line):
+        """Sends a control line ("set capStatus 1") and waits for its "ok"."""
+        def answers():
+            return self.log().splitlines().count("ok")
+        before = answers()
+        self.proc.stdin.write((line + "\n").encode())
+        self.proc.stdin.flush()
+        end = time.time() + 10
+        while time.time() < end and answers() <= before:
+            time.sleep(0.02)
+        if answers() <= before:
+            raise AssertionError("control line not taken: " + line)
 
     def pages(self):
         names = [n for n in os.listdir(self.pages_dir) if n.startswith("page-") and n.endswith(".pbm")]
@@ -134,6 +152,8 @@ class Simulator:
         return self.pages()
 
     def stop(self):
+        if self.proc.stdin:
+            self.proc.stdin.close()
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
             try:
@@ -206,12 +226,16 @@ def ack(doc):
     return doc["resultAck"] if doc else None
 
 
-class PrintEndToEnd(unittest.TestCase):
-    # Further simulator options of the printer these tests print on (a generation, a model).
-    sim_args = ()
+class PrintCase(unittest.TestCase):
+    """Each test's own simulators and one server, started on the first simulator's port map, and a
+    client that selects the one printer listed."""
+    root_prefix = "qve2e_"
+    # The model the listed printer's name starts with (None: any).
+    listed_model = None
+    print_density = 8
 
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="qve2e_")
+        self.root = tempfile.mkdtemp(prefix=self.root_prefix)
         self.sims = []
         self.server = None
 
@@ -224,8 +248,7 @@ class PrintEndToEnd(unittest.TestCase):
         finally:
             shutil.rmtree(self.root, ignore_errors=True)
 
-    def start(self, faults=()):
-        sim = Simulator(self.root, faults, args=self.sim_args)
+    def add_simulator(self, sim):
         self.sims.append(sim)
         if self.server is None:
             self.server = Server(port_map=sim.port_map, extra_env={"QV_TIME_SCALE": TIME_SCALE}).wait_listening()
@@ -237,13 +260,17 @@ class PrintEndToEnd(unittest.TestCase):
         printers = json.loads(ack(listed)["info"])
         self.assertEqual(len(printers), 1, printers)
         name, port = next(iter(printers.items()))
+        if self.listed_model:
+            self.assertTrue(name.startswith(self.listed_model), name)
         reply = await client.ask(request("selectPrinter", printerName=name, port=int(port)), "selectPrinter")
         self.assertTrue(ack(reply)["result"], reply)
+        return name
 
     async def start_job(self, client, count):
         # A printer without a density setting reports that first (result -3) and still starts.
         start = len(client.texts)
-        await client.send(request("startJob", count=count, printDensity=8, printLabelType=1, printMode=1))
+        await client.send(request("startJob", count=count, printDensity=self.print_density, printLabelType=1,
+                                  printMode=1))
         reply = await client.until(lambda d: d.get("apiName") == "startJob" and d["resultAck"]["result"] in (0, -1),
                                    since=start)
         self.assertEqual(ack(reply)["info"], "startJob ok!", reply)
@@ -256,20 +283,32 @@ class PrintEndToEnd(unittest.TestCase):
                 return await body(client)
         return asyncio.run(run())
 
-    def test_three_pages_of_two_copies_arrive_in_order_and_match_their_pictures(self):
-        sim = self.start()
-        pictures = [picture(seed) for seed in (1, 2, 3)]
-
+    def print_job(self, pictures, copies):
+        """One job of a page per picture, each of `copies` copies, ended once the last copy is
+        reported; the client with everything it received."""
         async def body(client):
-            await self.start_job(client, 6)
+            await self.start_job(client, copies * len(pictures))
             for rows in pictures:
-                reply = await client.ask(page_request(rows, 2), "commitJob")
+                reply = await client.ask(page_request(rows, copies), "commitJob")
                 self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
-            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (3, 2)))
+            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (len(pictures), copies)))
             reply = await client.ask(request("endJob"), "endJob")
             self.assertEqual(ack(reply)["info"], "endJob ok!")
             return client
-        client = self.run_client(body)
+        return self.run_client(body)
+
+
+class PrintEndToEnd(PrintCase):
+    # Further simulator options of the printer these tests print on (a generation, a model).
+    sim_args = ()
+
+    def start(self, faults=()):
+        return self.add_simulator(Simulator(self.root, faults, args=self.sim_args))
+
+    def test_three_pages_of_two_copies_arrive_in_order_and_match_their_pictures(self):
+        sim = self.start()
+        pictures = [picture(seed) for seed in (1, 2, 3)]
+        client = self.print_job(pictures, 2)
         self.assertEqual(client.notices(), [(1, 1), (1, 2), (2, 1), (2, 2), (3, 1), (3, 2)])
         pages = sim.wait_pages(6)
         self.assertEqual(len(pages), 6)

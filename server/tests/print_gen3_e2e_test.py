@@ -7,146 +7,36 @@ starts its own simulator and server; waits are shortened with QV_TIME_SCALE.
 import asyncio
 import json
 import os
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from print_e2e_test import (TIME_SCALE, Client, ack, notice_of, page_request, picture,  # noqa: E402
-                            read_pbm, request)
-from server_ws_test import BIN, Server, connect  # noqa: E402
+from print_e2e_test import (TIME_SCALE, Client, PrintCase, Simulator, ack, notice_of, page_request,  # noqa: E402
+                            picture, read_pbm, request)
+from server_ws_test import connect  # noqa: E402
 
 
-class Gen3Simulator:
-    """qvPrinterSim as a generation-3 printer on COM7; pages land in pages_dir, control lines
-    go to its standard input."""
+class Gen3Simulator(Simulator):
+    """qvPrinterSim as a generation-3 printer on COM7, its copies paced by copy_ms."""
 
     def __init__(self, root, model="K40", copy_ms=120, faults=()):
-        self.port_map = os.path.join(root, "ports")
-        self.pages_dir = tempfile.mkdtemp(prefix="pages_", dir=root)
-        self.out_path = os.path.join(self.pages_dir, "simulator.log")
-        args = [os.path.join(BIN, "qvPrinterSim"), "--com", "7", "--model", model, "--protocol", "3",
-                "--copy-ms", str(copy_ms), "--port-map", self.port_map, "--pages", self.pages_dir]
-        for fault in faults:
-            args += ["--fault", fault]
-        with open(self.out_path, "wb") as out:
-            self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT,
-                                         env=dict(os.environ, QV_TIME_SCALE=TIME_SCALE))
-        self.wait_log(" on /dev/", "simulator did not start")
-
-    def log(self):
-        with open(self.out_path, errors="replace") as f:
-            return f.read()
-
-    def wait_log(self, text, why, count=1, timeout=10):
-        end = time.time() + timeout
-        while time.time() < end and self.log().count(text) < count:
-            time.sleep(0.02)
-        if self.log().count(text) < count:
-            raise AssertionError(why + ": " + self.log())
-
-    def control(self, line):
-        """Sends a control line ("set capStatus 1") and waits for its "ok"."""
-        def answers():
-            return self.log().splitlines().count("ok")
-        before = answers()
-        self.proc.stdin.write((line + "\n").encode())
-        self.proc.stdin.flush()
-        end = time.time() + 10
-        while time.time() < end and answers() <= before:
-            time.sleep(0.02)
-        if answers() <= before:
-            raise AssertionError("control line not taken: " + line)
-
-    def pages(self):
-        names = [n for n in os.listdir(self.pages_dir) if n.startswith("page-") and n.endswith(".pbm")]
-        return [os.path.join(self.pages_dir, "page-%d.pbm" % (i + 1)) for i in range(len(names))]
-
-    def wait_pages(self, count, timeout=20):
-        end = time.time() + timeout
-        while time.time() < end and len(self.pages()) < count:
-            time.sleep(0.05)
-        time.sleep(0.3)  # a surplus page would be written within this time
-        return self.pages()
-
-    def stop(self):
-        if self.proc.stdin:
-            self.proc.stdin.close()
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        super().__init__(root, faults, model=("--model", model),
+                         args=("--protocol", "3", "--copy-ms", str(copy_ms)), time_scale=TIME_SCALE)
 
 
-class Gen3EndToEnd(unittest.TestCase):
-    def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="qvgen3_")
-        self.sims = []
-        self.server = None
-
-    def tearDown(self):
-        for sim in self.sims:
-            sim.stop()
-        try:
-            if self.server:
-                self.server.close()
-        finally:
-            shutil.rmtree(self.root, ignore_errors=True)
+class Gen3EndToEnd(PrintCase):
+    root_prefix = "qvgen3_"
+    listed_model = "K40"
+    print_density = 3
 
     def start(self, **kwargs):
-        sim = Gen3Simulator(self.root, **kwargs)
-        self.sims.append(sim)
-        if self.server is None:
-            self.server = Server(port_map=sim.port_map, extra_env={"QV_TIME_SCALE": TIME_SCALE}).wait_listening()
-        return sim
-
-    async def select(self, client, model="K40"):
-        listed = await client.ask(request("getAllPrinters"), "getAllPrinters")
-        self.assertEqual(ack(listed)["result"], "true", listed)
-        printers = json.loads(ack(listed)["info"])
-        self.assertEqual(len(printers), 1, printers)
-        name, port = next(iter(printers.items()))
-        self.assertTrue(name.startswith(model), name)
-        reply = await client.ask(request("selectPrinter", printerName=name, port=int(port)), "selectPrinter")
-        self.assertTrue(ack(reply)["result"], reply)
-        return name
-
-    async def start_job(self, client, count):
-        start = len(client.texts)
-        await client.send(request("startJob", count=count, printDensity=3, printLabelType=1, printMode=1))
-        reply = await client.until(lambda d: d.get("apiName") == "startJob" and d["resultAck"]["result"] in (0, -1),
-                                   since=start)
-        self.assertEqual(ack(reply)["info"], "startJob ok!", reply)
-
-    def run_client(self, body):
-        async def run():
-            async with connect(self.server) as ws:
-                client = Client(ws)
-                await self.select(client)
-                return await body(client)
-        return asyncio.run(run())
+        return self.add_simulator(Gen3Simulator(self.root, **kwargs))
 
     def test_three_pages_of_two_copies(self):
         sim = self.start()
         pictures = [picture(seed) for seed in (1, 2, 3)]
-
-        async def body(client):
-            await self.start_job(client, 6)
-            for rows in pictures:
-                reply = await client.ask(page_request(rows, 2), "commitJob")
-                self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
-            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (3, 2)))
-            reply = await client.ask(request("endJob"), "endJob")
-            self.assertEqual(ack(reply)["info"], "endJob ok!")
-            return client
-        client = self.run_client(body)
+        client = self.print_job(pictures, 2)
         self.assertEqual(client.notices(), [(1, 1), (1, 2), (2, 1), (2, 2), (3, 1), (3, 2)])
         # Each page goes once with its copy count: three passes.
         pages = sim.wait_pages(3)

@@ -1,5 +1,7 @@
 #include "src/printer/FrameSplitter.h"
 
+#include <algorithm>
+
 namespace {
 
 enum class Match { Frame, NoFrame, Incomplete };
@@ -43,55 +45,40 @@ FrameMap splitFrames(std::vector<uint8_t>* data, const char head[2], const char 
     return frames;
 }
 
-std::vector<std::vector<uint8_t>> takeFrames(std::vector<uint8_t>* data, const char head[2], const char tail[2]) {
-    std::vector<std::vector<uint8_t>> frames;
-    if (!data) return frames;
-    const uint8_t* d = data->data();
-    const size_t size = data->size();
-    // Bytes from `keep` on stay, except the frames found among them: a head that may still grow
-    // into a frame (its length not yet arrived) must not hide complete frames after it.
-    size_t keep = size;
-    std::vector<uint8_t> rest;
-    for (size_t p = 0; p < size;) {
-        size_t frameSize = 0;
-        const Match m = matchAt(d, size, p, head, tail, &frameSize);
-        if (m == Match::Frame) {
-            frames.emplace_back(d + p, d + p + frameSize);
-            p += frameSize;
-            continue;
-        }
-        const bool headAtEnd =
-            d[p] == uint8_t(head[0]) && (p + 1 == size || (d[p + 1] == uint8_t(head[1]) && p + 3 >= size));
-        if (keep == size && (m == Match::Incomplete || headAtEnd)) keep = p;
-        if (keep != size) rest.push_back(d[p]);
-        ++p;
-    }
-    data->swap(rest);
-    return frames;
-}
-
 std::optional<std::vector<uint8_t>> takeNextFrame(std::vector<uint8_t>* data, const char head[2], const char tail[2],
                                                   size_t maxData) {
     if (!data) return std::nullopt;
     const uint8_t* d = data->data();
     const size_t size = data->size();
-    size_t p = 0;
-    for (; p < size; ++p) {
+    // Bytes from `keep` on stay: a head that may still grow into a frame. It must not hide a
+    // complete frame after it, or a stray head byte before a report would hold the report back
+    // until bytes enough for the longest frame had come.
+    size_t keep = size;
+    for (size_t p = 0; p < size; ++p) {
         if (d[p] != uint8_t(head[0]) || (p + 1 < size && d[p + 1] != uint8_t(head[1]))) continue;
-        if (p + 4 > size) break;  // a head whose length has not arrived yet
+        if (p + 4 > size) {  // a head whose length has not arrived yet
+            keep = std::min(keep, p);
+            continue;
+        }
         if (d[p + 3] > maxData) continue;
         size_t frameSize = 0;
         const Match m = matchAt(d, size, p, head, tail, &frameSize);
-        if (m == Match::Incomplete) break;
-        if (m == Match::Frame) {
-            std::vector<uint8_t> frame(data->begin() + static_cast<std::ptrdiff_t>(p),
-                                       data->begin() + static_cast<std::ptrdiff_t>(p + frameSize));
-            data->erase(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(p + frameSize));
-            return frame;
-        }
+        if (m == Match::Incomplete) keep = std::min(keep, p);
+        if (m != Match::Frame) continue;
+        const auto at = [&](size_t i) { return data->begin() + static_cast<std::ptrdiff_t>(i); };
+        std::vector<uint8_t> frame(at(p), at(p + frameSize));
+        data->erase(at(p), at(p + frameSize));
+        data->erase(data->begin(), at(std::min(keep, p)));
+        return frame;
     }
-    data->erase(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(p));
+    data->erase(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(keep));
     return std::nullopt;
+}
+
+std::vector<std::vector<uint8_t>> takeFrames(std::vector<uint8_t>* data, const char head[2], const char tail[2]) {
+    std::vector<std::vector<uint8_t>> frames;
+    while (auto frame = takeNextFrame(data, head, tail)) frames.push_back(std::move(*frame));
+    return frames;
 }
 
 FrameMap splitFrameBuffer(const uint8_t* buffer, unsigned length, const char head[2], const char tail[2]) {

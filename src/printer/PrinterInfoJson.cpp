@@ -70,8 +70,3 @@ std::string makeRfidParaJson(const std::vector<uint8_t>& reply, int multiplier) 
     root["parameter"] = p;
     return write(root);
 }
-
-std::string styledJson(const Json::Value& doc) {
-    Json::StreamWriterBuilder builder;
-    return Json::writeString(builder, doc) + "\n";
-}

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "unit/json/StyledJson.h"  // the form of the status and scope documents
+
 namespace Json {
 class Value;
 }
@@ -18,7 +20,3 @@ std::string makePrinterTimesJson(const std::vector<uint8_t>& reply);
 // {4 unused, UUID 8, L1, barcode, L2, batch number, restriction 2, used 2, paper type}; the
 // counts are multiplied by multiplier.
 std::string makeRfidParaJson(const std::vector<uint8_t>& reply, int multiplier);
-
-// The styled form the printers write their status and scope documents in: tab-indented, keys in
-// order, one line feed at the end.
-std::string styledJson(const Json::Value& doc);

@@ -109,7 +109,7 @@ bool SettingExchange::runSingle(cPrinter& printer, const SingleSetting& s, int v
     }
     if (reply[4] == 0) {
         error(s.refuseLog);
-        cPrinter::setPrintLastError(false, -1, "printer command refuse!");
+        cPrinter::setPrintLastError(false, s.refuse.code, s.refuse.text);
         return false;
     }
     return true;

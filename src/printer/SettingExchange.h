@@ -5,7 +5,7 @@
 class cPrinter;
 
 // The two exchanges of the one-byte settings (density, speed, label type, paper, power-off time,
-// language, reset), each described by a table row: the retried exchange (five tries; only a
+// language, print mode, material, reset), each described by a table row: the retried exchange (five tries; only a
 // missing answer or an unexpected answer costs a try) and the single exchange (one try).
 // Frames go through the printer's command exchange; outcomes go to the last-error record.
 // Caller's thread; the exchange takes the printer's exchange lock itself.
@@ -67,6 +67,7 @@ public:
         const char* timeoutLog;
         const char* noSupportLog;
         const char* refuseLog;
+        Record refuse = {-1, "printer command refuse!"};
     };
 
     // The first generation's rows (density, label type, speed, paper and power-off time

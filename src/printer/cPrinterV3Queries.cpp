@@ -19,11 +19,6 @@ constexpr int kReadSize = cPrinter::kRecvBufferSize;
 
 bool errorPending() { return LastError::code() != 0; }
 
-std::string styled(const Json::Value& v) {
-    Json::StreamWriterBuilder builder;
-    return Json::writeString(builder, v) + "\n";
-}
-
 std::vector<uint8_t> frameOf(uint8_t command, uint8_t data) {
     std::vector<uint8_t> frame;
     const uint16_t word = command;
@@ -95,7 +90,7 @@ bool cPrinterV3::statusReport(int powerByte, std::string* json, bool (*fill)(con
     if (a[powerByte] == 0 && !qvSetPrinterHighLevelInfo(1, a, sizeof a)) return false;
     Json::Value doc;
     fill(a, doc);
-    if (json) *json = styled(doc);
+    if (json) *json = styledJson(doc);
     return true;
 }
 

@@ -39,7 +39,7 @@ const gen1::RetrySetting kSpeed = {
     {"qvSetPrintSpeed printer disconnect!", true}, {-1, "printer disconnect!"},
     {nullptr, false}, {nullptr, false}, {"qvSetPrintSpeed printer refuse!", true}, {-1, "printer command refuse!"},
     {-1, "printer command timeout!"}, "qvSetPrintSpeed printer timeout!",
-    0x32, "error speed scope!!"};
+    "error speed scope!!", true, 0x32};
 
 const gen1::RetrySetting kLabelType = {
     "设置纸张类型", 1, 5, "error paper type scope!!", {-3, "error setPrintLabelType scope(1~5)!!"}, nullptr,

@@ -40,15 +40,15 @@ const gen1::Params kK52Params = {
 
 // Setting rows: start line; range, range lines and record; command, time-out, answer prefix,
 // answer command; disconnect line and record; time-out, no-support and refusal lines; refusal
-// record; last-try record and line; refusal command, range log, no-support record, whether a
-// pending error stops the call before the exchange.
+// record; last-try record and line; range log, byte dumps, refusal command, whether a pending
+// error stops the call before the exchange, no-support record.
 const gen1::RetrySetting kDensity = {
     "设置浓度", INT_MIN, INT_MAX, nullptr, {0, nullptr}, nullptr,
     0x21, 50, "收到:", -1,
     {nullptr, false}, {-1, "qvSetPrintConcentration disconnect!"},
     {nullptr, false}, {nullptr, false}, {nullptr, false}, {-2, "printer command busy!"},
     {-1, "printer command timeout!"}, "qvSetPrintConcentration printer timeout!",
-    -1, nullptr, {-3, "no support by printer!"}, false};
+    nullptr, true, -1, false, {-3, "no support by printer!"}};
 
 const gen1::RetrySetting kLabelType = {
     "设置纸张类型", 1, 5, nullptr, {-3, "no support by printer!"}, nullptr,
@@ -57,7 +57,7 @@ const gen1::RetrySetting kLabelType = {
     {nullptr, false}, {"设置纸张类型，打印机返回不支持", false}, {"设置纸张类型拒绝，返回忙碌", false},
     {-2, "printer command busy!"},
     {-1, "printer command timeout!"}, "qvSetPaperType printer timeout!",
-    -1, nullptr, {-3, "no support by printer!"}, false};
+    nullptr, true, -1, false, {-3, "no support by printer!"}};
 
 // Material codes travel in one byte: a value that does not fit is refused, not cut.
 const gen1::RetrySetting kMaterial = {
@@ -67,7 +67,7 @@ const gen1::RetrySetting kMaterial = {
     {nullptr, false}, {"设置材质类型，打印机返回不支持", false}, {"设置材质类型，返回忙碌", false},
     {-2, "printer command busy!"},
     {-1, "printer command timeout!"}, "qvSetPrintMaterial printer timeout!",
-    -1, nullptr, {-3, "no support by printer!"}, false};
+    nullptr, true, -1, false, {-3, "no support by printer!"}};
 
 const gen1::RetrySetting kMode = {
     "设置打印模式", 1, 2, "error nMode scope!!", {-3, "error nMode scope(1~2)!!"}, nullptr,
@@ -76,7 +76,7 @@ const gen1::RetrySetting kMode = {
     {"设置打印模式超时", false}, {"设置打印模式不支持", false}, {"设置打印模式拒绝", false},
     {-1, "printer command refuse!"},
     {-1, "printer command timeout!"}, "setPrintMode printer timeout!",
-    -1, nullptr, {-3, "no support!"}, false};
+    nullptr, true, -1, false, {-3, "no support!"}};
 
 // Paper 0 is sent: the printer decides whether it knows it.
 const gen1::RetrySetting kPaper = {

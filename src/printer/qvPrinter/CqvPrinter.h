@@ -132,8 +132,8 @@ protected:
     gen1::JobFlags& flags() const { return *m_params.flags; }
     // Rows a stop sizes its wait by: the last page's.
     virtual int stopRows() const { return m_pageRows; }
-    bool runRetrySetting(const RetrySetting& s, int value);
-    bool runSingleSetting(const SingleSetting& s, int value);
+    bool runRetrySetting(const RetrySetting& s, int value) { return SettingExchange::runRetry(*this, s, value); }
+    bool runSingleSetting(const SingleSetting& s, int value) { return SettingExchange::runSingle(*this, s, value); }
     bool firmwareGate(double threshold, const char* text);
     bool runBasicGetter(const BasicGetter& g, unsigned char* answer);
     bool sendBlocks(bool withCrc);

@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "src/printer/SettingExchange.h"
+
 // The rows that set one first-generation printer class apart: its acknowledged commands, its
 // settings and getters, and the numbers of its page pipeline. Each class keeps one Gen1Params
 // (and its own Gen1JobFlags) in its own folder; the command layer and the pipeline of
@@ -41,62 +43,9 @@ struct AckCommand {
     bool tagWithoutEpcStatus = false;
 };
 
-// A log line of either level (errorLevel picks "[ERROR]:"); null text: nothing.
-struct LogLine {
-    const char* text;
-    bool errorLevel;
-};
-
-struct Record {
-    int code;
-    const char* text;
-};
-
-// One setting of the retried exchange: five tries, only a missing answer or an unexpected status
-// byte (or answer command) costs a try.
-struct RetrySetting {
-    const char* startLog;
-    int min, max;
-    const char* rangeStdoutBefore;  // written before the range record
-    Record rangeRecord;
-    const char* rangeStdoutAfter;   // written after it
-    uint8_t command;
-    int timeoutMs;
-    const char* answerPrefix;
-    int answerCommand;  // -1: any; else answers of other commands cost a try
-    LogLine disconnectLog;
-    Record disconnect;
-    LogLine timeoutLog;
-    LogLine noSupportLog;
-    LogLine refuseLog;
-    Record refuse;
-    Record exhausted;
-    const char* exhaustedLog;  // log (error)
-    int refuseCommand = -1;    // -1: status 0 of any answer refuses; else only of this command
-    const char* rangeLog = nullptr;  // error log line written with the range record
-    Record noSupport = {-3, "no support!"};  // recorded for a no-support answer
-    // A pending last error ends the call before each try, the record kept. False: the try goes
-    // to the exchange, which refuses it, and the disconnect record replaces the pending one.
-    bool pendingStops = true;
-};
-
-// One setting of the single exchange: one try, a missing answer ends the call.
-struct SingleSetting {
-    const char* startLog;
-    bool ranged;
-    int min, max;
-    const char* rangeStdout;
-    Record rangeRecord;
-    uint8_t command;
-    int timeoutMs;
-    LogLine disconnectLog;  // written after the record
-    Record disconnect;
-    Record timeout;
-    const char* timeoutLog;
-    const char* noSupportLog;
-    const char* refuseLog;
-    Record refuse = {-1, "printer command refuse!"};
-};
+// The settings are the shared setting rows, run by SettingExchange.
+using RetrySetting = SettingExchange::RetrySetting;
+using SingleSetting = SettingExchange::SingleSetting;
 
 // Which firmware versions a getter refuses before asking.
 enum class Gate { None, Below401, MajorOne };

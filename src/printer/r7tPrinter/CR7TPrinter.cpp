@@ -52,7 +52,7 @@ const gen1::RetrySetting kDensity = {
     {"设置浓度超时", false}, {"设置浓度，打印机返回不支持", false}, {"设置浓度拒绝，返回忙碌", false},
     {-2, "printer command busy!"},
     {-1, "printer command timeout!"}, "qvSetPrintConcentration printer timeout!",
-    -1, nullptr, {-3, "no support by printer!"}};
+    nullptr, true, -1, true, {-3, "no support by printer!"}};
 
 const gen1::RetrySetting kLabelType = {
     "设置纸张类型", 6, 6, nullptr, {-3, "no support by printer!"}, nullptr,
@@ -61,7 +61,7 @@ const gen1::RetrySetting kLabelType = {
     {nullptr, false}, {"设置纸张类型，打印机返回不支持", false}, {"设置纸张类型拒绝，返回忙碌", false},
     {-2, "printer command busy!"},
     {-1, "printer command timeout!"}, "qvSetPaperType printer timeout!",
-    0x33, nullptr, {-3, "no support by printer!"}};
+    nullptr, true, 0x33, true, {-3, "no support by printer!"}};
 
 const gen1::RetrySetting kMode = {
     "设置打印模式", 1, 1, nullptr, {-3, "error nMode scope(1~2)!!"}, nullptr,

@@ -78,6 +78,7 @@ TEST(FrameSplitterTest, NextFrameInOrder) {
         Bytes data;
         std::vector<Bytes> frames;
         Bytes left;
+        size_t maxData = 32;
     } cases[] = {
         {"noise, a frame, noise, a frame", join({{0x00, 0x55, 0x13}, kE3, {0xAA, 0x7F}, kE0}), {kE3, kE0}, {}},
         {"a frame then a cut one", join({kE0, {0x55, 0x55, 0xE0, 0x01}}), {kE0}, {0x55, 0x55, 0xE0, 0x01}},
@@ -86,11 +87,15 @@ TEST(FrameSplitterTest, NextFrameInOrder) {
         {"a stray 55 before a head", join({{0x55}, kE0}), {kE0}, {}},
         {"a length beyond the largest frame is not waited for", join({{0x55, 0x55, 0x55, 0xF0}, kE3}), {kE3}, {}},
         {"noise only", {0x01, 0x02, 0xAA}, {}, {}},
+        {"a cut frame's start does not hold back a complete one after it",
+         join({{0x55, 0x55, 0xE0, 0x1F}, kE3}), {kE3}, {0x55, 0x55, 0xE0, 0x1F}},
+        // 55 55 55 E0 reads as a head with 224 data bytes still to come.
+        {"a stray 55 does not hold back the frames after it", join({{0x55}, kE0, kE3}), {kE0, kE3}, {0x55}, 255},
     };
     for (const auto& c : cases) {
         Bytes data = c.data;
         std::vector<Bytes> got;
-        while (auto f = takeNextFrame(&data, kHead, kTail, 32)) got.push_back(*f);
+        while (auto f = takeNextFrame(&data, kHead, kTail, c.maxData)) got.push_back(*f);
         EXPECT_EQ(got, c.frames) << c.name;
         EXPECT_EQ(data, c.left) << c.name;
     }

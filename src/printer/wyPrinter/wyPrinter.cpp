@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "unit/json/StyledJson.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -184,7 +185,7 @@ bool wyPrinter::getDensityScope(std::string* json) {
     Json::Value doc;
     doc["densityMin"] = 6;
     doc["densityMax"] = 15;
-    if (json) *json = Json::writeString(Json::StreamWriterBuilder(), doc) + "\n";
+    if (json) *json = styledJson(doc);
     return true;
 }
 

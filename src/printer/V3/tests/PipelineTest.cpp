@@ -226,7 +226,7 @@ TEST_F(Pipeline, UnpluggedMidPage) {
     const Bytes page = makeV3Page(300, 64);
     ASSERT_TRUE(p->startJob(0, 1));
     ASSERT_TRUE(p->startPage());
-    ASSERT_TRUE(p->drawImage(copyOf(page), 300, 64));
+    ASSERT_TRUE(p->drawImage(mallocCopy(page), 300, 64));
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(1, 3, ""); });

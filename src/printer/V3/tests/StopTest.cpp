@@ -45,7 +45,7 @@ TEST_F(StopAndPause, FromAnotherThread) {
         sim->clearRecords();
         sim->inject(*SimFault::parse(c.blockWait ? "notready:1000000" : "counter-stuck"));
         ASSERT_TRUE(p->startPage());
-        ASSERT_TRUE(p->drawImage(copyOf(page), rows, width));
+        ASSERT_TRUE(p->drawImage(mallocCopy(page), rows, width));
         resetRecord();
         std::atomic<int> printed{-1};
         std::thread worker([&] { printed = p->commitJob(2, 2, ""); });
@@ -91,7 +91,7 @@ TEST_F(StopAndPause, QueriesWhileAPagePrints) {
     const Bytes page = makeV3Page(rows, width);
     ASSERT_TRUE(p->startJob(0, 1));
     ASSERT_TRUE(p->startPage());
-    ASSERT_TRUE(p->drawImage(copyOf(page), rows, width));
+    ASSERT_TRUE(p->drawImage(mallocCopy(page), rows, width));
     resetRecord();
     std::atomic<bool> done{false};
     int answered = 0, wrong = 0;

@@ -1,0 +1,117 @@
+#pragma once
+// A printer object connected over a real pseudo-terminal to the simulator, the ground the
+// generations' benches stand on. Protocol waits run at the bench's time scale and the port
+// time-outs shrink with them; the console lines of a test are kept for consoleHas.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "src/control/LastError.h"
+#include "tools/qvPrinterSim/PrinterSim.h"
+
+// A page in memory of malloc, as the SDK hands it to drawImage (the printer frees it).
+inline unsigned char* mallocCopy(const std::vector<uint8_t>& b) {
+    auto* d = static_cast<unsigned char*>(std::malloc(b.empty() ? 1 : b.size()));
+    if (!b.empty()) std::memcpy(d, b.data(), b.size());
+    return d;
+}
+
+// Handle: the class p points to.
+template <class Handle>
+class SimPtyBench : public ::testing::Test {
+public:
+    // The simulator on port com; protocol waits at timeScale; the port map file named mapPrefix
+    // and the process id; resetFlags (may be null) clears the process-wide printer flags before
+    // and after each test.
+    SimPtyBench(int com, double timeScale, const char* mapPrefix, void (*resetFlags)() = nullptr)
+        : m_com(com), m_timeScale(timeScale), m_mapPrefix(mapPrefix), m_resetFlags(resetFlags) {}
+
+    void SetUp() override {
+        platform::Clock::setTimeScale(m_timeScale);
+        if (m_resetFlags) m_resetFlags();
+        m_map = std::filesystem::temp_directory_path() / (m_mapPrefix + std::to_string(getpid()));
+        setenv("QV_PORT_MAP", m_map.c_str(), 1);
+        m_previousSink = platform::Console::setSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> lk(m_consoleLock);
+            m_console.push_back(line);
+        });
+    }
+    void TearDown() override {
+        if (p) p->closePrinterConnect();
+        p.reset();
+        if (sim) sim->stop();
+        platform::Console::setSink(m_previousSink);
+        unsetenv("QV_PORT_MAP");
+        std::filesystem::remove(m_map);
+        if (m_resetFlags) m_resetFlags();
+        platform::Clock::setTimeScale(1.0);
+    }
+
+    // Starts the simulator as profile (changed by `change`) and connects a fresh printer object
+    // of class T, with the error record cleared before and after and the simulator's records
+    // cleared.
+    template <class T = Handle>
+    void startSim(qvsim::SimProfile profile, const std::function<void(qvsim::SimProfile&)>& change) {
+        if (p) p->closePrinterConnect();
+        p.reset();
+        if (sim) sim->stop();
+        if (change) change(profile);
+        sim = std::make_unique<qvsim::PrinterSim>(profile);
+        ASSERT_TRUE(sim->start(m_com, m_map.string()));
+        p = std::make_unique<T>();
+        resetRecord();
+        ASSERT_TRUE(p->connectPrinter("", m_com));
+        resetRecord();
+        sim->clearRecords();
+    }
+    // What every exported function does first.
+    static void resetRecord() { LastError::set(true, 0, "no error!"); }
+    static void expectRecord(bool success, int code, const std::string& text, const std::string& where = "") {
+        EXPECT_EQ(LastError::success(), success) << where;
+        EXPECT_EQ(LastError::code(), code) << where;
+        EXPECT_EQ(LastError::text(), text) << where;
+    }
+    size_t sent(uint8_t command) const { return sim->frames(command).size(); }
+    // Waits until the simulator has taken in every frame the host wrote (no new frame for a
+    // while): a call that ends without waiting for an answer may return before that.
+    void settle() const {
+        size_t seen = sim->frames().size();
+        for (int quiet = 0, i = 0; quiet < 20 && i < 2000; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const size_t now = sim->frames().size();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
+    }
+    bool consoleHas(const std::string& line) {
+        std::lock_guard<std::mutex> lk(m_consoleLock);
+        for (const auto& l : m_console)
+            if (l == line + "\n") return true;
+        return false;
+    }
+
+    std::unique_ptr<qvsim::PrinterSim> sim;
+    std::unique_ptr<Handle> p;
+
+private:
+    const int m_com;
+    const double m_timeScale;
+    const std::string m_mapPrefix;
+    void (*const m_resetFlags)();
+    std::filesystem::path m_map;
+    platform::Console::Sink m_previousSink;
+    std::mutex m_consoleLock;
+    std::vector<std::string> m_console;
+};
