@@ -234,6 +234,9 @@ protected:
     bool sendFirmwareData();
     bool sendFirmwareDataXor();
     void freeFirmware();
+    // Runs one of the two transfers above with m_updating set, keeps a cancel request only when
+    // the transfer failed, and releases the firmware image. Blocks like the transfer.
+    bool transferLoadedFirmware(bool (cPrinter::*transfer)());
     // Clears a cancel request left over from an earlier update; the first step of every update.
     void beginFirmwareUpdate();
     // The update after the version check: file and CRC, announce (the class's start command;

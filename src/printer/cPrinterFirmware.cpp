@@ -174,6 +174,15 @@ bool cPrinter::sendBlocks(bool withCrc) {
     return false;
 }
 
+bool cPrinter::transferLoadedFirmware(bool (cPrinter::*transfer)()) {
+    m_updating = true;
+    const bool ok = (this->*transfer)();
+    m_updating = false;
+    if (ok) m_cancelUpdate = false;
+    freeFirmware();
+    return ok;
+}
+
 bool cPrinter::updateFirmwareWithCrc(const std::string& fileName, const std::string& strCrc,
                                      const std::function<bool()>& announce) {
     if (!readFirmwareFile(fileName, strCrc)) {
@@ -198,12 +207,7 @@ bool cPrinter::updateFirmwareWithCrc(const std::string& fileName, const std::str
         freeFirmware();
         return false;
     }
-    m_updating = true;
-    const bool ok = sendFirmwareData();
-    m_updating = false;
-    if (ok) m_cancelUpdate = false;
-    freeFirmware();
-    return ok;
+    return transferLoadedFirmware(&cPrinter::sendFirmwareData);
 }
 
 bool cPrinter::updateFirmwareNoCrc(const std::string& fileName, const std::function<bool()>& announce) {
@@ -214,12 +218,7 @@ bool cPrinter::updateFirmwareNoCrc(const std::string& fileName, const std::funct
         freeFirmware();
         return false;
     }
-    m_updating = true;
-    const bool ok = sendFirmwareDataXor();
-    m_updating = false;
-    if (ok) m_cancelUpdate = false;
-    freeFirmware();
-    return ok;
+    return transferLoadedFirmware(&cPrinter::sendFirmwareDataXor);
 }
 
 

@@ -42,10 +42,5 @@ bool cK6tV2::updateFirmware(std::string fileName, std::string strSwVersion, std:
         freeFirmware();
         return false;
     }
-    m_updating = true;
-    const bool ok = sendFirmwareData();
-    m_updating = false;
-    if (ok) m_cancelUpdate = false;
-    freeFirmware();
-    return ok;
+    return transferLoadedFirmware(&cK6tV2::sendFirmwareData);
 }
