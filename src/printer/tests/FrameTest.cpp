@@ -115,6 +115,8 @@ TEST(ReplyJudgeTest, AnswerDataStaysInsideItsFrame) {
         EXPECT_EQ(ReplyJudge::answerData(c.data.data(), c.data.size()), c.expected);
         const Bytes record = ReplyJudge::answerRecord(c.data.data(), c.data.size());
         EXPECT_EQ(record.size(), std::min(c.expected.size() + 4, c.data.size()));
-        if (record.size() >= 4) EXPECT_EQ(Bytes(record.begin() + 4, record.end()), c.expected);
+        if (record.size() >= 4) {
+            EXPECT_EQ(Bytes(record.begin() + 4, record.end()), c.expected);
+        }
     }
 }

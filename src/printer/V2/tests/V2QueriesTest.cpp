@@ -223,8 +223,8 @@ TEST_F(V2Queries, CountersAndRfidRecord) {
         bool ok;
         int code;
         const char* text;
-        const char* barcode;  // ok rows
-        const char* batch;
+        const char* barcode = nullptr;  // ok rows
+        const char* batch = nullptr;
     } const cases[] = {
         {"refusal", "stale:1a:1:" + hex(frame(0x1A, {0x00})), false, -1, "getRfidParameter printer command refuse!"},
         {"refusal as no-support frame", "stale:1a:1:" + hex(frame(0x00, {0x00})), false, -1,
