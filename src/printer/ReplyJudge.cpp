@@ -6,6 +6,13 @@ namespace {
 
 constexpr uint8_t kErrorCommand = 0xDB;
 
+// head (2), command, length, data..., check byte, tail (2): the tail where the length byte puts it.
+bool closesWhereClaimed(const uint8_t* data, size_t size, size_t head) {
+    if (head + 4 > size) return false;
+    const size_t end = head + 7 + data[head + 3];
+    return end <= size && data[end - 2] == 0xAA && data[end - 1] == 0xAA;
+}
+
 }  // namespace
 
 size_t ReplyJudge::findMarker(const uint8_t* data, size_t size, size_t from, uint8_t value) {
@@ -13,6 +20,15 @@ size_t ReplyJudge::findMarker(const uint8_t* data, size_t size, size_t from, uin
         if (data[i] == value && data[i + 1] == value) return i;
     }
     return size;
+}
+
+size_t ReplyJudge::answerHead(const uint8_t* data, size_t size) {
+    const size_t first = findMarker(data, size, 0, 0x55);
+    if (first == size || closesWhereClaimed(data, size, first)) return first;
+    const size_t tail = findMarker(data, size, first + 2, 0xAA);
+    for (size_t h = findMarker(data, size, first + 1, 0x55); h < tail; h = findMarker(data, size, h + 1, 0x55))
+        if (closesWhereClaimed(data, size, h)) return h;
+    return first;
 }
 
 std::vector<ReplyJudge::Span> ReplyJudge::findFrames(const uint8_t* data, size_t size) {

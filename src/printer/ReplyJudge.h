@@ -23,6 +23,10 @@ public:
     static size_t findMarker(const uint8_t* data, size_t size, size_t from, uint8_t value);
     // Frames in order: each from a 55 55 head to the first AA AA after it.
     static std::vector<Span> findFrames(const uint8_t* data, size_t size);
+    // Where the answer starts: the first head, unless its frame does not close where its length
+    // byte says and a head before the first tail after it starts a frame that does (line noise
+    // such as a stray "55 55 E0" in front of the answer). size when there is no head.
+    static size_t answerHead(const uint8_t* data, size_t size);
     // The first error or no-support frame decides; Ok when there is none.
     static Verdict judge(const uint8_t* data, size_t size);
     // The data bytes of the answer frame at the start of data (a zeroed reply buffer): its length

@@ -35,6 +35,9 @@ public:
     static constexpr size_t kReplyBufferSize = 512;
     // Bytes of a reply that logReceivedBytes writes.
     static constexpr size_t kLoggedReplyBytes = 56;
+    // Data bytes of the frames a printer sends unasked (copy, error and reset reports): a head
+    // of a report command with a longer length byte is line noise, not a report.
+    static constexpr size_t kReportDataMax = 32;
     // Rows a page may have: the page size and row indexes travel in two bytes.
     static constexpr int kMaxPageRows = 65535;
     // Row bytes a bitmap-row frame carries: the frame's data less the six bytes of its head.

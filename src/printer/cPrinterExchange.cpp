@@ -168,10 +168,10 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
         const auto* bytes = reinterpret_cast<const uint8_t*>(received.data());
         // The commands read their answer at fixed places from the buffer's start: line noise
         // before the head would move the status byte, so the copy begins at the head.
-        const size_t from = findMarker(received, 0, 0x55);
+        const size_t from = ReplyJudge::answerHead(bytes, received.size());
         if (reply && from < received.size())
             std::memcpy(reply, bytes + from, std::min(received.size() - from, replyCapacity));
-        const ReplyJudge::Verdict v = ReplyJudge::judge(bytes, received.size());
+        const ReplyJudge::Verdict v = ReplyJudge::judge(bytes + from, received.size() - from);
         if (v.result == ReplyJudge::ErrorFrame) {
             setPrinterStatusError(v.status);
             QV_LOG_ERROR << toHexString(received);
@@ -304,6 +304,12 @@ void cPrinter::setAsideReports(std::string& received, bool atEnd) {
             continue;
         }
         const size_t have = received.size() - p;
+        // A length no report has: noise (a stray "55 55 E0"), which must not swallow the answer
+        // behind it as the rest of a cut report.
+        if (have >= 4 && static_cast<uint8_t>(received[p + 3]) > kReportDataMax) {
+            ++p;
+            continue;
+        }
         const size_t whole = have < 4 ? 0 : static_cast<uint8_t>(received[p + 3]) + kReportOverhead;
         if (whole == 0 || whole > have) {
             if (atEnd) {

@@ -27,7 +27,6 @@ constexpr int kMinIdlePolls = 120;
 constexpr uint32_t kStopWaitMs = 7000;
 constexpr int kCopyCountTimeoutMs = 50;
 constexpr int kCancelTimeoutMs = 50;
-constexpr size_t kReportDataMax = 32;  // reports, error and reset frames are short
 constexpr uint8_t kErrorReport = 0xDB;
 constexpr uint8_t kResetReport = 0xC6;
 constexpr size_t kEpcReportLength = 14;

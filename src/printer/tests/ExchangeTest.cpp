@@ -17,6 +17,8 @@ const Bytes kConnected = ScriptedPrinter::frame(0xC2, {0x01});
 class TestPrinter : public cPrinter {
 public:
     bool portOpen() const { return hasOpenPort(); }
+    using cPrinter::setUnaskedReportCommand;
+    using cPrinter::takeUnaskedReports;
 };
 
 // A connected printer object and its scripted printer; protocol waits run at a fifth.
@@ -115,6 +117,36 @@ TEST_F(Exchange, StaleBytesComeFirst) {
     EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), 0);
     EXPECT_EQ(reply[2], 0xC2);  // the late answer is what the caller sees first
     EXPECT_EQ(reply[8 + 2], 0xE1);
+}
+
+// Line noise ending in what looks like the head of a copy report (55 55 E0, then a length no
+// report has) read together with the answer: the answer is still found, and the noise is not
+// kept as a cut report that would swallow the next exchange's answer.
+TEST_F(Exchange, NoiseWithAReportHeadBeforeTheAnswer) {
+    p.setUnaskedReportCommand(0xE0);
+    const Bytes good = ScriptedPrinter::frame(0xE1, {0x01});
+    Bytes noisy = {0x55, 0x13, 0xAA, 0x00, 0x55, 0x55, 0xE0};
+    noisy.insert(noisy.end(), good.begin(), good.end());
+    for (const Bytes& answer : {noisy, good}) {
+        answerWith({{answer}});
+        unsigned char reply[cPrinter::kReplyBufferSize] = {};
+        EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), 0);
+        EXPECT_EQ(Bytes(reply, reply + good.size()), good);
+    }
+    Bytes inbox;
+    p.takeUnaskedReports(inbox);
+    EXPECT_TRUE(inbox.empty());
+
+    // A real report read with the answer still goes to the inbox.
+    const Bytes report = ScriptedPrinter::frame(0xE0, {0x00, 0x02});
+    Bytes withReport = report;
+    withReport.insert(withReport.end(), good.begin(), good.end());
+    answerWith({{withReport}});
+    unsigned char reply[cPrinter::kReplyBufferSize] = {};
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), 0);
+    EXPECT_EQ(Bytes(reply, reply + good.size()), good);
+    p.takeUnaskedReports(inbox);
+    EXPECT_EQ(inbox, report);
 }
 
 // A long answer fills only the caller's buffer; the judging still sees the error frame at its end.

@@ -92,6 +92,30 @@ TEST(ReplyJudgeTest, FramesAndVerdicts) {
     }
 }
 
+// Where the answer starts: a head whose frame does not close where its length says gives way to
+// a whole frame behind it (noise ending in a head, read with the answer), never to a frame
+// after the first tail.
+TEST(ReplyJudgeTest, AnswerHeadSkipsAnUnfinishedHead) {
+    struct Case {
+        const char* name;
+        Bytes data;
+        size_t head;
+    } const cases[] = {
+        {"answer alone", {0x55, 0x55, 0xE4, 0x01, 0x01, 0xE4, 0xAA, 0xAA}, 0},
+        {"noise ending in a head, then the answer (seen with a printer sending noise)",
+         {0x55, 0x13, 0xAA, 0x00, 0x55, 0x55, 0xE0, 0x55, 0x55, 0xE4, 0x01, 0x01, 0xE4, 0xAA, 0xAA}, 7},
+        {"bytes before the answer", {0x00, 0x13, 0x55, 0x55, 0xE4, 0x01, 0x01, 0xE4, 0xAA, 0xAA}, 2},
+        {"length not matching and nothing better: the first head",
+         {0x55, 0x55, 0x62, 0x09, 1, 2, 0x00, 0xAA, 0xAA}, 0},
+        {"a whole frame after the first tail is not the answer",
+         {0x55, 0x55, 0x62, 0x09, 1, 2, 0x00, 0xAA, 0xAA, 0x55, 0x55, 0x63, 0x01, 9, 0x00, 0xAA, 0xAA}, 0},
+        {"stale error before the answer keeps its place",
+         {0x55, 0x55, 0xDB, 0x01, 0x02, 0xD8, 0xAA, 0xAA, 0x55, 0x55, 0xC2, 0x01, 0x01, 0xC2, 0xAA, 0xAA}, 0},
+        {"no head", {0x00, 0xAA, 0xAA}, 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReplyJudge::answerHead(c.data.data(), c.data.size()), c.head) << c.name;
+}
+
 // The data of the answer at the start of a zeroed reply buffer: never past the answer's own frame,
 // whatever its length byte claims, and data bytes that look like a tail are kept.
 TEST(ReplyJudgeTest, AnswerDataStaysInsideItsFrame) {

@@ -262,7 +262,7 @@ int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
                 QV_LOG_INFO << "receiveData "
                             << toHexString(m_reportBuffer.data() + before, m_reportBuffer.size() - before);
             bool counted = false;
-            while (auto frame = takeNextFrame(&m_reportBuffer, "\x55\x55", "\xAA\xAA")) {
+            while (auto frame = takeNextFrame(&m_reportBuffer, "\x55\x55", "\xAA\xAA", kReportDataMax)) {
                 const std::vector<uint8_t>& f = *frame;
                 const size_t length = f[3];
                 if (f[2] == kErrorReport) {

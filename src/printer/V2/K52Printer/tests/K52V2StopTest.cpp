@@ -18,11 +18,12 @@ protected:
         EXPECT_TRUE(p->startPage());
         EXPECT_TRUE(p->drawImage(copyOf(page), rows, width));
     }
-    // Commits a small page of `copies` copies on its own thread.
-    std::thread commitAsync(int copies, std::atomic<int>& result) {
+    // Commits a small page of `copies` copies on its own thread; joined on every way out of the
+    // test, a failed assertion included.
+    std::jthread commitAsync(int copies, std::atomic<int>& result) {
         hold(distinctRows(8, 32), 8, 32);
         resetRecord();
-        return std::thread([this, copies, &result] { result = p->commitJob(1, copies, ""); });
+        return std::jthread([this, copies, &result] { result = p->commitJob(1, copies, ""); });
     }
     // Waits until the printer has counted `copies` copies of the page (its counter polled).
     bool waitCounted(size_t copies) {
@@ -93,7 +94,7 @@ TEST_F(K52V2Stop, StopWhileCopiesAreCounted) {
     begin("K52", [](qvsim::SimProfile& s) { s.copyIntervalMs = 1000; });
     ASSERT_TRUE(p->startJob(0, 1));
     std::atomic<int> result{-1};
-    std::thread worker = commitAsync(20, result);
+    std::jthread worker = commitAsync(20, result);
     ASSERT_TRUE(waitCounted(1));
     resetRecord();
     const auto before = Steady::now();
@@ -127,7 +128,7 @@ TEST_F(K52V2Stop, StopAfterACountThatRanOut) {
     begin("K52", [](qvsim::SimProfile& s) { s.copyIntervalMs = 1000; });
     ASSERT_TRUE(p->startJob(0, 1));
     std::atomic<int> result{-1};
-    std::thread worker = commitAsync(20, result);
+    std::jthread worker = commitAsync(20, result);
     const bool counting = waitCounted(1);
     inject("silence:a3:3");  // every try of the next poll
     worker.join();
@@ -156,7 +157,7 @@ TEST_F(K52V2Stop, PrinterThatKeepsCounting) {
     });
     ASSERT_TRUE(p->startJob(0, 1));
     std::atomic<int> result{-1};
-    std::thread worker = commitAsync(30, result);
+    std::jthread worker = commitAsync(30, result);
     ASSERT_TRUE(waitCounted(1));
     const auto before = Steady::now();
     EXPECT_TRUE(p->stopPrint());
