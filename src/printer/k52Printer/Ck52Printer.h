@@ -1,9 +1,7 @@
 #pragma once
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
-#include "src/printer/CopyCountWait.h"
+#include "src/printer/CopyCountJob.h"
 #include "src/printer/k40Printer/Ck40Printer.h"
 
 // The K52, K52U, W615 and W615U label printers (device type 8, 11.81 dots per mm) on the
@@ -16,9 +14,9 @@
 //
 // The page job keeps its state in the object: m_jobState (0 idle, 1 print started, 2 page sent
 // and its copies awaited, 3 every copy reported, 5 cancel requested; written by exchange only).
-// m_printMutex serialises the sending of a page with the job's end and stop; m_stopMutex and
-// m_stopCondition carry the stop's wait for the copies in flight. Lock order: m_printMutex, then
-// m_stopMutex; the job lists' m_jobMutex alone.
+// The job itself (page head, copies counted, stop, print end) is the family's CopyCountJob; its
+// print mutex serialises the sending of a page with the job's end and stop. The job lists'
+// m_jobMutex stands alone.
 //
 // Threads: operations run on their caller's thread. Settings and queries take none of the job's
 // locks; each exchange takes the exchange lock itself, so a query may come between two frames of
@@ -67,15 +65,15 @@ public:
     // --- the page job: the printer prints the copies and reports each one (0xE0) ---
     // Clears the last reported page number; sends nothing (print start goes with the first page).
     bool startJob(int32_t pageCounter, int32_t pagesLeft) override;
-    // Both wait for a page being sent or a stop (m_printMutex): the page is not pulled away.
+    // Both wait for a page being sent or a stop (the print mutex): the page is not pulled away.
     bool startPage() override;
     bool drawImage(unsigned char* raster, int32_t rows, int32_t width) override;
     // Sends the held page once with its copy count (the K52U and W615U write the EPC first),
     // then waits for the printer's copy reports and lists each copy. The copies reported; 0 when
     // the page failed (the reason in the last-error record) or a stop is under way. Print worker
-    // thread; holds m_printMutex while the page is sent, not while the copies print.
+    // thread; holds the print mutex while the page is sent, not while the copies print.
     int32_t commitJob(int32_t printPage, int32_t printQuantity, std::string epc) override;
-    // Print end under m_printMutex; false (state kept) when the printer refuses it.
+    // Print end under the print mutex; false (state kept) when the printer refuses it.
     bool endJob() override;
     // Request threads. With copies awaited (state 2): cancel (0xDA), then, while the committing
     // thread still counts, up to 7 s for it to collect the copies under way; print end in any
@@ -90,12 +88,13 @@ public:
     bool qvWriteEpc(const std::string& epc);
     // 0xDA, written without an answer.
     void qvSetCanclePrint();
-    // Print end: clears the record and the page, sends 0xF3; state 0 on success.
-    bool terminalPrint();
+    // Print end: clears the record and the page, sends 0xF3; state 0 on success. The caller
+    // holds the print mutex.
+    bool terminalPrint() { return m_job.finishPrint(); }
     // Counts the printer's copy reports of the page just sent, from `start` on, until `copies`
-    // (state 3), an error report, a cancel (unless ignoreCancel) or max(120, rows / 5) polls
+    // (state 3), an error report, a cancel (unless stopping) or max(120, rows / 5) polls
     // without a new copy. The count reached. Committing thread; takes the exchange lock per poll.
-    int waitPrintProgress(int printPage, int copies, bool ignoreCancel, int start);
+    int waitPrintProgress(int printPage, int copies, bool stopping, int start);
 
     // The job state (see the class comment). Any thread.
     int jobState() const { return m_jobState.load(); }
@@ -104,18 +103,18 @@ public:
     static constexpr uint8_t kCopyReport = 0xE0;
 
 protected:
+    friend class CopyCountJob<Ck52Printer>;
+    static const CopyCountJob<Ck52Printer>::Row kJobRow;
+
     // Handles one complete frame read during the wait; true when the wait ends with it.
     bool takeReport(const std::vector<uint8_t>& frame, int printPage, int copies, int& count);
-    // The page steps before the rows; false with the record set and the state back at 0.
-    bool sendPageHead(int printQuantity, const std::string& epc);
+    // This generation's steps of the job (its row).
+    void dropOldReports();
+    void forgetLastPage() { m_lastPageNumber.store(0); }
+    // The rows and the page end.
     bool sendRows();
 
-    // The page job's locks (see the class comment).
-    std::mutex m_printMutex;
-    std::mutex m_stopMutex;
-    std::condition_variable m_stopCondition;
-    // The stop waits on it only while the committing thread counts a page's copies.
-    CopyCountWait m_countWait{m_stopMutex, m_stopCondition};
+    CopyCountJob<Ck52Printer> m_job{*this, kJobRow};
     // Report bytes not handled yet, across the polls of a page (the committing thread only).
     std::vector<uint8_t> m_reportBuffer;
 };

@@ -18,13 +18,12 @@ namespace {
 using platform::Clock;
 using platform::Console;
 
-enum JobState { kIdle = 0, kStarted = 1, kAwaitingCopies = 2, kAllCopies = 3, kCancelling = 5 };
+using Job = CopyCountJob<Ck52Printer>;
 
 constexpr uint32_t kPollMs = 50;
 constexpr int kPollReadTimeoutMs = 15;
 constexpr size_t kPollReadSize = 56;
 constexpr int kMinIdlePolls = 120;
-constexpr uint32_t kStopWaitMs = 7000;
 constexpr int kCopyCountTimeoutMs = 50;
 constexpr int kCancelTimeoutMs = 50;
 constexpr uint8_t kErrorReport = 0xDB;
@@ -56,74 +55,35 @@ bool Ck52Printer::startJob(int32_t, int32_t) {
 }
 
 bool Ck52Printer::startPage() {
-    std::lock_guard<std::mutex> lk(m_printMutex);
+    std::lock_guard<std::mutex> lk(m_job.printMutex());
     return CqvPrinter::startPage();
 }
 
 bool Ck52Printer::drawImage(unsigned char* raster, int32_t rows, int32_t width) {
-    std::lock_guard<std::mutex> lk(m_printMutex);
+    std::lock_guard<std::mutex> lk(m_job.printMutex());
     if (m_pictureData) QV_LOG_ERROR << "startPage first!";
     return CqvPrinter::drawImage(raster, rows, width);
 }
 
-int32_t Ck52Printer::commitJob(int32_t printPage, int32_t printQuantity, std::string epc) {
-    if (m_jobState.load() == kCancelling) {
-        QV_LOG_INFO << "cancel print";
-        return 0;
-    }
-    std::unique_lock<std::mutex> printLock(m_printMutex);
-    if (!m_pictureData) {
-        QV_LOG_ERROR << "drawImage first!";
-        setPrintLastError(false, 22, "drawImage first!");
-        m_jobState.exchange(kIdle);
-        return 0;
-    }
-    if (!sendPageHead(printQuantity, epc)) {
-        m_jobState.exchange(kIdle);
-        return 0;
-    }
-    if (!sendRows()) return 0;
-    m_countWait.begin();
-    m_jobState.exchange(kAwaitingCopies);
-    printLock.unlock();
+const Job::Row Ck52Printer::kJobRow = {.name = "Ck52Printer",
+                                       .pageInStopLine = "cancel print",
+                                       .failedCountEndsPrint = false,
+                                       .pageHeadOpening = &Ck52Printer::dropOldReports,
+                                       .printStarted = nullptr,
+                                       .printEnding = &Ck52Printer::forgetLastPage,
+                                       .sendPageBody = &Ck52Printer::sendRows,
+                                       .waitPrintProgress = &Ck52Printer::waitPrintProgress,
+                                       .sendStopPrint = &Ck52Printer::qvSetCanclePrint};
 
-    int count = waitPrintProgress(printPage, printQuantity, false, 0);
-    if (m_jobState.load() == kCancelling) {
-        // A stop came: the copies the printer still finishes are counted before it is told.
-        count = waitPrintProgress(printPage, printQuantity, true, count);
-        m_jobState.exchange(kIdle);
-    }
-    // A wait that ended without every copy leaves state 2 behind: a later stop still cancels
-    // the rest, without waiting for this thread.
-    m_countWait.end();
-    return count;
+int32_t Ck52Printer::commitJob(int32_t printPage, int32_t printQuantity, std::string epc) {
+    return m_job.commit(printPage, printQuantity, epc);
 }
 
-bool Ck52Printer::sendPageHead(int printQuantity, const std::string& epc) {
-    if (printQuantity < 0 || printQuantity > kMaxCopies) {
-        setPrintLastError(false, -3, "print count out of range!");
-        return failed("print count out of range!");
-    }
-    {
-        // Reports left from an earlier page are not this page's.
-        const auto exchange = exchangeLock();
-        clearUnaskedReports();
-        m_reportBuffer.clear();
-    }
-    if (!qvSetConnect()) {
-        setPrintLastError(false, 23, "printer connect error!");
-        return failed("printer connect error!");
-    }
-    if (m_jobState.load() == kIdle) {
-        if (!qvSetPrintAllTime()) return failed("set print all time fail!");
-        m_jobState.exchange(kStarted);
-    }
-    if (!qvSetPagePrint()) return failed("set page print error!");
-    if ((m_typeCode == kK52UCode || m_typeCode == kW615UCode) && !epc.empty() && !qvWriteEpc(epc))
-        return failed("set EPC error!");
-    if (!qvSetPageHighWidth(m_pageRows, m_pageWidth)) return failed("set page high error!");
-    if (!qvSetPrintCount(printQuantity)) return failed("PrintCount error!");
-    return true;
+void Ck52Printer::dropOldReports() {
+    // Reports left from an earlier page are not this page's.
+    const auto exchange = exchangeLock();
+    clearUnaskedReports();
+    m_reportBuffer.clear();
 }
 
 bool Ck52Printer::sendRows() {
@@ -174,45 +134,16 @@ void Ck52Printer::qvSetCanclePrint() {
         setPrintLastError(false, 23, "send stop print error!");
 }
 
-bool Ck52Printer::terminalPrint() {
-    m_lastPageNumber.store(0);
-    // A failure the page left must not hold back the print end.
-    setPrintLastError(true, 0, "no error!");
-    releasePageRaster();
-    if (!qvSetPrintTerminal()) return failed("terminal print error!");
-    m_jobState.exchange(kIdle);
-    return true;
-}
+bool Ck52Printer::endJob() { return m_job.end(); }
 
-bool Ck52Printer::endJob() {
-    QV_LOG_INFO << "Ck52Printer::endJob begin";
-    std::lock_guard<std::mutex> lk(m_printMutex);
-    const bool ok = terminalPrint();
-    QV_LOG_INFO << "Ck52Printer::endJob end";
-    return ok;
-}
-
-bool Ck52Printer::stopPrint() {
-    std::lock_guard<std::mutex> printLock(m_printMutex);
-    QV_LOG_INFO << "Ck52Printer stopPrint begin";
-    int printing = kAwaitingCopies;
-    if (m_jobState.compare_exchange_strong(printing, kCancelling)) {
-        qvSetCanclePrint();
-        m_countWait.waitForEnd(Clock::scaled(kStopWaitMs));
-    }
-    m_jobState.exchange(kCancelling);
-    terminalPrint();
-    m_jobState.exchange(kIdle);
-    QV_LOG_INFO << "stopPrint end";
-    return true;
-}
+bool Ck52Printer::stopPrint() { return m_job.stop(); }
 
 bool Ck52Printer::pausePrint() {
     stopPrint();
     return true;
 }
 
-int Ck52Printer::waitPrintProgress(int printPage, int copies, bool ignoreCancel, int start) {
+int Ck52Printer::waitPrintProgress(int printPage, int copies, bool stopping, int start) {
     int count = start;
     const int idleLimit = std::max(kMinIdlePolls, m_pageRows / 5);
     for (int idle = 0;;) {
@@ -238,7 +169,7 @@ int Ck52Printer::waitPrintProgress(int printPage, int copies, bool ignoreCancel,
             idle = 0;
             continue;
         }
-        if (!ignoreCancel && m_jobState.load() == kCancelling) {
+        if (!stopping && m_jobState.load() == Job::kCancelling) {
             QV_LOG_INFO << "print state is cancel";
             return count;
         }
@@ -273,7 +204,7 @@ bool Ck52Printer::takeReport(const std::vector<uint8_t>& f, int printPage, int c
             m_epcCodes.push_back(epc);
         }
         if (count != copies) return false;
-        m_jobState.exchange(kAllCopies);
+        m_jobState.exchange(Job::kAllCopies);
         QV_LOG_INFO << "Ck52Printer::waitPrintProgress end";
         return true;
     }

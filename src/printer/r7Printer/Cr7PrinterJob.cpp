@@ -5,7 +5,9 @@
 
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/CommandFrame.h"
 #include "src/printer/PrintDataEncoder.h"
+#include "src/printer/R7BlankPage.h"
 #include "src/printer/r7Printer/Cr7Printer.h"
 #include "src/printer/r7Printer/R7Commands.h"
 #include "unit/log/Log.h"
@@ -14,21 +16,9 @@ namespace {
 
 using platform::Console;
 
-// The fixed page of a label without any dot.
-constexpr int kEmptyPageRows = 60;
-constexpr int kEmptyPageTopRows = 30;
-constexpr double kEmptyPageMm = 3.0;  // the length the client is told for it
-// Rows a millimetre of the R7's paper holds (the page length the client is told).
-constexpr double kRowsPerMm = 12.0;
+using Page = R7BlankPage;
 // Frames hold at most 1018 data bytes; six carry the row's head.
 constexpr size_t kMaxPositionBytes = 1012;
-
-std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> frame;
-    const uint16_t word = command;
-    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
-    return frame;
-}
 
 std::vector<uint8_t> be16(int v) { return {static_cast<uint8_t>((v >> 8) & 0xFF), static_cast<uint8_t>(v & 0xFF)}; }
 
@@ -80,7 +70,7 @@ bool Cr7Printer::qvSetPostionTransferMode(int rowIndex, int dotCount, int repeat
     data.insert(data.end(), positions.begin(), positions.end());
     // At a mark: stale bytes dropped first, the word read up to 10 times 500 ms apart, an error
     // word written to standard output. No look at a pending error before the frame.
-    return sendRowFrame(frameOf(0x83, data), rowIndex + repeat, {500, 10, 500, true, true}, false);
+    return sendRowFrame(commandFrame(0x83, data), rowIndex + repeat, {500, 10, 500, true, true}, false);
 }
 
 void Cr7Printer::copyPrinted(int32_t printPage, double lengthMm) {
@@ -107,19 +97,19 @@ bool Cr7Printer::openPage() {
 int32_t Cr7Printer::printEmpty(int32_t printPage, int32_t printQuantity) {
     m_pictureCount = 0;
     Console::line("printEmpty");
-    m_printedRows = kEmptyPageRows;
+    m_printedRows = Page::kRows;
     if (!openPage()) return m_pictureCount;
     for (int copy = 1; copy <= printQuantity; ++copy) {
         if (!qvSetPagePrint()) {
             Console::line("set page print error!");
             return m_pictureCount;
         }
-        qvSendEmtyRowCount(kEmptyPageTopRows);
-        if (!qvSetPageHigh(kEmptyPageRows)) {
+        qvSendEmtyRowCount(Page::kTopRows);
+        if (!qvSetPageHigh(Page::kRows)) {
             Console::line("set page high error!");
             return m_pictureCount;
         }
-        if (!qvSetBlankRow(0, kEmptyPageRows)) {
+        if (!qvSetBlankRow(0, Page::kRows)) {
             Console::line("qvSetBlankRow print error!");
             return m_pictureCount;
         }
@@ -127,7 +117,7 @@ int32_t Cr7Printer::printEmpty(int32_t printPage, int32_t printQuantity) {
             Console::line("terminal page print error!");
             return m_pictureCount;
         }
-        copyPrinted(printPage, kEmptyPageMm);
+        copyPrinted(printPage, Page::kFirstGenerationMm);
         if (flags().stopRequested.load()) {
             jobFailed("cancle print");
             return m_pictureCount;
@@ -201,7 +191,7 @@ int32_t Cr7Printer::commitJob(int32_t printPage, int32_t printQuantity, std::str
             jobFailed("terminal page print error!");
             return m_pictureCount;
         }
-        copyPrinted(printPage, rows / kRowsPerMm);
+        copyPrinted(printPage, rows / Page::kRowsPerMm);
         if (flags().stopRequested.load()) {
             jobFailed("cancle print");
             return m_pictureCount;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/control/PrintMutexes.h"
+#include "src/printer/R7Stop.h"
 #include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
 
 // The R7T label printer (11.81 dots per mm) on the first-generation frame protocol: an R7 of
@@ -73,7 +74,7 @@ public:
     // Silence after which a page's reports are given up, and the longest a stop waits for the
     // listener (both through the clock seam).
     static constexpr uint32_t kReportSilenceMs = 12000;
-    static constexpr uint32_t kStopWaitMs = 13000;
+    static constexpr uint32_t kStopWaitMs = R7Stop::kStopWaitMs;
     static constexpr int kMaxCopies = 65535;
 
 private:

@@ -1,14 +1,15 @@
 // The R7T's page pipeline: the page shaped as the R7's and sent once with its copy count, then
 // the printer's copy reports; the blank page; the printer-side stop; the R7T's own commands.
-#include <chrono>
 #include <cstring>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/CommandFrame.h"
 #include "src/printer/FrameSplitter.h"
 #include "src/printer/HexText.h"
 #include "src/printer/PrintDataEncoder.h"
+#include "src/printer/R7BlankPage.h"
 #include "src/printer/r7Printer/R7Commands.h"
 #include "src/printer/r7tPrinter/CR7TPrinter.h"
 #include "src/printer/r7tPrinter/CopyReports.h"
@@ -19,26 +20,11 @@ namespace {
 
 using platform::Clock;
 
-// The fixed page of a label without any dot.
-constexpr int kEmptyPageRows = 60;
-constexpr int kEmptyPageWidth = 30;
-constexpr int kEmptyPageTopRows = 30;
-constexpr double kEmptyPageMm = 3.0;
-constexpr double kRowsPerMm = 12.0;
-// The report loops look every 50 ms and take at most 56 bytes a look.
-constexpr uint32_t kPollMs = 50;
-constexpr size_t kPollBytes = 56;
-
-std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> frame;
-    const uint16_t word = command;
-    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
-    return frame;
-}
+using Page = R7BlankPage;
 
 void poll() {
     Clock::beginHighResolution();
-    Clock::sleepMs(kPollMs);
+    Clock::sleepMs(Page::kPollMs);
     Clock::endHighResolution();
 }
 
@@ -62,7 +48,7 @@ bool CR7TPrinter::qvSetPrintCount(int copies) {
         return false;
     }
     const std::vector<uint8_t> frame =
-        frameOf(0x15, {static_cast<uint8_t>((copies >> 8) & 0xFF), static_cast<uint8_t>(copies & 0xFF)});
+        commandFrame(0x15, {static_cast<uint8_t>((copies >> 8) & 0xFF), static_cast<uint8_t>(copies & 0xFF)});
     unsigned char reply[kReplySize] = {};
     switch (qvPrintSendCommand(frame, reply, kReadSize, 50)) {
     case kSendRefused:
@@ -174,7 +160,7 @@ int32_t CR7TPrinter::commitJob(int32_t printPage, int32_t printQuantity, std::st
     }
     QV_LOG_INFO << "CR7TPrinter::qvSetPageTerminal";
     if (!qvSetPageTerminal()) return failed("terminal page print error!", -1);
-    return listenForReports(printPage, printQuantity, page.rows / kRowsPerMm, false);
+    return listenForReports(printPage, printQuantity, page.rows / Page::kRowsPerMm, false);
 }
 
 int32_t CR7TPrinter::printEmpty(int32_t printPage, int32_t printQuantity) {
@@ -182,15 +168,15 @@ int32_t CR7TPrinter::printEmpty(int32_t printPage, int32_t printQuantity) {
     if (openPage() <= 0) return failed(nullptr, -1);
     std::lock_guard<std::mutex> print(g_r7tPrintMutex);
     if (!qvSetPagePrint()) return failed("set page print error!", -1);
-    qvSendEmtyRowCount(kEmptyPageTopRows);
-    if (!qvSetPageHighWidth(kEmptyPageRows, kEmptyPageWidth)) return failed("set page high error!", -1);
+    qvSendEmtyRowCount(Page::kTopRows);
+    if (!qvSetPageHighWidth(Page::kRows, Page::kWidth)) return failed("set page high error!", -1);
     if (!qvSetPrintCount(printQuantity)) return failed("PrintCount error!", -1);
-    if (!qvSetBlankRow(0, kEmptyPageRows)) {
+    if (!qvSetBlankRow(0, Page::kRows)) {
         platform::Console::line("qvSetBlankRow print error!");
         return failed(nullptr, -1);
     }
     if (!qvSetPageTerminal()) return failed("terminal page print error!", -1);
-    return listenForReports(printPage, printQuantity, kEmptyPageMm, true);
+    return listenForReports(printPage, printQuantity, Page::kFirstGenerationMm, true);
 }
 
 int32_t CR7TPrinter::listenForReports(int32_t printPage, int32_t copies, double lengthMm, bool blankPage) {
@@ -280,38 +266,13 @@ int32_t CR7TPrinter::listenForReports(int32_t printPage, int32_t copies, double 
 }
 
 bool CR7TPrinter::stopPrint() {
-    QV_LOG_INFO << "stop print begin";
-    if (!flags().jobStarted.load() || flags().stopRequested.load()) return true;
-    try {
-        bool written = false;
-        {
-            // A blank page under way finishes first.
-            std::lock_guard<std::mutex> print(g_r7tPrintMutex);
-            flags().stopRequested.exchange(true);
-            written = writeCommand(frameOf(0xDA, {0x01}), nullptr, 0, 50);
-        }
-        flags().stopRequested.exchange(false);
-        if (!written) {
-            setPrintLastError(false, 23, "send stop print error!");
-            return false;
-        }
-        if (flags().printing.load()) {
-            std::unique_lock<std::mutex> lk(m_reportWaitLock);
-            m_reportWaitDone.wait_for(lk, std::chrono::milliseconds(Clock::scaled(kStopWaitMs)),
-                                      [this] { return !m_reportWait; });
-        }
-        endJob();
-        return true;
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR << e.what();
-        setPrintLastError(false, 23, "send stop print error!");
-        return false;
-    }
+    return R7Stop::run(*this, {flags().jobStarted, flags().stopRequested, flags().printing, g_r7tPrintMutex,
+                               m_reportWaitLock, m_reportWaitDone, [this] { return m_reportWait; }});
 }
 
 bool CR7TPrinter::readReports(std::vector<uint8_t>& out) {
     try {
-        return readUnaskedReports(out, kPollBytes, 0);
+        return readUnaskedReports(out, Page::kPollBytes, 0);
     } catch (const std::exception& e) {
         QV_LOG_ERROR << e.what();
         return false;

@@ -1,10 +1,8 @@
 #pragma once
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
-#include "src/printer/CopyCountWait.h"
+#include "src/printer/CopyCountJob.h"
 #include "src/printer/V2/cPrinterV2.h"
 
 // The K52, K52U, W615 and W615U label printers (device type 8, 11.81 dots per mm) on the second
@@ -19,8 +17,9 @@
 // Threads: commitJob runs on the print worker; stopPrint, pausePrint and endJob on request
 // threads; settings and queries on any caller's thread and take none of the job's locks (every
 // exchange holds the exchange lock, so their frames stay whole between a page's frames).
-// m_printMutex serialises sending a page with the job's end and stop; commitJob lets go of it
-// before counting the copies. Lock order: m_printMutex, then m_cancelMutex.
+// The job itself (page head, copies counted, stop, print end) is the family's CopyCountJob; its
+// print mutex serialises sending a page with the job's end and stop, and commitJob lets go of it
+// before counting the copies.
 class cK52V2 : public cPrinterV2 {
 public:
     cK52V2();
@@ -63,7 +62,7 @@ public:
     // models) and counts the copies the printer reports. The copies counted; 0 when the page
     // failed (reason in the record) or a stop is under way (nothing sent).
     int32_t commitJob(int32_t printPage, int32_t printQuantity, std::string epc) override;
-    // Print end under m_printMutex; false (state kept) when the printer refuses it.
+    // Print end under the print mutex; false (state kept) when the printer refuses it.
     bool endJob() override;
     // Clears the last page number; sends nothing (the print start goes with the first page).
     bool startJob(int32_t pageCounter, int32_t pagesLeft) override;
@@ -78,30 +77,30 @@ public:
     bool qvWriteEpc(const std::string& epc);
     // Counts page reports from `count` on until `copies` (state 3), a stop (unless stopping), or
     // no new report within the wait (30 s; a stop's count waits only for copies still coming).
-    int waitPrintProgress(bool keepWaiting, int printPage, int copies, bool stopping, int count);
+    int waitPrintProgress(int printPage, int copies, bool stopping, int count);
     // Clears the record and the page, sends the print end; state 0 when the printer takes it.
-    bool finishPrint();
+    // The caller holds the print mutex.
+    bool finishPrint() { return m_job.finishPrint(); }
     // 0xDA, written without reading an answer.
     void sendStopPrint();
 
     int jobState() const { return m_jobState.load(); }
 
 private:
-    // The steps before the rows; false with the reason recorded.
-    bool sendPageHead(int printQuantity, const std::string& epc);
+    friend class CopyCountJob<cK52V2>;
+    static const CopyCountJob<cK52V2>::Row kJobRow;
+
     // The rows; false when one failed without a resend row.
     bool sendRows();
+    // The rows and the page end.
+    bool sendPageBody();
     void copyCounted(int count, int printPage);
-    // The copies of the page just sent, as commitJob returns them; state 0 after a failure or a
-    // stop's count.
-    int countCopies(int printPage, int copies);
+    // The page counter: 0 and known at the print start, unknown after the print end.
+    void counterRestarted();
+    void counterForgotten();
 
     // m_pictureCount holds the page counter's last value (0 right after the print start); until
     // then each new value counts as one copy.
     std::atomic<bool> m_counterKnown{false};
-    std::mutex m_printMutex;
-    std::mutex m_cancelMutex;
-    std::condition_variable m_cancelCondition;
-    // The stop waits on it only while the committing thread counts a page's copies.
-    CopyCountWait m_countWait{m_cancelMutex, m_cancelCondition};
+    CopyCountJob<cK52V2> m_job{*this, kJobRow};
 };

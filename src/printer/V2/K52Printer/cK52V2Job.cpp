@@ -16,13 +16,14 @@ namespace {
 using platform::Clock;
 using namespace v2rows;
 
-enum JobState { kIdle = 0, kStarted = 1, kAwaitingCopies = 2, kAllCopies = 3, kCancelling = 5, kPaused = 6 };
+using Job = CopyCountJob<cK52V2>;
+// A pause leaves the print started: the next page goes without a print start.
+constexpr int kPaused = 6;
 
 constexpr int kPageNumberSeconds = 30;
 // After a cancel only the copy under way is still to come: a printer that reports nothing more
 // within this wait has stopped.
 constexpr int kStopCountSeconds = 2;
-constexpr uint32_t kStopWaitMs = 7000;
 
 using Retry = cPrinterV2::RetryCommand;
 
@@ -61,86 +62,44 @@ bool cK52V2::qvSetPageTerminal() { return runRetry(kPageTerminal, {0x01}); }
 bool cK52V2::startJob(int32_t, int32_t) {
     m_lastPageStatus.fill(0xFF);  // the first page report counts as new
     QV_LOG_INFO << "cK52V2::startJob begin";
-    m_pictureCount = 0;
-    m_counterKnown.store(false);
+    counterForgotten();
     m_jobStarted = true;
     QV_LOG_INFO << "cK52V2::startJob end";
     return true;
 }
 
+const Job::Row cK52V2::kJobRow = {.name = "cK52V2",
+                                  .pageInStopLine = nullptr,
+                                  .failedCountEndsPrint = true,
+                                  .pageHeadOpening = nullptr,
+                                  .printStarted = &cK52V2::counterRestarted,
+                                  .printEnding = &cK52V2::counterForgotten,
+                                  .sendPageBody = &cK52V2::sendPageBody,
+                                  .waitPrintProgress = &cK52V2::waitPrintProgress,
+                                  .sendStopPrint = &cK52V2::sendStopPrint};
+
 int32_t cK52V2::commitJob(int32_t printPage, int32_t printQuantity, std::string epc) {
-    if (m_jobState.load() == kCancelling) return 0;
-    std::unique_lock<std::mutex> printLock(m_printMutex);
-    if (!m_pictureData) {
-        QV_LOG_ERROR << "drawImage first!";
-        setPrintLastError(false, 22, "drawImage first!");
-        m_jobState.exchange(kIdle);
-        return 0;
-    }
-    if (!sendPageHead(printQuantity, epc)) {
-        m_jobState.exchange(kIdle);
-        return 0;
-    }
+    return m_job.commit(printPage, printQuantity, epc);
+}
+
+void cK52V2::counterRestarted() {
+    // The print start sets the printer's page counter back to 0.
+    m_pictureCount = 0;
+    m_counterKnown.store(true);
+}
+
+void cK52V2::counterForgotten() {
+    m_pictureCount = 0;
+    m_counterKnown.store(false);
+}
+
+bool cK52V2::sendPageBody() {
     if (!sendRows()) {
         // The printer keeps its print start; only a failed page head starts again from it.
         s_printing.exchange(false);
-        return 0;
+        return false;
     }
-    if (!qvSetPageTerminal()) {
-        QV_LOG_ERROR << "terminal page print error!";
-        return 0;
-    }
-    m_countWait.begin();
-    m_jobState.exchange(kAwaitingCopies);
-    printLock.unlock();
-
-    const int n = countCopies(printPage, printQuantity);
-    m_countWait.end();
-    return n;
-}
-
-int cK52V2::countCopies(int printPage, int copies) {
-    int n = waitPrintProgress(true, printPage, copies, false, 0);
-    if (n <= 0 && LastError::code() != 0) {
-        setPrintLastError(false, LastError::code(), LastError::text());
-        m_jobState.exchange(kIdle);
-        return n;
-    }
-    if (m_jobState.load() == kCancelling) {
-        n = waitPrintProgress(true, printPage, copies, true, n);
-        m_jobState.exchange(kIdle);
-    }
-    // Otherwise state 2 or 3 stays: a count that ran out part way leaves state 2 (the printer may
-    // still print the rest), and a later stop cancels them without waiting for this thread.
-    return n;
-}
-
-bool cK52V2::sendPageHead(int printQuantity, const std::string& epc) {
-    // The copy count travels in two bytes.
-    if (printQuantity < 0 || printQuantity > kMaxCopies) {
-        setPrintLastError(false, -3, "print count out of range!");
-        return failed("print count out of range!");
-    }
-    if (!qvSetConnect()) {
-        setPrintLastError(false, 23, "printer connect error!");
-        return failed("printer connect error!");
-    }
-    if (m_jobState.load() == kIdle) {
-        if (!qvSetPrintAllTime()) return failed("set print all time fail!");
-        m_jobState.exchange(kStarted);
-        // The print start sets the printer's page counter back to 0.
-        m_pictureCount = 0;
-        m_counterKnown.store(true);
-    }
-    if (!qvSetPagePrint()) return failed("set page print error!");
-    if ((m_typeCode == kK52UCode || m_typeCode == kW615UCode) && !epc.empty() && !qvWriteEpc(epc))
-        return failed("set EPC error!");
-    if (!qvSetPageHighWidth(m_pageRows, m_pageWidth)) return failed("set page high error!");
-    if (!qvSetPrintCount(printQuantity)) {
-        // A refusal leaves no record of its own: the page must not fail as a success.
-        if (LastError::code() == 0) setPrintLastError(false, 22, "printer command timeout or refuse!");
-        return failed("PrintCount error!");
-    }
+    if (!qvSetPageTerminal()) return failed("terminal page print error!");
     return true;
 }
 
@@ -186,7 +145,7 @@ bool cK52V2::sendRows() {
     return true;
 }
 
-int cK52V2::waitPrintProgress(bool keepWaiting, int printPage, int copies, bool stopping, int count) {
+int cK52V2::waitPrintProgress(int printPage, int copies, bool stopping, int count) {
     for (;;) {
         // A stop's count: the copies the printer was told are all counted already.
         if (stopping && count >= copies) return count;
@@ -199,10 +158,7 @@ int cK52V2::waitPrintProgress(bool keepWaiting, int printPage, int copies, bool 
             if (stopping) setPrintLastError(success, code, text);
             return count;
         }
-        if (pageNumber == m_pictureCount) {
-            if (keepWaiting) continue;
-            return count;
-        }
+        if (pageNumber == m_pictureCount) continue;
         // The copies the counter moved on by: a poll that comes late sees two copies at once.
         // Only a counter whose last value is known (0 at the print start) says how many.
         int advance = 1;
@@ -213,17 +169,16 @@ int cK52V2::waitPrintProgress(bool keepWaiting, int printPage, int copies, bool 
         for (int i = 0; i < advance; ++i) copyCounted(++count, printPage);
         if (count == copies) {
             // A stop that came meanwhile keeps its state: the stop waits for it to fall to 0.
-            int awaiting = kAwaitingCopies;
-            m_jobState.compare_exchange_strong(awaiting, kAllCopies);
+            int awaiting = Job::kAwaitingCopies;
+            m_jobState.compare_exchange_strong(awaiting, Job::kAllCopies);
             QV_LOG_INFO << "cK52V2::waitPrintProgress end";
             return count;
         }
         // A stop's count goes on for the copies the printer still reports, up to the page's.
-        if (!stopping && m_jobState.load() == kCancelling) {
+        if (!stopping && m_jobState.load() == Job::kCancelling) {
             QV_LOG_INFO << "print state is cancel";
             return count;
         }
-        if (!keepWaiting) return count;
     }
 }
 
@@ -235,41 +190,9 @@ void cK52V2::copyCounted(int count, int printPage) {
     m_pageLengths.push_back(m_pageRows / 12.0);
 }
 
-bool cK52V2::endJob() {
-    QV_LOG_INFO << "cK52V2::endJob begin";
-    std::lock_guard<std::mutex> lk(m_printMutex);
-    const bool ok = finishPrint();
-    QV_LOG_INFO << "cK52V2::endJob end";
-    return ok;
-}
+bool cK52V2::endJob() { return m_job.end(); }
 
-bool cK52V2::finishPrint() {
-    m_pictureCount = 0;
-    m_counterKnown.store(false);
-    // A failure the page left must not hold back the print end.
-    setPrintLastError(true, 0, "no error!");
-    releasePageRaster();
-    if (!qvSetPrintTerminal()) return failed("terminal print error!");
-    m_jobState.exchange(kIdle);
-    return true;
-}
-
-bool cK52V2::stopPrint() {
-    std::lock_guard<std::mutex> printLock(m_printMutex);
-    QV_LOG_INFO << "cK52V2 stopPrint begin";
-    int counting = kAwaitingCopies;
-    if (m_jobState.compare_exchange_strong(counting, kCancelling)) {
-        sendStopPrint();
-        // The wait holds no exchange lock: the counting thread keeps polling meanwhile. A count
-        // that already ran out (state 2 left behind) has nobody to wait for.
-        m_countWait.waitForEnd(Clock::scaled(kStopWaitMs));
-    }
-    m_jobState.exchange(kCancelling);
-    finishPrint();
-    m_jobState.exchange(kIdle);
-    QV_LOG_INFO << "stopPrint end";
-    return true;
-}
+bool cK52V2::stopPrint() { return m_job.stop(); }
 
 bool cK52V2::pausePrint() {
     stopPrint();

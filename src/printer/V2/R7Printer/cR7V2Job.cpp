@@ -1,7 +1,6 @@
 // The second-generation R7's job: a page sent once with its copy count and its blank rows cut,
 // the copies counted from the page counter; the blank page counted from the printer's unasked
 // reports; the printer-side stop.
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ios>
@@ -15,6 +14,8 @@
 #include "src/printer/FrameSplitter.h"
 #include "src/printer/HexText.h"
 #include "src/printer/PrintDataEncoder.h"
+#include "src/printer/R7BlankPage.h"
+#include "src/printer/R7Stop.h"
 #include "src/printer/V2/R7Printer/cR7V2.h"
 #include "third/serial/Serial.h"
 #include "unit/log/Log.h"
@@ -25,26 +26,10 @@ using platform::Clock;
 using platform::Console;
 
 constexpr int kPageNumberSeconds = 30;
-// The fixed page of a label without any dot: 60 blank rows, 30 dots wide, 30 rows announced
-// as cut from the top.
-constexpr int kEmptyPageRows = 60;
-constexpr int kEmptyPageWidth = 30;
-constexpr int kEmptyPageTopRows = 30;
-constexpr double kRowsPerMm = 12.0;
-// The blank page's wait looks every 50 ms and takes at most 56 bytes a look.
-constexpr uint32_t kPollMs = 50;
-constexpr size_t kPollBytes = 56;
-constexpr uint32_t kStopWaitMs = 13000;
 constexpr uint8_t kCopyReport = 0xE0;
 constexpr uint8_t kErrorReport = 0xDB;
 constexpr size_t kLongReportData = 14;
-
-std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> frame;
-    const uint16_t word = command;
-    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
-    return frame;
-}
+using Page = R7BlankPage;
 
 }  // namespace
 
@@ -176,7 +161,7 @@ int32_t cR7V2::waitPrintProgress(bool keepWaiting, int32_t printPage, int32_t ta
         m_pictureCount = page;
         ++count;
         QV_LOG_INFO << "push_back printCount " << count;
-        pushPrintedCopy(count, printPage, m_printedRows / kRowsPerMm);
+        pushPrintedCopy(count, printPage, m_printedRows / Page::kRowsPerMm);
         if (count == target) {
             m_jobState = 3;
             QV_LOG_INFO << "cK52V2::waitPrintProgress end";
@@ -193,7 +178,7 @@ int32_t cR7V2::pageDone(int32_t result) {
 
 bool cR7V2::readReports() {
     // The inbox first (reports another exchange met), then the port, as one exchange.
-    return readUnaskedReports(m_reportBuffer, kPollBytes, 0);
+    return readUnaskedReports(m_reportBuffer, Page::kPollBytes, 0);
 }
 
 int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
@@ -223,8 +208,8 @@ int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
         QV_LOG_ERROR << "set page print error!";
         return pageDone(-1);
     }
-    qvSendEmtyRowCount(kEmptyPageTopRows);
-    if (!qvSetPageHighWidth(kEmptyPageRows, kEmptyPageWidth)) {
+    qvSendEmtyRowCount(Page::kTopRows);
+    if (!qvSetPageHighWidth(Page::kRows, Page::kWidth)) {
         QV_LOG_ERROR << "set page high error!";
         return pageDone(-1);
     }
@@ -233,7 +218,7 @@ int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
         return pageDone(-1);
     }
     int resend = -1;
-    if (!qvSetBlankRow(0, kEmptyPageRows, &resend, false)) {
+    if (!qvSetBlankRow(0, Page::kRows, &resend, false)) {
         Console::line("qvSetBlankRow print error!");
         return pageDone(-1);
     }
@@ -255,7 +240,7 @@ int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
                 stopping = true;
                 idle = 0;
             }
-            Clock::sleepMs(kPollMs);
+            Clock::sleepMs(Page::kPollMs);
             const size_t before = m_reportBuffer.size();
             if (!readReports()) throw std::runtime_error("printer disconnect!");
             if (m_reportBuffer.size() != before)
@@ -311,27 +296,6 @@ int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
 }
 
 bool cR7V2::stopPrint() {
-    QV_LOG_INFO << "stop print begin";
-    if (!s_jobStarted.load() || s_stopRequested.load()) return true;
-    bool written;
-    {
-        // A blank page under way finishes its wait first.
-        std::lock_guard<std::mutex> print(hMutexR7Print);
-        s_stopRequested.exchange(true);
-        // Written under the exchange lock: never inside another thread's exchange.
-        written = writeCommand(frameOf(0xDA, {0x01}), nullptr, 0, 50);
-        // Lowered on every way out: a raised flag would refuse every later page of the family.
-        s_stopRequested.exchange(false);
-    }
-    if (!written) {
-        setPrintLastError(false, 23, "send stop print error!");
-        return false;
-    }
-    if (s_printing.load()) {
-        std::unique_lock<std::mutex> lk(m_stopMutex);
-        m_stopCondition.wait_for(lk, std::chrono::milliseconds(Clock::scaled(kStopWaitMs)),
-                                 [] { return !s_awaitingPages.load(); });
-    }
-    endJob();
-    return true;
+    return R7Stop::run(*this, {s_jobStarted, s_stopRequested, s_printing, hMutexR7Print, m_stopMutex, m_stopCondition,
+                               [] { return s_awaitingPages.load(); }});
 }
