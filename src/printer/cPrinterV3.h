@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "src/printer/BasicInfoReader.h"
+#include "src/printer/StatusReport.h"
 #include "src/printer/cPrinter.h"
 #include "src/printer/processDataStruct.h"
 
@@ -169,9 +171,8 @@ public:
     };
 
 protected:
-    // The status report from the status answer: asked again when the byte at powerByte is 0;
-    // fill puts the members.
-    bool statusReport(int powerByte, std::string* json, bool (*fill)(const unsigned char*, Json::Value&));
+    // The status report (0xDC type 1) with the model's bytes.
+    bool statusReport(const StatusReport::Bytes& at, std::string* json);
 
     // The family's print flags: process-wide, shared by every third-generation object only.
     static inline std::atomic<bool> s_stopRequested{false};
@@ -190,6 +191,7 @@ private:
     bool runService(const ServiceCommand& c, const std::vector<uint8_t>& data);
     // The query's answer into reply (kReplyBufferSize bytes); false with the query's record.
     bool askBasic(const BasicQuery& q, unsigned char* reply);
+    BasicInfoReader::Ask askFor(const BasicQuery& q);
     // Logs the reader's line, asks, and writes answer byte 4 through out.
     bool readByte(const char* log, const BasicQuery& q, int* out);
     // Writes a row frame; where the row ends a block (or the page) judges the printer's word.

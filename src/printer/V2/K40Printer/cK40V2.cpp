@@ -25,15 +25,7 @@ bool cK40V2::setPrintDensity(int density) {
 bool cK40V2::getPrinterSn(std::string* text) { return readSerialNumber(text, 5, true); }
 
 bool cK40V2::getPrinterHighLevelInfo(std::string* text) {
-    unsigned char a[kReplyBufferSize];
-    if (!readStatusAnswer(a, 14)) return false;
-    Json::Value doc;
-    doc["capStatus"] = a[13];
-    doc["power"] = a[14];
-    doc["paperStatus"] = a[15];
-    doc["rfidStatus"] = a[16];
-    if (text) *text = styledJson(doc);
-    return true;
+    return statusReport({14, 13, 14, 15, 16}, text);
 }
 
 bool cK40V2::qvSetPageHighWidth(int height, int width) { return sendPageSize(height, width, true); }

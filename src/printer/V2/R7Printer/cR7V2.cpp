@@ -92,14 +92,7 @@ bool cR7V2::cancleUpdateFirmware() { return cancelRunningUpdate(r7::kUpdateNotSt
 bool cR7V2::getPrinterSn(std::string* text) { return readSerialNumber(text, kSerialBytes, true); }
 
 bool cR7V2::getPrinterHighLevelInfo(std::string* text) {
-    unsigned char a[kReplyBufferSize] = {};
-    if (!qvSetPrinterHighLevelInfo(1, a)) return false;
-    Json::Value doc;
-    doc["capStatus"] = a[kCapByte];
-    doc["paperStatus"] = a[kPaperByte];
-    doc["rfidStatus"] = a[kRfidByte];
-    if (text) *text = styledJson(doc);
-    return true;
+    return statusReport({-1, kCapByte, -1, kPaperByte, kRfidByte}, text);
 }
 
 bool cR7V2::sendCount(int printedCount, int remainCount) {
