@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "src/control/LastError.h"
+#include "src/printer/CommandFrame.h"
 #include "src/printer/PrinterInfoJson.h"
 #include "src/printer/ReplyJudge.h"
 #include "src/printer/cPrinter.h"
@@ -18,12 +19,7 @@ constexpr int kReadSize = cPrinter::kRecvBufferSize;
 
 bool errorPending() { return LastError::code() != 0; }
 
-std::vector<uint8_t> frameOf(uint8_t command, uint8_t data) {
-    std::vector<uint8_t> frame;
-    const uint16_t word = command;
-    cPrinter::buildPacket(frame, &word, &data, 1);
-    return frame;
-}
+std::vector<uint8_t> frameOf(uint8_t command, uint8_t data) { return CommandFrame::of(command, {data}); }
 
 bool lostPort(int r) { return r == cPrinter::kSendRefused || r == cPrinter::kSendPortFailed; }
 

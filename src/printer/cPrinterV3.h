@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/printer/BasicInfoReader.h"
+#include "src/printer/RowCommands.h"
 #include "src/printer/StatusReport.h"
 #include "src/printer/cPrinter.h"
 #include "src/printer/processDataStruct.h"
@@ -48,6 +49,9 @@ public:
     static constexpr int kPaused = 6;
     static constexpr int kBlockRows = 200;  // the printer answers where a block of rows ends
     static constexpr int kMaxField = 65535;  // 16-bit fields: sizes, copies, page count, rows
+    // Rows and dot counts past their fields are recorded; a row and its six-byte head must fit
+    // one frame; the pause question takes "send again from row".
+    static constexpr RowCommands::Limits kRowLimits = {-1, -1, kMaxRowBytes, true, true};
 
     cPrinterV3();
     ~cPrinterV3() override;
