@@ -1,7 +1,6 @@
 #include "src/printer/BasicInfoReader.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "src/printer/cPrinter.h"
 

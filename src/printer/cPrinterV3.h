@@ -11,10 +11,6 @@
 #include "src/printer/cPrinter.h"
 #include "src/printer/processDataStruct.h"
 
-namespace Json {
-class Value;
-}
-
 // The base of the printers that speak the third protocol generation (K40, K6T/V9 and K805
 // answering generation 3 or later to the handshake). Printing is paced by the printer: it
 // states the longest page it prints in one pass with a copy count and the ready level to wait

@@ -2,8 +2,6 @@
 // its settings and its firmware update.
 #include "src/printer/k40Printer/Ck40Printer.h"
 
-#include <cstdio>
-
 #include "unit/log/Log.h"
 
 namespace {

@@ -1,16 +1,10 @@
 // What a first-generation printer reports: its settings, identity, status and the fixed scopes;
 // and raw data written to and read from the port as the caller gives it.
-#include <json/json.h>
-
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Clock.h"
 #include "src/printer/StatusReport.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
-#include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
 namespace {

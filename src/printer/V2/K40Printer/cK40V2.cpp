@@ -1,8 +1,5 @@
 #include "src/printer/V2/K40Printer/cK40V2.h"
 
-#include <json/json.h>
-
-#include "src/printer/PrinterInfoJson.h"
 #include "src/printer/SettingExchange.h"
 #include "unit/log/Log.h"
 

@@ -1,12 +1,9 @@
 // The K52 family on the second generation: its connection, settings and queries.
 #include "src/printer/V2/K52Printer/cK52V2.h"
 
-#include <json/json.h>
-
 #include <cstring>
 
 #include "src/printer/DeviceModelTable.h"
-#include "src/printer/PrinterInfoJson.h"
 #include "src/printer/SettingExchange.h"
 #include "unit/log/Log.h"
 

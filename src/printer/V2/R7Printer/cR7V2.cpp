@@ -2,13 +2,10 @@
 // commands (0x05 counts, 0x1E blank top, the page size and page end it polls its own way).
 #include "src/printer/V2/R7Printer/cR7V2.h"
 
-#include <json/json.h>
-
 #include <climits>
 
 #include "platform/Console.h"
 #include "src/printer/GbkText.h"
-#include "src/printer/PrinterInfoJson.h"
 #include "src/printer/SettingExchange.h"
 #include "src/printer/r7Printer/R7Commands.h"
 #include "unit/log/Log.h"
