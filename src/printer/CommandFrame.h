@@ -2,12 +2,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "src/printer/cPrinter.h"
-
-// The frame of one command and its data (layout: cPrinter::buildPacket).
-inline std::vector<uint8_t> commandFrame(uint8_t command, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> frame;
-    const uint16_t word = command;
-    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
-    return frame;
-}
+// Frames of the maker's protocol built from a command byte and its data, and the big-endian
+// 16-bit fields their data carry (shift and mask: negative values and values past 65535 keep
+// their low 16 bits).
+class CommandFrame {
+public:
+    static std::vector<uint8_t> of(uint8_t command, const std::vector<uint8_t>& data);
+    static std::vector<uint8_t> be16(int v);
+    static void appendBe16(std::vector<uint8_t>& data, int v);
+};

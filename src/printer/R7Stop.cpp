@@ -29,7 +29,7 @@ bool R7Stop::run(cPrinter& printer, const Seams& s) {
             std::lock_guard<std::mutex> print(s.printMutex);
             s.stopRequested.exchange(true);
             // Written under the exchange lock: never inside another thread's exchange.
-            written = printer.writeCommand(commandFrame(0xDA, {0x01}), nullptr, 0, kCancelTimeoutMs);
+            written = printer.writeCommand(CommandFrame::of(0xDA, {0x01}), nullptr, 0, kCancelTimeoutMs);
             // Lowered before any page gets the print mutex, and on every way out: a raised flag
             // would refuse every later page of the family.
             s.stopRequested.exchange(false);

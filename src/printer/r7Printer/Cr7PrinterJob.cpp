@@ -20,7 +20,9 @@ using Page = R7BlankPage;
 // Frames hold at most 1018 data bytes; six carry the row's head.
 constexpr size_t kMaxPositionBytes = 1012;
 
-std::vector<uint8_t> be16(int v) { return {static_cast<uint8_t>((v >> 8) & 0xFF), static_cast<uint8_t>(v & 0xFF)}; }
+constexpr auto frameOf = &CommandFrame::of;
+
+constexpr auto be16 = &CommandFrame::be16;
 
 int dotsOf(const processDataStruct& r) { return r.dotCounts[0] + r.dotCounts[1] + r.dotCounts[2]; }
 
@@ -70,7 +72,7 @@ bool Cr7Printer::qvSetPostionTransferMode(int rowIndex, int dotCount, int repeat
     data.insert(data.end(), positions.begin(), positions.end());
     // At a mark: stale bytes dropped first, the word read up to 10 times 500 ms apart, an error
     // word written to standard output. No look at a pending error before the frame.
-    return sendRowFrame(commandFrame(0x83, data), rowIndex + repeat, {500, 10, 500, true, true}, false);
+    return sendRowFrame(frameOf(0x83, data), rowIndex + repeat, {500, 10, 500, true, true}, false);
 }
 
 void Cr7Printer::copyPrinted(int32_t printPage, double lengthMm) {

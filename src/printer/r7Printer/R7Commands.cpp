@@ -22,11 +22,9 @@ void write(gen1::Sink sink, const char* line) {
         QV_LOG_ERROR << line;
 }
 
-// Shift and mask: negative values and values past 65535 keep their low 16 bits.
-void appendBe16(std::vector<uint8_t>& data, int v) {
-    data.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    data.push_back(static_cast<uint8_t>(v & 0xFF));
-}
+constexpr auto frameOf = &CommandFrame::of;
+
+constexpr auto appendBe16 = &CommandFrame::appendBe16;
 
 }  // namespace
 
@@ -34,7 +32,7 @@ bool sendBlankTopCount(cPrinter& printer, int count, gen1::Sink sink) {
     QV_LOG_INFO << "空行高度" << count;
     std::vector<uint8_t> data;
     appendBe16(data, count);
-    const std::vector<uint8_t> frame = commandFrame(0x1E, data);
+    const std::vector<uint8_t> frame = frameOf(0x1E, data);
     unsigned char reply[kReplySize];
     for (int attempt = 0; attempt < kTries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
@@ -53,7 +51,7 @@ bool sendBlankTopCount(cPrinter& printer, int count, gen1::Sink sink) {
 bool sendTotals(cPrinter& printer, const std::vector<int>& totals, gen1::Sink sink) {
     std::vector<uint8_t> data;
     for (int t : totals) appendBe16(data, t);
-    const std::vector<uint8_t> frame = commandFrame(0x05, data);
+    const std::vector<uint8_t> frame = frameOf(0x05, data);
     unsigned char reply[kReplySize];
     for (int attempt = 0; attempt < kTries; ++attempt) {
         std::memset(reply, 0, sizeof reply);

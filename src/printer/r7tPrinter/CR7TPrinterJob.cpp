@@ -22,6 +22,8 @@ using platform::Clock;
 
 using Page = R7BlankPage;
 
+constexpr auto frameOf = &CommandFrame::of;
+
 void poll() {
     Clock::beginHighResolution();
     Clock::sleepMs(Page::kPollMs);
@@ -48,7 +50,7 @@ bool CR7TPrinter::qvSetPrintCount(int copies) {
         return false;
     }
     const std::vector<uint8_t> frame =
-        commandFrame(0x15, {static_cast<uint8_t>((copies >> 8) & 0xFF), static_cast<uint8_t>(copies & 0xFF)});
+        frameOf(0x15, {static_cast<uint8_t>((copies >> 8) & 0xFF), static_cast<uint8_t>(copies & 0xFF)});
     unsigned char reply[kReplySize] = {};
     switch (qvPrintSendCommand(frame, reply, kReadSize, 50)) {
     case kSendRefused:
