@@ -187,7 +187,8 @@ public:
 
     // --- connect handshake and identification ---
     // The connect frame (with its leading 0x03 wake byte) until the printer reports status 1-3.
-    bool qvSetConnect();
+    // A generation with a handshake of its own replaces it; connectPrinter runs the object's.
+    virtual bool qvSetConnect();
     // Basic-information query of the given type into reply (zero-filled by the caller).
     bool qvGetPrinterBasicInfo(uint8_t type, unsigned char* reply, size_t replyCapacity);
     template <size_t N>
@@ -277,6 +278,15 @@ protected:
     bool keepPageRaster(unsigned char* raster, int32_t rows, int32_t width);
     // Frees the raster of the last page; its size stays, a stop sizes its wait by it.
     void releasePageRaster();
+    // Opens "COM<comPort>" anew (any port held before is let go) and runs the object's handshake;
+    // failText opens the log line of a failed handshake (followed by the port number). Records
+    // {true, 0, "success"} first, {false, 23, "open serial port fail!"} when the port does not
+    // open; a failed handshake leaves its own record and lets go of the port. Caller's thread.
+    bool connectNew(int comPort, const char* failText);
+    // The connection-information query (0xDC [03], 50 ms a try) up to five times; each 0xDE
+    // answer goes to onAnswer, which returns true to end the passes. False after a failed
+    // exchange (logged) or when no answer ended them. Exchanges on the port.
+    bool connectInfoPasses(const std::function<bool(const unsigned char* reply)>& onAnswer);
     // True when the object has a port that is open.
     bool hasOpenPort() const;
     // Lets go of the port; the last user closes it (now, when no other thread is using it).

@@ -18,7 +18,7 @@ constexpr int kBasicInfoTimeoutMs = 100;
 constexpr uint32_t kBaudRate = 230400;
 constexpr uint32_t kPortTimeoutMs = 1000;
 constexpr uint8_t kConnectAnswer = 0xC2;
-constexpr uint8_t kRfidAnswer = 0xDE;
+constexpr uint8_t kConnectInfoAnswer = 0xDE;
 constexpr uint8_t kDeviceTypeInfo = 8;
 constexpr uint8_t kSoftwareVersionInfo = 9;
 
@@ -43,6 +43,10 @@ bool isConnectedStatus(uint8_t status) { return status >= 1 && status <= 3; }
 
 bool cPrinter::connectPrinter(std::string, int comPort) {
     if (hasOpenPort() && qvSetConnect()) return true;
+    return connectNew(comPort, "Connect error:");
+}
+
+bool cPrinter::connectNew(int comPort, const char* failText) {
     setPrintLastError(true, 0, "success");
     const std::string portName = "COM" + std::to_string(comPort);
     dropSerial();
@@ -62,7 +66,7 @@ bool cPrinter::connectPrinter(std::string, int comPort) {
         return false;
     }
     if (!qvSetConnect()) {
-        QV_LOG_ERROR << "Connect error:" << comPort;
+        QV_LOG_ERROR << failText << comPort;
         dropSerial();
         return false;
     }
@@ -187,8 +191,7 @@ bool cPrinter::getSoftwareVersion(std::string& version) {
     return true;
 }
 
-bool cPrinter::isSupportRfid() {
-    if (!hasOpenPort()) return noPort();
+bool cPrinter::connectInfoPasses(const std::function<bool(const unsigned char* reply)>& onAnswer) {
     const uint16_t word = 0x03DC;
     const uint8_t data = 0x03;
     std::vector<uint8_t> frame;
@@ -200,8 +203,18 @@ bool cPrinter::isSupportRfid() {
             QV_LOG_ERROR << "error:qvSetConnect->qvSetConnect error!";
             return false;
         }
-        if (r == kSendNoFrame || reply[2] != kRfidAnswer) continue;
-        return reply[12] != 0;
+        if (r == kSendNoFrame || reply[2] != kConnectInfoAnswer) continue;
+        if (onAnswer(reply)) return true;
     }
     return false;
+}
+
+bool cPrinter::isSupportRfid() {
+    if (!hasOpenPort()) return noPort();
+    bool rfid = false;
+    connectInfoPasses([&rfid](const unsigned char* reply) {
+        rfid = reply[12] != 0;
+        return true;  // the first answer tells
+    });
+    return rfid;
 }

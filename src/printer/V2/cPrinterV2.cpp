@@ -1,4 +1,4 @@
-// The second-generation base: construction, the serial connection, the basic-information query,
+// The second-generation base: construction, the connection information, the basic-information query,
 // the firmware version and the device type.
 #include "src/printer/V2/cPrinterV2.h"
 
@@ -6,20 +6,14 @@
 #include <cstring>
 #include <map>
 
-#include "platform/Clock.h"
 #include "src/control/LastError.h"
 #include "src/printer/GbkText.h"
-#include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
 namespace {
 
-constexpr uint32_t kBaudRate = 230400;
-constexpr uint32_t kPortTimeoutMs = 1000;
 constexpr int kBasicInfoType = 8;
 constexpr int kSoftwareVersionType = 9;
-constexpr int kConnectInfoPasses = 5;
-constexpr uint8_t kConnectInfoAnswer = 0xDE;
 
 // "major.minor", the minor with two digits.
 std::string versionText(uint8_t major, uint8_t minor) {
@@ -59,11 +53,6 @@ cPrinterV2::cPrinterV2() { setPrintLastError(true, 0, ""); }
 
 cPrinterV2::~cPrinterV2() { dropSerial(); }
 
-bool cPrinterV2::connectPrinter(std::string, int comPort) {
-    if (hasOpenPort() && qvSetConnect()) return true;
-    return connectNew(comPort, "Connect error:");
-}
-
 bool cPrinterV2::connectReadingInfo(int comPort) {
     if (hasOpenPort() && qvSetConnect()) return true;
     if (!connectNew(comPort, "Connect error on port: ")) return false;
@@ -72,57 +61,14 @@ bool cPrinterV2::connectReadingInfo(int comPort) {
 }
 
 bool cPrinterV2::readConnectInfo() {
-    std::vector<uint8_t> frame;
-    const uint16_t word = 0xDC;
-    const uint8_t type = 0x03;
-    buildPacket(frame, &word, &type, 1);
     // Every pass is made, whatever the answers: the last good one stands.
-    for (int pass = 0; pass < kConnectInfoPasses; ++pass) {
-        unsigned char reply[kReplyBufferSize] = {};
-        const int r = qvPrintSendCommand(frame, reply, kRecvBufferSize, 50);
-        if (r == kSendRefused || r == kSendPortFailed) {
-            QV_LOG_ERROR << "error:qvSetConnect->qvSetConnect error!";
-            return false;
-        }
-        if (r == kSendNoFrame || reply[2] != kConnectInfoAnswer) continue;
+    connectInfoPasses([this](const unsigned char* reply) {
         m_hardwareVersion = versionText(reply[4], reply[5]);
         m_softwareVersion = versionText(reply[6], reply[7]);
         m_headMode = reply[11];
-    }
+        return false;
+    });
     return false;
-}
-
-bool cPrinterV2::connectNew(int comPort, const char* failText) {
-    setPrintLastError(true, 0, "success");
-    const std::string portName = "COM" + std::to_string(comPort);
-    dropSerial();
-    QV_LOG_INFO << "new serial:" << comPort;
-    try {
-        setPort(std::make_shared<serial::Serial>(
-            portName, kBaudRate, serial::Timeout::command(platform::Clock::scaled(kPortTimeoutMs)), 8, 0, 1, 0));
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR << e.what();
-        setPrintLastError(false, 23, "open serial port fail!");
-        return false;
-    }
-    if (!hasOpenPort()) {
-        QV_LOG_INFO << "open port fail:" << comPort;
-        dropSerial();
-        setPrintLastError(false, 23, "open serial port fail!");
-        return false;
-    }
-    if (!qvSetConnect()) {
-        QV_LOG_ERROR << failText << comPort;
-        dropSerial();
-        return false;
-    }
-    return true;
-}
-
-bool cPrinterV2::closePrinterConnect() {
-    QV_LOG_INFO << "closePrinterConnect:";
-    dropSerial();
-    return true;
 }
 
 bool cPrinterV2::writeCommand(const std::vector<uint8_t>& frame, unsigned char* reply, int readSize, int timeoutMs) {

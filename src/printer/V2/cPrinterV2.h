@@ -26,8 +26,6 @@ public:
     ~cPrinterV2() override;
 
     // --- the printer interface ---
-    bool connectPrinter(std::string name, int comPort) override;
-    bool closePrinterConnect() override;
     bool resumePrint() override { return true; }
     bool stopPrint() override;
     bool setPrinterReset() override;
@@ -91,7 +89,7 @@ public:
     // Writes a frame without reading an answer (reply and readSize are not used).
     virtual bool writeCommand(const std::vector<uint8_t>& frame, unsigned char* reply, int readSize, int timeoutMs);
     // Handshake 03 + C1 [02]: true when the printer answers C2 with generation 1 or 2.
-    virtual bool qvSetConnect();
+    bool qvSetConnect() override;
     virtual bool qvSetPrintAllTime();                       // 0x01 print start
     virtual bool qvSetPagePrint();                          // 0x03 page start
     virtual bool qvSetPageHighWidth(int height, int width); // 0x13 height and width
@@ -167,9 +165,6 @@ protected:
     bool readSerialNumber(std::string* text, int bytes, bool cached);
     // The status answer (0xDD) into a (kReplyBufferSize); a 0 at powerByte is asked once more.
     bool readStatusAnswer(unsigned char* a, int powerByte);
-    // Opens "COM<comPort>" anew and runs the handshake; failText opens the log line of a failed
-    // handshake (followed by the port number). The record as connectPrinter leaves it.
-    bool connectNew(int comPort, const char* failText);
     // The connect of the models that read the connection information after a new connection
     // (an open port that answers the handshake is taken as it is).
     bool connectReadingInfo(int comPort);

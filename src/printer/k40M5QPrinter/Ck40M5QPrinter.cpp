@@ -10,7 +10,8 @@ using gen1::Sink;
 
 gen1::JobFlags g_m5qFlags;
 
-const gen1::Params kM5QParams = {
+// Constant-initialised: the R7T's rows are made from these while the program starts.
+constinit const gen1::Params kM5QParams = {
     &g_m5qFlags,
     {"qvSetPrintAllTime", 0x01, 5, true, 0, 0, "总开始超时", "总开始拒绝", "总开始允许", true,
      "printer command timeout!", Sink::Stdout, "error:qvSetPrintAllTime timeout!", 50, "总开始"},

@@ -11,37 +11,21 @@
 
 namespace {
 
-using gen1::Sink;
-
 gen1::JobFlags g_r7tFlags;
 
-// name, command, tries, pending test, wait after time-out, wait after refusal, logs, busy,
-// last-try record and line, port time-out, start line.
+// The K40M5Q's rows with the R7T's own flags and differences.
 const gen1::Params kR7TParams = [] {
-    gen1::Params p = {
-        &g_r7tFlags,
-        {"qvSetPrintAllTime", 0x01, 5, true, 0, 0, "总开始超时", "总开始拒绝", "总开始允许", true,
-         "printer command timeout!", Sink::Stdout, "error:qvSetPrintAllTime timeout!", 50, "总开始"},
-        {"qvSetPagePrint", 0x03, 35, true, 100, 100, "接收页开始超时", "接收页开始拒绝", "接收页开始允许", false,
-         "printer command timeout or refuse!", Sink::Log, "error:qvSetPagePrint printer error!", 50, "发送页开始"},
-        {"qvSetPageHighWidth", 0x13, 5, true, 100, 100, nullptr, nullptr, nullptr, false,
-         "printer command timeout or refuse!", Sink::Stdout, "error:qvSetPageHigh printer error!", 50},
-        {"qvSetPageTerminal", 0xE3, 35, true, 100, 100, "页结束超时", "页结束拒绝", "页结束允许", false,
-         "qvSetPageTerminal timeout!", Sink::Stdout, "error:qvSetPageTerminal printer error!", 15, "页结束"},
-        {"qvSetPrintTerminal", 0xF3, 15, true, 500, 500, "总结束超时", "总结束拒绝", "总结束允许", false,
-         "qvSetPrintTerminal timeout!", Sink::Log, "qvSetPrintTerminal printer timeout!", 15, "总结束"},
-        "发送页高:", " 页宽:",
-        15,                                          // pause question
-        50, 10, 500, 50,                             // 200-row word after a blank run, after a bitmap row
-        10, 15, "qvSetPrinterHighLevelInfo timeout!",  // status query
-        2, 5, "Error hardware version format!",      // update start
-        INT_MAX, 1,                                  // row pause: 1 ms after every record
-        240, 6,                                      // (the stop is the printer's own)
-        Sink::Log, gen1::PageDoneLine::None, true,
-        true,
-    };
-    p.dataWindowReads = 10;  // a bitmap row's word is waited for as a blank run's
+    gen1::Params p = Ck40M5QPrinter::m5qParams();
+    p.flags = &g_r7tFlags;
+    p.pagePrint.refuseWaitMs = 100;
+    // The 200-row word is waited for longer, after a blank run and a bitmap row alike.
+    p.blankWindowReads = 10;
+    p.blankWindowReadPauseMs = 500;
+    p.dataWindowReads = 10;
     p.dataWindowReadPauseMs = 500;
+    p.pauseDivisor = INT_MAX;  // row pause: 1 ms after every record
+    p.pauseMinMs = 1;
+    p.pageDone = gen1::PageDoneLine::None;  // (the stop is the printer's own)
     return p;
 }();
 

@@ -94,3 +94,23 @@ TEST_F(R7TBench, Queries) {
     EXPECT_EQ(r["parameter"]["usedNumber"], 120);
     EXPECT_FLOAT_EQ(p->getPrinterDpi(), 11.81f);
 }
+
+// The R7T's rows are the K40M5Q's with its own flags and waits: a stop on an M5Q never reaches
+// an R7T job, a refused page start is asked again after 100 ms (the M5Q's 700), the 200-row word
+// is looked for ten times 500 ms apart, and every row record pauses 1 ms, however long.
+TEST(R7TRows, TheK40M5QsWithItsOwnFlagsAndWaits) {
+    const gen1::Params& r7t = CR7TPrinter::r7tParams();
+    const gen1::Params& m5q = Ck40M5QPrinter::m5qParams();
+    EXPECT_NE(r7t.flags, m5q.flags);
+    EXPECT_EQ(r7t.pagePrint.refuseWaitMs, 100);
+    EXPECT_EQ(m5q.pagePrint.refuseWaitMs, 700);
+    EXPECT_EQ(r7t.blankWindowReads, 10);
+    EXPECT_EQ(r7t.dataWindowReads, 10);
+    EXPECT_EQ(r7t.dataWindowReadPauseMs, 500);
+    EXPECT_EQ(m5q.dataWindowReads, 2);
+    const int records[][2] = {{2, 0}, {0, 30}, {60000, 60000}};  // repeat, blank rows
+    for (const auto& r : records) EXPECT_EQ(gen1::rowPauseMs(r7t, r[0], r[1]), 1) << r[0] << "/" << r[1];
+    EXPECT_EQ(gen1::rowPauseMs(m5q, 2, 0), 3);
+    EXPECT_EQ(r7t.pageDone, gen1::PageDoneLine::None);
+    EXPECT_EQ(m5q.pageDone, gen1::PageDoneLine::M5QError);
+}
