@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "src/printer/BasicInfoReader.h"
+#include "src/printer/RowCommands.h"
+#include "src/printer/StatusReport.h"
 #include "src/printer/cPrinter.h"
 #include "src/printer/processDataStruct.h"
-
-namespace Json {
-class Value;
-}
 
 // The base of the printers that speak the third protocol generation (K40, K6T/V9 and K805
 // answering generation 3 or later to the handshake). Printing is paced by the printer: it
@@ -46,6 +45,9 @@ public:
     static constexpr int kPaused = 6;
     static constexpr int kBlockRows = 200;  // the printer answers where a block of rows ends
     static constexpr int kMaxField = 65535;  // 16-bit fields: sizes, copies, page count, rows
+    // Rows and dot counts past their fields are recorded; a row and its six-byte head must fit
+    // one frame; the pause question takes "send again from row".
+    static constexpr RowCommands::Limits kRowLimits = {-1, -1, kMaxRowBytes, true, true};
 
     cPrinterV3();
     ~cPrinterV3() override;
@@ -169,9 +171,8 @@ public:
     };
 
 protected:
-    // The status report from the status answer: asked again when the byte at powerByte is 0;
-    // fill puts the members.
-    bool statusReport(int powerByte, std::string* json, bool (*fill)(const unsigned char*, Json::Value&));
+    // The status report (0xDC type 1) with the model's bytes.
+    bool statusReport(const StatusReport::Bytes& at, std::string* json);
 
     // The family's print flags: process-wide, shared by every third-generation object only.
     static inline std::atomic<bool> s_stopRequested{false};
@@ -190,6 +191,7 @@ private:
     bool runService(const ServiceCommand& c, const std::vector<uint8_t>& data);
     // The query's answer into reply (kReplyBufferSize bytes); false with the query's record.
     bool askBasic(const BasicQuery& q, unsigned char* reply);
+    BasicInfoReader::Ask askFor(const BasicQuery& q);
     // Logs the reader's line, asks, and writes answer byte 4 through out.
     bool readByte(const char* log, const BasicQuery& q, int* out);
     // Writes a row frame; where the row ends a block (or the page) judges the printer's word.

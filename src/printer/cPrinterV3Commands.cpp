@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/CommandFrame.h"
 #include "src/printer/GbkText.h"
 #include "src/printer/cPrinterV3.h"
 #include "unit/log/Log.h"
@@ -19,7 +20,7 @@ constexpr int kReadSize = cPrinter::kRecvBufferSize;
 
 bool errorPending() { return LastError::code() != 0; }
 
-std::vector<uint8_t> be16(int v) { return {static_cast<uint8_t>((v >> 8) & 0xFF), static_cast<uint8_t>(v & 0xFF)}; }
+constexpr auto be16 = &CommandFrame::be16;
 
 bool inField(int v) { return v >= 0 && v <= cPrinterV3::kMaxField; }
 
@@ -226,32 +227,5 @@ bool cPrinterV3::getPrinterHardwareInfo(HardwareInfo& hw) {
 
 bool cPrinterV3::qvAskAfterPause(int rowIndex, unsigned char*, int* errorRow) {
     info("200行暂停");
-    if (rowIndex < 0) {
-        Console::line("row number must be bigger than zero!");
-        setPrintLastError(false, 6, "row number must be bigger than zero!");
-        return false;
-    }
-    if (rowIndex > kMaxField) {
-        setPrintLastError(false, -3, "row out of range!");
-        return false;
-    }
-    std::vector<uint8_t> data = be16(rowIndex);
-    data.push_back(0x01);
-    std::vector<uint8_t> frame;
-    const uint16_t word = 0x86;
-    buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        unsigned char reply[kReplyBufferSize] = {};
-        if (errorPending()) return false;
-        const int r = qvPrintSendCommand(frame, reply, kReadSize, 50);
-        if (r == kSendRefused || r == kSendPortFailed) return false;
-        if (r != kSendNoFrame && reply[2] == 0xD3 && reply[6] == 1) return true;
-        if (r != kSendNoFrame && reply[2] == 0xD3 && reply[6] == 2) {
-            if (errorRow) *errorRow = reply[4] << 8 | reply[5];
-            return true;
-        }
-        Clock::sleepMs(100);
-    }
-    setPrintLastError(false, 22, "qvAskAfterPause timeout!");
-    return false;
+    return RowCommands::pauseQuestion(*this, kRowLimits, rowIndex, 50, errorRow);
 }

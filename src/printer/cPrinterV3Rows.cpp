@@ -11,6 +11,7 @@
 #include "src/printer/GbkText.h"
 #include "src/printer/HexText.h"
 #include "src/printer/ReplyJudge.h"
+#include "src/printer/RowCommands.h"
 #include "src/printer/cPrinterV3.h"
 #include "third/serial/Serial.h"
 #include "unit/log/Log.h"
@@ -29,17 +30,6 @@ constexpr uint32_t kPollMs = 500;
 
 bool errorPending() { return LastError::code() != 0; }
 
-std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> frame;
-    const uint16_t word = command;
-    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
-    return frame;
-}
-
-void putBe16(std::vector<uint8_t>& d, int v) {
-    d.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    d.push_back(static_cast<uint8_t>(v & 0xFF));
-}
 
 bool hasTail(const std::string& bytes) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -50,70 +40,19 @@ bool hasTail(const std::string& bytes) {
 }  // namespace
 
 bool cPrinterV3::qvSetBlankRow(int rowIndex, int count, int* errorRow, bool lastRecord) {
-    if (errorPending()) {
-        Console::line("printer is in error status!");
-        return false;
-    }
-    if (rowIndex < 0) {
-        Console::line("Blank Number must be bigger than error!");
-        return false;
-    }
-    if (count < 1 || count > 255) {
-        Console::line("Blank times is outof scope(1~255)!");
-        return false;
-    }
-    if (rowIndex > kMaxField) {
-        setPrintLastError(false, -3, "row out of range!");
-        return false;
-    }
-    std::vector<uint8_t> data;
-    putBe16(data, rowIndex);
-    data.push_back(static_cast<uint8_t>(count));
-    return sendRowFrame(frameOf(0x84, data), rowIndex + count, lastRecord, errorRow, true);
+    std::vector<uint8_t> frame;
+    if (!RowCommands::blankRunFrame(kRowLimits, rowIndex, count, frame)) return false;
+    return sendRowFrame(frame, rowIndex + count, lastRecord, errorRow, true);
 }
-
 bool cPrinterV3::qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, const unsigned char* row, int length,
                                        int* errorRow, bool lastRecord) {
-    if (errorPending()) {
-        Console::line("printer is in error status!");
-        return false;
-    }
-    if (rowIndex < 0 || dotCounts < 0) {
-        Console::line("row and column index must be > 0");
-        return false;
-    }
-    if (repeat < 1 || repeat > 255) {
-        Console::line("send times must be > 1");
-        return false;
-    }
-    // The row and its six-byte head must fit one frame.
-    if (length < 0 || length > kMaxRowBytes || (length > 0 && !row)) {
-        Console::line("row length out of range!");
-        return false;
-    }
-    if (rowIndex > kMaxField || dotCounts > 0xFFFFFF) {
-        setPrintLastError(false, -3, "row out of range!");
-        return false;
-    }
-    std::vector<uint8_t> data;
-    data.reserve(static_cast<size_t>(length) + 6);
-    putBe16(data, rowIndex);
-    data.push_back(static_cast<uint8_t>(dotCounts >> 16));
-    data.push_back(static_cast<uint8_t>(dotCounts >> 8));
-    data.push_back(static_cast<uint8_t>(dotCounts));
-    data.push_back(static_cast<uint8_t>(repeat));
-    data.insert(data.end(), row, row + length);
-    return sendRowFrame(frameOf(0x85, data), rowIndex + repeat, lastRecord, errorRow, false);
+    std::vector<uint8_t> frame;
+    if (!RowCommands::bitmapRowFrame(kRowLimits, rowIndex, dotCounts, repeat, row, length, frame)) return false;
+    return sendRowFrame(frame, rowIndex + repeat, lastRecord, errorRow, false);
 }
-
 bool cPrinterV3::sendRowFrame(const std::vector<uint8_t>& frame, int next, bool lastRecord, int* errorRow,
                               bool blankRow) {
-    if (errorPending()) {
-        char line[64];
-        std::snprintf(line, sizeof line, "error code:%x break print!", static_cast<unsigned>(LastError::code()));
-        Console::line(line);
-        return false;
-    }
+    if (RowCommands::errorBreaks()) return false;
     const bool answered = next % kBlockRows == 0 || lastRecord;
     const int timeoutMs = !answered ? 0 : blankRow ? 100 : 50;
     std::string got;
@@ -151,18 +90,7 @@ bool cPrinterV3::sendRowFrame(const std::vector<uint8_t>& frame, int next, bool 
         if (head == got.size()) head = 0;
         std::memcpy(reply, bytes + head, std::min(got.size() - head, sizeof reply));
         if (blankRow) QV_LOG_INFO << gbkText("200行读取") << toHexString(bytes, got.size());
-        if (reply[2] == 0xDB) {
-            qvSetPrintTerminal();
-            if (blankRow) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "%x", reply[4]);
-                Console::line(std::string("printer return operation error:") + hex);
-            } else {
-                QV_LOG_ERROR << "printer return operation error:" << int(reply[4]);
-            }
-            checkErrorReply(reply);
-            return false;
-        }
+        if (RowCommands::errorWord(reply, blankRow, [this] { return qvSetPrintTerminal(); })) return false;
         if (reply[2] == 0xD3 && reply[6] == 2) {
             if (errorRow) *errorRow = reply[4] << 8 | reply[5];
             return false;

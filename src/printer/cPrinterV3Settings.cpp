@@ -61,10 +61,7 @@ bool cPrinterV3::setPrintPaper(int paper) { return SettingExchange::runRetry(*th
 
 bool cPrinterV3::readByte(const char* log, const BasicQuery& q, int* out) {
     QV_LOG_INFO << gbkText(log);
-    unsigned char reply[kReplyBufferSize] = {};
-    if (!askBasic(q, reply)) return false;
-    if (out) *out = reply[4];
-    return true;
+    return BasicInfoReader::byte(out, askFor(q));
 }
 
 bool cPrinterV3::getPrintSpeed(int* speed) { return readByte("获取速度", kSpeed, speed); }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "src/printer/BasicInfoReader.h"
+#include "src/printer/StatusReport.h"
 #include "src/printer/cPrinter.h"
 #include "src/printer/processDataStruct.h"
 
@@ -158,13 +160,15 @@ protected:
     // The basic-information query of one getter into answer (kReplyBufferSize, cleared here);
     // a failed query or another command's answer records the getter's failure.
     bool runBasicGetter(const BasicGetter& g, unsigned char* answer);
+    // The getter's query as the reader asks it.
+    BasicInfoReader::Ask askFor(const BasicGetter& g);
     // A getter whose value is the answer's first data byte; value written only on success.
     bool byteGetter(const BasicGetter& g, int* value);
     // The serial number as `bytes` lower-case hex pairs; cached: answered from m_serialNumber
     // once it is filled.
     bool readSerialNumber(std::string* text, int bytes, bool cached);
-    // The status answer (0xDD) into a (kReplyBufferSize); a 0 at powerByte is asked once more.
-    bool readStatusAnswer(unsigned char* a, int powerByte);
+    // The status report (0xDC type 1) with the model's bytes.
+    bool statusReport(const StatusReport::Bytes& at, std::string* json);
     // The connect of the models that read the connection information after a new connection
     // (an open port that answers the handshake is taken as it is).
     bool connectReadingInfo(int comPort);

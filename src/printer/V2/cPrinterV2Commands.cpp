@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/CommandFrame.h"
 #include "src/printer/GbkText.h"
 #include "src/printer/HexText.h"
 #include "src/printer/ReplyJudge.h"
@@ -23,14 +24,9 @@ using namespace v2rows;
 
 constexpr int kReadSize = cPrinter::kRecvBufferSize;
 
-std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> frame;
-    const uint16_t word = command;
-    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
-    return frame;
-}
+constexpr auto frameOf = &CommandFrame::of;
 
-std::vector<uint8_t> be16(int v) { return {static_cast<uint8_t>((v >> 8) & 0xFF), static_cast<uint8_t>(v & 0xFF)}; }
+constexpr auto be16 = &CommandFrame::be16;
 
 bool allHex(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });

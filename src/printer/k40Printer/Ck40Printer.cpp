@@ -2,8 +2,6 @@
 // its settings and its firmware update.
 #include "src/printer/k40Printer/Ck40Printer.h"
 
-#include <cstdio>
-
 #include "unit/log/Log.h"
 
 namespace {
@@ -90,17 +88,8 @@ bool Ck40Printer::getMacAddress(std::string* mac) { return cPrinter::getMacAddre
 float Ck40Printer::getPrinterDpi() { return m_dpi300 ? dpi300() : cPrinter::getPrinterDpi(); }
 
 bool Ck40Printer::cachedMacAddress(std::string* text) {
-    if (!m_macAddress.empty()) {
-        if (text) *text = m_macAddress;
-        return true;
-    }
-    unsigned char a[kReplySize];
-    if (!runBasicGetter(kMac, a)) return false;
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%02x:%02x:%02x:%02x:%02x:%02x", a[4], a[5], a[6], a[7], a[8], a[9]);
-    m_macAddress = buf;
-    if (text) *text = m_macAddress;
-    return true;
+    return BasicInfoReader::text(m_macAddress, BasicInfoReader::Cache::Keep, text, askFor(kMac),
+                                 BasicInfoReader::macAddress);
 }
 
 bool Ck40Printer::cancelFamilyUpdate() { return cancelRunningUpdate("no updateFirmware error!"); }
@@ -111,10 +100,7 @@ bool Ck40Printer::setPrintPaper(int paper) { return runRetrySetting(*m_paperSett
 
 bool Ck40Printer::getPrintDensity(int* density) {
     if (m_densityGetter->log) QV_LOG_INFO << m_densityGetter->log;
-    unsigned char answer[kReplySize];
-    if (!runBasicGetter(*m_densityGetter, answer)) return false;
-    if (density) *density = answer[4];
-    return true;
+    return BasicInfoReader::byte(density, askFor(*m_densityGetter));
 }
 
 bool Ck40Printer::updateFirmware(std::string fileName, std::string strSwVersion, std::string strCrc,

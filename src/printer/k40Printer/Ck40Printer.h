@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "src/printer/StatusReport.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 
 // The K40 label printer of device type code 0x0301 on the first-generation frame protocol, the
@@ -48,10 +49,7 @@ public:
 
     // Where a status answer (0xDD) carries the report's values, as reply bytes from the frame's
     // first 0x55; -1: not carried (the key is left out). recheck: a 0 there asks once more.
-    struct StatusBytes {
-        int recheck;
-        int cap, power, paper, rfid;
-    };
+    using StatusBytes = StatusReport::Bytes;
     static constexpr StatusBytes kK40StatusBytes = {14, 13, 14, 15, 16};
     // The three-key report of the R7: no power, nothing asked again.
     static constexpr StatusBytes kR7StatusBytes = {-1, 21, -1, 22, 23};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "src/printer/BasicInfoReader.h"
 #include "src/printer/cPrinter.h"
 #include "src/printer/qvPrinter/Gen1Params.h"
 
@@ -136,6 +137,8 @@ protected:
     bool runSingleSetting(const SingleSetting& s, int value) { return SettingExchange::runSingle(*this, s, value); }
     bool firmwareGate(double threshold, const char* text);
     bool runBasicGetter(const BasicGetter& g, unsigned char* answer);
+    // The getter's gate and query as the reader asks them.
+    BasicInfoReader::Ask askFor(const BasicGetter& g);
     bool sendBlocks(bool withCrc);
     int writeFirmwareFrame(const std::vector<uint8_t>& frame);
 

@@ -10,7 +10,9 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/CommandFrame.h"
 #include "src/printer/HexText.h"
+#include "src/printer/RowCommands.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 #include "third/serial/Serial.h"
 #include "unit/log/Log.h"
@@ -22,16 +24,15 @@ using platform::Console;
 
 constexpr int kWindow = 200;  // rows between two answers of the printer
 
+// A frame holds at most 1018 data bytes: six of them carry the row's head. The pause question
+// takes only "go on".
+const RowCommands::Limits kRowLimits = {CqvPrinter::kMaxRows, -1, 1012, false, false};
+
 bool errorPending() { return LastError::code() != 0; }
 
-std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> frame;
-    const uint16_t word = command;
-    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
-    return frame;
-}
+constexpr auto frameOf = &CommandFrame::of;
 
-std::vector<uint8_t> be16(int v) { return {static_cast<uint8_t>((v >> 8) & 0xFF), static_cast<uint8_t>(v & 0xFF)}; }
+constexpr auto be16 = &CommandFrame::be16;
 
 using gen1::Sink;
 
@@ -156,18 +157,7 @@ bool CqvPrinter::judgeWindowWord(const std::string& got, int end, bool consoleEr
     unsigned char reply[kReplySize] = {};
     std::memcpy(reply, got.data(), std::min(got.size(), sizeof reply));
     if (consoleError) QV_LOG_INFO << "200行读取" << toHexString(reinterpret_cast<const uint8_t*>(got.data()), got.size());
-    if (reply[2] == 0xDB) {
-        qvSetPrintTerminal();
-        if (consoleError) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "%x", reply[4]);
-            Console::line(std::string("printer return operation error:") + hex);
-        } else {
-            QV_LOG_ERROR << "printer return operation error:" << int(reply[4]);
-        }
-        checkErrorReply(reply);
-        return false;
-    }
+    if (RowCommands::errorWord(reply, consoleError, [this] { return qvSetPrintTerminal(); })) return false;
     if (reply[2] == 0xD3 && reply[6] == 1) return true;
     if (!qvAskAfterPause(end - 1)) {
         Console::line("qvSetDataTransferMode-->qvAskAfterPause fail!");
@@ -177,12 +167,7 @@ bool CqvPrinter::judgeWindowWord(const std::string& got, int end, bool consoleEr
 }
 
 bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const RowWindow& window, bool gate) {
-    if (gate && errorPending()) {
-        char line[64];
-        std::snprintf(line, sizeof line, "error code:%x break print!", static_cast<unsigned>(LastError::code()));
-        Console::line(line);
-        return false;
-    }
+    if (gate && RowCommands::errorBreaks()) return false;
     if (!port()) {
         setPrintLastError(false, 23, "printer disconnect!");
         return false;
@@ -230,76 +215,22 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const 
 }
 
 bool CqvPrinter::qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, const unsigned char* row, int length) {
-    if (errorPending()) {
-        Console::line("printer is in error status!");
-        return false;
-    }
-    if (rowIndex < 0 || dotCounts < 0 || rowIndex > kMaxRows) {
-        Console::line("row and column index must be > 0");
-        return false;
-    }
-    if (repeat < 1 || repeat > 255) {
-        Console::line("send times must be > 1");
-        return false;
-    }
-    // A frame holds at most 1018 data bytes: six of them carry the row's head.
-    if (length < 0 || length > 1012 || (length > 0 && !row)) {
-        Console::line("row length out of range!");
-        return false;
-    }
-    std::vector<uint8_t> data = be16(rowIndex);
-    data.push_back(static_cast<uint8_t>(dotCounts >> 16));
-    data.push_back(static_cast<uint8_t>(dotCounts >> 8));
-    data.push_back(static_cast<uint8_t>(dotCounts));
-    data.push_back(static_cast<uint8_t>(repeat));
-    data.insert(data.end(), row, row + length);
-    return sendRowFrame(frameOf(0x85, data), rowIndex + repeat, {m_params.dataWindowTimeoutMs, m_params.dataWindowReads,
-                                                                     m_params.dataWindowReadPauseMs, false, false});
+    std::vector<uint8_t> frame;
+    if (!RowCommands::bitmapRowFrame(kRowLimits, rowIndex, dotCounts, repeat, row, length, frame)) return false;
+    return sendRowFrame(frame, rowIndex + repeat, {m_params.dataWindowTimeoutMs, m_params.dataWindowReads,
+                                                   m_params.dataWindowReadPauseMs, false, false});
 }
-
 bool CqvPrinter::qvSetBlankRow(int rowIndex, int count) {
-    if (errorPending()) {
-        Console::line("printer is in error status!");
-        return false;
-    }
-    if (rowIndex < 0 || rowIndex > kMaxRows) {
-        Console::line("Blank Number must be bigger than error!");
-        return false;
-    }
-    if (count < 1 || count > 255) {
-        Console::line("Blank times is outof scope(1~255)!");
-        return false;
-    }
-    std::vector<uint8_t> data = be16(rowIndex);
-    data.push_back(static_cast<uint8_t>(count));
-    return sendRowFrame(frameOf(0x84, data), rowIndex + count,
+    std::vector<uint8_t> frame;
+    if (!RowCommands::blankRunFrame(kRowLimits, rowIndex, count, frame)) return false;
+    return sendRowFrame(frame, rowIndex + count,
                         {m_params.blankWindowTimeoutMs, m_params.blankWindowReads, m_params.blankWindowReadPauseMs, false,
                          true});
 }
-
 bool CqvPrinter::qvAskAfterPause(int rowIndex) {
     QV_LOG_INFO << "200行暂停";
-    if (rowIndex < 0) {
-        Console::line("row number must be bigger than zero!");
-        setPrintLastError(false, 6, "row number must be bigger than zero!");
-        return false;
-    }
-    std::vector<uint8_t> data = be16(rowIndex);
-    data.push_back(0x01);
-    const std::vector<uint8_t> frame = frameOf(0x86, data);
-    unsigned char reply[kReplySize];
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        std::memset(reply, 0, sizeof reply);
-        if (errorPending()) return false;
-        const int r = qvPrintSendCommand(frame, reply, kReadSize, m_params.pauseTimeoutMs);
-        if (r == 1 || r == 4) return false;
-        if (r != 2 && reply[2] == 0xD3 && reply[6] == 1) return true;
-        Clock::sleepMs(100);
-    }
-    setPrintLastError(false, 22, "qvAskAfterPause timeout!");
-    return false;
+    return RowCommands::pauseQuestion(*this, kRowLimits, rowIndex, m_params.pauseTimeoutMs, nullptr);
 }
-
 bool CqvPrinter::qvSetPrinterHighLevelInfo(int parameterType, unsigned char* reply) {
     if (!port()) {
         setPrintLastError(false, 23, "printer disconnect!");

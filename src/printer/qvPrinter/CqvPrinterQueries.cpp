@@ -1,16 +1,10 @@
 // What a first-generation printer reports: its settings, identity, status and the fixed scopes;
 // and raw data written to and read from the port as the caller gives it.
-#include <json/json.h>
-
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Clock.h"
-#include "src/printer/PrinterInfoJson.h"
+#include "src/printer/StatusReport.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
-#include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -18,6 +12,7 @@ namespace {
 double versionValue(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 using gen1::Gate;
+using Cache = BasicInfoReader::Cache;
 
 }  // namespace
 
@@ -56,34 +51,18 @@ bool CqvPrinter::runBasicGetter(const BasicGetter& g, unsigned char* answer) {
         }
     }
     std::memset(answer, 0, kReplySize);
-    if (!qvGetPrinterBasicInfo(g.infoType, answer, kReplySize)) {
-        if (g.queryFailText) setPrintLastError(false, -1, g.queryFailText);
-        return false;
-    }
-    if (g.answerCode >= 0 && answer[2] != g.answerCode) {
-        // An answer to some other command is a failure, not the "no error!" left by the caller.
-        setPrintLastError(false, -1, g.wrongAnswerText);
-        return false;
-    }
-    return true;
+    const bool asked = qvGetPrinterBasicInfo(g.infoType, answer, kReplySize);
+    return BasicInfoReader::judge(asked, answer, g.answerCode, g.queryFailText, g.wrongAnswerText);
 }
 
-namespace {
-
-template <class Run>
-bool byteGetter(const char* log, int* out, Run run) {
-    QV_LOG_INFO << log;
-    unsigned char answer[CqvPrinter::kReplySize];
-    if (!run(answer)) return false;
-    if (out) *out = answer[4];
-    return true;
+BasicInfoReader::Ask CqvPrinter::askFor(const BasicGetter& g) {
+    return [this, &g](unsigned char* answer) { return runBasicGetter(g, answer); };
 }
 
-}  // namespace
-
-#define QV_BYTE_GETTER(method, table)                                                        \
-    bool CqvPrinter::method(int* value) {                                                    \
-        return byteGetter(table.log, value, [&](unsigned char* a) { return runBasicGetter(table, a); }); \
+#define QV_BYTE_GETTER(method, table)                                  \
+    bool CqvPrinter::method(int* value) {                              \
+        QV_LOG_INFO << table.log;                                      \
+        return BasicInfoReader::byte(value, askFor(table));            \
     }
 
 QV_BYTE_GETTER(getPrintDensity, kDensity)
@@ -96,66 +75,29 @@ QV_BYTE_GETTER(getPower, kPower)
 
 bool CqvPrinter::getPrinterSn(std::string* text) {
     QV_LOG_INFO << kSn.log;
-    if (!m_serialNumber.empty()) {
-        if (text) *text = m_serialNumber;
-        return true;
-    }
-    unsigned char a[kReplySize];
-    if (!runBasicGetter(kSn, a)) return false;
-    std::string version;
-    const bool longSn = getSoftwareVersion(version) && versionValue(version) >= 5.0;
-    char buf[16];
-    if (longSn)
-        std::snprintf(buf, sizeof buf, "%02x%02x%02x%02x%02x", a[4], a[5], a[6], a[7], a[8]);
-    else
-        std::snprintf(buf, sizeof buf, "%02x%02x%02x%02x", a[4], a[5], a[6], a[7]);
-    m_serialNumber = buf;
-    if (text) *text = m_serialNumber;
-    return true;
+    // The serial number has five bytes from firmware 5.0 on; the version is asked after the number.
+    return BasicInfoReader::text(m_serialNumber, Cache::Keep, text, askFor(kSn), [this](const unsigned char* a) {
+        std::string version;
+        const bool longSn = getSoftwareVersion(version) && versionValue(version) >= 5.0;
+        return BasicInfoReader::serialNumber(a, longSn ? 5 : 4);
+    });
 }
 
 bool CqvPrinter::getPrinterHardwareVersion(std::string* text) {
     QV_LOG_INFO << kHardware.log;
-    if (!m_hardwareVersion.empty()) {
-        if (text) *text = m_hardwareVersion;
-        return true;
-    }
-    unsigned char a[kReplySize];
-    if (!runBasicGetter(kHardware, a)) return false;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d.%02d", a[4], a[5]);
-    m_hardwareVersion = buf;
-    if (text) *text = m_hardwareVersion;
-    return true;
+    return BasicInfoReader::text(m_hardwareVersion, Cache::Keep, text, askFor(kHardware),
+                                 BasicInfoReader::hardwareVersion);
 }
 
 bool CqvPrinter::getMacAddress(std::string* text) {
     QV_LOG_INFO << kMac.log;
-    if (!m_macAddress.empty()) {
-        if (text) *text = m_macAddress;
-        return true;
-    }
-    unsigned char a[kReplySize];
-    if (!runBasicGetter(kMac, a)) return false;
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%02x:%02x:%02x:%02x:%02x:%02x", a[4], a[5], a[6], a[7], a[8], a[9]);
-    if (text) *text = buf;
-    return true;
+    // A MAC address kept by a model class answers; this one is not kept.
+    return BasicInfoReader::text(m_macAddress, Cache::Peek, text, askFor(kMac), BasicInfoReader::macAddress);
 }
 
 bool CqvPrinter::getPrinterHighLevelInfo(std::string* text) {
-    unsigned char a[kReplySize] = {};
-    if (!qvSetPrinterHighLevelInfo(1, a)) return false;
     // A battery reading of 0 is asked twice before it is believed.
-    if (a[13] == 0) {
-        std::memset(a, 0, sizeof a);
-        if (!qvSetPrinterHighLevelInfo(1, a)) return false;
-    }
-    Json::Value doc;
-    doc["capStatus"] = a[12];
-    doc["power"] = a[13];
-    if (text) *text = styledJson(doc);
-    return true;
+    return StatusReport::read({13, 12, 13, -1, -1}, text, [this](unsigned char* a) { return qvSetPrinterHighLevelInfo(1, a); });
 }
 
 bool CqvPrinter::getDensityScope(std::string* text) { return fixedDensityScope(text); }

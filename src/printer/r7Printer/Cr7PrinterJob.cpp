@@ -5,6 +5,7 @@
 
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/CommandFrame.h"
 #include "src/printer/PrintDataEncoder.h"
 #include "src/printer/r7Printer/Cr7Printer.h"
 #include "src/printer/r7Printer/R7Commands.h"
@@ -23,14 +24,9 @@ constexpr double kRowsPerMm = 12.0;
 // Frames hold at most 1018 data bytes; six carry the row's head.
 constexpr size_t kMaxPositionBytes = 1012;
 
-std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> frame;
-    const uint16_t word = command;
-    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
-    return frame;
-}
+constexpr auto frameOf = &CommandFrame::of;
 
-std::vector<uint8_t> be16(int v) { return {static_cast<uint8_t>((v >> 8) & 0xFF), static_cast<uint8_t>(v & 0xFF)}; }
+constexpr auto be16 = &CommandFrame::be16;
 
 int dotsOf(const processDataStruct& r) { return r.dotCounts[0] + r.dotCounts[1] + r.dotCounts[2]; }
 

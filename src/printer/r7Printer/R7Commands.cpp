@@ -5,6 +5,7 @@
 
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/CommandFrame.h"
 #include "unit/log/Log.h"
 
 namespace r7 {
@@ -21,18 +22,9 @@ void write(gen1::Sink sink, const char* line) {
         QV_LOG_ERROR << line;
 }
 
-std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> frame;
-    const uint16_t word = command;
-    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
-    return frame;
-}
+constexpr auto frameOf = &CommandFrame::of;
 
-// Shift and mask: negative values and values past 65535 keep their low 16 bits.
-void appendBe16(std::vector<uint8_t>& data, int v) {
-    data.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-    data.push_back(static_cast<uint8_t>(v & 0xFF));
-}
+constexpr auto appendBe16 = &CommandFrame::appendBe16;
 
 }  // namespace
 

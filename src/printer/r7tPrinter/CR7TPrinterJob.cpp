@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/CommandFrame.h"
 #include "src/printer/FrameSplitter.h"
 #include "src/printer/HexText.h"
 #include "src/printer/PrintDataEncoder.h"
@@ -29,12 +30,7 @@ constexpr double kRowsPerMm = 12.0;
 constexpr uint32_t kPollMs = 50;
 constexpr size_t kPollBytes = 56;
 
-std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> frame;
-    const uint16_t word = command;
-    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
-    return frame;
-}
+constexpr auto frameOf = &CommandFrame::of;
 
 void poll() {
     Clock::beginHighResolution();

@@ -1,8 +1,5 @@
 #include "src/printer/V2/K40Printer/cK40V2.h"
 
-#include <json/json.h>
-
-#include "src/printer/PrinterInfoJson.h"
 #include "src/printer/SettingExchange.h"
 #include "unit/log/Log.h"
 
@@ -25,15 +22,7 @@ bool cK40V2::setPrintDensity(int density) {
 bool cK40V2::getPrinterSn(std::string* text) { return readSerialNumber(text, 5, true); }
 
 bool cK40V2::getPrinterHighLevelInfo(std::string* text) {
-    unsigned char a[kReplyBufferSize];
-    if (!readStatusAnswer(a, 14)) return false;
-    Json::Value doc;
-    doc["capStatus"] = a[13];
-    doc["power"] = a[14];
-    doc["paperStatus"] = a[15];
-    doc["rfidStatus"] = a[16];
-    if (text) *text = styledJson(doc);
-    return true;
+    return statusReport({14, 13, 14, 15, 16}, text);
 }
 
 bool cK40V2::qvSetPageHighWidth(int height, int width) { return sendPageSize(height, width, true); }

@@ -1,12 +1,9 @@
 // The K52 family on the second generation: its connection, settings and queries.
 #include "src/printer/V2/K52Printer/cK52V2.h"
 
-#include <json/json.h>
-
 #include <cstring>
 
 #include "src/printer/DeviceModelTable.h"
-#include "src/printer/PrinterInfoJson.h"
 #include "src/printer/SettingExchange.h"
 #include "unit/log/Log.h"
 
@@ -108,16 +105,8 @@ bool cK52V2::getPrintMode(int* mode) {
 bool cK52V2::getPrinterSn(std::string* serialNumber) { return readSerialNumber(serialNumber, 5, true); }
 
 bool cK52V2::getPrinterHighLevelInfo(std::string* text) {
-    unsigned char a[kReplyBufferSize];
     // The report is ready once answer byte 14 is set: a 0 there is asked once more.
-    if (!readStatusAnswer(a, 14)) return false;
-    Json::Value doc;
-    doc["capStatus"] = a[19];
-    doc["power"] = a[20];
-    doc["paperStatus"] = a[21];
-    doc["rfidStatus"] = a[22];
-    if (text) *text = styledJson(doc);
-    return true;
+    return statusReport({14, 19, 20, 21, 22}, text);
 }
 
 std::string cK52V2::getConnectPrinter() { return DeviceModelTable::familyModelName(kDeviceType, m_typeCode); }

@@ -2,13 +2,10 @@
 // commands (0x05 counts, 0x1E blank top, the page size and page end it polls its own way).
 #include "src/printer/V2/R7Printer/cR7V2.h"
 
-#include <json/json.h>
-
 #include <climits>
 
 #include "platform/Console.h"
 #include "src/printer/GbkText.h"
-#include "src/printer/PrinterInfoJson.h"
 #include "src/printer/SettingExchange.h"
 #include "src/printer/r7Printer/R7Commands.h"
 #include "unit/log/Log.h"
@@ -92,14 +89,7 @@ bool cR7V2::cancleUpdateFirmware() { return cancelRunningUpdate(r7::kUpdateNotSt
 bool cR7V2::getPrinterSn(std::string* text) { return readSerialNumber(text, kSerialBytes, true); }
 
 bool cR7V2::getPrinterHighLevelInfo(std::string* text) {
-    unsigned char a[kReplyBufferSize] = {};
-    if (!qvSetPrinterHighLevelInfo(1, a)) return false;
-    Json::Value doc;
-    doc["capStatus"] = a[kCapByte];
-    doc["paperStatus"] = a[kPaperByte];
-    doc["rfidStatus"] = a[kRfidByte];
-    if (text) *text = styledJson(doc);
-    return true;
+    return statusReport({-1, kCapByte, -1, kPaperByte, kRfidByte}, text);
 }
 
 bool cR7V2::sendCount(int printedCount, int remainCount) {

@@ -12,6 +12,7 @@
 #include "platform/Console.h"
 #include "src/control/LastError.h"
 #include "src/control/PrintMutexes.h"
+#include "src/printer/CommandFrame.h"
 #include "src/printer/FrameSplitter.h"
 #include "src/printer/HexText.h"
 #include "src/printer/PrintDataEncoder.h"
@@ -39,12 +40,7 @@ constexpr uint8_t kCopyReport = 0xE0;
 constexpr uint8_t kErrorReport = 0xDB;
 constexpr size_t kLongReportData = 14;
 
-std::vector<uint8_t> frameOf(uint8_t command, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> frame;
-    const uint16_t word = command;
-    cPrinter::buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
-    return frame;
-}
+constexpr auto frameOf = &CommandFrame::of;
 
 }  // namespace
 

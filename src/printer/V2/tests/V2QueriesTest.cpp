@@ -261,3 +261,22 @@ TEST_F(V2Queries, CountersAndRfidRecord) {
     EXPECT_FALSE(p->getPrinterTimes(&doc));
     expectRecord(false, -1, "getPrinterTimes printer disconnect!");
 }
+
+// Answers longer than the port's read size arrive in several reads: the RFID record is read to
+// its end, not cut where the first read stopped.
+TEST_F(V2Queries, LongRfidRecordIsReadWhole) {
+    start();
+    const std::string barcode(150, 'B');
+    Bytes data = {1, 2, 3, 4, 5, 6, 7, 8, static_cast<uint8_t>(barcode.size())};
+    data.insert(data.end(), barcode.begin(), barcode.end());
+    data.insert(data.end(), {2, 'L', 'O', 0x01, 0x2C, 0x00, 0x07, 3});
+    inject(("stale:1a:1:" + hex(frame(0x2A, data))).c_str());
+    resetRecord();
+    std::string doc;
+    ASSERT_TRUE(p->getRfidPara(&doc));
+    const Json::Value v = parse(doc)["parameter"];
+    EXPECT_EQ(v["barcode"].asString(), barcode) << doc;
+    EXPECT_EQ(v["batchNumber"].asString(), "LO") << doc;
+    EXPECT_EQ(v["qestrictionNumber"].asInt(), 300) << doc;
+    EXPECT_EQ(v["usedNumber"].asInt(), 7) << doc;
+}

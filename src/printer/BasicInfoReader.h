@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <string>
+
+// The values every generation reads the same way from the basic-information query (0x40): the
+// verdict on an answer, its first data byte, and the identity texts (serial number, hardware
+// version, MAC address) with the printer's cache of them. The query itself is the caller's (each
+// generation asks its own way). Outcomes go to the last-error record. Caller's thread.
+class BasicInfoReader {
+public:
+    // Fills a cleared answer of cPrinter::kReplyBufferSize bytes; false: no value (recorded).
+    using Ask = std::function<bool(unsigned char* answer)>;
+    using Format = std::function<std::string(const unsigned char* answer)>;
+
+    // How an identity text uses the printer's cache of it.
+    enum class Cache {
+        Refresh,  // asked every time, the answer kept
+        Keep,     // answered from the cache once it is filled
+        Peek,     // answered from the cache when filled, never filled here
+    };
+
+    // A query that failed records queryFailText (null: the query's own record stays); an answer of
+    // another command than answerCode (-1: any) records wrongAnswerText: the caller must not
+    // read success.
+    static bool judge(bool asked, const unsigned char* answer, int answerCode, const char* queryFailText,
+                      const char* wrongAnswerText);
+    // The answer's first data byte, written only on success.
+    static bool byte(int* out, const Ask& ask);
+    static bool text(std::string& cache, Cache use, std::string* out, const Ask& ask, const Format& format);
+
+    // "major.minor" (minor two digits), from data bytes 0 and 1.
+    static std::string hardwareVersion(const unsigned char* answer);
+    // Six lower-case hex pairs joined by ':'.
+    static std::string macAddress(const unsigned char* answer);
+    // The first `bytes` data bytes as lower-case hex pairs.
+    static std::string serialNumber(const unsigned char* answer, int bytes);
+};

@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+#include <string>
+
+// The status report document every generation builds from the status answer (0xDD): its
+// {"capStatus", "power", "paperStatus", "rfidStatus"} bytes, each where the model's answer carries
+// it. The status query itself is the caller's. Caller's thread.
+class StatusReport {
+public:
+    // Reply bytes (counted from the frame's first 0x55) that carry each key; -1: not carried (the
+    // key is left out). A 0 at recheck (a flat battery, a report not ready) is asked once more
+    // before it is believed; -1: asked once.
+    struct Bytes {
+        int recheck;
+        int cap, power, paper, rfid;
+    };
+    // Fills a cleared answer of cPrinter::kReplyBufferSize bytes; false: no report (recorded).
+    using Ask = std::function<bool(unsigned char* answer)>;
+
+    // The second answer is taken whatever it holds.
+    static bool read(const Bytes& at, std::string* json, const Ask& ask);
+};
