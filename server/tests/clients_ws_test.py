@@ -4,15 +4,13 @@ Real server, real clients over loopback; a simulated printer where the requests 
 import asyncio
 import json
 import os
-import shutil
 import subprocess
-import tempfile
 import threading
 import time
 import unittest
 
 from print_e2e_test import page_request, picture
-from server_ws_test import BIN, Server, Simulator, connect, is_heartbeat_notice, recv, request
+from server_ws_test import BIN, PrinterAndServer, Server, connect, is_heartbeat_notice, recv, request
 from ws_raw import RawClient
 
 
@@ -128,28 +126,11 @@ class LeavingClient(NoPrinter):
         self.assertEqual(asyncio.run(run()), [refusal("getPrinterSn#next"), None])
 
 
-class WithPrinter(unittest.TestCase):
+class WithPrinter(PrinterAndServer):
     """One simulated printer and a server that selects it for its clients."""
     SCALE = "0.25"
     COM = 41
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="qvclients_")
-        self.port_map = os.path.join(self.folder, "ports")
-        self.sim = Simulator(self.port_map, self.COM, "K6T")
-        self.server = None
-        try:
-            self.server = Server(port_map=self.port_map,
-                                 extra_env={"QV_TIME_SCALE": self.SCALE}).wait_listening()
-        except Exception:
-            self.sim.stop()
-            raise
-
-    def tearDown(self):
-        self.sim.stop()
-        if self.server:
-            self.server.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
+    folder_prefix = "qvclients_"
 
 
 class Texts:

@@ -6,7 +6,6 @@ import asyncio
 import base64
 import json
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -15,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from print_e2e_test import Client, Simulator, ack, read_pbm, request  # noqa: E402
-from server_ws_test import Server, connect  # noqa: E402
+from server_ws_test import Server, connect, stop_peers  # noqa: E402
 
 TEST_DIR = os.environ.get("QV_TEST_DIR", ".")
 DOTS = 8  # the K6T prints 8 dots per mm
@@ -44,15 +43,16 @@ def symbols(page, *formats):
 class DrawingEndToEnd(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="qvdraw_")
-        self.sim = Simulator(self.root)
-        self.server = Server(port_map=self.sim.port_map, extra_env={"QV_TIME_SCALE": "0.25"}).wait_listening()
+        self.sim = self.server = None
+        try:
+            self.sim = Simulator(self.root)
+            self.server = Server(port_map=self.sim.port_map, extra_env={"QV_TIME_SCALE": "0.25"}).wait_listening()
+        except BaseException:
+            self.tearDown()
+            raise
 
     def tearDown(self):
-        self.sim.stop()
-        try:
-            self.server.close()
-        finally:
-            shutil.rmtree(self.root, ignore_errors=True)
+        stop_peers([self.sim], self.server, self.root)
 
     def run_client(self, body):
         async def run():

@@ -3,13 +3,9 @@ library, a simulated first-generation printer program on a pseudo-terminal, and 
 """
 import asyncio
 import json
-import os
-import shutil
-import tempfile
-import time
 import unittest
 
-from server_ws_test import Server, Simulator, connect, recv, reply_to, request
+from server_ws_test import PrinterAndServer, ask, connect, heartbeat_notices, reply_to, request
 
 COM = 37
 NAME = "K6T_12345678"
@@ -39,54 +35,34 @@ OFFLINE = {"apiName": "printStatus",
            "resultAck": {"errorCode": 0, "info": "no device connect!", "online": "offline", "result": 0}}
 
 
-class EndToEnd(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="qvheartbeat_")
-        self.port_map = os.path.join(self.folder, "ports")
-        self.sim = Simulator(self.port_map, COM, "K6T")
-        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.1"}).wait_listening()
-
-    def tearDown(self):
-        self.sim.stop()
-        self.server.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-    async def notices(self, ws, count, timeout=10.0):
-        """The next `count` heartbeat notices, parsed; replies in between are passed over."""
-        got = []
-        end = time.time() + timeout
-        while len(got) < count and time.time() < end:
-            text = await recv(ws, end - time.time(), notices=True)
-            if text is None:
-                break
-            if text.startswith("{\n"):
-                got.append(json.loads(text))
-        return got
+class EndToEnd(PrinterAndServer):
+    COM = COM
+    folder_prefix = "qvheartbeat_"
 
     async def quiet(self, ws, seconds=0.6):
         """Whatever notices arrive within `seconds` (none expected)."""
-        return await self.notices(ws, 1, seconds)
+        return await heartbeat_notices(ws, 1, seconds)
 
     def test_printer_comes_changes_goes_and_comes_back(self):
         async def run():
             steps = []
             async with connect(self.server) as ws:
                 # First beat: the list, then every status the first generation reports.
-                steps.append(("connect", await self.notices(ws, 3), [online(), cover(0, 80), power(80, 0)]))
+                steps.append(("connect", await heartbeat_notices(ws, 3), [online(), cover(0, 80), power(80, 0)]))
                 steps.append(("unchanged", await self.quiet(ws), []))
                 self.assertEqual(self.sim.control("set capStatus 1"), "ok")
-                steps.append(("cover opened", await self.notices(ws, 1), [cover(1, 80)]))
+                steps.append(("cover opened", await heartbeat_notices(ws, 1), [cover(1, 80)]))
                 self.assertEqual(self.sim.control("set power 0"), "ok")
-                steps.append(("power dropped", await self.notices(ws, 1), [power(0, 1)]))
+                steps.append(("power dropped", await heartbeat_notices(ws, 1), [power(0, 1)]))
                 # The first generation's report carries no paper status: taking the paper out
                 # (a paper setting the printer keeps) tells nothing.
                 self.assertEqual(self.sim.control("set paper 2"), "ok")
                 steps.append(("paper", await self.quiet(ws), []))
                 self.sim.stop()
-                steps.append(("unplugged", await self.notices(ws, 1), [OFFLINE]))
+                steps.append(("unplugged", await heartbeat_notices(ws, 1), [OFFLINE]))
                 steps.append(("still unplugged", await self.quiet(ws), []))
-                self.sim = Simulator(self.port_map, COM, "K6T")
-                steps.append(("plugged back", await self.notices(ws, 3), [online(), cover(0, 80), power(80, 0)]))
+                self.sim = self.start_simulator()
+                steps.append(("plugged back", await heartbeat_notices(ws, 3), [online(), cover(0, 80), power(80, 0)]))
                 # Requests go on as before with the printer selected again.
                 await ws.send(request("getPrinterSn"))
                 steps.append(("request", [json.loads(await reply_to(ws, "getPrinterSn"))],
@@ -119,11 +95,9 @@ class EndToEnd(unittest.TestCase):
         async def run():
             got = []
             async with connect(self.server) as ws:
-                await self.notices(ws, 3)
+                await heartbeat_notices(ws, 3)
                 for req, _ in cases:
-                    await ws.send(json.dumps(req))
-                    text = await reply_to(ws, req["apiName"])
-                    got.append(json.loads(text)["resultAck"] if text else None)
+                    got.append(await ask(ws, req))
             return got
         for (req, expected), got in zip(cases, asyncio.run(run())):
             self.assertEqual(got, expected, json.dumps(req))

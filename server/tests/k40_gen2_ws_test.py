@@ -8,62 +8,29 @@ import asyncio
 import base64
 import json
 import os
-import shutil
 import struct
-import tempfile
 import time
 import unittest
 import zlib
 
 from print_e2e_test import Client, notice_of, read_pbm
-from server_ws_test import Server, Simulator, connect, recv, reply_to, request
-from transfer_ws_test import image, reply, update_with_progress
+from server_ws_test import (PrinterAndServer, Simulator, ask, connect, image, progress_shown, recv, reply_to, request,
+                            status_callbacks, update_with_progress)
+from transfer_ws_test import reply
 
 COM = 38
 NAME = "K40_123456789a"  # the simulator's five-byte serial number
 
 
-class SecondGenerationK40(unittest.TestCase):
-    sim_args = ()
+class SecondGenerationK40(PrinterAndServer):
+    COM = COM
+    MODEL = "K40"
+    folder_prefix = "qvk40gen2_"
 
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="qvk40gen2_")
-        self.port_map = os.path.join(self.folder, "ports")
-        self.pages = os.path.join(self.folder, "pages")
+    def start_simulator(self):
+        self.pages = self.path("pages")
         os.mkdir(self.pages)
-        self.sim = Simulator(self.port_map, COM, "K40", ("--protocol", "2", "--pages", self.pages) + self.sim_args)
-        self.server = None
-        try:
-            self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.1"}).wait_listening()
-        except Exception:
-            self.sim.stop()
-            raise
-
-    def tearDown(self):
-        self.sim.stop()
-        if self.server:
-            self.server.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-    def path(self, name, content):
-        p = os.path.join(self.folder, name)
-        with open(p, "wb") as f:
-            f.write(content)
-        return p
-
-    async def callbacks(self, ws, count, timeout=10.0):
-        """The names and values of the next `count` status callbacks."""
-        got = []
-        end = time.time() + timeout
-        while len(got) < count and time.time() < end:
-            text = await recv(ws, end - time.time(), notices=True)
-            if text is None:
-                break
-            doc = json.loads(text)
-            callback = doc.get("resultAck", {}).get("callback")
-            if isinstance(callback, dict):
-                got.append(tuple(sorted(callback.items())))
-        return got
+        return Simulator(self.port_map, self.COM, self.MODEL, ("--protocol", "2", "--pages", self.pages) + self.sim_args)
 
     def test_listed_by_serial_number_and_every_status_change_reaches_the_client(self):
         async def run():
@@ -71,7 +38,7 @@ class SecondGenerationK40(unittest.TestCase):
                 await ws.send(request("getAllPrinters"))
                 listed = json.loads(await reply_to(ws, "getAllPrinters"))
                 self.assertEqual(json.loads(listed["resultAck"]["info"]), {NAME: str(COM)})
-                await self.callbacks(ws, 4)  # the first beat reports every value once
+                await status_callbacks(ws, 4)  # the first beat reports every value once
                 steps = []
                 for line, name, key, value in (("set capStatus 1", "onCoverStatusChange", "coverStatus", 1),
                                                ("set power 40", "onElectricityChange", "powerLever", 40),
@@ -79,8 +46,8 @@ class SecondGenerationK40(unittest.TestCase):
                                                ("set rfidStatus 2", "onConsumablesRfidReadStatusChange",
                                                 "consumableRfidReadStatus", 2)):
                     self.assertEqual(self.sim.control(line), "ok")
-                    got = await self.callbacks(ws, 1)
-                    steps.append((line, got, [tuple(sorted({"name": name, key: value}.items()))]))
+                    got = await status_callbacks(ws, 1)
+                    steps.append((line, got, [{"name": name, key: value}]))
                 return steps
         for line, got, expected in asyncio.run(run()):
             self.assertEqual(got, expected, line)
@@ -111,14 +78,11 @@ class SecondGenerationK40(unittest.TestCase):
                 await ws.send(request("getAllPrinters"))
                 await reply_to(ws, "getAllPrinters")
                 for req, _ in cases:
-                    await ws.send(json.dumps(req))
-                    text = await reply_to(ws, req["apiName"])
-                    got.append(json.loads(text)["resultAck"]["result"] if text else None)
+                    answer = await ask(ws, req)
+                    got.append(answer["result"] if answer else None)
                 docs = {}
                 for api in ("getPrinterTagID", "getConsumablesRfidInfo", "getPrinterTimes"):
-                    await ws.send(request(api))
-                    text = await reply_to(ws, api)
-                    docs[api] = json.loads(text)["resultAck"] if text else None
+                    docs[api] = await ask(ws, request(api))
             return got, docs
         got, docs = asyncio.run(run())
         self.assertEqual(got, [expected for _, expected in cases])
@@ -149,11 +113,7 @@ class SecondGenerationK40(unittest.TestCase):
                 await reply_to(ws, "getAllPrinters")
                 done = await update_with_progress(ws, first)
                 await ws.send(request("updateFirmware", second))
-                while True:  # the transfer runs once its progress shows
-                    text = await recv(ws, 30)
-                    self.assertIsNotNone(text, "no progress")
-                    if "onUpdateFirmwareCompleted" in text:
-                        break
+                self.assertTrue(await progress_shown(ws), "no progress")  # the transfer is running
                 await ws.send(request("cancleUpdateFirmware"))
                 cancelled = await reply_to(ws, "cancleUpdateFirmware", 30)
                 # The printer takes requests again once the transfer has stopped: the first

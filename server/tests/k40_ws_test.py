@@ -4,7 +4,6 @@ pseudo-terminal registered in a port map."""
 import asyncio
 import json
 import os
-import shutil
 import sys
 import tempfile
 import unittest
@@ -13,7 +12,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from print_e2e_test import Client, ack, notice_of, page_request, picture, read_pbm, request  # noqa: E402
 from print_e2e_test import Simulator as PageSimulator  # noqa: E402
-from server_ws_test import Server, Simulator, connect  # noqa: E402
+from server_ws_test import Server, Simulator, connect, stop_peers  # noqa: E402
 
 COM = 41
 # (class, simulator arguments, type code)
@@ -40,13 +39,7 @@ class K40Family(unittest.TestCase):
         self.server = None
 
     def tearDown(self):
-        if self.sim:
-            self.sim.stop()
-        try:
-            if self.server:
-                self.server.close()
-        finally:
-            shutil.rmtree(self.root, ignore_errors=True)
+        stop_peers([self.sim], self.server, self.root)
 
     def start(self, extra, scale="0.25"):
         if self.server:

@@ -4,13 +4,13 @@ client. Each page goes out once with its copy count and its EPC, the printer cou
 on its page counter and every copy reaches the client; a stop or a pause while copies are
 counted ends them, a resume goes on; the printer's status changes reach the client.
 """
-import os
 import unittest
 
 import k52_ws_test as gen1
 from k52_ws_test import EPCS, epc_page
 from print_e2e_test import ack, notice_of, picture
 from print_e2e_test import request as print_request
+from server_ws_test import PrinterAndServer
 
 GEN2 = ("--protocol", "2")
 
@@ -19,9 +19,7 @@ class K52SecondGenerationPrint(gen1.K52PrintBench):
     sim_args = GEN2
 
     def sim_lines(self, prefix):
-        self.sim_out.flush()
-        with open(os.path.join(self.folder, "sim.log"), encoding="utf-8", errors="replace") as f:
-            return [line.strip() for line in f if line.startswith(prefix)]
+        return [line.strip() for line in self.sim.log().splitlines() if line.startswith(prefix)]
 
     async def commit(self, client, rows, copies, epc):
         reply = await client.ask(epc_page(rows, copies, epc), "commitJob")
@@ -86,7 +84,7 @@ class K52SecondGenerationPrint(gen1.K52PrintBench):
         self.assertEqual(self.sim_lines("host problem"), [])
 
 
-class K52SecondGenerationStatus(gen1.K52StatusChecks, unittest.TestCase):
+class K52SecondGenerationStatus(gen1.K52StatusChecks, PrinterAndServer):
     """Listed by its serial number, selected and named by its type code; cover, power, paper and
     RFID reader each announce their change, as at the first generation."""
     sim_args = GEN2

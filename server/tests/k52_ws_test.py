@@ -7,15 +7,12 @@ printer reports reaches the client with that label's EPC, and a stop ends the co
 """
 import asyncio
 import json
-import os
-import shutil
-import subprocess
 import tempfile
-import time
 import unittest
 
-from server_ws_test import BIN, Server, Simulator, connect, recv, reply_to, request
+from server_ws_test import PrinterAndServer, Server, ask, connect, heartbeat_notices, request, stop_peers
 from print_e2e_test import Client, ack, notice_of, page_request, picture, read_pbm
+from print_e2e_test import Simulator as PageSimulator
 from print_e2e_test import request as print_request
 
 COM = 39
@@ -51,36 +48,10 @@ def online():
 
 class K52StatusChecks:
     """A simulated K52U (the simulator program, with sim_args) and the running server: the printer
-    is listed, selected and announces each status change. A TestCase mixes it in."""
-    sim_args = ()
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="qvk52_")
-        self.port_map = os.path.join(self.folder, "ports")
-        self.sim = Simulator(self.port_map, COM, "K52U", self.sim_args)
-        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.1"}).wait_listening()
-
-    def tearDown(self):
-        self.sim.stop()
-        self.server.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-    async def notices(self, ws, count, timeout=10.0):
-        """The next `count` heartbeat notices, parsed; replies in between are passed over."""
-        got = []
-        end = time.time() + timeout
-        while len(got) < count and time.time() < end:
-            text = await recv(ws, end - time.time(), notices=True)
-            if text is None:
-                break
-            if text.startswith("{\n"):
-                got.append(json.loads(text))
-        return got
-
-    async def ask(self, ws, api_name, parameter=None):
-        await ws.send(request(api_name, parameter))
-        text = await reply_to(ws, api_name)
-        return json.loads(text)["resultAck"] if text else None
+    is listed, selected and announces each status change. Mixed into a PrinterAndServer."""
+    COM = COM
+    MODEL = "K52U"
+    folder_prefix = "qvk52_"
 
     def test_listed_selected_and_every_status_change_announced(self):
         # cover, paper, power, RFID as the report orders them
@@ -94,19 +65,19 @@ class K52StatusChecks:
             steps = []
             async with connect(self.server) as ws:
                 first = [online()] + [notice_for(rkey, start) for _, _, rkey in WATCHES]
-                steps.append(("first beat", await self.notices(ws, 5), first))
-                steps.append(("selected", await self.ask(ws, "getConnectPrinter"),
+                steps.append(("first beat", await heartbeat_notices(ws, 5), first))
+                steps.append(("selected", await ask(ws, request("getConnectPrinter")),
                               {"errorCode": 0, "info": json.dumps({"name": "K52U", "port": COM},
                                                                  separators=(",", ":")) + "\n", "result": "true"}))
                 for key, line, report in changes:
                     self.assertEqual(self.sim.control(line), "ok")
-                    steps.append((line, await self.notices(ws, 1), [notice_for(key, report)]))
+                    steps.append((line, await heartbeat_notices(ws, 1), [notice_for(key, report)]))
             return steps
         for what, got, expected in asyncio.run(run()):
             self.assertEqual(got, expected, what)
 
 
-class K52EndToEnd(K52StatusChecks, unittest.TestCase):
+class K52EndToEnd(K52StatusChecks, PrinterAndServer):
     def test_settings_set_and_read_back(self):
         cases = [
             ("setPrintDensity", {"nDensity": 4}, {"errorCode": 0, "info": "set density ok!", "result": 0}),
@@ -133,9 +104,9 @@ class K52EndToEnd(K52StatusChecks, unittest.TestCase):
         async def run():
             got = []
             async with connect(self.server) as ws:
-                await self.notices(ws, 5)
+                await heartbeat_notices(ws, 5)
                 for api_name, parameter, _ in cases:
-                    got.append(await self.ask(ws, api_name, parameter))
+                    got.append(await ask(ws, request(api_name, parameter)))
             return got
         for (api_name, parameter, expected), got in zip(cases, asyncio.run(run())):
             self.assertEqual(got, expected, "%s %s" % (api_name, parameter))
@@ -145,8 +116,8 @@ class K52EndToEnd(K52StatusChecks, unittest.TestCase):
 
         async def run():
             async with connect(self.server) as ws:
-                await self.notices(ws, 5)
-                return await self.ask(ws, "getPrinterTagID"), await self.ask(ws, "getConsumablesRfidInfo")
+                await heartbeat_notices(ws, 5)
+                return await ask(ws, request("getPrinterTagID")), await ask(ws, request("getConsumablesRfidInfo"))
         tags, rfid = asyncio.run(run())
         self.assertEqual((tags["errorCode"], tags["info"]), (0, "get tag id success!"))
         self.assertEqual(json.loads(tags["result"]),
@@ -176,36 +147,20 @@ class K52PrintBench(unittest.TestCase):
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="qvk52p_")
-        self.port_map = os.path.join(self.folder, "ports")
-        self.pages_dir = os.path.join(self.folder, "pages")
-        os.mkdir(self.pages_dir)
-        self.sim_out = open(os.path.join(self.folder, "sim.log"), "wb")
-        self.sim = subprocess.Popen(
-            [os.path.join(BIN, "qvPrinterSim"), "--com", str(COM), "--model", "K52U", "--port-map", self.port_map,
-             "--pages", self.pages_dir, "--copy-interval", "400", *self.sim_args],
-            stdin=subprocess.PIPE, stdout=self.sim_out, stderr=subprocess.STDOUT,
-            env=dict(os.environ, QV_TIME_SCALE="0.25"))
-        end = time.time() + 10
-        while time.time() < end and not os.path.exists(self.port_map):
-            time.sleep(0.02)
-        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.25"}).wait_listening()
+        self.sim = self.server = None
+        try:
+            self.sim = PageSimulator(self.folder, model=("--model", "K52U"),
+                                     args=("--copy-interval", "400", *self.sim_args), time_scale="0.25", com=COM)
+            self.server = Server(port_map=self.sim.port_map, extra_env={"QV_TIME_SCALE": "0.25"}).wait_listening()
+        except BaseException:
+            self.tearDown()
+            raise
 
     def tearDown(self):
-        self.sim.stdin.close()
-        self.sim.terminate()
-        self.sim.wait(10)
-        self.sim_out.close()
-        self.server.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        stop_peers([self.sim], self.server, self.folder)
 
     def pages(self, count, timeout=20):
-        end = time.time() + timeout
-        while True:
-            names = sorted((n for n in os.listdir(self.pages_dir) if n.endswith(".pbm")),
-                           key=lambda n: int(n[5:-4]))
-            if len(names) >= count or time.time() > end:
-                return [read_pbm(os.path.join(self.pages_dir, n)) for n in names]
-            time.sleep(0.05)
+        return [read_pbm(path) for path in self.sim.wait_pages(count, timeout)]
 
     async def start_job(self, client, count):
         start = len(client.texts)

@@ -4,15 +4,13 @@ served as before. A simulated printer is selected; inotify tells whether the ser
 import ctypes
 import json
 import os
-import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 import zlib
 
-from server_ws_test import BIN, Server, Simulator, request
-from transfer_ws_test import image, mime
+from server_ws_test import BIN, PrinterAndServer, image, request
+from transfer_ws_test import mime
 from ws_raw import RawClient
 
 UNTRUSTED = "origin not trusted for this request!"
@@ -58,40 +56,18 @@ def trust_origin(server, origin):
                           capture_output=True, text=True, timeout=30)
 
 
-class Origins(unittest.TestCase):
+class Origins(PrinterAndServer):
     COM = 64
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="qvorigin_")
-        self.port_map = os.path.join(self.folder, "ports")
-        self.sim = Simulator(self.port_map, self.COM, "K6T")
-        self.server = None
-        try:
-            # Shorter settle times after an update, with room for a loaded machine.
-            self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.2"}).wait_listening()
-        except Exception:
-            self.sim.stop()
-            raise
-
-    def tearDown(self):
-        self.sim.stop()
-        if self.server:
-            self.server.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-    def file(self, name, data):
-        path = os.path.join(self.folder, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        return path
+    SCALE = "0.2"  # shorter settle times after an update, with room for a loaded machine
+    folder_prefix = "qvorigin_"
 
     def check_client(self, host, origin, trusted):
         """One handshake, then the three requests; returns what differs from the expectation."""
         port = self.server.port
         secret = os.urandom(300)
-        secret_path = self.file("secret", secret)
+        secret_path = self.path("secret", secret)
         firmware = image(255 * 4 + 10)
-        firmware_path = self.file("fw.bin", firmware)
+        firmware_path = self.path("fw.bin", firmware)
         watches = [OpenWatch(secret_path), OpenWatch(firmware_path)]
         client = RawClient(port, host=host, origin=origin)
         try:

@@ -7,7 +7,6 @@ import asyncio
 import base64
 import json
 import os
-import shutil
 import signal
 import struct
 import subprocess
@@ -17,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from server_ws_test import BIN, Server, connect  # noqa: E402
+from server_ws_test import BIN, Server, connect, end_process, stop_peers  # noqa: E402
 
 TIME_SCALE = "0.25"
 WIDTH_MM, HEIGHT_MM, DOTS_PER_MM = 40, 30, 8
@@ -97,15 +96,15 @@ def request(api, **parameter):
 
 
 class Simulator:
-    """The qvPrinterSim program on COM7 of a port map; pages land in pages_dir, control lines go to
-    its standard input. time_scale, when given, shortens the simulator's own waits."""
+    """The qvPrinterSim program on COM<com> of a port map; pages land in pages_dir, control lines go
+    to its standard input. time_scale, when given, shortens the simulator's own waits."""
 
-    def __init__(self, root, faults=(), model=("--model", "K6T"), args=(), time_scale=None):
+    def __init__(self, root, faults=(), model=("--model", "K6T"), args=(), time_scale=None, com=7):
         self.port_map = os.path.join(root, "ports")
         self.pages_dir = tempfile.mkdtemp(prefix="pages_", dir=root)
         self.out_path = os.path.join(self.pages_dir, "simulator.log")
         extra = args
-        args = [os.path.join(BIN, "qvPrinterSim"), "--com", "7", *model, "--port-map", self.port_map,
+        args = [os.path.join(BIN, "qvPrinterSim"), "--com", str(com), *model, "--port-map", self.port_map,
                 "--pages", self.pages_dir]
         args += list(extra)
         for fault in faults:
@@ -113,7 +112,11 @@ class Simulator:
         env = dict(os.environ, QV_TIME_SCALE=time_scale) if time_scale else None
         with open(self.out_path, "wb") as out:
             self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT, env=env)
-        self.wait_log(" on /dev/", "simulator did not start")
+        try:
+            self.wait_log(" on /dev/", "simulator did not start")
+        except BaseException:
+            self.stop()
+            raise
 
     def log(self):
         with open(self.out_path, errors="replace") as f:
@@ -154,13 +157,7 @@ class Simulator:
     def stop(self):
         if self.proc.stdin:
             self.proc.stdin.close()
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end_process(self.proc, signal.SIGTERM, 10)
 
 
 class Client:
@@ -233,6 +230,9 @@ class PrintCase(unittest.TestCase):
     # The model the listed printer's name starts with (None: any).
     listed_model = None
     print_density = 8
+    # Whether the host sends every copy (the printer rebuilds a page each) or each page once with
+    # its copy count.
+    host_copies = True
 
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix=self.root_prefix)
@@ -240,13 +240,7 @@ class PrintCase(unittest.TestCase):
         self.server = None
 
     def tearDown(self):
-        for sim in self.sims:
-            sim.stop()
-        try:
-            if self.server:
-                self.server.close()
-        finally:
-            shutil.rmtree(self.root, ignore_errors=True)
+        stop_peers(self.sims, self.server, self.root)
 
     def add_simulator(self, sim):
         self.sims.append(sim)
@@ -298,45 +292,45 @@ class PrintCase(unittest.TestCase):
         return self.run_client(body)
 
 
-class PrintEndToEnd(PrintCase):
-    # Further simulator options of the printer these tests print on (a generation, a model).
-    sim_args = ()
+    def rebuilt(self, pictures, copies):
+        """The pages the printer rebuilds for a page per picture of `copies` copies each."""
+        return [rows for rows in pictures for _ in range(copies if self.host_copies else 1)]
 
-    def start(self, faults=()):
-        return self.add_simulator(Simulator(self.root, faults, args=self.sim_args))
+    def check_pages(self, sim, expected):
+        pages = sim.wait_pages(len(expected))
+        self.assertEqual(len(pages), len(expected))
+        for i, path in enumerate(pages):
+            self.assertEqual(read_pbm(path), expected[i], "page %d" % (i + 1))
 
-    def test_three_pages_of_two_copies_arrive_in_order_and_match_their_pictures(self):
-        sim = self.start()
+    # Test bodies the printer generations share; each suite's tests call them with its printer.
+
+    def three_pages_of_two_copies(self, sim):
         pictures = [picture(seed) for seed in (1, 2, 3)]
         client = self.print_job(pictures, 2)
         self.assertEqual(client.notices(), [(1, 1), (1, 2), (2, 1), (2, 2), (3, 1), (3, 2)])
-        pages = sim.wait_pages(6)
-        self.assertEqual(len(pages), 6)
-        for i, path in enumerate(pages):
-            self.assertEqual(read_pbm(path), pictures[i // 2], "page %d" % (i + 1))
+        self.check_pages(sim, self.rebuilt(pictures, 2))
 
-    def test_cover_open_pauses_the_job_and_resume_finishes_it(self):
-        # The printer answers the second page start with its cover-open status.
-        sim = self.start(faults=["error:03:1:1"])
-
+    def cover_open_then_resume(self, sim, close_cover=lambda: None):
+        """A page of two copies paused by the open cover the printer reports; the resume, after
+        close_cover(), finishes it."""
         async def body(client):
             await self.start_job(client, 2)
             await client.ask(page_request(picture(1), 2), "commitJob")
             fault = await client.until(lambda d: "cacheStatus" in d.get("resultAck", {}))
-            self.assertEqual(ack(fault)["cacheStatus"], "pause")
-            self.assertEqual(ack(fault)["errorCode"], 1)
+            self.assertEqual(ack(fault)["cacheStatus"], "pause", fault)
+            self.assertEqual(ack(fault)["errorCode"], 1, fault)
+            close_cover()
             reply = await client.ask(request("resumePrint"), "resumePrint")
             self.assertEqual(ack(reply)["info"], "resume success", reply)
-            self.assertIsNotNone(await client.until(
-                lambda d: d.get("resultAck", {}).get("onPrintPageCompleted") == 2))
+            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (1, 2)))
             return client
         client = self.run_client(body)
-        self.assertEqual([n for _, n in client.notices()][-1], 2)
-        self.assertEqual(len(sim.wait_pages(2)), 2)
+        self.assertEqual(client.notices()[-2:], [(1, 1), (1, 2)])
+        self.check_pages(sim, self.rebuilt([picture(1)], 2))
 
-    def test_stop_print_in_the_middle_of_a_job(self):
-        sim = self.start()
-
+    def stop_then_print_again(self, sim):
+        """A job of four pages of two copies stopped once the first copy is reported; a new job
+        then prints from its first page. Returns (copies reported, pages rebuilt) at the stop."""
         async def body(client):
             await self.start_job(client, 8)
             for seed in (1, 2, 3, 4):
@@ -345,18 +339,64 @@ class PrintEndToEnd(PrintCase):
             reply = await client.ask(request("stopPrint"), "stopPrint")
             self.assertEqual(ack(reply)["result"], "true", reply)
             self.assertEqual(ack(reply)["info"], "stop success")
-            # A new job prints from its first page.
+            printed = len(client.notices())
             await self.start_job(client, 1)
             before = len(sim.wait_pages(0))
             since = len(client.texts)
             await client.ask(page_request(picture(5), 1), "commitJob")
             self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (1, 1), since=since))
-            return before
-        before = self.run_client(body)
-        self.assertLess(before, 8, "the stop left pages unprinted")
+            return printed, before
+        printed, before = self.run_client(body)
         pages = sim.wait_pages(before + 1)
         self.assertEqual(len(pages), before + 1)
         self.assertEqual(read_pbm(pages[-1]), picture(5))
+        return printed, before
+
+    def unplug_then_print_again(self, sim, seeds):
+        """A job cut short by unplugging the printer: the client gets an error and the server stays
+        up. With the printer back, a job of a page per seed, two copies each, prints."""
+        async def body(client):
+            await self.start_job(client, 6)
+            for seed in (1, 2, 3):
+                await client.ask(page_request(picture(seed), 2), "commitJob")
+            await client.until(lambda d: "onPrintPageCompleted" in d.get("resultAck", {}))
+            sim.stop()  # the pseudo-terminal closes
+            fault = await client.until(lambda d: d.get("apiName") == "commitJob" and
+                                       d.get("resultAck", {}).get("result") == -1)
+            self.assertIsNotNone(fault, "the client gets an error")
+            self.assertNotEqual(ack(fault)["errorCode"], 0)
+            self.assertIsNone(self.server.proc.poll(), "the server stays up")
+
+            back = self.start()
+            await self.select(client)
+            await self.start_job(client, 2 * len(seeds))
+            for seed in seeds:
+                reply = await client.ask(page_request(picture(seed), 2), "commitJob")
+                self.assertEqual(ack(reply)["info"], "commitJob ok!")
+            await client.until(lambda d: client.notices()[-2:] == [(len(seeds), 1), (len(seeds), 2)])
+            await client.ask(request("endJob"), "endJob")
+            return back
+        back = self.run_client(body)
+        self.check_pages(back, self.rebuilt([picture(seed) for seed in seeds], 2))
+
+
+class PrintEndToEnd(PrintCase):
+    # Further simulator options of the printer these tests print on (a generation, a model).
+    sim_args = ()
+
+    def start(self, faults=()):
+        return self.add_simulator(Simulator(self.root, faults, args=self.sim_args))
+
+    def test_three_pages_of_two_copies_arrive_in_order_and_match_their_pictures(self):
+        self.three_pages_of_two_copies(self.start())
+
+    def test_cover_open_pauses_the_job_and_resume_finishes_it(self):
+        # The printer answers the second page start with its cover-open status.
+        self.cover_open_then_resume(self.start(faults=["error:03:1:1"]))
+
+    def test_stop_print_in_the_middle_of_a_job(self):
+        _, before = self.stop_then_print_again(self.start())
+        self.assertLess(before, 8, "the stop left pages unprinted")
 
     def test_six_quick_commits(self):
         # Slow answers to the page start keep the first page in flight while the others arrive.
@@ -380,33 +420,7 @@ class PrintEndToEnd(PrintCase):
         self.assertEqual(sorted({p for p, _ in client.notices()}), [1, 2, 3, 4, 5])
 
     def test_unplugged_printer_gives_an_error_and_a_new_job_prints_after_it_returns(self):
-        sim = self.start()
-
-        async def body(client):
-            await self.start_job(client, 6)
-            for seed in (1, 2, 3):
-                await client.ask(page_request(picture(seed), 2), "commitJob")
-            await client.until(lambda d: "onPrintPageCompleted" in d.get("resultAck", {}))
-            sim.stop()  # the pseudo-terminal closes
-            fault = await client.until(lambda d: d.get("apiName") == "commitJob" and
-                                       d.get("resultAck", {}).get("result") == -1)
-            self.assertIsNotNone(fault, "the client gets an error")
-            self.assertNotEqual(ack(fault)["errorCode"], 0)
-            self.assertIsNone(self.server.proc.poll(), "the server stays up")
-
-            back = self.start()
-            await self.select(client)
-            await self.start_job(client, 4)
-            for seed in (4, 5):
-                reply = await client.ask(page_request(picture(seed), 2), "commitJob")
-                self.assertEqual(ack(reply)["info"], "commitJob ok!")
-            await client.until(lambda d: client.notices()[-2:] == [(2, 1), (2, 2)])
-            await client.ask(request("endJob"), "endJob")
-            return back
-        back = self.run_client(body)
-        pages = back.wait_pages(4)
-        self.assertEqual([read_pbm(p) for p in pages], [picture(4)] * 2 + [picture(5)] * 2)
-
+        self.unplug_then_print_again(self.start(), (4, 5))
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -8,12 +8,10 @@ import asyncio
 import json
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from print_e2e_test import (TIME_SCALE, Client, PrintCase, Simulator, ack, notice_of, page_request,  # noqa: E402
-                            picture, read_pbm, request)
+from print_e2e_test import TIME_SCALE, Client, PrintCase, Simulator, ack  # noqa: E402
 from server_ws_test import connect  # noqa: E402
 
 
@@ -29,89 +27,26 @@ class Gen3EndToEnd(PrintCase):
     root_prefix = "qvgen3_"
     listed_model = "K40"
     print_density = 3
+    host_copies = False
 
     def start(self, **kwargs):
         return self.add_simulator(Gen3Simulator(self.root, **kwargs))
 
     def test_three_pages_of_two_copies(self):
-        sim = self.start()
-        pictures = [picture(seed) for seed in (1, 2, 3)]
-        client = self.print_job(pictures, 2)
-        self.assertEqual(client.notices(), [(1, 1), (1, 2), (2, 1), (2, 2), (3, 1), (3, 2)])
         # Each page goes once with its copy count: three passes.
-        pages = sim.wait_pages(3)
-        self.assertEqual(len(pages), 3)
-        for i, path in enumerate(pages):
-            self.assertEqual(read_pbm(path), pictures[i], "page %d" % (i + 1))
+        self.three_pages_of_two_copies(self.start())
 
     def test_cover_open_pauses_the_job_and_resume_finishes_it(self):
         sim = self.start()
         sim.control("set capStatus 1")
-
-        async def body(client):
-            await self.start_job(client, 2)
-            await client.ask(page_request(picture(1), 2), "commitJob")
-            fault = await client.until(lambda d: "cacheStatus" in d.get("resultAck", {}))
-            self.assertEqual(ack(fault)["cacheStatus"], "pause", fault)
-            self.assertEqual(ack(fault)["errorCode"], 1, fault)
-            sim.control("set capStatus 0")
-            reply = await client.ask(request("resumePrint"), "resumePrint")
-            self.assertEqual(ack(reply)["info"], "resume success", reply)
-            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (1, 2)))
-            return client
-        client = self.run_client(body)
-        self.assertEqual(client.notices()[-2:], [(1, 1), (1, 2)])
-        pages = sim.wait_pages(1)
-        self.assertEqual([read_pbm(p) for p in pages], [picture(1)])
+        self.cover_open_then_resume(sim, lambda: sim.control("set capStatus 0"))
 
     def test_stop_print_in_the_middle_of_a_job(self):
-        sim = self.start(copy_ms=800)
-
-        async def body(client):
-            await self.start_job(client, 8)
-            for seed in (1, 2, 3, 4):
-                await client.ask(page_request(picture(seed), 2), "commitJob")
-            await client.until(lambda d: "onPrintPageCompleted" in d.get("resultAck", {}))
-            reply = await client.ask(request("stopPrint"), "stopPrint")
-            self.assertEqual(ack(reply)["result"], "true", reply)
-            self.assertEqual(ack(reply)["info"], "stop success")
-            printed = len(client.notices())
-            # A new job prints from its first page.
-            await self.start_job(client, 1)
-            since = len(client.texts)
-            await client.ask(page_request(picture(5), 1), "commitJob")
-            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (1, 1), since=since))
-            return printed
-        printed = self.run_client(body)
+        printed, _ = self.stop_then_print_again(self.start(copy_ms=800))
         self.assertLess(printed, 8, "the stop left copies unprinted")
-        pages = sim.wait_pages(2)
-        self.assertEqual(read_pbm(pages[-1]), picture(5))
 
     def test_unplugged_printer_gives_an_error_and_a_new_job_prints_after_it_returns(self):
-        sim = self.start(copy_ms=800)
-
-        async def body(client):
-            await self.start_job(client, 6)
-            for seed in (1, 2, 3):
-                await client.ask(page_request(picture(seed), 2), "commitJob")
-            await client.until(lambda d: "onPrintPageCompleted" in d.get("resultAck", {}))
-            sim.stop()
-            fault = await client.until(lambda d: d.get("apiName") == "commitJob" and
-                                       d.get("resultAck", {}).get("result") == -1)
-            self.assertIsNotNone(fault, "the client gets an error")
-            self.assertNotEqual(ack(fault)["errorCode"], 0)
-            self.assertIsNone(self.server.proc.poll(), "the server stays up")
-
-            back = self.start()
-            await self.select(client)
-            await self.start_job(client, 2)
-            reply = await client.ask(page_request(picture(4), 2), "commitJob")
-            self.assertEqual(ack(reply)["info"], "commitJob ok!")
-            await client.until(lambda d: client.notices()[-2:] == [(1, 1), (1, 2)])
-            await client.ask(request("endJob"), "endJob")
-            return back
-        back = self.run_client(body)
-        self.assertEqual([read_pbm(p) for p in back.wait_pages(1)], [picture(4)])
+        self.unplug_then_print_again(self.start(copy_ms=800), (4,))
 
     def test_settings_requests(self):
         self.start()

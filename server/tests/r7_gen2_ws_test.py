@@ -5,15 +5,13 @@ blank page whose copies the printer reports unasked.
 
 Each test starts its own simulator and server; waits are shortened with QV_TIME_SCALE.
 """
-import asyncio
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from print_e2e_test import HEIGHT, WIDTH, Client, Simulator as PageSimulator, notice_of, page_request, picture, read_pbm  # noqa: E402,E501
-from r7_ws_test import R7Family, request_of  # noqa: E402
-from server_ws_test import connect  # noqa: E402
+from print_e2e_test import HEIGHT, WIDTH, notice_of, picture, read_pbm  # noqa: E402
+from r7_ws_test import R7T_SETTINGS, PrinterCountsCopies, R7Family, request_of  # noqa: E402
 
 
 def banded(seed, top, bottom):
@@ -26,42 +24,15 @@ def blank():
     return [[0] * WIDTH for _ in range(HEIGHT)]
 
 
-class R7TSecondGeneration(R7Family, unittest.TestCase):
+class R7TSecondGeneration(PrinterCountsCopies, R7Family, unittest.TestCase):
     MODEL = ("--model", "R7T", "--protocol", "2")
     HOST_COPIES = False
 
     def test_settings_requests(self):
-        self.sim = self.simulator()
-        self.serve("0.1")
-        asyncio.run(self.settings([
-            (request_of("setPrintLabelType", nType=1), (-1, -3, "no support by printer!")),
-            (request_of("setPrintLabelType", nType=6), (0, 0, "set print lable ok!")),
-            (request_of("setPrintMode", nType=3), (-1, -3, None)),
-            (request_of("setPrintMode", nType=1), (0, 0, "set print mode ok!")),
+        self.check_settings(R7T_SETTINGS + [
             (request_of("getPrintMode"), (2, 0, None)),
             (request_of("setPrintDensity", nDensity=4), (0, 0, "set density ok!")),
-        ]))
-
-    def run_job(self, pages, copies, body_end):
-        """Starts a job, commits the pictures with `copies` each, then runs body_end(client)."""
-        self.sim = PageSimulator(self.root, model=self.MODEL)
-        self.port_map = self.sim.port_map
-        self.serve("0.25")
-
-        async def run():
-            async with connect(self.server) as ws:
-                client = Client(ws)
-                await self.select(client.ask)
-                since = len(client.texts)
-                await client.send(request_of("startJob", count=len(pages) * copies, printDensity=3,
-                                             printLabelType=6, printMode=2))
-                started = await client.until(lambda d: d.get("apiName") == "startJob", since=since)
-                self.assertEqual(started["resultAck"]["info"], "startJob ok!", started)
-                for rows in pages:
-                    reply = await client.ask(page_request(rows, copies), "commitJob")
-                    self.assertEqual(reply["resultAck"]["info"], "commitJob ok!", reply)
-                return await body_end(client)
-        return asyncio.run(run())
+        ])
 
     def test_a_job_with_a_blank_page_between_cut_pages(self):
         pages = [banded(1, 30, 50), blank(), banded(2, 0, 70)]
@@ -88,18 +59,6 @@ class R7TSecondGeneration(R7Family, unittest.TestCase):
         self.assertGreater(next(y for y, row in enumerate(rebuilt[0]) if any(row)), 0)
         self.assertLess(len(rebuilt[2]), len(rebuilt[0]) + 100)
 
-    def test_stop_print_in_the_middle_of_a_job(self):
-        pages = [picture(1), picture(2), picture(3)]
-
-        async def end(client):
-            self.assertIsNotNone(await client.until(lambda d: notice_of(d) is not None))
-            reply = await client.ask(request_of("stopPrint"), "stopPrint", timeout=30)
-            self.assertEqual(reply["resultAck"]["result"], "true", reply)
-            await client.until(lambda d: False, timeout=1.0)
-            return [notice_of(d) for d in client.docs() if notice_of(d)]
-        notices = self.run_job(pages, 4, end)
-        self.assertLess(len(notices), 12, notices)
-        self.assertLess(len(self.sim.wait_pages(3, timeout=2)), 3)
 
 
 if __name__ == "__main__":

@@ -7,24 +7,20 @@ Each test starts its own simulator and server; waits are shortened with QV_TIME_
 import asyncio
 import json
 import os
-import shutil
 import sys
 import tempfile
-import time
 import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from print_e2e_test import Client, Simulator as PageSimulator, notice_of, page_request, picture, read_pbm  # noqa: E402
-from server_ws_test import Server, Simulator, connect, recv, reply_to, request  # noqa: E402
+from print_e2e_test import request as request_of  # noqa: E402
+from server_ws_test import (Server, Simulator, ask, connect, progress_shown, request, status_callbacks,  # noqa: E402
+                            stop_peers, update_with_progress)
 
 R7 = ("--model", "R7", "--firmware", "2.05")
 R7T = ("--model", "R7T")
 COM = 38
-
-
-def request_of(api, **parameter):
-    return json.dumps({"apiName": api, "parameter": parameter})
 
 
 class R7Family:
@@ -39,25 +35,23 @@ class R7Family:
         self.server = None
 
     def tearDown(self):
-        if self.sim:
-            self.sim.stop()
-        if self.server:
-            self.server.close()
-        shutil.rmtree(self.root, ignore_errors=True)
+        stop_peers([self.sim], self.server, self.root)
 
     def serve(self, scale):
         self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": scale}).wait_listening()
 
-    async def select(self, ask):
-        listed = await ask(request_of("getAllPrinters"), "getAllPrinters")
+    async def select(self, client):
+        listed = await client.ask(request_of("getAllPrinters"), "getAllPrinters")
         printers = json.loads(listed["resultAck"]["info"])
         self.assertEqual(len(printers), 1, printers)
         name, port = next(iter(printers.items()))
         self.assertTrue(name.startswith("R7"), name)
-        reply = await ask(request_of("selectPrinter", printerName=name, port=int(port)), "selectPrinter")
+        reply = await client.ask(request_of("selectPrinter", printerName=name, port=int(port)), "selectPrinter")
         self.assertTrue(reply["resultAck"]["result"], reply)
 
-    def test_copies_reach_the_client_with_their_page_lengths(self):
+    def run_job(self, pages, copies, body_end):
+        """On a printer that keeps its pages: selects it, starts a job, commits the pictures with
+        `copies` each, then returns what body_end(client) returns."""
         self.sim = PageSimulator(self.root, model=self.MODEL)
         self.port_map = self.sim.port_map
         self.serve("0.25")
@@ -65,18 +59,24 @@ class R7Family:
         async def run():
             async with connect(self.server) as ws:
                 client = Client(ws)
-                await self.select(client.ask)
+                await self.select(client)
                 since = len(client.texts)
-                await client.send(request_of("startJob", count=4, printDensity=3, printLabelType=6, printMode=2))
+                await client.send(request_of("startJob", count=len(pages) * copies, printDensity=3,
+                                             printLabelType=6, printMode=2))
                 started = await client.until(lambda d: d.get("apiName") == "startJob", since=since)
                 self.assertEqual(started["resultAck"]["info"], "startJob ok!", started)
-                for seed in (1, 2):
-                    reply = await client.ask(page_request(picture(seed), 2), "commitJob")
+                for rows in pages:
+                    reply = await client.ask(page_request(rows, copies), "commitJob")
                     self.assertEqual(reply["resultAck"]["info"], "commitJob ok!", reply)
-                self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (2, 2)))
-                await client.ask(request_of("endJob"), "endJob")
-                return [d["resultAck"] for d in client.docs() if notice_of(d)]
-        notices = asyncio.run(run())
+                return await body_end(client)
+        return asyncio.run(run())
+
+    def test_copies_reach_the_client_with_their_page_lengths(self):
+        async def end(client):
+            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (2, 2)))
+            await client.ask(request_of("endJob"), "endJob")
+            return [d["resultAck"] for d in client.docs() if notice_of(d)]
+        notices = self.run_job([picture(1), picture(2)], 2, end)
         self.assertEqual([(n["printQuantity"], n["onPrintPageCompleted"]) for n in notices],
                          [(1, 1), (1, 2), (2, 1), (2, 2)])
         # The R7 is sent every copy; the R7T each page once.
@@ -98,27 +98,15 @@ class R7Family:
         self.sim = self.simulator()
         self.serve("0.1")
 
-        async def notices(ws, count, timeout=10.0):
-            got = []
-            end = time.time() + timeout
-            while len(got) < count and time.time() < end:
-                text = await recv(ws, end - time.time(), notices=True)
-                if text is None:
-                    break
-                doc = json.loads(text)
-                if "callback" in doc.get("resultAck", {}):
-                    got.append(doc["resultAck"]["callback"])
-            return got
-
         async def run():
             steps = []
             async with connect(self.server) as ws:
-                steps.append(("first beat", await notices(ws, 3)))
+                steps.append(("first beat", await status_callbacks(ws, 3)))
                 for line in ("set capStatus 1", "set paperStatus 1", "set rfidStatus 2"):
                     self.assertEqual(self.sim.control(line), "ok")
-                    steps.append((line, await notices(ws, 1)))
+                    steps.append((line, await status_callbacks(ws, 1)))
                 self.assertEqual(self.sim.control("set power 5"), "ok")
-                steps.append(("power", await notices(ws, 1, timeout=1.0)))
+                steps.append(("power", await status_callbacks(ws, 1, timeout=1.0)))
             return steps
         steps = asyncio.run(run())
         expected = [
@@ -150,51 +138,60 @@ class R7Family:
 
         async def run():
             async with connect(self.server) as ws:
-                await ws.send(request(api, parameter(paths[0], small)))
-                progress, answer = [], None
-                end = time.time() + 60
-                while time.time() < end and (answer is None or 100 not in progress):
-                    text = await recv(ws, end - time.time())
-                    if text is None:
-                        break
-                    doc = json.loads(text)
-                    if "onUpdateFirmwareCompleted" in doc.get("resultAck", {}):
-                        progress.append(doc["resultAck"]["onUpdateFirmwareCompleted"])
-                    elif doc.get("apiName") == "updateFirmware":
-                        answer = doc["resultAck"]
+                answer, progress = await update_with_progress(ws, parameter(paths[0], small), api)
                 await ws.send(request(api, parameter(paths[1], large)))
-                while True:
-                    text = await recv(ws, 30)
-                    self.assertIsNotNone(text, "no progress")
-                    if "onUpdateFirmwareCompleted" in text:
-                        break
-                await ws.send(request(cancel_api))
-                cancelled = json.loads(await reply_to(ws, cancel_api, 20))["resultAck"]
-                return answer, progress, cancelled
+                self.assertTrue(await progress_shown(ws), "no progress")
+                cancelled = await ask(ws, request(cancel_api), 20)
+                return json.loads(answer)["resultAck"] if answer else None, progress, cancelled
         answer, progress, cancelled = asyncio.run(run())
         self.assertEqual((answer["result"], answer["errorCode"]), (0, 0), answer)
         self.assertEqual(progress, sorted(set(progress)))
         self.assertEqual(progress[-1], 100)
         self.assertEqual((cancelled["result"], cancelled["errorCode"]), (0, 0), cancelled)
 
-    async def settings(self, cases):
-        async with connect(self.server) as ws:
-            for text, (result, code, info) in cases:
-                api = json.loads(text)["apiName"]
-                await ws.send(text)
-                answer = await reply_to(ws, api)
-                self.assertIsNotNone(answer, text)
-                ack = json.loads(answer)["resultAck"]
-                self.assertEqual((ack["result"], ack["errorCode"]), (result, code), text + " " + json.dumps(ack))
-                if info is not None:
-                    self.assertEqual(ack["info"], info, text)
+    def check_settings(self, cases):
+        """Each request's (result, errorCode, info); an info of None is not checked."""
+        self.sim = self.simulator()
+        self.serve("0.1")
+
+        async def run():
+            async with connect(self.server) as ws:
+                for text, (result, code, info) in cases:
+                    ack = await ask(ws, text)
+                    self.assertIsNotNone(ack, text)
+                    self.assertEqual((ack["result"], ack["errorCode"]), (result, code), text + " " + json.dumps(ack))
+                    if info is not None:
+                        self.assertEqual(ack["info"], info, text)
+        asyncio.run(run())
+
+
+# Label types and print modes of an R7T, whichever its protocol: (request, (result, errorCode, info)).
+R7T_SETTINGS = [
+    (request_of("setPrintLabelType", nType=1), (-1, -3, "no support by printer!")),
+    (request_of("setPrintLabelType", nType=6), (0, 0, "set print lable ok!")),
+    (request_of("setPrintMode", nType=3), (-1, -3, None)),
+    (request_of("setPrintMode", nType=1), (0, 0, "set print mode ok!")),
+]
+
+
+class PrinterCountsCopies:
+    """Tests of an R7T, whichever its protocol; mixed into an R7Family test case."""
+
+    def test_stop_print_in_the_middle_of_a_job(self):
+        async def end(client):
+            self.assertIsNotNone(await client.until(lambda d: notice_of(d) is not None))
+            reply = await client.ask(request_of("stopPrint"), "stopPrint", timeout=30)
+            self.assertEqual(reply["resultAck"]["result"], "true", reply)
+            await client.until(lambda d: False, timeout=1.0)
+            return [notice_of(d) for d in client.docs() if notice_of(d)]
+        notices = self.run_job([picture(1), picture(2), picture(3)], 4, end)
+        self.assertLess(len(notices), 12, notices)
+        self.assertLess(len(self.sim.wait_pages(3, timeout=2)), 3)
 
 
 class R7Printer(R7Family, unittest.TestCase):
     def test_settings_requests(self):
-        self.sim = self.simulator()
-        self.serve("0.1")
-        cases = [
+        self.check_settings([
             (request_of("setPrintLabelType", nType=5), (-1, -3, "error setPrintLabelType scope(6)!!")),
             (request_of("setPrintLabelType", nType=6), (0, 0, "set print lable ok!")),
             (request_of("setPrintDensity", nDensity=0), (-1, -3, "error setPrintDensity scope(1~5)!!")),
@@ -205,55 +202,26 @@ class R7Printer(R7Family, unittest.TestCase):
             (request_of("setPrinterLanguageType", nType=2), (0, 0, None)),
             (request_of("getPrinterLanguageType"), (2, 0, None)),
             (request_of("setPrintSpeed", nSpeed=3), (-1, -3, "no support!")),
-        ]
-
-        asyncio.run(self.settings(cases))
+        ])
 
     def test_front_panel_update_with_progress_and_a_cancel(self):
         self.update_then_cancel("updateFrontpanel", "cancleUpdateFrontpanel", "1.23")
 
 
-class R7TPrinter(R7Family, unittest.TestCase):
+class R7TPrinter(PrinterCountsCopies, R7Family, unittest.TestCase):
     MODEL = R7T
     HOST_COPIES = False
 
     def test_settings_requests(self):
-        self.sim = self.simulator()
-        self.serve("0.1")
-        asyncio.run(self.settings([
-            (request_of("setPrintLabelType", nType=1), (-1, -3, "no support by printer!")),
-            (request_of("setPrintLabelType", nType=6), (0, 0, "set print lable ok!")),
-            (request_of("setPrintMode", nType=3), (-1, -3, None)),
-            (request_of("setPrintMode", nType=1), (0, 0, "set print mode ok!")),
+        self.check_settings(R7T_SETTINGS + [
             (request_of("setPrintDensity", nDensity=4), (0, 0, "set density ok!")),
             (request_of("setPrinterLanguageType", nType=1), (0, 0, None)),
             (request_of("getPrinterLanguageType"), (1, 0, None)),
-        ]))
-
-    def test_stop_print_in_the_middle_of_a_job(self):
-        self.sim = PageSimulator(self.root, model=self.MODEL)
-        self.port_map = self.sim.port_map
-        self.serve("0.25")
-
-        async def run():
-            async with connect(self.server) as ws:
-                client = Client(ws)
-                await self.select(client.ask)
-                await client.send(request_of("startJob", count=12, printDensity=3, printLabelType=6, printMode=2))
-                self.assertIsNotNone(await client.until(lambda d: d.get("apiName") == "startJob"))
-                for seed in (1, 2, 3):
-                    await client.ask(page_request(picture(seed), 4), "commitJob")
-                self.assertIsNotNone(await client.until(lambda d: notice_of(d) is not None))
-                reply = await client.ask(request_of("stopPrint"), "stopPrint", timeout=30)
-                self.assertEqual(reply["resultAck"]["result"], "true", reply)
-                await client.until(lambda d: False, timeout=1.0)
-                return [notice_of(d) for d in client.docs() if notice_of(d)]
-        notices = asyncio.run(run())
-        self.assertLess(len(notices), 12, notices)
-        self.assertLess(len(self.sim.wait_pages(3, timeout=2)), 3)
+        ])
 
     def test_firmware_update_with_progress_and_a_cancel(self):
         self.update_then_cancel("updateFirmware", "cancleUpdateFirmware", "5.00")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -4,6 +4,7 @@ Each server runs on a free port with its own working, log and registry folders, 
 with SIGINT (killed if it does not stop) whatever the test's outcome.
 """
 import asyncio
+import contextlib
 import json
 import os
 import shutil
@@ -40,6 +41,19 @@ def free_port():
                 continue
 
 
+def end_process(proc, sig, timeout):
+    """Asks a peer to end with sig, kills it when it has not ended within timeout seconds; its
+    exit code."""
+    if proc.poll() is None:
+        proc.send_signal(sig)
+        try:
+            proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    return proc.returncode
+
+
 class Server:
     """One qvPrinter process; program_dir holds the program and the library it loads."""
 
@@ -62,32 +76,34 @@ class Server:
                                          stdout=out, stderr=err)
 
     def wait_listening(self, timeout=20):
+        """The server once it takes connections; one that does not is stopped (callers write
+        `Server(...).wait_listening()` and never get to close it) and fails the test."""
         end = time.time() + timeout
         while time.time() < end:
             if self.proc.poll() is not None:
-                raise AssertionError("server ended early: " + self.stdout())
+                break
             try:
                 socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
                 return self
             except OSError:
                 time.sleep(0.05)
-        raise AssertionError("server not listening")
+        why = "server ended early" if self.proc.poll() is not None else "server not listening"
+        self.stop()
+        out = self.stdout()
+        shutil.rmtree(self.root, ignore_errors=True)
+        raise AssertionError(why + ": " + out[-3000:])
 
     def stop(self, timeout=20):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGINT)
-            try:
-                self.proc.wait(timeout)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        return self.proc.returncode
+        return end_process(self.proc, signal.SIGINT, timeout)
 
     def close(self):
         """Stops the server; a sanitizer report or any other unclean end fails the test."""
         code = self.stop()
-        with open(os.path.join(self.root, "stderr"), errors="replace") as f:
-            err = f.read()
+        try:
+            with open(os.path.join(self.root, "stderr"), errors="replace") as f:
+                err = f.read()
+        except FileNotFoundError:  # a server that never listened: its failure is told already
+            return
         shutil.rmtree(self.root, ignore_errors=True)
         if code != 0:
             raise AssertionError("server ended with %s:\n%s" % (code, err[-3000:]))
@@ -96,8 +112,11 @@ class Server:
             raise AssertionError("the server leaked:\n" + "\n\n".join(leaks)[-3000:])
 
     def stdout(self):
-        with open(self.out_path, "rb") as f:
-            return f.read().decode("utf-8", "replace")
+        try:
+            with open(self.out_path, "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        except FileNotFoundError:
+            return ""
 
     def registry(self, name):
         try:
@@ -368,13 +387,7 @@ class Simulator:
     def stop(self):
         if self.proc.stdin:
             self.proc.stdin.close()
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGINT)
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end_process(self.proc, signal.SIGINT, 10)
         self.proc.stdout.close()
 
 
@@ -392,6 +405,145 @@ async def reply_to(ws, api_name, timeout=10.0):
 
 def request(api_name, parameter=None):
     return json.dumps({"apiName": api_name, "parameter": parameter or {}}, separators=(",", ":"))
+
+
+async def ask(ws, message, timeout=10.0):
+    """Sends one request (its text, or a document sent as JSON) and returns the resultAck of its
+    reply, or None when none came."""
+    text = message if isinstance(message, str) else json.dumps(message)
+    api_name = json.loads(text)["apiName"]
+    await ws.send(text)
+    answer = await reply_to(ws, api_name, timeout)
+    return json.loads(answer)["resultAck"] if answer else None
+
+
+async def gather(ws, count, keep, timeout=10.0):
+    """keep(text) of the next messages, heartbeat notices included, until `count` of them are not
+    None or the time is up."""
+    got = []
+    end = time.time() + timeout
+    while len(got) < count and time.time() < end:
+        text = await recv(ws, end - time.time(), notices=True)
+        if text is None:
+            break
+        kept = keep(text)
+        if kept is not None:
+            got.append(kept)
+    return got
+
+
+async def heartbeat_notices(ws, count, timeout=10.0):
+    """The next `count` heartbeat notices (the server indents them; replies are compact), parsed;
+    replies in between are passed over."""
+    return await gather(ws, count, lambda text: json.loads(text) if text.startswith("{\n") else None, timeout)
+
+
+def callback_of(text):
+    callback = json.loads(text).get("resultAck", {}).get("callback")
+    return callback if isinstance(callback, dict) else None
+
+
+async def status_callbacks(ws, count, timeout=10.0):
+    """The callbacks ({"name": ..., key: value}) of the next `count` messages that carry one."""
+    return await gather(ws, count, callback_of, timeout)
+
+
+def image(size, seed=7):
+    """Bytes that differ per seed: an update file."""
+    out = bytearray()
+    x = seed
+    for _ in range(size):
+        x = (x * 1103515245 + 12345) & 0xFFFFFFFF
+        out.append((x >> 16) & 0xFF)
+    return bytes(out)
+
+
+async def update_with_progress(ws, parameter, api="updateFirmware", timeout=60.0):
+    """Sends an update and collects its progress until its reply and the 100 have come, the reply
+    refused it, or the time is up; returns (the reply's text, progress values). Replies and
+    progress of both updates are named "updateFirmware"."""
+    await ws.send(request(api, parameter))
+    progress, answer = [], None
+    end = time.time() + timeout
+
+    def waiting():
+        return answer is None or (100 not in progress and json.loads(answer)["resultAck"]["result"] == 0)
+    while time.time() < end and waiting():
+        text = await recv(ws, end - time.time())
+        if text is None:
+            break
+        doc = json.loads(text)
+        if doc.get("apiName") != "updateFirmware":
+            continue
+        if "onUpdateFirmwareCompleted" in doc["resultAck"]:
+            progress.append(doc["resultAck"]["onUpdateFirmwareCompleted"])
+        else:
+            answer = text
+    return answer, progress
+
+
+async def progress_shown(ws, timeout=30.0):
+    """Whether an update's progress came (the transfer is running then); other texts are passed over."""
+    end = time.time() + timeout
+    while time.time() < end:
+        text = await recv(ws, end - time.time())
+        if text is None:
+            return False
+        if "onUpdateFirmwareCompleted" in text:
+            return True
+    return False
+
+
+def stop_peers(sims, server, folder):
+    """Stops the simulators and the server (None ones passed over), then removes the folder (if
+    any); each step runs whatever the ones before it raised."""
+    with contextlib.ExitStack() as steps:  # runs its callbacks last first
+        if folder:
+            steps.callback(shutil.rmtree, folder, ignore_errors=True)
+        if server:
+            steps.callback(server.close)
+        for sim in reversed(sims):
+            if sim:
+                steps.callback(sim.stop)
+
+
+class PrinterAndServer(unittest.TestCase):
+    """One simulated printer (COM of MODEL, with sim_args) in a folder of its own and a server that
+    sees only it, SCALE shortening the server's protocol waits. Both are stopped and the folder
+    removed whatever the outcome, a failed start included. Runs no test of its own."""
+    COM = 7
+    MODEL = "K6T"
+    SCALE = "0.1"
+    sim_args = ()
+    folder_prefix = "qvprinter_"
+
+    def start_simulator(self):
+        return Simulator(self.port_map, self.COM, self.MODEL, self.sim_args)
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix=self.folder_prefix)
+        self.port_map = os.path.join(self.folder, "ports")
+        self.sim = self.server = None
+        try:
+            self.sim = self.start_simulator()
+            self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": self.SCALE}).wait_listening()
+        except BaseException:
+            self.tearDown()
+            raise
+
+    def tearDown(self):
+        stop_peers([self.sim], self.server, self.folder)
+
+    def path(self, name, content=None):
+        """A path in the test's folder; the file is written when content is given."""
+        p = os.path.join(self.folder, name)
+        if content is not None:
+            with open(p, "wb") as f:
+                f.write(content)
+        return p
+
+    def talk(self, coro):
+        return asyncio.run(asyncio.wait_for(coro, 120))
 
 
 def connected_reply(name, port):
@@ -416,11 +568,7 @@ class PrinterSelection(unittest.TestCase):
         self.server = None
 
     def tearDown(self):
-        for sim in self.sims:
-            sim.stop()
-        if self.server:
-            self.server.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        stop_peers(self.sims, self.server, self.folder)
 
     def start(self, printers):
         for com, model in printers:
@@ -430,51 +578,37 @@ class PrinterSelection(unittest.TestCase):
     def test_list_select_describe_and_close(self):
         self.start([(17, "K6T"), (18, "V9")])
         both = '{"K6T_12345678":"17","V9_12345678":"18"}'
+        list_reply = ('{"apiName":"getAllPrinters","resultAck":{"errorCode":0,"info":%s,"result":"true"}}\n'
+                      % json.dumps(both))
+        close = '{"apiName":"closePrinter","resultAck":{"callback":{"name":"onDisConnect","printerName":"V9_12345678"},%s}}\n'
+        v9 = {"printerName": "V9_12345678", "port": 18}
+        # (request, parameter, reply), one after the other on one connection
+        steps = [
+            # The connecting client has the first printer selected for it.
+            ("getConnectPrinter", None, connected_reply("K6T_12345678", 17)),
+            ("getAllPrinters", None, list_reply),
+            ("selectPrinter", v9, select_reply("V9_12345678", True)),
+            ("getConnectPrinter", None, connected_reply("V9_12345678", 18)),
+            ("closePrinter", None, close % '"result":"true"'),
+            ("closePrinter", None, close % '"errorCode":23,"result":"false"'),
+            ("getConnectPrinter", None, connected_reply("", 0)),
+            # Naming a printer needs a selected one; listing selects the first again.
+            ("selectPrinter", v9, select_reply("V9_12345678", False, 23, "g_printer is NULL!")),
+            ("getAllPrinters", None, list_reply),
+            ("selectPrinter", {"printerName": "", "port": -1},
+             select_reply("", True)),  # the event names the printer asked for: none
+            ("getConnectPrinter", None, connected_reply("K6T_12345678", 17)),
+        ]
 
         async def run():
             got = []
             async with connect(self.server) as ws:
-                # The connecting client has the first printer selected for it.
-                await ws.send(request("getConnectPrinter"))
-                got.append(await reply_to(ws, "getConnectPrinter"))
-                await ws.send(request("getAllPrinters"))
-                got.append(await reply_to(ws, "getAllPrinters"))
-                await ws.send(request("selectPrinter", {"printerName": "V9_12345678", "port": 18}))
-                got.append(await reply_to(ws, "selectPrinter"))
-                await ws.send(request("getConnectPrinter"))
-                got.append(await reply_to(ws, "getConnectPrinter"))
-                for _ in range(2):
-                    await ws.send(request("closePrinter"))
-                    got.append(await reply_to(ws, "closePrinter"))
-                await ws.send(request("getConnectPrinter"))
-                got.append(await reply_to(ws, "getConnectPrinter"))
-                # Naming a printer needs a selected one; listing selects the first again.
-                await ws.send(request("selectPrinter", {"printerName": "V9_12345678", "port": 18}))
-                got.append(await reply_to(ws, "selectPrinter"))
-                await ws.send(request("getAllPrinters"))
-                got.append(await reply_to(ws, "getAllPrinters"))
-                await ws.send(request("selectPrinter", {"printerName": "", "port": -1}))
-                got.append(await reply_to(ws, "selectPrinter"))
-                await ws.send(request("getConnectPrinter"))
-                got.append(await reply_to(ws, "getConnectPrinter"))
+                for api_name, parameter, _ in steps:
+                    await ws.send(request(api_name, parameter))
+                    got.append(await reply_to(ws, api_name))
             return got
 
-        list_reply = ('{"apiName":"getAllPrinters","resultAck":{"errorCode":0,"info":%s,"result":"true"}}\n'
-                      % json.dumps(both))
-        close = '{"apiName":"closePrinter","resultAck":{"callback":{"name":"onDisConnect","printerName":"V9_12345678"},%s}}\n'
-        expected = [
-            connected_reply("K6T_12345678", 17),
-            list_reply,
-            select_reply("V9_12345678", True),
-            connected_reply("V9_12345678", 18),
-            close % '"result":"true"',
-            close % '"errorCode":23,"result":"false"',
-            connected_reply("", 0),
-            select_reply("V9_12345678", False, 23, "g_printer is NULL!"),
-            list_reply,
-            select_reply("", True),  # the event names the printer asked for: none
-            connected_reply("K6T_12345678", 17),
-        ]
+        expected = [reply for _, _, reply in steps]
         # The heartbeat (every 200 ms at this time scale) lists the printers, which selects the
         # first one again once the selection is closed: replies 6 and 7 may see it.
         reselected = {6: connected_reply("K6T_12345678", 17), 7: select_reply("V9_12345678", True)}

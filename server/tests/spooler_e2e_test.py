@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from server_ws_test import BIN, Server, connect  # noqa: E402
+from server_ws_test import BIN, Server, connect, stop_peers  # noqa: E402
 from print_e2e_test import (TIME_SCALE, Client, Simulator, ack, notice_of, page_request, picture,  # noqa: E402
                             request)
 
@@ -88,19 +88,22 @@ class SpoolerEndToEnd(unittest.TestCase):
         if self.cups.unavailable:
             self.tearDown()
             self.skipTest(self.cups.unavailable)
-        self.sim = Simulator(self.root)
-        self.server = Server(port_map=self.sim.port_map,
-                             extra_env={"QV_TIME_SCALE": TIME_SCALE, "CUPS_SERVER": self.cups.server}).wait_listening()
+        try:
+            self.sim = Simulator(self.root)
+            self.server = Server(port_map=self.sim.port_map,
+                                 extra_env={"QV_TIME_SCALE": TIME_SCALE, "CUPS_SERVER": self.cups.server}).wait_listening()
+        except BaseException:
+            self.tearDown()
+            raise
 
     def tearDown(self):
         try:
-            if self.server:
-                self.server.close()
+            stop_peers([self.sim], self.server, None)
         finally:
-            if self.sim:
-                self.sim.stop()
-            self.cups.stop()
-            shutil.rmtree(self.root, ignore_errors=True)
+            try:
+                self.cups.stop()
+            finally:
+                shutil.rmtree(self.root, ignore_errors=True)
 
     def run_client(self, body):
         async def run():

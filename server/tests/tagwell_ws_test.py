@@ -8,7 +8,7 @@ import shutil
 import tempfile
 import unittest
 
-from server_ws_test import BIN, TESTS, Server, Simulator, connect, recv, refusal, reply_to
+from server_ws_test import BIN, TESTS, Server, Simulator, connect, recv, refusal, reply_to, stop_peers
 
 BOX_ID = "USB\\VID_10C4&PID_EA60&REV_0100"
 EPC = "E2003412B802011826A1B2C3"
@@ -233,12 +233,10 @@ class BoxBeside(unittest.TestCase):
         self.server = None
 
     def tearDown(self):
-        if self.server:
-            self.server.close()
-        if self.sim:
-            self.sim.stop()
-        self.box.close()
-        shutil.rmtree(self.program, ignore_errors=True)
+        try:
+            stop_peers([self.sim], self.server, self.program)
+        finally:
+            self.box.close()
 
     def start(self, tagwell):
         for name in ("qvPrinter", "libqvPrinterSdk.so", "libTolvprint.so", "libqvImageSdk.so", "libUHFReader18.so"):

@@ -1,16 +1,14 @@
 """Data transfer and firmware update requests of the running qvPrinter, over loopback, with a
 simulated printer process registered in the server's port map."""
-import asyncio
 import base64
 import json
 import os
-import shutil
-import tempfile
 import time
 import unittest
 import zlib
 
-from server_ws_test import Server, Simulator, connect, recv, reply_to, request
+from server_ws_test import (PrinterAndServer, connect, image, progress_shown, recv, reply_to, request,
+                            update_with_progress)
 
 PRINTER = "K6T_12345678"
 
@@ -28,66 +26,10 @@ def mime(data):
     return "".join(line + ("\r\n" if len(line) == 76 else "") for line in lines)
 
 
-def image(size, seed=7):
-    out = bytearray()
-    x = seed
-    for _ in range(size):
-        x = (x * 1103515245 + 12345) & 0xFFFFFFFF
-        out.append((x >> 16) & 0xFF)
-    return bytes(out)
-
-
-async def update_with_progress(ws, parameter, api="updateFirmware"):
-    """Sends an update and collects its progress until its reply and the 100 have come (or the
-    time is up); returns (reply, progress values)."""
-    await ws.send(request(api, parameter))
-    progress, answer = [], None
-    end = time.time() + 60
-    while time.time() < end and (answer is None or 100 not in progress):
-        text = await recv(ws, end - time.time())
-        if text is None:
-            break
-        doc = json.loads(text)
-        if doc.get("apiName") != "updateFirmware":
-            continue
-        if "onUpdateFirmwareCompleted" in doc["resultAck"]:
-            progress.append(doc["resultAck"]["onUpdateFirmwareCompleted"])
-        else:
-            answer = text
-    return answer, progress
-
-
-class SimulatedPrinter(unittest.TestCase):
+class SimulatedPrinter(PrinterAndServer):
     """One simulator and one server; the scale shortens the server's protocol waits."""
-    COM = 0
     SCALE = "1"
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="qvtransfer_")
-        self.port_map = os.path.join(self.folder, "ports")
-        self.sim = Simulator(self.port_map, self.COM, "K6T")
-        self.server = None
-        try:
-            self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": self.SCALE}).wait_listening()
-        except Exception:
-            self.sim.stop()
-            raise
-
-    def tearDown(self):
-        self.sim.stop()
-        if self.server:
-            self.server.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-    def path(self, name, content=None):
-        p = os.path.join(self.folder, name)
-        if content is not None:
-            with open(p, "wb") as f:
-                f.write(content)
-        return p
-
-    def talk(self, coro):
-        return asyncio.run(asyncio.wait_for(coro, 120))
+    folder_prefix = "qvtransfer_"
 
 
 class DataTransfer(SimulatedPrinter):
@@ -154,9 +96,6 @@ class FirmwareUpdate(SimulatedPrinter):
     COM = 62
     SCALE = "0.05"  # settle times of 250 and 150 ms, a poll every 25 ms
 
-    async def update(self, ws, parameter, api="updateFirmware"):
-        return await update_with_progress(ws, parameter, api)
-
     def test_update_of_a_generated_file_with_progress(self):
         data = image(255 * 12 + 100)
         path = self.path("fw.bin", data)
@@ -165,7 +104,7 @@ class FirmwareUpdate(SimulatedPrinter):
 
         async def run():
             async with connect(self.server) as ws:
-                return [await self.update(ws, parameter) for _ in range(2)]
+                return [await update_with_progress(ws, parameter) for _ in range(2)]
         (first, p1), (second, p2) = self.talk(run())
         ok = reply("updateFirmware", 0, 0, "updateFirmwareApi ok!")
         self.assertEqual(first, ok)
@@ -186,11 +125,7 @@ class FirmwareUpdate(SimulatedPrinter):
             got = []
             async with connect(self.server) as ws:
                 await ws.send(request("updateFirmware", parameter))
-                while True:  # the transfer is running once its progress shows
-                    text = await recv(ws, 30)
-                    self.assertIsNotNone(text, "no progress")
-                    if "onUpdateFirmwareCompleted" in text:
-                        break
+                self.assertTrue(await progress_shown(ws), "no progress")  # the transfer is running
                 await ws.send(request("cancleUpdateFirmware"))
                 # Everything until well after both settle times: the cancel's reply, progress, and no
                 # reply for the update.
