@@ -145,7 +145,8 @@ TEST_F(R7TBench, UnpluggedWhileListening) {
     startR7T([](qvsim::SimProfile& s) { s.reportPaceMs = 400; });
     ASSERT_TRUE(p->startJob(0, 5));
     int result = 99;
-    std::thread worker([&] { result = printPage(bandPage(10, 16, 0, 0), 10, 16, 1, 5); });
+    // Joined on every way out of the test, a failed assertion included.
+    std::jthread worker([&] { result = printPage(bandPage(10, 16, 0, 0), 10, 16, 1, 5); });
     ASSERT_TRUE(waitForReports(1));
     sim->stop();
     worker.join();
@@ -165,7 +166,7 @@ TEST_F(R7TBench, StopDuringTheReports) {
 
     ASSERT_TRUE(p->startJob(0, 20));
     int result = -9;
-    std::thread worker([&] { result = printPage(bandPage(10, 16, 0, 0), 10, 16, 1, 20); });
+    std::jthread worker([&] { result = printPage(bandPage(10, 16, 0, 0), 10, 16, 1, 20); });
     ASSERT_TRUE(waitForReports(2));
     EXPECT_TRUE(p->stopPrint());
     worker.join();
@@ -196,7 +197,7 @@ TEST_F(R7TBench, StopRightAfterTheLastReport) {
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(p->startJob(0, 2));
-        std::thread worker([&] { printPage(bandPage(10, 16, 0, 0), 10, 16, 1, 2); });
+        std::jthread worker([&] { printPage(bandPage(10, 16, 0, 0), 10, 16, 1, 2); });
         ASSERT_TRUE(waitForReports(2 * (i + 1)));
         const uint64_t t0 = platform::Clock::tickMs();
         EXPECT_TRUE(p->stopPrint());
@@ -223,7 +224,7 @@ TEST_F(R7TBench, StopWaitsForABlankPage) {
     startR7T([](qvsim::SimProfile& s) { s.reportPaceMs = 100; });
     ASSERT_TRUE(p->startJob(0, 3));
     int result = -9;
-    std::thread worker([&] { result = printPage(Bytes(10 * 2, 0), 10, 16, 1, 3); });
+    std::jthread worker([&] { result = printPage(Bytes(10 * 2, 0), 10, 16, 1, 3); });
     ASSERT_TRUE(waitForReports(1));
     EXPECT_TRUE(p->stopPrint());
     worker.join();

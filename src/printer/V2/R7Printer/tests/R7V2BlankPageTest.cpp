@@ -22,7 +22,8 @@ TEST_F(R7V2Blank, CopiesCountedFromTheReports) {
         SCOPED_TRACE(form);
         startR7([&](qvsim::SimProfile& s) { s.reportForm = form; });
         ASSERT_TRUE(p->startJob(2, 3));
-        EXPECT_EQ(printBlank(5, 3), 3);
+        // The frames looked at below exist only for a page that went out.
+        ASSERT_EQ(printBlank(5, 3), 3);
         expectRecord(true, 0, "no error!");
         const Done d = completed();
         EXPECT_EQ(d.copies, (std::vector<int>{1, 2, 3}));
@@ -38,7 +39,7 @@ TEST_F(R7V2Blank, CopiesCountedFromTheReports) {
         // The job's counts, as for any first page.
         ASSERT_EQ(sent(0x05), 1u);
         EXPECT_EQ(sim->frames(0x05).front().data, (Bytes{0x00, 0x02, 0x00, 0x05}));
-        EXPECT_TRUE(sim->problems().empty());
+        EXPECT_TRUE(sim->problems().empty()) << (sim->problems().empty() ? "" : sim->problems().front());
     }
 }
 

@@ -39,7 +39,8 @@ TEST_F(R7V2Stop, DuringTheCountingFromAnotherThread) {
     const Bytes page = makeR7Page(16, 32, 0, 16);
     ASSERT_TRUE(p->startJob(0, 8));
     std::atomic<int> result{-2};
-    std::thread worker([&] { result = printPage(page, 16, 32, 1, 8); });
+    // Joined on every way out of the test, a failed assertion included.
+    std::jthread worker([&] { result = printPage(page, 16, 32, 1, 8); });
     ASSERT_TRUE(waitForFrame(0xA3, 3));  // the counting is under way
     EXPECT_TRUE(p->stopPrint());
     worker.join();
@@ -59,7 +60,7 @@ TEST_F(R7V2Stop, AfterABlankPagesWait) {
     startR7();
     ASSERT_TRUE(p->startJob(0, 4));
     std::atomic<int> result{-2};
-    std::thread worker([&] { result = printPage(Bytes(16 * 4, 0), 16, 32, 1, 4); });
+    std::jthread worker([&] { result = printPage(Bytes(16 * 4, 0), 16, 32, 1, 4); });
     ASSERT_TRUE(waitForFrame(0xE3));
     EXPECT_TRUE(p->stopPrint());
     worker.join();
