@@ -84,6 +84,34 @@ public:
         EXPECT_EQ(LastError::text(), text) << where;
     }
     size_t sent(uint8_t command) const { return sim->frames(command).size(); }
+    // startPage, drawImage and commitJob as the SDK's commitJob export calls them.
+    int printPage(const std::vector<uint8_t>& page, int rows, int width, int pageNumber, int copies) {
+        resetRecord();
+        EXPECT_TRUE(p->startPage());
+        EXPECT_TRUE(p->drawImage(mallocCopy(page), rows, width));
+        resetRecord();
+        return p->commitJob(pageNumber, copies, "");
+    }
+    // Waits until the simulator has rebuilt count pages; each must be the page sent, row for
+    // row, and the simulator must have met no broken frame on the way.
+    void expectPages(const std::vector<uint8_t>& page, int rows, int width, size_t count) {
+        ASSERT_TRUE(sim->waitForPages(count, 5000));
+        const auto pages = sim->pages();
+        ASSERT_EQ(pages.size(), count);
+        for (const auto& got : pages) {
+            EXPECT_EQ(got.rows, rows);
+            EXPECT_EQ(got.bytesPerRow, (width + 7) / 8);
+            EXPECT_TRUE(got.data == page);
+        }
+        const auto problems = sim->problems();
+        EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+    }
+    // The pages and copy counters the object has counted since the last take.
+    void takeLists(std::vector<int>& pages, std::vector<int>& copies) {
+        std::vector<double> lengths;
+        std::vector<std::string> epc;
+        p->takeCompletedPages(pages, copies, lengths, epc);
+    }
     // Waits until the simulator has taken in every frame the host wrote (no new frame for a
     // while): a call that ends without waiting for an answer may return before that.
     void settle() const {

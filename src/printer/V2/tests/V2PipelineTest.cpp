@@ -14,29 +14,9 @@ namespace {
 
 class V2Pipeline : public V2Bench {
 protected:
-    int printPage(const Bytes& page, int rows, int width, int number, int copies) {
-        resetRecord();
-        EXPECT_TRUE(p->startPage());
-        EXPECT_TRUE(p->drawImage(mallocCopy(page), rows, width));
-        resetRecord();
-        return p->commitJob(number, copies, "");
-    }
-    void expectPages(const Bytes& page, int rows, int width, size_t count) {
-        ASSERT_TRUE(sim->waitForPages(count, 5000));
-        const auto pages = sim->pages();
-        ASSERT_EQ(pages.size(), count);
-        for (const auto& got : pages) {
-            EXPECT_EQ(got.rows, rows);
-            EXPECT_EQ(got.bytesPerRow, (width + 7) / 8);
-            EXPECT_TRUE(got.data == page);
-        }
-        EXPECT_TRUE(sim->problems().empty()) << (sim->problems().empty() ? "" : sim->problems().front());
-    }
     std::vector<int> copiesCounted(std::vector<int>* pagesOut = nullptr) {
         std::vector<int> pages, copies;
-        std::vector<double> lengths;
-        std::vector<std::string> epc;
-        p->takeCompletedPages(pages, copies, lengths, epc);
+        takeLists(pages, copies);
         if (pagesOut) *pagesOut = pages;
         return copies;
     }

@@ -11,18 +11,10 @@ namespace {
 
 class Pipeline : public SimV3 {
 protected:
+    // The pages as the bench checks them, each carrying copiesEach copies.
     void expectPages(const Bytes& page, int rows, int width, size_t count, int copiesEach) {
-        ASSERT_TRUE(sim->waitForPages(count, 5000));
-        const auto pages = sim->pages();
-        ASSERT_EQ(pages.size(), count);
-        for (const auto& got : pages) {
-            EXPECT_EQ(got.rows, rows);
-            EXPECT_EQ(got.bytesPerRow, (width + 7) / 8);
-            EXPECT_TRUE(got.data == page);
-            EXPECT_EQ(got.copies, copiesEach);
-        }
-        const auto problems = sim->problems();
-        EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+        SimV3::expectPages(page, rows, width, count);
+        for (const auto& got : sim->pages()) EXPECT_EQ(got.copies, copiesEach);
     }
     void inject(const std::string& fault) { sim->inject(*SimFault::parse(fault)); }
 };

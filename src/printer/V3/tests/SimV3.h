@@ -25,19 +25,6 @@ protected:
         profile.protocol = 3;
         startSim<T>(profile, change);
     }
-    // startPage, drawImage and commitJob as the SDK's commitJob export calls them.
-    int printPage(const Bytes& page, int rows, int width, int pageNumber, int copies) {
-        resetRecord();
-        EXPECT_TRUE(p->startPage());
-        EXPECT_TRUE(p->drawImage(mallocCopy(page), rows, width));
-        resetRecord();
-        return p->commitJob(pageNumber, copies, "");
-    }
-    void takeLists(std::vector<int>& pages, std::vector<int>& copies) {
-        std::vector<double> lengths;
-        std::vector<std::string> epc;
-        p->takeCompletedPages(pages, copies, lengths, epc);
-    }
 };
 
 // A page with blank runs, runs of identical rows across block ends and rows that all differ.

@@ -6,16 +6,6 @@
 
 namespace {
 
-// startPage, drawImage and commitJob as the SDK's commitJob export calls them.
-template <class Bench>
-int printPage(Bench& b, const Bytes& page, int rows, int width, int number, int copies) {
-    Bench::resetRecord();
-    EXPECT_TRUE(b.p->startPage());
-    EXPECT_TRUE(b.p->drawImage(copyOf(page), rows, width));
-    Bench::resetRecord();
-    return b.p->commitJob(number, copies, "");
-}
-
 template <class Bench>
 void copiesArriveWhole(Bench& b, bool pauseOnlyWhenAsked, const std::function<void(qvsim::SimProfile&)>& base) {
     b.start([&](qvsim::SimProfile& s) {
@@ -24,8 +14,8 @@ void copiesArriveWhole(Bench& b, bool pauseOnlyWhenAsked, const std::function<vo
     });
     const Bytes page = k40Page(450, 203);
     ASSERT_TRUE(b.p->startJob(0, 1));
-    EXPECT_EQ(printPage(b, page, 450, 203, 5, 1), 1);
-    EXPECT_EQ(printPage(b, page, 450, 203, 6, 3), 3);
+    EXPECT_EQ(b.printPage(page, 450, 203, 5, 1), 1);
+    EXPECT_EQ(b.printPage(page, 450, 203, 6, 3), 3);
     ASSERT_TRUE(b.sim->waitForPages(4, 4000));
     for (const auto& got : b.sim->pages()) {
         EXPECT_EQ(got.rows, 450);
@@ -48,7 +38,7 @@ void copiesArriveWhole(Bench& b, bool pauseOnlyWhenAsked, const std::function<vo
     EXPECT_EQ(b.sim->frames().back().command, 0xF3);
     // After the job: refused, nothing sent.
     const size_t before = b.sim->frames().size();
-    EXPECT_EQ(printPage(b, page, 450, 203, 7, 1), 0);
+    EXPECT_EQ(b.printPage(page, 450, 203, 7, 1), 0);
     SimBench::expectRecord(false, 22, "first startJob!");
     EXPECT_EQ(b.sim->frames().size(), before);
 }
@@ -77,7 +67,7 @@ TEST_F(K40Bench, NoCopiesAndOutOfOrderCalls) {
     const Bytes page = k40Page(20, 64);
     ASSERT_TRUE(p->startJob(0, 1));
     // 0 copies: the handshake and the print start, no page.
-    EXPECT_EQ(printPage(*this, page, 20, 64, 1, 0), 0);
+    EXPECT_EQ(printPage(page, 20, 64, 1, 0), 0);
     EXPECT_EQ(sent(0xC1), 1u);
     EXPECT_EQ(sent(0x01), 1u);
     EXPECT_EQ(sent(0x03), 0u);
@@ -145,7 +135,7 @@ TEST_F(K40Bench, ErrorWordAtAWindowEndsThePage) {
     const Bytes page = k40Page(450, 192);
     ASSERT_TRUE(p->startJob(0, 1));
     sim->inject(*qvsim::SimFault::parse("error:85:1:2"));
-    EXPECT_EQ(printPage(*this, page, 450, 192, 1, 2), 0);
+    EXPECT_EQ(printPage(page, 450, 192, 1, 2), 0);
     expectRecord(false, 2, "No paper");
     EXPECT_EQ(sent(0xF3), 1u);
     const size_t before = sim->frames().size();

@@ -34,34 +34,7 @@ Bytes makePage(int rows, int widthDots) {
     return page;
 }
 
-unsigned char* copyOf(const Bytes& b) {
-    auto* d = static_cast<unsigned char*>(std::malloc(b.size()));
-    std::memcpy(d, b.data(), b.size());
-    return d;
-}
-
-class FirstGenJob : public SimBench {
-protected:
-    // startPage, drawImage and commitJob as the SDK's commitJob export calls them.
-    int printPage(const Bytes& page, int rows, int width, int printPage, int copies) {
-        resetRecord();
-        EXPECT_TRUE(p->startPage());
-        EXPECT_TRUE(p->drawImage(copyOf(page), rows, width));
-        resetRecord();
-        return p->commitJob(printPage, copies, "");
-    }
-    void expectPages(const Bytes& page, int rows, int width, size_t count) {
-        ASSERT_TRUE(sim->waitForPages(count, 2000));
-        const auto pages = sim->pages();
-        ASSERT_EQ(pages.size(), count);
-        for (const auto& got : pages) {
-            EXPECT_EQ(got.rows, rows);
-            EXPECT_EQ(got.bytesPerRow, (width + 7) / 8);
-            EXPECT_TRUE(got.data == page);
-        }
-        EXPECT_TRUE(sim->problems().empty()) << (sim->problems().empty() ? "" : sim->problems().front());
-    }
-};
+class FirstGenJob : public SimBench {};
 
 }  // namespace
 
@@ -99,9 +72,7 @@ TEST_F(FirstGenJob, CopiesArriveAsTheImageSent) {
         EXPECT_EQ(sent(0xF3), 0u);  // the print end belongs to endJob
 
         std::vector<int> pages, copies;
-        std::vector<double> lengths;
-        std::vector<std::string> epc;
-        p->takeCompletedPages(pages, copies, lengths, epc);
+        takeLists(pages, copies);
         EXPECT_EQ(pages, (std::vector<int>{7, 7, 7}));
         EXPECT_EQ(copies, (std::vector<int>{1, 2, 3}));
 
@@ -128,8 +99,8 @@ TEST_F(FirstGenJob, OutOfOrderCallsSendNothing) {
     EXPECT_EQ(p->commitJob(1, 1, ""), 0);
     expectRecord(false, 22, "drawImage first!");
     // A second image without a page start is refused (and freed).
-    ASSERT_TRUE(p->drawImage(copyOf(page), 20, 64));
-    EXPECT_FALSE(p->drawImage(copyOf(page), 20, 64));
+    ASSERT_TRUE(p->drawImage(mallocCopy(page), 20, 64));
+    EXPECT_FALSE(p->drawImage(mallocCopy(page), 20, 64));
     expectRecord(false, 22, "startPage first!");
     EXPECT_TRUE(sim->frames().empty());
     // Printing is clear after the refusals: a stop ends the job at its first poll.
@@ -146,7 +117,7 @@ TEST_F(FirstGenJob, StopDuringAJob) {
     const Bytes page = makePage(480, 192);
     ASSERT_TRUE(p->startJob(0, 1));
     ASSERT_TRUE(p->startPage());
-    ASSERT_TRUE(p->drawImage(copyOf(page), 480, 192));
+    ASSERT_TRUE(p->drawImage(mallocCopy(page), 480, 192));
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(3, 50, ""); });
@@ -179,7 +150,7 @@ TEST_F(FirstGenJob, CloseDuringAJobEndsItWithoutTouchingAClosedPort) {
     const Bytes page = makePage(480, 192);
     ASSERT_TRUE(p->startJob(0, 1));
     ASSERT_TRUE(p->startPage());
-    ASSERT_TRUE(p->drawImage(copyOf(page), 480, 192));
+    ASSERT_TRUE(p->drawImage(mallocCopy(page), 480, 192));
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(3, 50, ""); });

@@ -21,25 +21,12 @@ public:
             if (change) change(s);
         });
     }
-    // startPage, drawImage and commitJob as the SDK's commitJob export calls them.
-    int printPage(const Bytes& page, int rows, int width, int number, int copies) {
-        this->resetRecord();
-        EXPECT_TRUE(this->p->startPage());
-        EXPECT_TRUE(this->p->drawImage(copyOf(page), rows, width));
-        this->resetRecord();
-        return this->p->commitJob(number, copies, "");
-    }
     std::vector<double> lengths() {
         std::vector<int> pages, copies;
         std::vector<double> l;
         std::vector<std::string> epc;
         this->p->takeCompletedPages(pages, copies, l, epc);
         return l;
-    }
-    static unsigned char* copyOf(const Bytes& b) {
-        auto* d = static_cast<unsigned char*>(std::malloc(b.empty() ? 1 : b.size()));
-        if (!b.empty()) std::memcpy(d, b.data(), b.size());
-        return d;
     }
 };
 

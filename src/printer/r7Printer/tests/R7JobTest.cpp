@@ -185,12 +185,12 @@ TEST_F(R7Bench, RefusedBeforeAnyFrame) {
     const R7Page page = shapedPage(20, 64, 0, 0);
     EXPECT_EQ(p->commitJob(1, 1, ""), 0);
     expectRecord(false, 22, "drawImage first!");
-    EXPECT_FALSE(p->drawImage(copyOf(page.bytes), 65536, 64));
+    EXPECT_FALSE(p->drawImage(mallocCopy(page.bytes), 65536, 64));
     expectRecord(false, 24, "wrong page size!");
     EXPECT_FALSE(p->drawImage(nullptr, 20, 64));
     expectRecord(false, 24, "wrong page size!");
     resetRecord();
-    ASSERT_TRUE(p->drawImage(copyOf(page.bytes), 20, 64));
+    ASSERT_TRUE(p->drawImage(mallocCopy(page.bytes), 20, 64));
     EXPECT_EQ(p->commitJob(1, 1, ""), 0);
     expectRecord(false, 22, "first startJob!");
     EXPECT_TRUE(sim->frames().empty());
@@ -227,7 +227,7 @@ TEST_F(R7Bench, StopDuringTheSecondCopy) {
     const R7Page page = shapedPage(450, 192, 5, 5);
     ASSERT_TRUE(p->startJob(0, 1));
     ASSERT_TRUE(p->startPage());
-    ASSERT_TRUE(p->drawImage(copyOf(page.bytes), 450, 192));
+    ASSERT_TRUE(p->drawImage(mallocCopy(page.bytes), 450, 192));
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(3, 3, ""); });
@@ -247,7 +247,7 @@ TEST_F(R7Bench, StopOfAnotherFamilyLeavesTheJobAlone) {
     const R7Page page = shapedPage(450, 192, 0, 0);
     ASSERT_TRUE(p->startJob(0, 1));
     ASSERT_TRUE(p->startPage());
-    ASSERT_TRUE(p->drawImage(copyOf(page.bytes), 450, 192));
+    ASSERT_TRUE(p->drawImage(mallocCopy(page.bytes), 450, 192));
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(3, 3, ""); });

@@ -21,14 +21,6 @@ public:
             if (change) change(s);
         });
     }
-    // startPage, drawImage and commitJob as the SDK's commitJob export calls them.
-    int printPage(const Bytes& page, int rows, int width, int number, int copies) {
-        resetRecord();
-        EXPECT_TRUE(p->startPage());
-        EXPECT_TRUE(p->drawImage(copyOf(page), rows, width));
-        resetRecord();
-        return p->commitJob(number, copies, "");
-    }
     struct Done {
         std::vector<int> pages, copies;
         std::vector<double> lengths;
@@ -56,11 +48,6 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
-    }
-    static unsigned char* copyOf(const Bytes& b) {
-        auto* d = static_cast<unsigned char*>(std::malloc(b.empty() ? 1 : b.size()));
-        if (!b.empty()) std::memcpy(d, b.data(), b.size());
-        return d;
     }
 };
 
