@@ -60,8 +60,7 @@ std::vector<uint8_t> ReplyJudge::answerData(const uint8_t* data, size_t size) {
     if (size < 7) return {};
     const size_t claimed = data[3];
     size_t n = std::min(claimed, size - 7);
-    const bool tailWhereClaimed = 7 + claimed <= size && data[5 + claimed] == 0xAA && data[6 + claimed] == 0xAA;
-    if (!tailWhereClaimed) {
+    if (!closesWhereClaimed(data, size, 0)) {
         const std::vector<Span> frames = findFrames(data, size);
         if (!frames.empty() && frames.front().begin == 0) n = std::min(n, frames.front().end >= 7 ? frames.front().end - 7 : 0);
     }
