@@ -1,5 +1,7 @@
 #include "QrCode.h"
 
+#include <vector>
+
 #include "QrBitStream.h"
 #include "QrCodewords.h"
 #include "QrMask.h"
@@ -112,11 +114,22 @@ int QrCode::renderQRCode(QrSymbol* symbol, BitCanvas* canvas) {
     int oy = symbol->originY;
     if (module < 1 || ox >= canvas->width || ox + module * n <= 0) return 6;
     int start = oy > canvas->firstRow ? oy : canvas->firstRow;
+    // Every dot row of a module row is the same: widen the modules to dots once per module row,
+    // then copy the dots into each of its canvas rows.
+    const uint32_t dots = static_cast<uint32_t>(n) * static_cast<uint32_t>(module);
+    thread_local std::vector<uint8_t> wide;
+    wide.assign((dots + 7) / 8, 0);
+    BitString wideRow{dots, wide.data()};
+    int widened = -1;
     for (int y = start; y < canvas->firstRow + canvas->height; ++y) {
         int moduleRow = (y - oy) / module;
         if (moduleRow >= n) break;
-        BitString row{static_cast<uint32_t>(n), m->row(moduleRow)};
-        canvas->paintBits(y, ox, row, 0, static_cast<uint32_t>(n), module);
+        if (moduleRow != widened) {
+            BitCursor cursor(wide.data(), 0);
+            cursor.copyBitsScaled(BitString{static_cast<uint32_t>(n), m->row(moduleRow)}, 0, module);
+            widened = moduleRow;
+        }
+        canvas->paintBits(y, ox, wideRow, 0, dots, 1);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "QrMask.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -22,22 +23,70 @@ inline bool maskAt(int x, int y) {
     else return ((x + y) % 2 + x * y % 3) % 2 == 0;
 }
 
-// work = base with the mask XORed into the free (non-function) modules; also its transpose.
+uint64_t load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Every mask repeats after 12 rows and 12 columns (it depends on x and y modulo 2, 3 and 4).
+constexpr int kPeriod = 12;
+
+// The eight masks for one symbol size, as bytes (0 or 1): rows[m][y % 12][x] is the mask at
+// (x, y); the same table serves the transposed matrix with x and y swapped, since each mask is
+// read there at (y, x). Kept per thread for the last size used.
+struct MaskRows {
+    int n = 0;
+    std::vector<uint8_t> rows;  // 8 * kPeriod * n
+    std::vector<uint8_t> cols;  // 8 * kPeriod * n: cols[m][x % 12][y] is the mask at (x, y)
+    const uint8_t* row(int mask, int y) const { return rows.data() + (static_cast<std::size_t>(mask) * kPeriod + y % kPeriod) * n; }
+    const uint8_t* col(int mask, int x) const { return cols.data() + (static_cast<std::size_t>(mask) * kPeriod + x % kPeriod) * n; }
+};
+
 template <int M>
-void maskModules(const uint8_t* base, const uint8_t* free, uint8_t* work, uint8_t* transposed, int n) {
-    for (int y = 0; y < n; ++y) {
-        const int row = y * n;
-        for (int x = 0; x < n; ++x) {
-            const uint8_t v = static_cast<uint8_t>(base[row + x] ^ (free[row + x] & static_cast<uint8_t>(maskAt<M>(x, y))));
-            work[row + x] = v;
-            transposed[x * n + y] = v;
+void fillMaskRows(MaskRows& t) {
+    for (int p = 0; p < kPeriod; ++p) {
+        uint8_t* r = t.rows.data() + (static_cast<std::size_t>(M) * kPeriod + p) * t.n;
+        uint8_t* c = t.cols.data() + (static_cast<std::size_t>(M) * kPeriod + p) * t.n;
+        for (int i = 0; i < t.n; ++i) {
+            r[i] = static_cast<uint8_t>(maskAt<M>(i, p));
+            c[i] = static_cast<uint8_t>(maskAt<M>(p, i));
         }
     }
 }
 
-using MaskFill = void (*)(const uint8_t*, const uint8_t*, uint8_t*, uint8_t*, int);
-constexpr MaskFill kMaskFill[8] = {maskModules<0>, maskModules<1>, maskModules<2>, maskModules<3>,
-                                   maskModules<4>, maskModules<5>, maskModules<6>, maskModules<7>};
+const MaskRows& maskRowsFor(int n) {
+    thread_local MaskRows t;
+    if (t.n != n) {
+        t.n = n;
+        t.rows.assign(static_cast<std::size_t>(8) * kPeriod * n, 0);
+        t.cols.assign(t.rows.size(), 0);
+        fillMaskRows<0>(t);
+        fillMaskRows<1>(t);
+        fillMaskRows<2>(t);
+        fillMaskRows<3>(t);
+        fillMaskRows<4>(t);
+        fillMaskRows<5>(t);
+        fillMaskRows<6>(t);
+        fillMaskRows<7>(t);
+    }
+    return t;
+}
+
+// out = base with the mask XORed into the free (non-function) modules, line by line; used for
+// the rows (with the row table) and for the columns (transposed inputs, column table).
+void maskLines(const uint8_t* base, const uint8_t* free, uint8_t* out, int n, const MaskRows& t, int mask, bool columns) {
+    for (int line = 0; line < n; ++line) {
+        const std::size_t at = static_cast<std::size_t>(line) * n;
+        const uint8_t* m = columns ? t.col(mask, line) : t.row(mask, line);
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const uint64_t v = load8(base + at + i) ^ (load8(free + at + i) & load8(m + i));
+            std::memcpy(out + at + i, &v, sizeof v);
+        }
+        for (; i < n; ++i) out[at + i] = static_cast<uint8_t>(base[at + i] ^ (free[at + i] & m[i]));
+    }
+}
 
 // The modules of both format areas and the bit of the format word each holds (-1: always dark),
 // in the order QrMatrix::qrWriteFormatInfo writes them.
@@ -69,13 +118,15 @@ void unpack(const QrMatrix* m, uint8_t* out) {
     }
 }
 
-uint64_t load8(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 constexpr uint64_t kLowBits = 0x0101010101010101ull;
+// Bytes read past the end of the last line by the eight-at-a-time loops.
+constexpr std::size_t kReadPad = 8;
+
+static_assert(std::endian::native == std::endian::little, "module bytes are read eight to a word, first in the low byte");
+
+// The number of bytes that are 1 in a word whose bytes are each 0 or 1: one multiply adds them
+// all into the top byte (at most 8, so nothing carries).
+inline int countOnes(uint64_t v) { return static_cast<int>((v * kLowBits) >> 56); }
 
 }  // namespace
 
@@ -106,11 +157,9 @@ void QrMask::applyMask(QrMatrix* matrix, const QrMatrix* functions, int mask) {
     }
 }
 
-int QrMask::scoreRuns(const uint16_t* runs, int count) {
+int QrMask::scoreFinderLike(const uint16_t* runs, int count) {
     // runs alternate light and dark, starting with a light run that may be empty.
     int score = 0;
-    for (int i = 0; i < count; ++i)
-        if (runs[i] >= 5) score += runs[i] - 2;
     for (int c = 3; c + 2 < count; c += 2) {
         int len = runs[c];
         if (len % 3 != 0) continue;
@@ -127,18 +176,30 @@ int QrMask::scoreRuns(const uint16_t* runs, int count) {
 int QrMask::scoreLine(const uint8_t* line, int n) {
     uint16_t runs[177 + 9];
     int count = 0;
-    runs[0] = 0;
-    uint8_t colour = 0;  // the first run is light
     int start = 0;
-    for (int i = 0; i < n; ++i) {
-        if (line[i] != colour) {
-            runs[count++] = static_cast<uint16_t>(i - start);
-            start = i;
-            colour = line[i];
+    int longRuns = 0;  // runs of 5 or more score their length less 2
+    // A run ends where a module differs from the one before it (before the line: light, so a
+    // dark first module leaves an empty light run first). Eight modules are compared at a time;
+    // the line may be followed by at least kReadPad readable bytes.
+    uint64_t before = 0;
+    for (int i = 0; i < n; i += 8) {
+        const uint64_t w = load8(line + i);
+        uint64_t change = (w ^ ((w << 8) | before)) & kLowBits;
+        if (n - i < 8) change &= (uint64_t{1} << (8 * (n - i))) - 1;
+        while (change != 0) {
+            const int at = i + (std::countr_zero(change) >> 3);
+            const int length = at - start;
+            longRuns += length >= 5 ? length - 2 : 0;
+            runs[count++] = static_cast<uint16_t>(length);
+            start = at;
+            change &= change - 1;
         }
+        before = w >> 56;
     }
-    runs[count++] = static_cast<uint16_t>(n - start);
-    return scoreRuns(runs, count);
+    const int last = n - start;
+    longRuns += last >= 5 ? last - 2 : 0;
+    runs[count++] = static_cast<uint16_t>(last);
+    return longRuns + scoreFinderLike(runs, count);
 }
 
 int QrMask::scoreModules(const uint8_t* modules, const uint8_t* transposed, int n) {
@@ -154,7 +215,7 @@ int QrMask::scoreModules(const uint8_t* modules, const uint8_t* transposed, int 
         for (; x + 9 <= n; x += 8) {
             const uint64_t a0 = load8(a + x);
             const uint64_t differ = (a0 ^ load8(a + x + 1)) | (a0 ^ load8(b + x)) | (a0 ^ load8(b + x + 1));
-            blocks += __builtin_popcountll(~differ & kLowBits);
+            blocks += countOnes(~differ & kLowBits);
         }
         for (; x + 1 < n; ++x) blocks += ((a[x] ^ a[x + 1]) | (a[x] ^ b[x]) | (a[x] ^ b[x + 1])) == 0;
     }
@@ -163,7 +224,8 @@ int QrMask::scoreModules(const uint8_t* modules, const uint8_t* transposed, int 
 
 int QrMask::qrScorePenalty(const QrMatrix* m) {
     const int n = m->size;
-    std::vector<uint8_t> modules(static_cast<std::size_t>(n) * n), transposed(modules.size());
+    const std::size_t area = static_cast<std::size_t>(n) * n;
+    std::vector<uint8_t> modules(area + kReadPad), transposed(area + kReadPad);
     unpack(m, modules.data());
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) transposed[x * n + y] = modules[y * n + x];
@@ -178,23 +240,33 @@ int QrMask::qrSelectMask(QrMatrix* matrix, const QrMatrix* functions, int reques
     }
     const int n = matrix->size;
     const int area = n * n;
-    // Kept per thread between symbols: the unmasked modules, the free ones, and the work copies.
+    // Kept per thread between symbols: the unmasked modules and the free ones, each also turned
+    // about the diagonal, and the work copies.
     thread_local std::vector<uint8_t> scratch;
-    if (scratch.size() < static_cast<std::size_t>(4 * area)) scratch.resize(static_cast<std::size_t>(4 * area));
+    if (scratch.size() < static_cast<std::size_t>(6 * area) + kReadPad) scratch.resize(static_cast<std::size_t>(6 * area) + kReadPad);
     uint8_t* base = scratch.data();
     uint8_t* free = base + area;
-    uint8_t* work = free + area;
+    uint8_t* baseT = free + area;
+    uint8_t* freeT = baseT + area;
+    uint8_t* work = freeT + area;
     uint8_t* transposed = work + area;
     unpack(matrix, base);
     unpack(functions, free);
     for (int i = 0; i < area; ++i) free[i] ^= 1;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            baseT[x * n + y] = base[y * n + x];
+            freeT[x * n + y] = free[y * n + x];
+        }
+    const MaskRows& masks = maskRowsFor(n);
     FormatCell cells[32];
     const int cellCount = formatCells(n, cells);
 
     int best = 0;
     int bestScore = 0x7FFFFFFF;
     for (int mask = 0; mask < 8; ++mask) {
-        kMaskFill[mask](base, free, work, transposed, n);
+        maskLines(base, free, work, n, masks, mask, false);
+        maskLines(baseT, freeT, transposed, n, masks, mask, true);
         const uint16_t format = QrTables::formatBits(level, mask);
         for (int c = 0; c < cellCount; ++c) {
             const uint8_t v = cells[c].bit < 0 ? 1 : static_cast<uint8_t>((format >> cells[c].bit) & 1);
@@ -203,7 +275,7 @@ int QrMask::qrSelectMask(QrMatrix* matrix, const QrMatrix* functions, int reques
         }
         int dark = 0;
         int i = 0;
-        for (; i + 8 <= area; i += 8) dark += __builtin_popcountll(load8(work + i));
+        for (; i + 8 <= area; i += 8) dark += countOnes(load8(work + i));
         for (; i < area; ++i) dark += work[i];
         int percent = ((dark * 200 + area) / area) / 2;
         int deviation = percent > 50 ? percent - 50 : 50 - percent;

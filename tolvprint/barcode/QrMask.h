@@ -22,7 +22,8 @@ private:
     // turned about its diagonal in `transposed`, so that every pass walks memory in order.
     static int scoreModules(const uint8_t* modules, const uint8_t* transposed, int n);
     static int scoreLine(const uint8_t* line, int n);
-    static int scoreRuns(const uint16_t* runs, int count);
+    // N3 alone: dark-light-dark-dark-dark-light-dark runs in 1:1:3:1:1 with light beside them.
+    static int scoreFinderLike(const uint16_t* runs, int count);
 };
 
 }  // namespace tolv::barcode

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "BarcodePool.h"
 #include "QrBitStream.h"
 #include "QrCode.h"
 #include "QrCodewords.h"
+#include "QrMask.h"
 #include "QrTables.h"
 #include "ReedSolomon.h"
 
@@ -135,6 +137,82 @@ TEST(QrCode, RenderOutsideCanvasReturns6) {
     EXPECT_EQ(QrCode::renderQRCode(s, &canvas), 6);
     s->originX = -20;  // partly visible: clipped, drawn
     EXPECT_EQ(QrCode::renderQRCode(s, &canvas), 0);
+}
+
+// The mask chosen for a symbol is the first of the lowest penalty, each mask's penalty taken from
+// the symbol encoded with that mask forced (scored from the finished matrix, not from the
+// choosing pass's per-mask tables).
+struct MaskCase {
+    int length, level;  // the smallest version that holds the data
+};
+const MaskCase kMaskCases[] = {{1, 0}, {14, 1}, {60, 1}, {100, 3}, {300, 2}, {500, 1}, {900, 0}, {2000, 1}};
+
+int darkPenalty(const QrMatrix* m) {
+    const int area = m->size * m->size;
+    int dark = 0;
+    for (int y = 0; y < m->size; ++y)
+        for (int x = 0; x < m->size; ++x) dark += m->get(x, y);
+    const int percent = ((dark * 200 + area) / area) / 2;
+    return 10 * ((percent > 50 ? percent - 50 : 50 - percent) / 5);
+}
+
+TEST(QrCode, ChosenMaskScoresLowest) {
+    BarcodeSettings settings;
+    for (const MaskCase& c : kMaskCases) {
+        std::string data;
+        for (int i = 0; i < c.length; ++i) data += static_cast<char>('!' + (i * 7 + c.level) % 90);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+        settings.qrMask = -1;
+        QrSymbol* s = QrSymbol::create(&settings, 0, 0, 0, c.level);
+        ASSERT_EQ(QrCode::encodeQRCode(s, bytes, c.length, 0, 0, 0), 0);
+        const int version = s->version;
+        const int chosen = formatMaskOf(s);
+        int best = -1, bestScore = 0;
+        for (int mask = 0; mask < 8; ++mask) {
+            settings.qrMask = static_cast<int16_t>(mask);
+            s = QrSymbol::create(&settings, 0, version, 0, c.level);
+            ASSERT_EQ(QrCode::encodeQRCode(s, bytes, c.length, 0, 0, 0), 0);
+            const int score = QrMask::qrScorePenalty(s->matrix()) + darkPenalty(s->matrix());
+            if (best < 0 || score < bestScore) {
+                best = mask;
+                bestScore = score;
+            }
+        }
+        EXPECT_EQ(chosen, best) << "version " << version << " level " << c.level;
+    }
+}
+
+// Rendering against a module-by-module drawing: every module a square of module-size dots from
+// the origin, clipped at the canvas, dots outside the symbol untouched.
+TEST(QrCode, RenderMatchesModuleByModule) {
+    BarcodeSettings settings;
+    for (int module = 1; module <= 5; ++module)
+        for (int origin : {-7, 0, 3})
+            for (int spare : {-9, 6}) {
+                settings.qrModuleSize = static_cast<uint16_t>(module);
+                QrSymbol* s = QrSymbol::create(&settings, 0, 2, 0, 1);
+                ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("RENDER 0123"), 11, 0, 0, 0), 0);
+                const QrMatrix* m = s->matrix();
+                ASSERT_EQ(s->moduleSize, module);
+                const int width = s->width + spare, height = s->height + 4;
+                const uint16_t stride = BitCanvas::strideFor(static_cast<uint16_t>(width));
+                std::vector<uint8_t> bits(static_cast<size_t>(stride) * height, 0x5A);
+                const std::vector<uint8_t> blank = bits;
+                BitCanvas canvas(bits.data(), width, height, stride);
+                BitCanvas before(const_cast<uint8_t*>(blank.data()), width, height, stride);
+                s->originX = static_cast<int16_t>(origin);
+                s->originY = static_cast<int16_t>(origin);
+                ASSERT_EQ(QrCode::renderQRCode(s, &canvas), 0);
+                int wrong = 0;
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const int mx = x - origin, my = y - origin;
+                        const bool inside = mx >= 0 && my >= 0 && mx < m->size * module && my < m->size * module;
+                        const bool want = inside ? m->get(mx / module, my / module) : before.dot(x, y);
+                        wrong += canvas.dot(x, y) != want;
+                    }
+                EXPECT_EQ(wrong, 0) << "module " << module << " origin " << origin << " width " << width;
+            }
 }
 
 }  // namespace
