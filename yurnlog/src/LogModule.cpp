@@ -119,7 +119,7 @@ int LogModule::writeBytes(std::string_view bytes, const char* failure) {
 
 int LogModule::write(int level, std::string_view text) {
   if (level < level_) return 0;
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<ModuleLock> lock(mutex_);
   if (!files_ || !files_->file()) return 1;
   if (int result = files_->switchIfFull()) return result;
 
@@ -151,7 +151,7 @@ int LogModule::flushFile() {
 }
 
 int LogModule::flush() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<ModuleLock> lock(mutex_);
   if (!files_ || !files_->file() || files_->written <= files_->flushed) return 0;
   files_->flushed = files_->written;
   return flushFile();
@@ -160,13 +160,13 @@ int LogModule::flush() {
 void LogModule::setSource(const char* file, int line) {
   if (!file || !*file || line <= 0) return;
   std::string_view name = LogPath::lastComponent(file);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<ModuleLock> lock(mutex_);
   sourceFile_.assign(name.substr(0, kMaxSourceName));
   sourceLine_ = line;
 }
 
 void LogModule::close() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<ModuleLock> lock(mutex_);
   tag_ = 0;
   if (files_) files_->close();
 }

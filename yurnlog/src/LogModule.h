@@ -11,6 +11,7 @@
 #include "LogEnvironment.h"
 #include "LogFileSet.h"
 #include "LogPath.h"
+#include "ModuleLock.h"
 #include "Yurnlog.h"
 
 class LogModule {
@@ -52,7 +53,7 @@ class LogModule {
   std::uint32_t flushSize_ = 0;
   bool scramble_ = false;
 
-  std::mutex mutex_;
+  ModuleLock mutex_;
   std::unique_ptr<LogFileSet> files_;  // none at level 9
   std::string sourceFile_;
   int sourceLine_ = 0;
