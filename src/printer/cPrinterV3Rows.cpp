@@ -84,9 +84,10 @@ bool cPrinterV3::sendRowFrame(const std::vector<uint8_t>& frame, int next, bool 
             }
         }
         unsigned char reply[kReplyBufferSize] = {};
-        // The word is judged from its frame head: bytes before it are line noise.
+        // The word is judged from its frame head: bytes before it, or a head whose frame does not
+        // close, are line noise.
         const auto* bytes = reinterpret_cast<const uint8_t*>(got.data());
-        size_t head = ReplyJudge::findMarker(bytes, got.size(), 0, 0x55);
+        size_t head = ReplyJudge::answerHead(bytes, got.size());
         if (head == got.size()) head = 0;
         std::memcpy(reply, bytes + head, std::min(got.size() - head, sizeof reply));
         if (blankRow) QV_LOG_INFO << gbkText("200行读取") << toHexString(bytes, got.size());

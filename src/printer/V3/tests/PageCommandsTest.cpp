@@ -156,6 +156,27 @@ TEST_F(PageCommands, BlockEndsAreAnswered) {
     }
 }
 
+// Line noise that begins like a frame ("55 55 E0", its length byte impossible) in front of the
+// printer's word at a block end: the word behind it is read, not the noise.
+TEST_F(PageCommands, BlockAnswerBehindNoise) {
+    answer([](const Bytes& f) -> std::vector<Piece> {
+        if (f[2] == 0x84) {
+            const int end = (f[4] << 8 | f[5]) + f[6];
+            Bytes noisy = {0x55, 0x55, 0xE0};
+            const Bytes word = frame(0xD3, {static_cast<uint8_t>((end - 1) >> 8), static_cast<uint8_t>(end - 1), 0x01});
+            noisy.insert(noisy.end(), word.begin(), word.end());
+            return {{noisy}};
+        }
+        if (f[2] == 0xA3) return {{frame(0xA4, {0, 0, 0, 0, 0x01, 0x00, 0, 0})}};
+        return {};
+    });
+    int errorRow = -1;
+    EXPECT_TRUE(p.qvSetBlankRow(190, 10, &errorRow, false));
+    EXPECT_EQ(errorRow, -1);
+    settle(2);
+    EXPECT_EQ(sent(0xA3).size(), 1u);  // accepted: the page status is asked next
+}
+
 // A printer silent after a block is asked whether to go on, for the block's last row.
 TEST_F(PageCommands, PauseQuestionAfterSilence) {
     platform::Clock::setTimeScale(0.05);
