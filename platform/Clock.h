@@ -26,6 +26,11 @@ public:
     // file again for every timestamp (every log line). Call first thing in main, before any
     // thread starts; a zone the user has set explicitly is left as it is.
     static void pinLocalZone();
+    // Lets the calling thread's timed waits end up to ms late. Non-blocking; affects only the
+    // calling thread. For an event loop that rounds its next deadline down to whole
+    // milliseconds: it then wakes at or past the deadline instead of just short of it, where it
+    // would poll without waiting until the rest of that millisecond has passed.
+    static void allowLateWakeups(uint32_t ms);
     // Timer-resolution requests of the page senders: nothing to do on this platform.
     static void beginHighResolution() {}
     static void endHighResolution() {}

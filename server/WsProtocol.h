@@ -28,6 +28,8 @@ class RequestDispatcher;
 class WsProtocol {
 public:
     static constexpr uint32_t kTickMs = 50;  // timer tick of each connection
+    // A page arrives as one large message: read it in large pieces, not 4 KB ones.
+    static constexpr size_t kRxChunk = 64 * 1024;
     static constexpr int kBusyTickLimit = 5;
     static constexpr int kPendingTimeoutSecs = 60;
     static constexpr size_t kReleaseBytes = size_t(1) << 20;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Clock.h"
 #include "server/MinimalBroadcast.h"
 #include "server/WsProtocol.h"
 
@@ -79,6 +80,10 @@ bool WsServer::create(int port) {
 }
 
 void WsServer::run() {
+    // lws waits for its next timer in whole milliseconds, rounded down: woken just short of a
+    // tick it polls again and again without waiting until the tick is due. A millisecond of
+    // slack lets it wake past the tick instead; the ticks are 50 ms apart.
+    platform::Clock::allowLateWakeups(1);
     while (!m_interrupted) {
         if (lws_service(m_context, 0) < 0) break;
     }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <sys/prctl.h>
+
 namespace platform {
 namespace {
 
@@ -53,6 +55,11 @@ void Clock::pinLocalZone() {
     // With TZ unset, glibc checks /etc/localtime on every mktime(); named explicitly, the zone is
     // read once. Same zone, same times.
     ::setenv("TZ", ":/etc/localtime", 0);
+}
+
+void Clock::allowLateWakeups(uint32_t ms) {
+    // Timer slack: the kernel may end the thread's sleeps and poll time-outs this much later.
+    ::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(ms) * 1000000UL);
 }
 
 }  // namespace platform

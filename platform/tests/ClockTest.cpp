@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
+
+#include <sys/prctl.h>
 
 using platform::Clock;
 
@@ -57,4 +60,24 @@ TEST(Clock, PinnedZoneKeepsLocalTimes) {
     else
         ::unsetenv("TZ");
     ::tzset();
+}
+
+namespace {
+// The kernel's timer slack of the calling thread.
+long slackNsOfThisThread() { return ::prctl(PR_GET_TIMERSLACK); }
+}  // namespace
+
+// Late wake-ups are granted to the calling thread only.
+TEST(Clock, LateWakeupsForTheCallingThreadOnly) {
+    long other = -1;
+    long mine = -1;
+    std::thread t([&] {
+        Clock::allowLateWakeups(1);
+        mine = slackNsOfThisThread();
+    });
+    t.join();
+    other = slackNsOfThisThread();
+    EXPECT_EQ(mine, 1000000);
+    EXPECT_NE(other, 1000000);
+    EXPECT_GT(other, 0);
 }
