@@ -16,9 +16,15 @@
 // (its time at the printer, the answers' waits, the worker's 700 ms settle); the price is about
 // two seconds of wall time a page, so these run a fixed few pages. The server's CPU is read from
 // its process CPU clock (nanoseconds), not /proc's 10 ms ticks.
+// Beside them, the least such a page can cost the host: for each record the printer received,
+// one port write with its flushed "write message:" log line and one pacing pause, run here on a
+// pseudo-terminal with the library's own port and log unit (the printer's answers, the
+// connection's ticks and the page's decoding come on top).
 // The other generations run scaled for throughput; their idle polling cost is measured before
 // the pages and taken off (the raw figure is reported too).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -37,8 +43,10 @@
 #include "BenchWsClient.h"
 #include "platform/Clock.h"
 #include "platform/graphics/PictureEncoder.h"
+#include "third/serial/Serial.h"
 #include "tools/benchRatio/RatioReporter.h"
 #include "tools/qvPrinterSim/PrinterSim.h"
+#include "unit/log/LogUnit.h"
 
 namespace {
 
@@ -141,6 +149,9 @@ struct Profile {
 };
 
 constexpr int kCopies = 3;
+
+// The frames of the last page printed on the real clock, replayed by the floor case.
+std::vector<std::vector<uint8_t>> g_lastPageFrames;
 
 // The running path of one profile, set up once for the whole program.
 struct PrintPath {
@@ -280,6 +291,11 @@ void printPages(benchmark::State& state, PrintPath& path, const std::string& pic
             }
     }
     const double bytesPerPage = double(wireBytes(path.sim) - bytesBefore) / double(pages);
+    if (path.realClock) {
+        g_lastPageFrames.clear();
+        for (const auto& f : frames)
+            if (f.atMs >= sentAt.back() && !path.idleCommands.count(f.command)) g_lastPageFrames.push_back(f.raw);
+    }
     state.counters["copies_per_page"] = kCopies;
     state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
     if (path.realClock) {
@@ -307,6 +323,55 @@ void BM_PrintPagePath(benchmark::State& state, const std::string& picture) {
 }
 BENCHMARK_CAPTURE(BM_PrintPagePath, BMP, labelBmp())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRealClockPages);
 BENCHMARK_CAPTURE(BM_PrintPagePath, PNG, labelPng())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRealClockPages);
+
+// The floor: the last real-clock page's frames written through the library's port, each with its
+// log line and a pause of the row loop's least 3 ms (a longer pause costs no more CPU).
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+void BM_RecordFloor(benchmark::State& state) {
+    if (g_lastPageFrames.empty()) {
+        state.SkipWithError("no real-clock page printed before");
+        return;
+    }
+    const fs::path logDir = fs::temp_directory_path() / ("qvbench_log." + std::to_string(::getpid()));
+    qvlog::LogUnit::init(logDir.string());
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    const std::string slaveName = ::ttyname(slave);
+    // The printer's side only takes the bytes off the line.
+    std::jthread drain([master] {
+        char buf[4096];
+        while (::read(master, buf, sizeof buf) > 0) {
+        }
+    });
+    double cpuMs = 0;
+    {
+        serial::Serial port(slaveName, 230400, serial::Timeout::command(100));
+        for (auto _ : state) {
+            const double before = threadCpuMs();
+            for (const auto& frame : g_lastPageFrames) {
+                port.write(frame);
+                platform::Clock::sleepMs(3);
+            }
+            cpuMs += threadCpuMs() - before;
+        }
+    }
+    ::close(slave);
+    ::close(master);
+    drain.join();
+    qvlog::LogUnit::uninit();
+    std::error_code ec;
+    fs::remove_all(logDir, ec);
+    state.counters["records_per_page"] = double(g_lastPageFrames.size());
+    state.counters["floor_cpu_ms_per_page"] = cpuMs / double(state.iterations());
+}
+BENCHMARK(BM_RecordFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRealClockPages);
 
 // The second generation: every copy goes over the wire, each confirmed by the page counter.
 void BM_SecondGeneration(benchmark::State& state) {
@@ -350,6 +415,19 @@ int main(int argc, char** argv) {
                           format, server, 100.0 * server / wire, wire, 100.0 * (server + peers) / wire, first);
         else
             std::snprintf(part, sizeof part, " %s n/a;", format);
+        line += part;
+    }
+    const std::string floorName = "BM_RecordFloor/iterations:" + std::to_string(kRealClockPages) + "/real_time";
+    const double floorMs = reporter.value(floorName, "floor_cpu_ms_per_page");
+    const double wire = reporter.value(std::string("BM_PrintPagePath/BMP/iterations:") +
+                                           std::to_string(kRealClockPages) + "/real_time",
+                                       "wire_ms_at_230400");
+    if (floorMs > 0 && wire > 0) {
+        char part[240];
+        std::snprintf(part, sizeof part,
+                      " least per-record work of such a page (%.0f records, each a logged port write and a pause): "
+                      "%.2f ms = %.2f%%;",
+                      reporter.value(floorName, "records_per_page"), floorMs, 100.0 * floorMs / wire);
         line += part;
     }
     std::printf("%s\n", line.c_str());
