@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Yurnlog.h"
 #include "tools/benchRatio/RatioReporter.h"
@@ -80,8 +81,21 @@ int main(int argc, char** argv) {
   spdBuffered = openSpdlog("spdlog-buffered", false);
   spdEachLine = openSpdlog("spdlog-each", true);
 
+  // Both sides share the disk and the machine with whatever else runs: by default each pair is
+  // measured five times, in random order, and the ratio is that of the means, so a passing load
+  // weighs on both alike. Flags given on the command line take precedence.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5";
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  bool chosen = false;
+  for (int i = 1; i < argc; ++i) chosen = chosen || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  if (!chosen) {
+    args.insert(args.begin() + 1, {repetitions.data(), interleave.data()});
+  }
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
   RatioReporter reporter;
-  RatioReporter::run(reporter, &argc, argv);
+  RatioReporter::run(reporter, &count, args.data());
 
   LOG_MODULE_DESTORY(&buffered);
   LOG_MODULE_DESTORY(&eachLine);

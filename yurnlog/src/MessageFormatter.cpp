@@ -4,6 +4,8 @@
 #include <new>
 #include <vector>
 
+#include "QuickFormat.h"
+
 namespace {
 
 // Formats into the thread's buffer of size + 1 characters; -1 on a formatting error or when the
@@ -15,6 +17,8 @@ int formatInto(std::vector<char>& buffer, std::size_t size, const char* fmt, std
     noMemory = true;
     return -1;
   }
+  // The common short message without the C library's general engine; the same text either way.
+  if (int n = QuickFormat::format(buffer.data(), size + 1, fmt, args); n >= 0) return n;
   std::va_list copy;
   va_copy(copy, args);
   int n = std::vsnprintf(buffer.data(), size + 1, fmt, copy);
