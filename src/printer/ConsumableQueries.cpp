@@ -34,7 +34,7 @@ bool ConsumableQueries::tagIds(cPrinter& printer, const Row& row, std::string* j
         int r = cPrinter::kSendRefused;
         for (int attempt = 0; attempt < kTries; ++attempt) {
             std::memset(reply, 0, sizeof reply);
-            if (row.tagIdPendingEachTry && errorPending()) return false;
+            if (errorPending()) return false;
             r = printer.qvPrintSendCommand(frame, reply, kReadSize, 50);
             if (!lostPort(r)) break;
         }

@@ -6,15 +6,13 @@ class cPrinter;
 // The label roll's queries every generation asks the same way: the tag records (0x52, up to ten
 // answers until 0x63), the usage counters (0x54) and the RFID record (0x1A). A row holds what a
 // generation does its own way. Frames go through the printer's command exchange; outcomes go to
-// the last-error record; nothing is sent while an error is pending when a query starts. Caller's thread.
+// the last-error record; nothing is sent while an error is pending when a query starts, nor at any
+// try of a tag-record query (the pending record is the outcome). Caller's thread.
 class ConsumableQueries {
 public:
     struct Row {
         // 0x52's data byte: the answer's number (1 to 10); false: 1 for every answer.
         bool tagIdNumbered;
-        // A pending error is looked at before each try of a tag-record query; false: once, before
-        // the first query (a lost port then ends in the tag query's own record).
-        bool tagIdPendingEachTry;
         // No answer to 0x54 is a failure ({false, -1, "getPrinterTimes printer command timeout!"});
         // false: the counters of no bytes.
         bool silentCountersFail;

@@ -15,7 +15,7 @@ const Query kSn = {11, 0x4B, nullptr, "error:get Sn!"};
 const Query kHardware = {12, 0x4C, nullptr, "error:get HardwareVersion!"};
 const Query kMac = {13, 0x4D, nullptr, "error:get MacAddress!"};
 
-const ConsumableQueries::Row kConsumables = {true, true, true, nullptr, true};
+const ConsumableQueries::Row kConsumables = {true, true, nullptr, true};
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace {
 
 // Every tag-record query carries 01 and a lost port ends in its own record; a silent printer's
 // counters are a document of no bytes.
-const ConsumableQueries::Row kConsumables = {false, false, false, nullptr, true};
+const ConsumableQueries::Row kConsumables = {false, false, nullptr, true};
 
 }  // namespace
 

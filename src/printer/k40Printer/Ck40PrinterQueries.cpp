@@ -11,7 +11,7 @@ namespace {
 const gen1::BasicGetter kSn = {"获取sn号", gen1::Gate::None, nullptr, 11, 0x4B, nullptr, "error:get Sn!"};
 
 // The no-support answer is judged before a refusal in its shape.
-const ConsumableQueries::Row kConsumables = {true, true, true, "getPrinterTimes timeout!", false};
+const ConsumableQueries::Row kConsumables = {true, true, "getPrinterTimes timeout!", false};
 
 }  // namespace
 

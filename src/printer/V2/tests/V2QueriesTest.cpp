@@ -192,10 +192,20 @@ TEST_F(V2Queries, TagIds) {
     resetRecord();
     EXPECT_FALSE(p->getPrinterTagID(&doc));
     expectRecord(false, -3, "no support!");
+    sim->clearFaults();
+
+    // The printer's error frame (no paper) ends the collection with the printer's own status.
+    inject("error:52:1:2");
+    resetRecord();
+    EXPECT_FALSE(p->getPrinterTagID(&doc));
+    expectRecord(false, 2, "No paper");
+    sim->clearFaults();
+
+    // A lost port: the exchange's own record stands; no further tries are made over it.
     sim->stop();
     resetRecord();
     EXPECT_FALSE(p->getPrinterTagID(&doc));
-    expectRecord(false, -1, "qvgetPrinterTagID printer disconnect!");
+    expectRecord(false, 23, "printer disconnect!");
 }
 
 // Usage counters and the RFID record, including answers that refuse, do not come, or claim
