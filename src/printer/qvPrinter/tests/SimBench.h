@@ -14,6 +14,18 @@ class TestPrinterOf : public Printer {
 public:
     void setCancelFlag() { this->m_cancelUpdate = true; }
     bool isPortOpen() const { return this->hasOpenPort(); }
+    // Lowers the family's process-wide job flags, so that a job a test left started does not
+    // reach into the next test of the same program.
+    // (Classes with other flags keep their own resets.)
+    static void resetFamilyFlags() {
+        TestPrinterOf probe;
+        if constexpr (requires { probe.flags(); }) {
+            gen1::JobFlags& f = probe.flags();
+            f.stopRequested = false;
+            f.printing = false;
+            f.jobStarted = false;
+        }
+    }
 };
 using TestCqvPrinter = TestPrinterOf<CqvPrinter>;
 
@@ -27,7 +39,8 @@ public:
 
     static constexpr double kTimeScale = 0.25;
 
-    SimBenchOf() : SimPtyBench<TestPrinterOf<Printer>>(kCom, kTimeScale, "qv-firstgen-") {}
+    SimBenchOf()
+        : SimPtyBench<TestPrinterOf<Printer>>(kCom, kTimeScale, "qv-firstgen-", &TestPrinterOf<Printer>::resetFamilyFlags) {}
 
     // Starts the simulator as m_model (changed by `change`) and connects a fresh printer object.
     void start(const std::function<void(qvsim::SimProfile&)>& change = {}) {
