@@ -298,9 +298,11 @@ TEST(ConnectionLifetime, DestructorClosesEveryKindOfPort) {
         const size_t before = openDescriptors();
         { auto c = rig.connect(kind); }
         // The peer runs in this process: its end of a network line closes only once it has
-        // seen ours go, so wait (bounded) for the count to come back.
-        for (int i = 0; i < 200 && openDescriptors() != before; ++i) platform::Clock::sleepMs(10);
-        EXPECT_EQ(openDescriptors(), before);
+        // seen ours go, and a thread of the rig may hold another descriptor for a moment, so wait
+        // (bounded) for the count to come back; a port left open never lets it.
+        bool back = false;
+        for (int i = 0; i < 200 && !(back = openDescriptors() == before); ++i) platform::Clock::sleepMs(10);
+        EXPECT_TRUE(back) << openDescriptors() << " descriptors open, " << before << " before";
     }
 }
 
