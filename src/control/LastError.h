@@ -27,6 +27,9 @@ public:
     static int32_t code();
     static std::string text();
     static bool success();
+    // An error is recorded and not yet cleared (code not 0): the printer classes send nothing
+    // then. Any thread.
+    static bool pending() { return code() != 0; }
     // The record for getPrintLastError: a copy made now for the calling thread, whose text stays
     // valid until this thread asks again, whatever other threads write meanwhile.
     static const PrintLastError* snapshotForCaller();

@@ -17,8 +17,6 @@ constexpr int kTagAnswers = 10;
 constexpr uint8_t kTagEnd = 0x63;
 constexpr int kReadSize = cPrinter::kRecvBufferSize;
 
-bool errorPending() { return LastError::code() != 0; }
-
 std::vector<uint8_t> frameOf(uint8_t command, uint8_t data) { return CommandFrame::of(command, {data}); }
 
 bool lostPort(int r) { return r == cPrinter::kSendRefused || r == cPrinter::kSendPortFailed; }
@@ -26,7 +24,7 @@ bool lostPort(int r) { return r == cPrinter::kSendRefused || r == cPrinter::kSen
 }  // namespace
 
 bool ConsumableQueries::tagIds(cPrinter& printer, const Row& row, std::string* json) {
-    if (errorPending()) return false;
+    if (LastError::pending()) return false;
     std::vector<uint8_t> collected;
     unsigned char reply[cPrinter::kReplyBufferSize];
     for (int k = 1; k <= kTagAnswers; ++k) {
@@ -34,7 +32,7 @@ bool ConsumableQueries::tagIds(cPrinter& printer, const Row& row, std::string* j
         int r = cPrinter::kSendRefused;
         for (int attempt = 0; attempt < kTries; ++attempt) {
             std::memset(reply, 0, sizeof reply);
-            if (errorPending()) return false;
+            if (LastError::pending()) return false;
             r = printer.qvPrintSendCommand(frame, reply, kReadSize, 50);
             if (!lostPort(r)) break;
         }
@@ -56,7 +54,7 @@ bool ConsumableQueries::tagIds(cPrinter& printer, const Row& row, std::string* j
 }
 
 bool ConsumableQueries::counters(cPrinter& printer, const Row& row, std::string* json) {
-    if (errorPending()) return false;
+    if (LastError::pending()) return false;
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
     const int r = printer.qvPrintSendCommand(frameOf(0x54, 0x01), reply, kReadSize, 100);
     if (lostPort(r)) {
@@ -82,7 +80,7 @@ bool ConsumableQueries::rfidRecord(cPrinter& printer, const Row& row, int multip
     unsigned char reply[cPrinter::kReplyBufferSize];
     for (int attempt = 0; attempt < kTries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
-        if (errorPending()) return false;
+        if (LastError::pending()) return false;
         const int r = printer.qvPrintSendCommand(frame, reply, kReadSize, 50);
         if (lostPort(r)) {
             cPrinter::setPrintLastError(false, -1, "getRfidParameter printer disconnect!");

@@ -152,7 +152,7 @@ private:
     // The copies of the page just sent, as commit returns them.
     int countCopies(int printPage, int copies) {
         int n = (m_p.*m_row.waitPrintProgress)(printPage, copies, false, 0);
-        if (m_row.failedCountEndsPrint && n <= 0 && LastError::code() != 0) {
+        if (m_row.failedCountEndsPrint && n <= 0 && LastError::pending()) {
             Printer::setPrintLastError(false, LastError::code(), LastError::text());
             m_p.m_jobState.exchange(kIdle);
             return n;

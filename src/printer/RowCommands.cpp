@@ -20,8 +20,6 @@ constexpr int kMaxDotCounts = 0xFFFFFF;
 constexpr int kPauseTries = 50;
 constexpr uint32_t kPausePauseMs = 100;
 
-bool errorPending() { return LastError::code() != 0; }
-
 bool pastLine(int max, int value) { return max >= 0 && value > max; }
 
 bool outOfRange() {
@@ -36,7 +34,7 @@ constexpr auto putBe16 = &CommandFrame::appendBe16;
 }  // namespace
 
 bool RowCommands::blankRunFrame(const Limits& l, int rowIndex, int count, std::vector<uint8_t>& frame) {
-    if (errorPending()) {
+    if (LastError::pending()) {
         Console::line("printer is in error status!");
         return false;
     }
@@ -58,7 +56,7 @@ bool RowCommands::blankRunFrame(const Limits& l, int rowIndex, int count, std::v
 
 bool RowCommands::bitmapRowFrame(const Limits& l, int rowIndex, int dotCounts, int repeat, const unsigned char* row,
                                  int length, std::vector<uint8_t>& frame) {
-    if (errorPending()) {
+    if (LastError::pending()) {
         Console::line("printer is in error status!");
         return false;
     }
@@ -101,7 +99,7 @@ bool RowCommands::pauseQuestion(cPrinter& printer, const Limits& l, int rowIndex
     unsigned char reply[cPrinter::kReplyBufferSize];
     for (int attempt = 0; attempt < kPauseTries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
-        if (errorPending()) return false;
+        if (LastError::pending()) return false;
         const int r = printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, timeoutMs);
         if (r == cPrinter::kSendRefused || r == cPrinter::kSendPortFailed) return false;
         if (r != cPrinter::kSendNoFrame && reply[2] == 0xD3) {
@@ -118,7 +116,7 @@ bool RowCommands::pauseQuestion(cPrinter& printer, const Limits& l, int rowIndex
 }
 
 bool RowCommands::errorBreaks() {
-    if (!errorPending()) return false;
+    if (!LastError::pending()) return false;
     char line[64];
     std::snprintf(line, sizeof line, "error code:%x break print!", static_cast<unsigned>(LastError::code()));
     Console::line(line);

@@ -47,7 +47,7 @@ bool SettingExchange::runRetry(cPrinter& printer, const RetrySetting& s, int val
     unsigned char reply[cPrinter::kReplyBufferSize];
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::memset(reply, 0, sizeof reply);
-        if (s.pendingTest && LastError::code() != 0) return false;
+        if (s.pendingTest && LastError::pending()) return false;
         if (s.logBytes) printer.logSentBytes("发送:", frame);
         const int r = printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, s.timeoutMs);
         if (s.logBytes) printer.logReceivedBytes(s.answerPrefix, reply);

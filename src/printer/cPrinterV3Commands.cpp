@@ -18,8 +18,6 @@ using platform::Console;
 
 constexpr int kReadSize = cPrinter::kRecvBufferSize;
 
-bool errorPending() { return LastError::code() != 0; }
-
 constexpr auto be16 = &CommandFrame::be16;
 
 bool inField(int v) { return v >= 0 && v <= cPrinterV3::kMaxField; }
@@ -84,7 +82,7 @@ bool cPrinterV3::runPageCommand(const PageCommand& c, const std::vector<uint8_t>
     unsigned char reply[kReplyBufferSize];
     for (int attempt = 0; attempt < c.tries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
-        if (errorPending()) return false;
+        if (LastError::pending()) return false;
         const int r = qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs);
         if (r == kSendRefused || r == kSendPortFailed) return false;
         if (r == kSendNoFrame) {

@@ -20,8 +20,6 @@ constexpr uint32_t kCopyPollMs = 200;
 // that keeps asking for rows again must not hold the sender for ever.
 constexpr size_t kSendsPerRecord = 4;
 
-bool errorPending() { return LastError::code() != 0; }
-
 int recordRows(const processDataStruct& r) { return r.blankRows != 0 ? r.blankRows : r.repeatCount; }
 
 void tooManyResends() {
@@ -63,7 +61,7 @@ bool cPrinterV3::sendRecords(const std::vector<processDataStruct>& records) {
             continue;
         }
         // A pending error fails every further frame: the page is over.
-        if (errorPending() || errorRow < 0) return false;
+        if (LastError::pending() || errorRow < 0) return false;
         // The printer wants the page again from errorRow: from that very row, inside its run.
         const auto at = std::find_if(records.begin(), records.end(), [&](const processDataStruct& r) {
             return errorRow >= r.startRow && errorRow < r.startRow + recordRows(r);
@@ -148,7 +146,7 @@ int32_t cPrinterV3::commitJob(int32_t printPage, int32_t copies, std::string) {
     const bool onePass = rows <= m_hardwareInfo.pageRowLimit;
     const int passes = onePass ? 1 : copies;
     for (int pass = 0; pass < passes; ++pass) {
-        if (errorPending() || m_jobState.load() == kPaused) return m_pictureCount;
+        if (LastError::pending() || m_jobState.load() == kPaused) return m_pictureCount;
         if (pass == 0 && startedPrint && !waitUntilReady()) return m_pictureCount;
         if (!qvSetPagePrint()) {
             QV_LOG_ERROR << "set page print error!";
@@ -192,7 +190,7 @@ void cPrinterV3::finalWait() {
             setPrinterStatusError(status[6]);
             return;
         }
-        if (errorPending() || state == kPaused) return;
+        if (LastError::pending() || state == kPaused) return;
         Clock::sleepMs(kCopyPollMs);
         if (Clock::tickMs() - since >= Clock::scaled(kWaitMs)) {
             setPrintLastError(false, 22, "Page do not change for 30s!");

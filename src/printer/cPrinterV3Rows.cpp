@@ -28,9 +28,6 @@ constexpr int kTailReads = 10;         // further reads for the rest of a word t
 constexpr uint32_t kWaitMs = 30000;    // the printer may take this long to be ready again
 constexpr uint32_t kPollMs = 500;
 
-bool errorPending() { return LastError::code() != 0; }
-
-
 bool hasTail(const std::string& bytes) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
     const size_t head = ReplyJudge::findMarker(p, bytes.size(), 0, 0x55);
@@ -113,7 +110,7 @@ bool cPrinterV3::waitForPrinter(bool blankRow) {
             if (!blankRow) QV_LOG_ERROR << "timeout!";
             return false;
         }
-        if (errorPending()) {
+        if (LastError::pending()) {
             if (!blankRow) QV_LOG_ERROR << "have error! " << LastError::code();
             return false;
         }

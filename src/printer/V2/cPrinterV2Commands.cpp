@@ -136,8 +136,6 @@ const Retry kHighLevelInfo = {0xDC, 10, 15, false, none,
                               false, false, false, false, rec(-1, "qvSetPrinterHighLevelInfo timeout!"),
                               error("error:qvSetPrinterHighLevelInfo timeout!")};
 
-bool errorPending() { return LastError::code() != 0; }
-
 // The status byte is the answer's first data byte: a frame cut short, or one without data,
 // has none, and the byte at its place would be the check byte or the tail.
 int withStatus(int result, const unsigned char* reply, size_t capacity) {
@@ -183,7 +181,7 @@ bool cPrinterV2::runRetry(const RetryCommand& c, const std::vector<uint8_t>& dat
     unsigned char* reply = callerReply ? callerReply : own;
     for (int attempt = 0; attempt < c.tries; ++attempt) {
         if (!callerReply) std::memset(own, 0, sizeof own);
-        if (c.pendingTest && errorPending()) return false;
+        if (c.pendingTest && LastError::pending()) return false;
         const int r =
             withStatus(qvPrintSendCommand(frame, reply, kReplyBufferSize, kReadSize, c.timeoutMs), reply, kReplyBufferSize);
         if (r == kSendRefused || r == kSendPortFailed) {

@@ -73,7 +73,7 @@ bool cPrinterV2::sendRows(const std::vector<uint8_t>& frame, int end, bool lastR
             if (resendRow) *resendRow = ask;
             return false;
         }
-        if (LastError::code() != 0) break;  // the question failed for good: nothing more will come
+        if (LastError::pending()) break;  // the question failed for good: nothing more will come
     }
     return judgeWindow(std::string(), blank, resendRow);
 }

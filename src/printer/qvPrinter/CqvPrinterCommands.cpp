@@ -28,8 +28,6 @@ constexpr int kWindow = 200;  // rows between two answers of the printer
 // takes only "go on".
 const RowCommands::Limits kRowLimits = {CqvPrinter::kMaxRows, -1, 1012, false, false};
 
-bool errorPending() { return LastError::code() != 0; }
-
 constexpr auto frameOf = &CommandFrame::of;
 
 constexpr auto be16 = &CommandFrame::be16;
@@ -53,7 +51,7 @@ bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>
     unsigned char reply[kReplySize];
     for (int attempt = 0; attempt < c.tries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
-        if (c.pendingTest && errorPending()) return false;
+        if (c.pendingTest && LastError::pending()) return false;
         const int r = qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs);
         // A refused exchange or an error answer ends the call at once; the record keeps the
         // exchange's reason (also for the print end, whose tries would only repeat the refusal).

@@ -36,7 +36,7 @@ bool sendBlankTopCount(cPrinter& printer, int count, gen1::Sink sink) {
     unsigned char reply[kReplySize];
     for (int attempt = 0; attempt < kTries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
-        if (LastError::code() != 0) return false;
+        if (LastError::pending()) return false;
         const int r = printer.qvPrintSendCommand(frame, reply, sizeof reply, kReadSize, 2);
         if (r == cPrinter::kSendRefused || r == cPrinter::kSendPortFailed) return false;
         if (r == cPrinter::kSendNoFrame) continue;

@@ -133,7 +133,7 @@ int32_t cR7V2::commitJob(int32_t printPage, int32_t printQuantity, std::string) 
         return pageDone(-1);
     }
     const int32_t copies = waitPrintProgress(true, printPage, printQuantity, false, 0);
-    if (copies < 1 && LastError::code() != 0) {
+    if (copies < 1 && LastError::pending()) {
         setPrintLastError(false, LastError::code(), LastError::text());
         m_jobState = 0;
         return pageDone(copies);
