@@ -32,13 +32,12 @@ uint64_t load8(const uint8_t* p) {
 // Every mask repeats after 12 rows and 12 columns (it depends on x and y modulo 2, 3 and 4).
 constexpr int kPeriod = 12;
 
-// The eight masks for one symbol size, as bytes (0 or 1): rows[m][y % 12][x] is the mask at
-// (x, y); the same table serves the transposed matrix with x and y swapped, since each mask is
-// read there at (y, x). Kept per thread for the last size used.
+// The eight masks for one symbol size, as bytes (0 or 1), laid out along the rows of the matrix
+// and along its columns (for the transposed copy). Kept per thread for the last size used.
 struct MaskRows {
     int n = 0;
-    std::vector<uint8_t> rows;  // 8 * kPeriod * n
-    std::vector<uint8_t> cols;  // 8 * kPeriod * n: cols[m][x % 12][y] is the mask at (x, y)
+    std::vector<uint8_t> rows;  // 8 * kPeriod * n: rows[m][y % 12][x] is mask m at (x, y)
+    std::vector<uint8_t> cols;  // 8 * kPeriod * n: cols[m][x % 12][y] is mask m at (x, y)
     const uint8_t* row(int mask, int y) const { return rows.data() + (static_cast<std::size_t>(mask) * kPeriod + y % kPeriod) * n; }
     const uint8_t* col(int mask, int x) const { return cols.data() + (static_cast<std::size_t>(mask) * kPeriod + x % kPeriod) * n; }
 };
