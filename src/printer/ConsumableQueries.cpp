@@ -24,7 +24,7 @@ bool lostPort(int r) { return r == cPrinter::kSendRefused || r == cPrinter::kSen
 }  // namespace
 
 bool ConsumableQueries::tagIds(cPrinter& printer, const Row& row, std::string* json) {
-    if (LastError::pending()) return false;
+    // A pending error is looked at before every try, the first one included.
     std::vector<uint8_t> collected;
     unsigned char reply[cPrinter::kReplyBufferSize];
     for (int k = 1; k <= kTagAnswers; ++k) {
