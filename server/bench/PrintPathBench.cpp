@@ -23,7 +23,6 @@
 // The other generations run scaled for throughput; their idle polling cost is measured before
 // the pages and taken off (the raw figure is reported too).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -336,13 +335,13 @@ void BM_RecordFloor(benchmark::State& state) {
         state.SkipWithError("no real-clock page printed before");
         return;
     }
-    const fs::path logDir = fs::temp_directory_path() / ("qvbench_log." + std::to_string(::getpid()));
-    qvlog::LogUnit::init(logDir.string());
     int master = -1, slave = -1;
     if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }
+    const fs::path logDir = fs::temp_directory_path() / ("qvbench_log." + std::to_string(::getpid()));
+    qvlog::LogUnit::init(logDir.string());
     const std::string slaveName = ::ttyname(slave);
     // The printer's side only takes the bytes off the line.
     std::jthread drain([master] {
