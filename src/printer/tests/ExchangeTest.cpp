@@ -199,9 +199,15 @@ TEST_F(Exchange, ShortWriteIsAPortFailure) {
     ASSERT_FALSE(ok);
     EXPECT_EQ(LastError::code(), 23);
     EXPECT_EQ(LastError::text(), "printer disconnect!");
-    LastError::set(true, 0, "no error!");
+    // The terminal may make a little room again as it moves bytes on; an exchange whose frame
+    // still went out whole finds no answer (2). The first one that cannot write whole says so.
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
-    EXPECT_EQ(p.qvPrintSendCommand(f, reply, 128, 20), 4);
+    int r = cPrinter::kSendNoFrame;
+    for (int i = 0; i < 50 && r == cPrinter::kSendNoFrame; ++i) {
+        LastError::set(true, 0, "no error!");
+        r = p.qvPrintSendCommand(f, reply, 128, 20);
+    }
+    EXPECT_EQ(r, cPrinter::kSendPortFailed);
     EXPECT_EQ(LastError::code(), 23);
 }
 
