@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kPrinting = 1;
-constexpr int kPause = 2;
 constexpr int kParameterError = 26;
 
 // Drawing-board mode: the page is the label drawn on the board, with the board's job parameters
@@ -60,7 +58,7 @@ std::string CommitJobApi::commitJobApi(cQvPrinterService& s, const std::string& 
         return ApiReply::makeResult("commitJob", -1, "parameter json error", kParameterError);
     }
     const int state = s.m_printState;
-    if (state != kPrinting && state != kPause) {
+    if (state != cQvPrinterService::kPrinting && state != cQvPrinterService::kPause) {
         QV_LOG_ERROR << "commitJobApi:error print status:" << state;
         return {};
     }
@@ -98,7 +96,7 @@ std::string CommitJobApi::commitJobApi(cQvPrinterService& s, const std::string& 
     case PrintQueue::Stored::Answer:
         break;
     }
-    if (s.m_printState == kPause) {
+    if (s.m_printState == cQvPrinterService::kPause) {
         QV_LOG_ERROR << "current state is pause, reject commit";
         return {};
     }

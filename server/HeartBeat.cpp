@@ -55,7 +55,7 @@ std::string HeartBeat::lastPrinterList() const {
 }
 
 HeartBeat::Tick HeartBeat::check(cQvPrinterService& s, uint64_t nowMs) {
-    if (!s.requestIdle || !s.printerFree || s.m_printState == 1) return Tick::Busy;
+    if (!s.requestIdle || !s.printerFree || s.m_printState == cQvPrinterService::kPrinting) return Tick::Busy;
     if (m_lastBeatTime != 0 && nowMs - m_lastBeatTime < platform::Clock::scaled(kIntervalMs)) return Tick::Waiting;
     m_lastBeatTime = nowMs;
     s.busyTicks = 0;

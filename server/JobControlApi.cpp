@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr int kIdle = 0;
-constexpr int kPrinting = 1;
-constexpr int kPause = 2;
-constexpr int kStopping = 3;
 constexpr uint32_t kStopSettleMs = 1000;
 
 // The library's last-error record; code 0 when it has none.
@@ -108,7 +104,7 @@ std::string JobControlApi::startJobApi(cQvPrinterService& s, const std::string& 
         }
     }
 
-    s.m_printState = kPrinting;
+    s.m_printState = cQvPrinterService::kPrinting;
     if (!startOnPrinter(s)) {
         s.changeStateToIdle();
         return {};
@@ -125,7 +121,7 @@ std::string JobControlApi::endJobApi(cQvPrinterService& s) {
     QV_LOG_INFO << "m_printedCount:" << s.m_printedCount.load();
     QV_LOG_INFO << "m_totalPrintCount:" << s.m_totalPrintCount.load();
     QV_LOG_INFO << "m_printState:" << s.m_printState.load();
-    if (s.m_printedCount == s.m_totalPrintCount && s.m_printState != kPrinting) {
+    if (s.m_printedCount == s.m_totalPrintCount && s.m_printState != cQvPrinterService::kPrinting) {
         s.changeStateToIdle();
         QV_LOG_INFO << "ReleaseMutex(hMutexPause); 2579";
         s.hMutexPause.release();
@@ -147,11 +143,11 @@ std::string JobControlApi::endJobApi(cQvPrinterService& s) {
 
 std::string JobControlApi::pausePrintApi(cQvPrinterService& s) {
     const std::string paused = ApiReply::makeResult("pausePrint", 0, "pause success", 0);
-    if (s.m_printState == kPause) return paused;
+    if (s.m_printState == cQvPrinterService::kPause) return paused;
     QV_LOG_INFO << "pausePrintApi begin";
     QV_LOG_INFO << "WaitForSingleObject(hMutexPause, INFINITE); 3032";
     s.hMutexPause.wait();
-    if (s.m_printState != kPrinting) {
+    if (s.m_printState != cQvPrinterService::kPrinting) {
         QV_LOG_INFO << "ReleaseMutex(hMutexPause); 3035";
         s.hMutexPause.release();
         s.changeStateToIdle();
@@ -164,7 +160,7 @@ std::string JobControlApi::pausePrintApi(cQvPrinterService& s) {
         QV_LOG_INFO << "all tasks finished, return";
         reply = paused;
     } else {
-        s.m_printState = kPause;
+        s.m_printState = cQvPrinterService::kPause;
         QV_LOG_INFO << "print state change to PAUSE";
         const bool ok = s.sdk().pausePrint();
         QV_LOG_INFO << "WaitForSingleObject(hMutexCommit, INFINITE); 3053";
@@ -180,7 +176,7 @@ std::string JobControlApi::pausePrintApi(cQvPrinterService& s) {
     }
     QV_LOG_INFO << "ReleaseMutex(hMutexPause); 3063";
     s.hMutexPause.release();
-    if (s.m_printState == kIdle) return {};
+    if (s.m_printState == cQvPrinterService::kIdle) return {};
     QV_LOG_INFO << "pausePrintApi end";
     return reply;
 }
@@ -189,12 +185,12 @@ std::string JobControlApi::resumePrintApi(cQvPrinterService& s) {
     QV_LOG_INFO << "call resumePrintApi";
     QV_LOG_INFO << "WaitForSingleObject(hMutexPause, INFINITE); 3081";
     s.hMutexPause.wait();
-    if (s.m_printState != kPause) {
+    if (s.m_printState != cQvPrinterService::kPause) {
         QV_LOG_INFO << "ReleaseMutex(hMutexPause) 3085";
         s.hMutexPause.release();
         return ApiReply::makeResult("resumePrint", 0, "resume success", 0);
     }
-    s.m_printState = kPrinting;
+    s.m_printState = cQvPrinterService::kPrinting;
     QV_LOG_INFO << "print state change to PRINTING";
     std::string reply;
     if (s.printQueue.pending() == 0) {
@@ -203,7 +199,7 @@ std::string JobControlApi::resumePrintApi(cQvPrinterService& s) {
         s.printerFree = false;
         QV_LOG_INFO << "resumePrintApi, m_printedCount: " << s.m_printedCount.load();
         if (startOnPrinter(s)) {
-            s.m_printState = kPrinting;
+            s.m_printState = cQvPrinterService::kPrinting;
             reply = ApiReply::makeResult("resumePrint", 0, "resume success", 0);
         } else {
             reply = ApiReply::makeResult("resumePrint", -1, "", lastError(s).code);
@@ -221,7 +217,7 @@ std::string JobControlApi::resumePrintApi(cQvPrinterService& s) {
 std::string JobControlApi::stopPrintApi(cQvPrinterService& s) {
     // Same lock order as "pausePrint": hMutexPause, then hMutexCommit. The resume below takes
     // hMutexPause again, which this thread then already holds.
-    s.m_printState = kStopping;
+    s.m_printState = cQvPrinterService::kStopping;
     const bool ok = s.sdk().stopPrint && s.sdk().stopPrint();
     s.resetJob();
     s.hMutexPause.wait();

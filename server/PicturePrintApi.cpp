@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kPrinting = 1;
-constexpr int kPause = 2;
 constexpr int kParameterError = 26;
 
 }  // namespace
@@ -63,7 +61,7 @@ std::string PicturePrintApi::picturePrintApi(cQvPrinterService& s, ApiRequest& r
         return ApiReply::makeResult("picturePrint", -1, "parameter json error", kParameterError);
     }
     const int state = s.m_printState;
-    if (state != kPrinting && state != kPause) {
+    if (state != cQvPrinterService::kPrinting && state != cQvPrinterService::kPause) {
         QV_LOG_ERROR << "picturePrintApi:error print status:" << state;
         return {};
     }

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int kIdle = 0;
-constexpr int kPrinting = 1;
-constexpr int kPause = 2;
-constexpr int kStopping = 3;
 
 // Faults the client can mend at the printer (cover, paper, page out, print head, ribbon): the
 // job pauses and the page is sent again for its missing copies once the client resumes.
@@ -62,7 +58,7 @@ void PrintWorker::sendCommitJob() {
         QV_LOG_INFO << "sendCommitJob begin";
         if (!m_service.printQueue.waitForPage(m_service.workerWaitingForTask, m_stop)) return;
         const int state = m_service.m_printState;
-        if (state == kIdle || state == kStopping) {
+        if (state == cQvPrinterService::kIdle || state == cQvPrinterService::kStopping) {
             m_service.changeStateToIdle();
             continue;
         }
@@ -91,7 +87,7 @@ void PrintWorker::printNextPage() {
         s.hMutexCommit.release();
         return;
     }
-    if (s.m_printState == kStopping) {
+    if (s.m_printState == cQvPrinterService::kStopping) {
         s.changeStateToIdle();  // releases hMutexCommit
         return;
     }
@@ -131,7 +127,7 @@ void PrintWorker::cachePrintedPageNumber(const PrintQueue::Page& page) {
 
 void PrintWorker::waitWhilePaused(std::unique_lock<std::mutex>& lk) {
     m_pauseCv.wait(lk, [this] {
-        if (m_stop || m_service.m_printState != kPause) return true;
+        if (m_stop || m_service.m_printState != cQvPrinterService::kPause) return true;
         QV_LOG_INFO << "print state change to PAUSE";
         m_service.printerFree = true;
         return false;
@@ -166,7 +162,7 @@ void PrintWorker::pageUnfinished(const PrintQueue::Page& page) {
         s.sdk().updatePrintCount();
         rewriteMissing(page);
         pauseOnFault(page, failureReply(code, info, "pause"));
-    } else if (s.m_printState == kPause) {
+    } else if (s.m_printState == cQvPrinterService::kPause) {
         s.sdk().updatePrintCount();
         rewriteMissing(page);
         std::unique_lock<std::mutex> lk(m_pauseMutex);
@@ -200,7 +196,7 @@ void PrintWorker::pauseOnFault(const PrintQueue::Page&, std::string reply) {
         m_lastWorkerReply = std::move(reply);
     }
     std::unique_lock<std::mutex> lk(m_pauseMutex);
-    s.m_printState = kPause;
+    s.m_printState = cQvPrinterService::kPause;
     s.sendReply(lastWorkerReply());
     QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 2957";
     s.hMutexCommit.release();

@@ -54,7 +54,7 @@ void ProgressPoller::pollerThread() {
 void ProgressPoller::getOnPrintPageCompletedApi(ReplySink sink, void* connection) {
     std::lock_guard<std::mutex> lk(m_pollLock);
     PrintTask* task = m_service.printQueue.currentTask();
-    if (m_service.m_printState == 0 || !sink || !connection || !task) return;
+    if (m_service.m_printState == cQvPrinterService::kIdle || !sink || !connection || !task) return;
     const SdkApi& sdk = m_service.sdk();
     int* pages = nullptr;
     int* copies = nullptr;

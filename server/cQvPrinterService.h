@@ -87,7 +87,9 @@ public:
     std::atomic<bool> frontpanelIdle{true};
     std::atomic<bool> updateCancelled{false};  // a cancel stopped the running update
     std::atomic<bool> workerWaitingForTask{false};
-    std::atomic<int> m_printState{0};  // 0 IDLE, 1 PRINTING, 2 PAUSE, 3 STOPPING
+    // What m_printState holds.
+    enum PrintState : int { kIdle = 0, kPrinting = 1, kPause = 2, kStopping = 3 };
+    std::atomic<int> m_printState{kIdle};
     // Drawing-board mode: set by "initSdk", cleared by "initImageProcessing"; while set, pages
     // come from the image library's label board and the client may not change the print density.
     std::atomic<bool> imageSdkMode{false};
