@@ -1,10 +1,14 @@
-# qv_add_test(name [TIMED] SOURCES ... LIBS ...): one GoogleTest program, registered with CTest.
+# qv_add_test(name [TIMED] [THREADS] SOURCES ... LIBS ...): one GoogleTest program, registered with CTest.
 # TIMED: its tests talk to a peer in real time (a pseudo-terminal printer, a live server) with
 # short time-outs. They carry the label "realtime": scripts/run-tests runs them after the others,
 # a few side by side (they mostly wait on their peer), so busy compiling-style tests never starve
 # them. Run them by hand the same way: `ctest -L realtime -j 3`.
+# THREADS: its tests run several threads or clients at once on shared objects; they carry the
+# label "threads", the tests the thread-sanitizer tree runs. A test has one label, the names
+# joined by '-' ("realtime-threads"): the test discovery cannot pass a list, and `ctest -L`
+# matches a part of the label.
 function(qv_add_test name)
-  cmake_parse_arguments(T "TIMED" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "TIMED;THREADS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   # Test code gains nothing from optimisation or full debug records, and it is most of the build:
@@ -15,8 +19,16 @@ function(qv_add_test name)
   # LSAN_OPTIONS: the font libraries' process-long caches are not leaks (cmake/lsan.supp).
   set(props ENVIRONMENT "QV_BIN_DIR=${QV_OUT}"
             ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+  set(labels)
   if(T_TIMED)
-    list(APPEND props LABELS realtime)
+    list(APPEND labels realtime)
+  endif()
+  if(T_THREADS)
+    list(APPEND labels threads)
+  endif()
+  if(labels)
+    list(JOIN labels "-" label)
+    list(APPEND props LABELS ${label})
   endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props})
