@@ -1,5 +1,6 @@
 #include "service/ServiceLog.h"
 
+#include <cerrno>
 #include <fstream>
 #include <mutex>
 
@@ -12,11 +13,13 @@ std::ofstream g_stream;
 
 }  // namespace
 
-bool ServiceLog::open(const std::string& path) {
+bool ServiceLog::open(const std::string& path, int* errorNumber) {
     std::lock_guard<std::mutex> lk(g_lock);
     if (g_stream.is_open()) g_stream.close();
     g_stream.clear();
+    errno = 0;
     g_stream.open(path, std::ios::out | std::ios::app | std::ios::binary);
+    if (errorNumber) *errorNumber = g_stream.is_open() ? 0 : (errno ? errno : EIO);
     return g_stream.is_open();
 }
 

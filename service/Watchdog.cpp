@@ -1,10 +1,12 @@
 #include "service/Watchdog.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/Console.h"
@@ -28,6 +30,8 @@ constexpr uint32_t kWatchIntervalMs = 2000;
 constexpr int kTerminateGraceMs = 3000;
 
 platform::InstanceLock g_instance;
+
+std::string errorText(int error) { return std::generic_category().message(error); }
 
 // The server program kept running: "qvPrinter" beside this program. QV_WATCHDOG_SERVER names
 // another file of this folder (tests, so that they never meet a real server on the machine).
@@ -62,7 +66,19 @@ int uninstall() {
 
 }  // namespace
 
-bool isAlreadyRunning() { return !g_instance.acquire(platform::InstanceLock::pathForProgram()); }
+bool isAlreadyRunning(std::string* failure) {
+    failure->clear();
+    const std::string path = platform::InstanceLock::pathForProgram();
+    if (path.empty()) {
+        *failure = "no runtime folder for the single-instance lock (XDG_RUNTIME_DIR is not set)";
+        return false;
+    }
+    int error = 0;
+    if (g_instance.acquire(path, &error)) return false;
+    if (error == 0) return true;  // held by the running copy
+    *failure = "cannot take the single-instance lock " + path + ": " + errorText(error);
+    return false;
+}
 
 bool killProcessByName(const std::string& name) {
     const pid_t self = platform::Process::self();
@@ -152,8 +168,21 @@ bool installService(const std::string& name) {
 int watchdogMain(int argc, char** argv) {
     // Only one service run at a time; installing and removing work beside a running service.
     const bool service = ServiceManager::startedByManager();
-    if (service && isAlreadyRunning()) return 0;
-    ServiceLog::open(platform::DynamicLibrary::programDir() + "/Service.log");
+    if (service) {
+        std::string failure;
+        if (isAlreadyRunning(&failure)) return 0;
+        // Told to the journal and ended with a failure: a clean exit would leave systemd
+        // content with nothing watching the server.
+        if (!failure.empty()) {
+            std::fprintf(stderr, "%s: %s\n", kServiceName, failure.c_str());
+            return 1;
+        }
+    }
+    const std::string logPath = platform::DynamicLibrary::programDir() + "/Service.log";
+    int logError = 0;
+    if (!ServiceLog::open(logPath, &logError))
+        std::fprintf(stderr, "%s: cannot open %s (%s): its entries are not kept\n", kServiceName, logPath.c_str(),
+                     errorText(logError).c_str());
     ServiceLog::entry("启动", argc);
     if (ServiceDispatcher::run(kServiceName, serviceMain)) {
         stopWatcher();

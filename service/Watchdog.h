@@ -22,5 +22,6 @@ void watchTimerProc();
 bool installService(const std::string& name);
 // Terminates the first other process whose program name is name (any letter case).
 bool killProcessByName(const std::string& name);
-// True when another service run of this program holds the single-instance lock.
-bool isAlreadyRunning();
+// True when another service run of this program holds the single-instance lock. When the lock
+// cannot be taken for any other reason: false, with *failure saying why (empty once it is ours).
+bool isAlreadyRunning(std::string* failure);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/DynamicLibrary.h"
 
@@ -34,6 +35,19 @@ void InstanceLock::release() {
     m_fd = -1;
 }
 
-std::string InstanceLock::pathForProgram() { return DynamicLibrary::programPath() + ".lock"; }
+std::string InstanceLock::runtimeDir() {
+    const char* forced = std::getenv("QV_RUNTIME_DIR");
+    if (forced && *forced) return forced;
+    if (::geteuid() == 0) return "/run";
+    const char* user = std::getenv("XDG_RUNTIME_DIR");
+    return user && *user ? user : "";
+}
+
+std::string InstanceLock::pathForProgram() {
+    const std::string dir = runtimeDir();
+    if (dir.empty()) return "";
+    const std::string program = DynamicLibrary::programPath();
+    return dir + "/" + program.substr(program.rfind('/') + 1) + ".lock";
+}
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #pragma once
 // The watchdog program copied with a stand-in print server into a temporary folder whose path
-// holds a blank, and run there as a child process with a chosen environment.
+// holds a blank, and run there as a child process with a chosen environment, as root or as an
+// unprivileged user.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,6 +26,14 @@
 
 namespace fs = std::filesystem;
 
+// How a child runs: as the unprivileged user or not, its standard output and error into files
+// (else standard output is dropped and standard error is the test's own).
+struct ChildRun {
+    bool asUser = false;
+    fs::path out;
+    fs::path err;
+};
+
 class WatchdogFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,6 +44,9 @@ protected:
         fs::copy_file(fs::path(std::getenv("QV_BIN_DIR")) / "qvPrinterService", m_program);
         m_units = m_dir / "units";
         m_calls = m_dir / "systemctl.log";
+        // A copy, so that a user who cannot read the source tree can still run it.
+        m_systemctl = m_dir / "fake-systemctl.py";
+        fs::copy_file(FAKE_SYSTEMCTL, m_systemctl);
         // A server name of this test's own, so that no real server on the machine is met.
         m_server = "qvPrinterT" + std::to_string(getpid());
     }
@@ -54,18 +67,60 @@ protected:
     std::map<std::string, std::string> environment(bool asService = false) const {
         std::map<std::string, std::string> env = {
             {"PATH", std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"},
-            {"QV_SYSTEMCTL", FAKE_SYSTEMCTL},
+            {"QV_SYSTEMCTL", m_systemctl.string()},
             {"QV_SYSTEMD_UNIT_DIR", m_units.string()},
             {"FAKE_SYSTEMCTL_LOG", m_calls.string()},
             {"QV_TIME_SCALE", "0.1"},
             {"HOME", m_dir.string()},
             {"QV_WATCHDOG_SERVER", m_server},
+            // The lock of a service run in the test's folder, never the machine's one in /run.
+            {"QV_RUNTIME_DIR", m_dir.string()},
         };
         if (asService) env["QV_STARTED_BY_SERVICE_MANAGER"] = "1";
         return env;
     }
-    pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
-        std::vector<std::string> argvText{m_program.string()};
+
+    // The unprivileged user of the runs that need one (nobody: every Debian system has it).
+    static constexpr uid_t kUser = 65534;
+    static constexpr gid_t kGroup = 65534;
+    static constexpr const char* kSetpriv = "/usr/bin/setpriv";
+    // Why runs cannot switch to the unprivileged user here; empty when they can.
+    static std::string cannotSwitchUser() {
+        if (geteuid() != 0) return "switching to an unprivileged user needs root (CI runs as root)";
+        if (access(kSetpriv, X_OK) != 0) return "setpriv is missing (util-linux)";
+        if (!getpwuid(kUser)) return "there is no user " + std::to_string(kUser);
+        return "";
+    }
+    // The user's own folders under the (root-owned) test folder, which becomes readable to it:
+    // a home with a unit folder, a runtime folder. Environment of a run as that user.
+    std::map<std::string, std::string> userEnvironment(bool asService = false) {
+        fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+        const fs::path home = m_dir / "home";
+        for (const fs::path& d : {home, home / "run", home / "units"}) {
+            fs::create_directories(d);
+            EXPECT_EQ(chown(d.c_str(), kUser, kGroup), 0);
+        }
+        fs::permissions(home / "run", fs::perms::owner_all);
+        auto env = environment(asService);
+        env.erase("QV_RUNTIME_DIR");
+        env["HOME"] = home.string();
+        env["XDG_RUNTIME_DIR"] = (home / "run").string();
+        env["QV_SYSTEMD_UNIT_DIR"] = (home / "units").string();
+        env["FAKE_SYSTEMCTL_LOG"] = (home / "systemctl.log").string();
+        return env;
+    }
+
+    using How = ChildRun;
+    // A run as the unprivileged user, its standard error (and output) into files.
+    static How asUser(const fs::path& err, const fs::path& out = {}) { return {true, out, err}; }
+    pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                const How& how = {}) {
+        std::vector<std::string> argvText;
+        if (how.asUser)
+            argvText = {kSetpriv, "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kGroup),
+                        "--clear-groups", "--"};
+        argvText.push_back(m_program.string());
         argvText.insert(argvText.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : argvText) argv.push_back(a.data());
@@ -77,7 +132,10 @@ protected:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, how.out.empty() ? "/dev/null" : how.out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!how.err.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, how.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
         EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
@@ -96,8 +154,9 @@ protected:
         }
         return -1;
     }
-    int run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
-        return waitExit(spawn(args, env));
+    int run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+            const How& how = {}) {
+        return waitExit(spawn(args, env, how));
     }
     // Processes whose program file lies in the test folder.
     std::vector<pid_t> processesIn(const std::string& name = "") const {
@@ -131,7 +190,7 @@ protected:
     static std::string gbk(const std::string& utf8) { return platform::TextCodec::utf8ToGbk(utf8).value(); }
     std::string calls() const { return file(m_calls); }
 
-    fs::path m_dir, m_program, m_units, m_calls;
+    fs::path m_dir, m_program, m_units, m_calls, m_systemctl;
     std::string m_server;
     std::vector<pid_t> m_children;
 };
