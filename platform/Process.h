@@ -13,7 +13,8 @@ public:
         pid_t pid = 0;
         std::string name;  // base name of the program file ("qvPrinter")
     };
-    // The processes running now, read from /proc; ones that end while being read are left out.
+    // The processes running now, read from /proc; ones that have ended (not yet reaped ones too)
+    // or end while being read are left out.
     // Non-blocking apart from reading /proc.
     static std::vector<Entry> snapshot();
     // Whole program names equal apart from letter case ("QVPRINTER" is "qvPrinter",

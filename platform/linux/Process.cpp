@@ -59,6 +59,9 @@ std::vector<Process::Entry> Process::snapshot() {
         char* end = nullptr;
         const long pid = std::strtol(e->d_name, &end, 10);
         if (*end != '\0' || pid <= 0) continue;
+        // An ended process that its parent has not reaped yet runs no more.
+        const char state = processState(static_cast<pid_t>(pid));
+        if (state == 0 || state == 'Z' || state == 'X') continue;
         const std::string dir = std::string("/proc/") + e->d_name;
         std::string name = programName(dir);
         if (!name.empty()) out.push_back({static_cast<pid_t>(pid), std::move(name)});

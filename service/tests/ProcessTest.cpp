@@ -26,6 +26,21 @@ TEST(ProcessSnapshot, ListsThisProgram) {
     EXPECT_TRUE(found);
 }
 
+// A process that has ended but is not yet reaped (its parent, often the init process, reaps it
+// later) runs no more: the watcher must not take a dead server for a running one.
+TEST(ProcessSnapshot, LeavesOutEndedProcessesNotYetReaped) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    for (int i = 0; i < 500 && platform::Process::alive(child); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_FALSE(platform::Process::alive(child));
+    bool listed = false;
+    for (const auto& p : platform::Process::snapshot()) listed = listed || p.pid == child;
+    EXPECT_FALSE(listed);
+    waitpid(child, nullptr, 0);
+}
+
 using ProcessStart = WatchdogFixture;
 
 TEST_F(ProcessStart, FailuresCarryTheirErrno) {
