@@ -56,9 +56,12 @@ void stopWatcher() {
 }
 
 int uninstall() {
+    // The watcher is stopped before the server is ended: otherwise it may start a new server in
+    // between, which the stop leaves running.
+    const bool installed = ServiceManager::available().ok && ServiceManager::exists(kServiceName);
+    if (installed) ServiceManager::stop(kServiceName);
     killProcessByName(serverName());
-    if (!ServiceManager::available().ok || !ServiceManager::exists(kServiceName)) return 0;
-    ServiceManager::stop(kServiceName);
+    if (!installed) return 0;
     const auto removed = ServiceManager::remove(kServiceName);
     if (!removed.ok) ServiceLog::entry("Service could not be deleted:", removed.error);
     return 0;

@@ -96,6 +96,11 @@ std::string ServiceManager::unitText(const std::string& description, const std::
            "Type=simple\n"
            "ExecStart=" + quoted(programPath) + "\n"
            "Environment=" + std::string(kMarker) + "=1\n"
+           // What the program writes to its console is for no one to see; errors go to the journal.
+           "StandardOutput=null\n"
+           "StandardError=journal\n"
+           // A stop ends the service's own process only: the programs it started keep running.
+           "KillMode=process\n"
            "\n"
            "[Install]\n"
            "WantedBy=" + std::string(asRoot() ? "multi-user.target" : "default.target") + "\n";

@@ -116,12 +116,18 @@ protected:
     static How asUser(const fs::path& err, const fs::path& out = {}) { return {true, out, err}; }
     pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                 const How& how = {}) {
+        std::vector<std::string> command{m_program.string()};
+        command.insert(command.end(), args.begin(), args.end());
+        return spawnCommand(command, env, how);
+    }
+    // Any program (by its full path) with its arguments.
+    pid_t spawnCommand(const std::vector<std::string>& command, const std::map<std::string, std::string>& env,
+                       const How& how = {}) {
         std::vector<std::string> argvText;
         if (how.asUser)
             argvText = {kSetpriv, "--reuid=" + std::to_string(kUser), "--regid=" + std::to_string(kGroup),
                         "--clear-groups", "--"};
-        argvText.push_back(m_program.string());
-        argvText.insert(argvText.end(), args.begin(), args.end());
+        argvText.insert(argvText.end(), command.begin(), command.end());
         std::vector<char*> argv;
         for (auto& a : argvText) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -157,6 +163,12 @@ protected:
     int run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
             const How& how = {}) {
         return waitExit(spawn(args, env, how));
+    }
+    // The recording systemctl, called as the service manager would be by hand.
+    int systemctl(const std::vector<std::string>& words, const std::map<std::string, std::string>& env) {
+        std::vector<std::string> command{m_systemctl.string()};
+        command.insert(command.end(), words.begin(), words.end());
+        return waitExit(spawnCommand(command, env));
     }
     // Processes whose program file lies in the test folder.
     std::vector<pid_t> processesIn(const std::string& name = "") const {

@@ -128,17 +128,23 @@ TEST_F(Watchdog, CommandLinePaths) {
     }
 }
 
-// Install starts the service through the manager, whose watcher starts the server; uninstall
-// ends the server and the service and removes the unit.
-TEST_F(Watchdog, InstallRunsTheServiceAndUninstallRemovesIt) {
+// Install starts the service through the manager, whose watcher starts the server. A stop ends
+// the watcher only: the server keeps running, and a start finds it and starts no second one.
+// Uninstall ends the server and the service and removes the unit.
+TEST_F(Watchdog, InstallRunsTheServiceStopKeepsTheServerUninstallEndsBoth) {
     // The program path holds a blank: the unit must quote it.
     placeServer();
     ASSERT_EQ(run({"y"}, environment()), 0);
     const fs::path unit = m_units / "qvPrinterService.service";
     const std::string text = file(unit);
-    EXPECT_NE(text.find("ExecStart=\"" + m_program.string() + "\"\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Environment=QV_STARTED_BY_SERVICE_MANAGER=1\n"), std::string::npos);
-    EXPECT_NE(text.find("WantedBy="), std::string::npos);
+    for (const std::string& line : {"ExecStart=\"" + m_program.string() + "\"\n",
+                                   std::string("Environment=QV_STARTED_BY_SERVICE_MANAGER=1\n"),
+                                   // The watcher's lines every 2 seconds stay out of the journal;
+                                   // errors still reach it.
+                                   std::string("StandardOutput=null\n"), std::string("StandardError=journal\n"),
+                                   // A stop ends the watcher, not the server it started.
+                                   std::string("KillMode=process\n"), std::string("WantedBy=")})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " missing from\n" << text;
     if (access("/usr/bin/systemd-analyze", X_OK) == 0) {
         const std::string verify = "/usr/bin/systemd-analyze verify '" + unit.string() + "' 2>&1";
         FILE* out = popen(verify.c_str(), "r");
@@ -153,14 +159,27 @@ TEST_F(Watchdog, InstallRunsTheServiceAndUninstallRemovesIt) {
     const pid_t server = waitForServer();
     ASSERT_NE(server, 0) << "the installed service started no server";
 
-    EXPECT_EQ(run({"n"}, environment()), 0);
+    const auto env = environment();
+    EXPECT_EQ(systemctl({"stop", "qvPrinterService.service"}, env), 0);
+    EXPECT_TRUE(processesIn("qvPrinterService").empty()) << "the watcher outlived the stop";
+    EXPECT_TRUE(platform::Process::alive(server)) << "the stop ended the server";
+    EXPECT_EQ(systemctl({"start", "qvPrinterService.service"}, env), 0);
+    for (int i = 0; i < 200 && !fs::exists(m_dir / "Service.log"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // a few ticks
+    EXPECT_EQ(processesIn(m_server), std::vector<pid_t>{server});
+
+    // A slow stop gives the watcher several ticks: stopped only after the server was ended, it
+    // would start a new one.
+    auto slowStop = env;
+    slowStop["FAKE_SYSTEMCTL_DELAY"] = "stop=0.6";
+    EXPECT_EQ(run({"n"}, slowStop), 0);
     EXPECT_FALSE(fs::exists(unit));
     const std::string made = calls();
     EXPECT_NE(made.find("stop qvPrinterService.service\ndisable qvPrinterService.service\ndaemon-reload\n"),
               std::string::npos)
         << made;
+    // Nothing from the folder runs any more: no server the watcher started again before it ended.
     EXPECT_FALSE(platform::Process::alive(server));
-    // The service itself is gone: nothing from the folder runs but, at most, a server the
-    // watcher started again before the stop arrived.
-    for (pid_t pid : processesIn("qvPrinterService")) EXPECT_FALSE(platform::Process::alive(pid));
+    for (pid_t pid : processesIn()) EXPECT_FALSE(platform::Process::alive(pid)) << pid;
 }
