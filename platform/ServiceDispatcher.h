@@ -16,8 +16,9 @@ public:
     static constexpr int kStateRunning = 4;
 
     // When the service manager started the program (ServiceManager::startedByManager): runs
-    // serviceMain on a thread of its own, turns SIGTERM and SIGINT (systemd's stop and shut-down)
-    // into kControlStop for the registered handler on the calling thread, and returns true once
+    // serviceMain on a thread of its own, turns SIGTERM (systemd's stop) into kControlShutdown
+    // while the system shuts down and into kControlStop otherwise, and SIGINT into kControlStop,
+    // for the registered handler on the calling thread, and returns true once
     // a handler has reported kStateStopped (or a stop came with no handler registered).
     // Otherwise returns false at once. Blocks the calling thread while the service runs.
     static bool run(const std::string& name, const std::function<void()>& serviceMain);

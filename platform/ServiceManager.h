@@ -22,6 +22,9 @@ public:
     static std::string systemctl();
     // Whether the manager can be reached at all (systemctl can be run).
     static Result available();
+    // Whether the whole system is shutting down (the system manager reports "stopping"), as
+    // opposed to this service alone being stopped; false when that cannot be told.
+    static bool systemStopping();
     // The unit is known to the manager.
     static bool exists(const std::string& name);
     // Writes the unit for the program (started automatically, with the marker set), reloads the

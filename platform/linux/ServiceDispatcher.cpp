@@ -59,7 +59,8 @@ bool ServiceDispatcher::run(const std::string& name, const std::function<void()>
             handler = g_handler;
         }
         if (!handler) break;
-        handler(kControlStop);
+        // systemd sends SIGTERM for a stop of the service and at shutdown alike.
+        handler(signal == SIGTERM && ServiceManager::systemStopping() ? kControlShutdown : kControlStop);
         if (g_state == kStateStopped) break;
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);

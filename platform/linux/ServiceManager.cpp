@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,23 +28,47 @@ std::string envOr(const char* name, const std::string& fallback) {
 
 std::string unitFile(const std::string& name) { return ServiceManager::unitDir() + "/" + name + ".service"; }
 
-// Runs systemctl with the given words (and --user for a user's units), output discarded.
-// spawned is false when systemctl could not be started at all (error: errno).
-ServiceManager::Result run(std::vector<std::string> words, bool* spawned = nullptr) {
+// Which manager a call goes to.
+enum class Scope { units, system };
+
+// Runs systemctl with the given words: for the manager of this program's units (--user for a
+// user's) or for the system manager. Standard error is discarded, standard output too unless
+// output is given (then its first bytes are kept there). spawned is false when systemctl could
+// not be started at all (error: errno).
+ServiceManager::Result run(std::vector<std::string> words, Scope scope = Scope::units, std::string* output = nullptr,
+                           bool* spawned = nullptr) {
+    constexpr size_t kOutputLimit = 4096;
     if (spawned) *spawned = false;
     std::vector<std::string> argvText{ServiceManager::systemctl()};
-    if (!asRoot()) argvText.push_back("--user");
+    if (scope == Scope::units && !asRoot()) argvText.push_back("--user");
     argvText.insert(argvText.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (auto& w : argvText) argv.push_back(w.data());
     argv.push_back(nullptr);
+    int pipeFds[2] = {-1, -1};
+    if (output && ::pipe2(pipeFds, O_CLOEXEC) != 0) return {false, errno};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (output)
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int err = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (output) {
+        ::close(pipeFds[1]);
+        char buf[512];
+        for (;;) {
+            const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            // Read to the end, so that systemctl never blocks on a full pipe; keep a bounded part.
+            output->append(buf, std::min(static_cast<size_t>(n), kOutputLimit - output->size()));
+        }
+        ::close(pipeFds[0]);
+    }
     if (err != 0) return {false, err};
     if (spawned) *spawned = true;
     int status = 0;
@@ -81,9 +107,18 @@ std::string ServiceManager::systemctl() { return envOr("QV_SYSTEMCTL", "systemct
 
 ServiceManager::Result ServiceManager::available() {
     bool spawned = false;
-    const Result r = run({"--version"}, &spawned);
+    const Result r = run({"--version"}, Scope::units, nullptr, &spawned);
     // Only a systemctl that cannot be started at all means "no manager".
     return spawned ? Result{} : r;
+}
+
+bool ServiceManager::systemStopping() {
+    // Asked of the system manager also for a user's unit: its own manager stops at logout too,
+    // which is no shutdown. The state is printed whatever the exit status.
+    std::string state;
+    run({"is-system-running"}, Scope::system, &state);
+    while (!state.empty() && std::isspace(static_cast<unsigned char>(state.back()))) state.pop_back();
+    return state == "stopping";
 }
 
 bool ServiceManager::exists(const std::string& name) { return run({"cat", name + ".service"}).ok; }

@@ -38,6 +38,53 @@ TEST_F(Watchdog, ServiceRunKeepsOneServerRunning) {
     EXPECT_EQ(log.find(gbk("程序不是以服务方式启动")), std::string::npos);
 }
 
+// SIGTERM comes for a stop of the service and at shutdown alike: the system manager's state
+// tells them apart, also for a user's service (whose own manager runs on).
+TEST_F(Watchdog, StopAndShutdownAreToldApart) {
+    placeServer();
+    struct Case {
+        const char* what;
+        const char* systemState;
+        const char* userState;
+        bool asUser;
+        int control;
+    } const cases[] = {
+        {"running", "running", "running", false, 1},
+        {"degraded", "degraded", "running", false, 1},
+        {"shutting down", "stopping", "running", false, 5},
+        {"a user's service at shutdown", "stopping", "running", true, 5},
+        {"a user's service at logout", "running", "stopping", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string userSkip = c.asUser ? cannotSwitchUser() : "";
+        if (!userSkip.empty()) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": " << userSkip << "\n";
+            continue;
+        }
+        auto env = c.asUser ? userEnvironment(true) : environment(true);
+        // Here the user may write Service.log beside the program.
+        if (c.asUser) {
+            ASSERT_EQ(chown(m_dir.c_str(), kUser, kGroup), 0);
+        }
+        env["FAKE_SYSTEMCTL_SYSTEM_STATE"] = c.systemState;
+        env["FAKE_SYSTEMCTL_USER_STATE"] = c.userState;
+        const pid_t service = spawn({}, env, {c.asUser, {}, {}});
+        // The server is there once the service main has run, and with it the control handler.
+        const pid_t server = waitForServer();
+        ASSERT_NE(server, 0);
+        kill(service, SIGTERM);
+        EXPECT_EQ(waitExit(service), 0);
+        EXPECT_NE(file(c.asUser ? fs::path(env["FAKE_SYSTEMCTL_LOG"]) : m_calls).find("is-system-running\n"),
+                  std::string::npos);
+        const std::string entries = serviceLog();
+        EXPECT_NE(entries.find(gbk("收到服务消息：" + std::to_string(c.control) + "\n服务停止\n")), std::string::npos)
+            << entries;
+        platform::Process::terminate(server, 2000);
+        fs::remove(m_dir / "Service.log");
+    }
+}
+
 TEST_F(Watchdog, ServerNamedInAnyCaseIsFound) {
     std::string upperName = m_server;
     for (char& ch : upperName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -175,7 +222,11 @@ TEST_F(Watchdog, InstallRunsTheServiceStopKeepsTheServerUninstallEndsBoth) {
     slowStop["FAKE_SYSTEMCTL_DELAY"] = "stop=0.6";
     EXPECT_EQ(run({"n"}, slowStop), 0);
     EXPECT_FALSE(fs::exists(unit));
-    const std::string made = calls();
+    // The uninstall's own calls, without the stopped service's question about the system.
+    std::string made;
+    std::istringstream lines(calls());
+    for (std::string line; std::getline(lines, line);)
+        if (line != "is-system-running") made += line + "\n";
     EXPECT_NE(made.find("stop qvPrinterService.service\ndisable qvPrinterService.service\ndaemon-reload\n"),
               std::string::npos)
         << made;

@@ -5,7 +5,8 @@
 # environment) in the background and keeps its pid; "stop" sends it SIGTERM and waits for it.
 # The unit's control group is stood in for by FAKE_SYSTEMCTL_UNIT in the environment that its
 # processes inherit: unless the unit says KillMode=process, "stop" ends all of them, as systemd
-# does. "is-system-running" prints $FAKE_SYSTEMCTL_SYSTEM_STATE (else "running").
+# does. "is-system-running" prints $FAKE_SYSTEMCTL_SYSTEM_STATE, with --user
+# $FAKE_SYSTEMCTL_USER_STATE (else "running").
 # $FAKE_SYSTEMCTL_FAIL="verb=status,..." makes a verb exit with that status;
 # $FAKE_SYSTEMCTL_DELAY="verb=seconds,..." makes it wait first (a slow manager); with
 # $FAKE_SYSTEMCTL_NOLAUNCH set, "start" only records the call.
@@ -47,7 +48,8 @@ def unit_processes():
     return found
 
 if verb == "is-system-running":
-    state = os.environ.get("FAKE_SYSTEMCTL_SYSTEM_STATE", "running")
+    state = os.environ.get("FAKE_SYSTEMCTL_USER_STATE" if "--user" in sys.argv else "FAKE_SYSTEMCTL_SYSTEM_STATE",
+                           "running")
     print(state)
     sys.exit(0 if state == "running" else 1)
 if verb == "cat":
