@@ -34,6 +34,9 @@ public:
     static Result stop(const std::string& name);
     // Disables the unit, removes its file and reloads the manager.
     static Result remove(const std::string& name);
+    // For a user's unit, which runs only while that user is logged in unless lingering is on, the
+    // one line that tells how to keep it running after logout; empty for a system unit.
+    static std::string userUnitNote(const std::string& name);
     // The unit file's text; the program path is quoted for systemd (blanks, quotes, '%', '$').
     static std::string unitText(const std::string& description, const std::string& programPath);
 };

@@ -165,6 +165,8 @@ bool installService(const std::string& name) {
         ServiceLog::entry("服务安装成功，但是启动服务失败，错误码为：", started.error);
         return false;
     }
+    // Told to whoever installs: a user's service ends at logout, unlike the service it replaces.
+    if (const std::string note = ServiceManager::userUnitNote(name); !note.empty()) platform::Console::line(note);
     return true;
 }
 

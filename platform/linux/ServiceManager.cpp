@@ -1,6 +1,7 @@
 #include "platform/ServiceManager.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -110,6 +112,14 @@ ServiceManager::Result ServiceManager::available() {
     const Result r = run({"--version"}, Scope::units, nullptr, &spawned);
     // Only a systemctl that cannot be started at all means "no manager".
     return spawned ? Result{} : r;
+}
+
+std::string ServiceManager::userUnitNote(const std::string& name) {
+    if (asRoot()) return "";
+    const passwd* user = ::getpwuid(::geteuid());
+    const std::string userName = user && user->pw_name ? user->pw_name : std::to_string(::geteuid());
+    return name + " runs only while user " + userName + " is logged in; to keep it running after logout and start "
+           "it at boot, run: loginctl enable-linger " + userName;
 }
 
 bool ServiceManager::systemStopping() {

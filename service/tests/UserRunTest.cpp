@@ -53,3 +53,26 @@ TEST_F(UserRun, LockThatCannotBeTakenIsAnErrorNotASecondCopy) {
     EXPECT_EQ(file(err), "qvPrinterService: cannot open " + (m_dir / "Service.log").string() +
                              " (Permission denied): its entries are not kept\n");
 }
+
+// A user's install writes a user unit, which runs only while that user is logged in: the install
+// says in one line how to keep it running. Root's system unit starts at boot and needs no word.
+TEST_F(UserRun, UserInstallTellsHowToKeepTheServiceRunning) {
+    const fs::path out = m_dir / "stdout";
+    auto rootEnv = environment();
+    rootEnv["FAKE_SYSTEMCTL_NOLAUNCH"] = "1";
+    ASSERT_EQ(run({"y"}, rootEnv, {false, out, {}}), 0);
+    EXPECT_EQ(file(out), "");
+    EXPECT_NE(file(m_units / "qvPrinterService.service").find("WantedBy=multi-user.target\n"), std::string::npos);
+
+    if (const auto why = cannotSwitchUser(); !why.empty()) GTEST_SKIP() << why;
+    auto env = userEnvironment();
+    env["FAKE_SYSTEMCTL_NOLAUNCH"] = "1";
+    const fs::path userOut = m_dir / "home" / "stdout";
+    ASSERT_EQ(run({"y"}, env, asUser(m_dir / "home" / "stderr", userOut)), 0);
+    EXPECT_EQ(file(userOut),
+              "qvPrinterService runs only while user nobody is logged in; to keep it running after logout "
+              "and start it at boot, run: loginctl enable-linger nobody\n");
+    const fs::path unit = m_dir / "home" / "units" / "qvPrinterService.service";
+    EXPECT_NE(file(unit).find("WantedBy=default.target\n"), std::string::npos);
+    EXPECT_EQ(verifyUnit(unit, env, true), "");
+}

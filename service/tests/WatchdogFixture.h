@@ -140,7 +140,9 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, how.out.empty() ? "/dev/null" : how.out.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (!how.err.empty())
+        if (!how.err.empty() && how.err == how.out)
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        else if (!how.err.empty())
             posix_spawn_file_actions_addopen(&actions, 2, how.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
         EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
@@ -164,6 +166,20 @@ protected:
             const How& how = {}) {
         return waitExit(spawn(args, env, how));
     }
+    // systemd's own check of a unit file (as the user, of a user's unit); what it said, which is
+    // nothing for a sound unit (it ignores a bad setting with a warning and exit status 0).
+    std::string verifyUnit(const fs::path& unit, const std::map<std::string, std::string>& env, bool asUser = false) {
+        const char* analyze = "/usr/bin/systemd-analyze";
+        if (access(analyze, X_OK) != 0) return "systemd-analyze is missing: scripts/install-deps installs systemd";
+        std::vector<std::string> command{analyze};
+        if (asUser) command.push_back("--user");
+        command.insert(command.end(), {"verify", unit.string()});
+        const fs::path said = (asUser ? m_dir / "home" : m_dir) / "verify.out";
+        const int status = waitExit(spawnCommand(command, env, {asUser, said, said}));
+        const std::string text = file(said);
+        return status == 0 ? text : "exit status " + std::to_string(status) + ": " + text;
+    }
+
     // The recording systemctl, called as the service manager would be by hand.
     int systemctl(const std::vector<std::string>& words, const std::map<std::string, std::string>& env) {
         std::vector<std::string> command{m_systemctl.string()};

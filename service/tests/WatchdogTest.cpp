@@ -192,17 +192,7 @@ TEST_F(Watchdog, InstallRunsTheServiceStopKeepsTheServerUninstallEndsBoth) {
                                    // A stop ends the watcher, not the server it started.
                                    std::string("KillMode=process\n"), std::string("WantedBy=")})
         EXPECT_NE(text.find(line), std::string::npos) << line << " missing from\n" << text;
-    if (access("/usr/bin/systemd-analyze", X_OK) == 0) {
-        const std::string verify = "/usr/bin/systemd-analyze verify '" + unit.string() + "' 2>&1";
-        FILE* out = popen(verify.c_str(), "r");
-        ASSERT_NE(out, nullptr);
-        char buf[4096];
-        std::string said;
-        while (size_t n = fread(buf, 1, sizeof buf, out)) said.append(buf, n);
-        EXPECT_EQ(pclose(out), 0) << said;
-    } else {
-        ADD_FAILURE() << "systemd-analyze is missing: scripts/install-deps installs systemd";
-    }
+    EXPECT_EQ(verifyUnit(unit, environment()), "");
     const pid_t server = waitForServer();
     ASSERT_NE(server, 0) << "the installed service started no server";
 
