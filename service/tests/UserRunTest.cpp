@@ -57,6 +57,7 @@ TEST_F(UserRun, LockThatCannotBeTakenIsAnErrorNotASecondCopy) {
 // A user's install writes a user unit, which runs only while that user is logged in: the install
 // says in one line how to keep it running. Root's system unit starts at boot and needs no word.
 TEST_F(UserRun, UserInstallTellsHowToKeepTheServiceRunning) {
+    if (const auto why = cannotSwitchUser(); !why.empty()) GTEST_SKIP() << why;
     const fs::path out = m_dir / "stdout";
     auto rootEnv = environment();
     rootEnv["FAKE_SYSTEMCTL_NOLAUNCH"] = "1";
@@ -64,7 +65,6 @@ TEST_F(UserRun, UserInstallTellsHowToKeepTheServiceRunning) {
     EXPECT_EQ(file(out), "");
     EXPECT_NE(file(m_units / "qvPrinterService.service").find("WantedBy=multi-user.target\n"), std::string::npos);
 
-    if (const auto why = cannotSwitchUser(); !why.empty()) GTEST_SKIP() << why;
     auto env = userEnvironment();
     env["FAKE_SYSTEMCTL_NOLAUNCH"] = "1";
     const fs::path userOut = m_dir / "home" / "stdout";
