@@ -117,7 +117,7 @@ public:
 protected:
     // Notes in the trace log that a listing named more files than its slots (nothing for 0).
     static void noteDropped(const char* cls, const char* op, unsigned int dropped);
-    // Writes one command text (0).
+    // Writes one command text (0); an empty text writes nothing.
     int send(const std::string& text);
     // Writes file bytes (0).
     int sendBytes(const unsigned char* bytes, unsigned int length);

@@ -134,6 +134,9 @@ int CommandMethordLanguage::storedName(const char* path, std::string& drive, std
 }
 
 int CommandMethordLanguage::send(const std::string& text) {
+    // An empty field's data is no write: every port refuses 0 bytes, which would leave the
+    // field's header without its terminator.
+    if (text.empty()) return 0;
     unsigned int written = 0;
     writeCommandText(text.data(), static_cast<unsigned int>(text.size()), &written);
     return 0;
