@@ -109,7 +109,7 @@ int CommandMethordGvrC::cmdGetPrinterStatus(tagPrinterStatus* status) {
     const uint32_t size = status->size;
     std::memset(status, 0, sizeof *status);
     status->size = size;
-    const HostStatusReply r = scanHostStatus(replyText("! U1 HOST-STATUS\r\n").c_str());
+    const HostStatusReply r = queryHostStatus("! U1 HOST-STATUS\r\n", kCls);
     applyHostStatus(r, static_cast<uint32_t>(r.l1[11]), status);
     return 0;
 }

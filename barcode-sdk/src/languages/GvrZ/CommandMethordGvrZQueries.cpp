@@ -99,9 +99,7 @@ bool fontName(const std::string& n) {
 
 int CommandMethordGvrZ::cmdGetPrinterStatus(tagPrinterStatus* status) {
     if (!status) return 3;
-    unsigned int length = 0;
-    Reply reply(queryText("~HS", &length));
-    const HostStatusReply r = scanHostStatus(reinterpret_cast<const char*>(reply.get()));
+    const HostStatusReply r = queryHostStatus("~HS", kCls);
     applyHostStatus(r, (r.l1[11] == 1 || r.l1[10] == 1) ? 1 : 0, status);
     return 0;
 }
