@@ -172,6 +172,25 @@ TEST(GvrZInformationPart, NameListsBeyondTheListingAreCut) {
     EXPECT_EQ(log.with("50 dropped.").size(), 2u);
 }
 
+// A listing longer than the reply buffer: the names that arrived up to the cut, the cut and the
+// names beyond 100 noted, and the printer's next answer is its own.
+TEST(GvrZInformationPart, ListingLongerThanItsBufferIsReadUpToTheCut) {
+    GvrZRig rig;
+    PrinterQuery* q = rig.printer()->getPrinterQuery();
+    {
+        auto l = rig.profile().lock();
+        for (int i = 0; i < 700; ++i) rig.profile().state().files["E:FONT" + std::to_string(1000 + i) + ".TTF"] = "f";
+        rig.profile().state().l1[1] = 1;  // paper out
+    }
+    LogLines log;
+    unsigned int need = 0;
+    EXPECT_EQ(codeOf([&] { q->getFontFileName(nullptr, nullptr, &need); }), 0u);
+    EXPECT_EQ(need, 100u * 260);
+    EXPECT_EQ(log.with("cut there.").size(), 1u);
+    EXPECT_EQ(log.with("dropped.").size(), 1u);
+    EXPECT_EQ(q->isPaperOut(), 1u);
+}
+
 TEST(GvrZInformationPart, SettingRecordInTheOrderOfItsQueries) {
     GvrZRig rig;
     PrinterQuery* q = rig.printer()->getPrinterQuery();

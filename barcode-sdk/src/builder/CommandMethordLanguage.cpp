@@ -164,6 +164,10 @@ int CommandMethordLanguage::textQuery(const char* query, char* buffer, unsigned 
 }
 
 
+void CommandMethordLanguage::noteCut(const char* cls, const char* op, bool cut) {
+    if (cut) bsdk::logNote(cls, op, "the listing is longer than its 10240-byte reply buffer: cut there.");
+}
+
 void CommandMethordLanguage::noteDropped(const char* cls, const char* op, unsigned int dropped) {
     if (dropped == 0) return;
     bsdk::logNote(cls, op,

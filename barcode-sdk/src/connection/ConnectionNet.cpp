@@ -121,7 +121,7 @@ void ConnectionNet::read(unsigned char* buffer, unsigned int size, unsigned int*
     if (size > 0) {
         io::directRead(m_className, buffer, size, length, readWith(m_readTimeout), readWith(m_readTimeout), false);
     } else {
-        io::gatherRead(m_className, buffer, gatherRoom(), length, m_readTimeout, 1024, readWith(20));
+        io::gatherRead(m_className, buffer, gatherRoom(), length, m_readTimeout, 1024, readWith(20), gatherCut());
     }
     io::waitMs(m_waitAfterRead);
     logOut(m_className, op);

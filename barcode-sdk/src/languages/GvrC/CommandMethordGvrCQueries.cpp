@@ -140,7 +140,9 @@ std::vector<std::string> CommandMethordGvrC::directoryNames(const unsigned char*
 int CommandMethordGvrC::listDirectory(const char* const* extensions, char* destination, unsigned int capacity,
                                       unsigned int* count, unsigned int* bytes) {
     unsigned int length = 0;
-    std::unique_ptr<unsigned char, FreeReply> reply(queryUntilMarker("! U1 DIR\r\n", &length, " Free\r\n"));
+    bool cut = false;
+    std::unique_ptr<unsigned char, FreeReply> reply(queryUntilMarker("! U1 DIR\r\n", &length, " Free\r\n", &cut));
+    noteCut(kCls, "listDirectory", cut);
     std::vector<std::string> kept;
     for (const auto& name : directoryNames(reply.get(), length))
         if (anyOf(name, extensions)) kept.push_back(name);
