@@ -2,9 +2,12 @@
 // named in the printer list file); the connection's stored record stays as it was.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 
 #include "SdkRig.h"
+#include "platform/Clock.h"
 
 namespace bsdktest {
 namespace {
@@ -95,6 +98,53 @@ TEST(Discovery, NetworkPrintersFromLoopbackListeners) {
     unsetenv("QV_NET_PRINTER_LIST");
     discover(net, 512, &length, &code);
     EXPECT_EQ(code, 12u);
+}
+
+// CPU time of the calling thread, where the discovery and the port library run.
+double threadCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+// One network discovery, measured from outside: the listed printer counts who connects to it,
+// the thread's CPU time what the discovery cost. A few probes and a little CPU, not thousands
+// of connections and a busy thread for the whole discover time-out; it ends once a round of
+// both modes finds no new printer.
+TEST(Discovery, NetworkDiscoveryProbesAFewTimesAndSleepsBetween) {
+    LibraryFolder folder;
+    bpeer::BarcodePrinterPeer peer;
+    const int printer = peer.listenTcp(0);
+    peer.start();
+    const std::string address = "127.0.0.1:" + std::to_string(peer.tcpPort(printer));
+    TempFolder lists;
+    lists.write("printers", address + "\n");
+    setenv("QV_NET_PRINTER_LIST", (lists.path() / "printers").c_str(), 1);
+    tagPortInfo r = netRecord("127.0.0.1", 9100);
+    ConnectionNet net(&r.info.net);
+    net.setDiscoverDeviceTimeout(10000);
+
+    unsigned int length = 0, code = 0;
+    double cpu = threadCpuMs();
+    const uint64_t start = platform::Clock::tickMs();
+    EXPECT_EQ(discover(net, 512, &length, &code), address + "@");
+    const uint64_t took = platform::Clock::tickMs() - start;
+    cpu = threadCpuMs() - cpu;
+    EXPECT_EQ(code, 0u);
+    EXPECT_GE(peer.accepted(printer), 1u);
+    EXPECT_LE(peer.accepted(printer), 8u);
+    EXPECT_LT(cpu, 300.0);
+    EXPECT_LT(took, 8000u);  // no new printer in the second round: done long before the time-out
+
+    // No printer at all: code 12, as cheaply.
+    lists.write("printers", "127.0.0.1:" + std::to_string(deadPort()) + "\n");
+    net.setDiscoverDeviceTimeout(2000);
+    cpu = threadCpuMs();
+    discover(net, 512, &length, &code);
+    cpu = threadCpuMs() - cpu;
+    EXPECT_EQ(code, 12u);
+    EXPECT_LT(cpu, 300.0);
+    unsetenv("QV_NET_PRINTER_LIST");
 }
 
 }  // namespace

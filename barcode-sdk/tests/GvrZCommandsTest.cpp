@@ -62,6 +62,13 @@ TEST(GvrZCommands, LabelFrameFieldsAndShapes) {
              return b->cmdPrintStoredFormat("E:L.ZPL", f, 2);
          },
          0, "^XA^XFE:L.ZPL^FS^FN0^FDfirst^FS^FN1^FDsecond^FS"},
+        {"stored format with an empty field: still closed",
+         [](auto b) {
+             tagKeyValue f[2] = {};
+             std::strcpy(f[1].value, "second");
+             return b->cmdPrintStoredFormat("E:L.ZPL", f, 2);
+         },
+         0, "^XA^XFE:L.ZPL^FS^FN0^FD^FS^FN1^FDsecond^FS"},
     });
 }
 

@@ -172,6 +172,25 @@ TEST(GvrZInformationPart, NameListsBeyondTheListingAreCut) {
     EXPECT_EQ(log.with("50 dropped.").size(), 2u);
 }
 
+// A listing longer than the reply buffer: the names that arrived up to the cut, the cut and the
+// names beyond 100 noted, and the printer's next answer is its own.
+TEST(GvrZInformationPart, ListingLongerThanItsBufferIsReadUpToTheCut) {
+    GvrZRig rig;
+    PrinterQuery* q = rig.printer()->getPrinterQuery();
+    {
+        auto l = rig.profile().lock();
+        for (int i = 0; i < 700; ++i) rig.profile().state().files["E:FONT" + std::to_string(1000 + i) + ".TTF"] = "f";
+        rig.profile().state().l1[1] = 1;  // paper out
+    }
+    LogLines log;
+    unsigned int need = 0;
+    EXPECT_EQ(codeOf([&] { q->getFontFileName(nullptr, nullptr, &need); }), 0u);
+    EXPECT_EQ(need, 100u * 260);
+    EXPECT_EQ(log.with("cut there.").size(), 1u);
+    EXPECT_EQ(log.with("dropped.").size(), 1u);
+    EXPECT_EQ(q->isPaperOut(), 1u);
+}
+
 TEST(GvrZInformationPart, SettingRecordInTheOrderOfItsQueries) {
     GvrZRig rig;
     PrinterQuery* q = rig.printer()->getPrinterQuery();
@@ -270,6 +289,91 @@ TEST(GvrZConfigurePart, CommandsAtThePrinter) {
     c->formatFlash();  // a marker that everything before it has arrived
     EXPECT_EQ(rig.sent(12), "^XA^JBE^XZ\r\n");
 }
+
+
+// The two-call queries when the printer's answer grew between the calls (a file stored
+// meanwhile): the size the caller passes in is its buffer's capacity. What fits is copied, the
+// size needed is reported and code 10 thrown; nothing lands in the guard region after the
+// buffer. Over TCP and over a serial line.
+class TwoCallQueries : public ::testing::TestWithParam<GvrZRig::Port> {};
+
+TEST_P(TwoCallQueries, ASecondReplyLongerThanTheFirstStaysInsideTheBuffer) {
+    constexpr size_t kGuard = 512;
+    constexpr char kGuardByte = '\xA5';
+    const std::string shortLabel = "^XA^FO1,1^XZ", longLabel = "^XA^FO1,1^FDa label stored meanwhile^FS^XZ";
+    auto guardIntact = [&](const std::vector<char>& buffer, size_t from) {
+        return std::all_of(buffer.begin() + long(from), buffer.end(), [&](char c) { return c == kGuardByte; });
+    };
+    using NameQuery = void (PrinterQuery::*)(char*, unsigned int*, unsigned int*);
+    struct Case {
+        const char* what;
+        NameQuery query;
+        const char* first;  // stored before the first call
+        const char* added;  // stored between the calls
+        const char* handed;  // the first name as the query hands it
+    };
+    const Case cases[] = {
+        {"format names", &PrinterQuery::getFormatFileName, "E:A.ZPL", "E:B.ZPL", "E:A"},
+        {"image names", &PrinterQuery::getImageFileName, "E:A.PNG", "E:LOGOTYPE.BMP", "E:A.PNG"},
+        {"font names", &PrinterQuery::getFontFileName, "E:A.TTF", "E:ARIALBD.TTF", "E:A.TTF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GvrZRig rig(LANGUAGE_GvrZ, GetParam());
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        {
+            auto l = rig.profile().lock();
+            rig.profile().state().files = {{c.first, shortLabel}};
+        }
+        unsigned int count = 0, need = 0;
+        (q->*c.query)(nullptr, nullptr, &need);
+        ASSERT_EQ(need, 260u);
+        {
+            auto l = rig.profile().lock();
+            rig.profile().state().files[c.added] = longLabel;
+        }
+        std::vector<char> names(need + kGuard, kGuardByte);
+        EXPECT_EQ(codeOf([&] { (q->*c.query)(names.data(), &count, &need); }), 10u);
+        EXPECT_TRUE(guardIntact(names, 260));
+        EXPECT_EQ(need, 520u);
+        EXPECT_EQ(count, 1u);  // the names in the buffer
+        EXPECT_STREQ(names.data(), c.handed);
+        // Asked again with the size reported: both names (once: each listing costs its quiet wait).
+        if (c.query != &PrinterQuery::getFormatFileName) continue;
+        names.assign(need + kGuard, kGuardByte);
+        EXPECT_EQ(codeOf([&] { (q->*c.query)(names.data(), &count, &need); }), 0u);
+        EXPECT_EQ(count, 2u);
+        EXPECT_TRUE(guardIntact(names, 520));
+    }
+
+    // A stored format's content.
+    GvrZRig rig(LANGUAGE_GvrZ, GetParam());
+    PrinterQuery* q = rig.printer()->getPrinterQuery();
+    {
+        auto l = rig.profile().lock();
+        rig.profile().state().files = {{"E:L.ZPL", shortLabel}};
+    }
+    unsigned int need = 0, length = 0;
+    q->getFormatFileContent("E:L", nullptr, nullptr, &need);
+    ASSERT_EQ(need, shortLabel.size());
+    {
+        auto l = rig.profile().lock();
+        rig.profile().state().files["E:L.ZPL"] = longLabel;
+    }
+    std::vector<char> content(need + kGuard, kGuardByte);
+    EXPECT_EQ(codeOf([&] { q->getFormatFileContent("E:L", content.data(), &length, &need); }), 10u);
+    EXPECT_TRUE(guardIntact(content, shortLabel.size()));
+    EXPECT_EQ(need, longLabel.size());
+    EXPECT_EQ(length, shortLabel.size());  // the bytes in the buffer
+    EXPECT_EQ(std::string(content.data(), length), longLabel.substr(0, length));
+    content.assign(need + kGuard, kGuardByte);
+    EXPECT_EQ(codeOf([&] { q->getFormatFileContent("E:L", content.data(), &length, &need); }), 0u);
+    EXPECT_EQ(std::string(content.data(), length), longLabel);
+    EXPECT_TRUE(guardIntact(content, longLabel.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, TwoCallQueries, ::testing::Values(GvrZRig::Port::Tcp, GvrZRig::Port::Com),
+                         [](const auto& info) { return std::string(GvrZRig::portName(info.param)); });
 
 }  // namespace
 }  // namespace bsdktest

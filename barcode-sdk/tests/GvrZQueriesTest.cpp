@@ -54,22 +54,26 @@ TEST(GvrZQueries, HostStatus) {
         EXPECT_EQ(s.printerBusy, c.busy);
         EXPECT_EQ(s.cutterError + s.otherError + s.paperNearOut, 0u);
     }
-    // A reply that is no status: every flag clear, ready.
+    // A reply that is no status is no ready printer: code 17.
     {
         auto l = rig.profile().lock();
         rig.profile().state().malformed = true;
     }
-    tagPrinterStatus s = statusOf(rig.builder());
-    EXPECT_EQ(s.ready, 1u);
-    EXPECT_EQ(s.paused + s.paperOut + s.headOpened, 0u);
+    tagPrinterStatus s{};
+    s.size = 56;
+    EXPECT_EQ(codeOf([&] { rig.builder()->cmdGetPrinterStatus(&s); }), 17u);
+    EXPECT_EQ(s.ready, 0u);
     // A status text longer than its field is cut, never written past it.
     {
         auto l = rig.profile().lock();
         rig.profile().state().malformed = false;
         rig.profile().state().l3 = std::string(400, 'T') + ",7";
     }
-    s = statusOf(rig.builder());
+    s = tagPrinterStatus{};
+    s.size = 56;
+    EXPECT_EQ(codeOf([&] { rig.builder()->cmdGetPrinterStatus(&s); }), 0u);  // the text is cut, the status read
     EXPECT_EQ(s.size, 56u);
+    EXPECT_EQ(s.headOpened, 1u);
 }
 
 TEST(GvrZQueries, ExtendedStatus) {

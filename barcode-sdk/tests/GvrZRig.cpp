@@ -2,15 +2,28 @@
 
 namespace bsdktest {
 
-GvrZRig::GvrZRig(PrinterLanguage language) : GvrZRig(language, std::make_shared<bpeer::GvrZProfile>()) {}
+GvrZRig::GvrZRig(PrinterLanguage language, Port port)
+    : GvrZRig(language, std::make_shared<bpeer::GvrZProfile>(), port) {}
 
-GvrZRig::GvrZRig(PrinterLanguage language, std::shared_ptr<bpeer::PeerProfile> profile)
-    : m_profile(std::dynamic_pointer_cast<bpeer::GvrZProfile>(profile)) {
-    m_endpoint = m_peer.listenTcp(0);
+GvrZRig::GvrZRig(PrinterLanguage language, std::shared_ptr<bpeer::PeerProfile> profile, Port port)
+    : m_port(port), m_profile(std::dynamic_pointer_cast<bpeer::GvrZProfile>(profile)) {
+    if (m_port == Port::Com) {
+        // The port map of this rig only: the library finds COM7 there.
+        const std::string map = (m_folder.path() / "ports").string();
+        setenv("QV_PORT_MAP", map.c_str(), 1);
+        m_endpoint = m_peer.openCom(7, map);
+    } else {
+        m_endpoint = m_peer.listenTcp(0);
+    }
     if (profile) m_peer.setProfile(profile);
     m_peer.start();
-    tagPortInfo r = netRecord("127.0.0.1", m_peer.tcpPort(m_endpoint));
-    m_connection = std::make_unique<ConnectionNet>(&r.info.net);
+    if (m_port == Port::Com) {
+        tagPortInfo r = comRecord("COM7");
+        m_connection = std::make_unique<ConnectionCOM>(&r.info.com);
+    } else {
+        tagPortInfo r = netRecord("127.0.0.1", m_peer.tcpPort(m_endpoint));
+        m_connection = std::make_unique<ConnectionNet>(&r.info.net);
+    }
     m_connection->connect(nullptr);
     m_connection->setReadTimeout(1000);
     m_factory = std::make_unique<FactoryPrinter>();
@@ -21,7 +34,9 @@ GvrZRig::GvrZRig(PrinterLanguage language, std::shared_ptr<bpeer::PeerProfile> p
 GvrZRig::~GvrZRig() {
     SingletonCommandMethord::release(m_printer);
     m_factory.reset();
+    m_connection.reset();
     m_peer.stop();
+    if (m_port == Port::Com) unsetenv("QV_PORT_MAP");
 }
 
 std::string GvrZRig::sent(size_t atLeast) {

@@ -1,5 +1,5 @@
-// A GvrZ printer for the tests: the peer on 127.0.0.1 with the GvrZ profile, a connected
-// network connection, a GvrZ printer from the factory and its builder.
+// A GvrZ printer for the tests: the peer with the GvrZ profile, a connected network connection
+// (or a serial one on a terminal of the peer), a GvrZ printer from the factory and its builder.
 #pragma once
 #include <memory>
 #include <string>
@@ -11,9 +11,13 @@ namespace bsdktest {
 
 class GvrZRig {
 public:
-    explicit GvrZRig(PrinterLanguage language = LANGUAGE_GvrZ);
+    // The port the printer is reached through: 127.0.0.1, or a terminal registered as a COM port.
+    enum class Port { Tcp, Com };
+
+    explicit GvrZRig(PrinterLanguage language = LANGUAGE_GvrZ, Port port = Port::Tcp);
     // A printer of language on the peer answering with profile (none: the peer only records).
-    GvrZRig(PrinterLanguage language, std::shared_ptr<bpeer::PeerProfile> profile);
+    GvrZRig(PrinterLanguage language, std::shared_ptr<bpeer::PeerProfile> profile, Port port = Port::Tcp);
+    static const char* portName(Port port) { return port == Port::Com ? "COM" : "TCP"; }
     ~GvrZRig();
 
     bpeer::BarcodePrinterPeer& peer() { return m_peer; }
@@ -32,6 +36,7 @@ public:
 
 private:
     LibraryFolder m_folder;
+    Port m_port;
     bpeer::BarcodePrinterPeer m_peer;
     std::shared_ptr<bpeer::GvrZProfile> m_profile;
     int m_endpoint = -1;

@@ -317,5 +317,76 @@ TEST(LabelEditRaster, TrueTypeText) {
     EXPECT_LT(inkRight(r.builder->images[6]), inkRight(upright) * 3 / 4);  // a narrow average width squeezes it
 }
 
+
+// Fields whose data is empty or whose length is negative, against the peer over TCP and over a
+// serial line: what the printer receives is a whole label, never a header waiting for its data.
+class LabelFields : public ::testing::TestWithParam<GvrZRig::Port> {};
+
+TEST_P(LabelFields, EmptyDataMakesWholeGvrZFields) {
+    GvrZRig rig(LANGUAGE_GvrZ, GetParam());
+    LabelEdit* e = rig.printer()->getLabelEdit();
+    EXPECT_EQ(codeOf([&] {
+                  e->setLabelSize(300, 200);
+                  e->printText(10, 10, "0", "Hi", 0, 0, 20, 30, 0);
+                  e->printBarcode1D(10, 40, 1, 0, "", 0, 50, 1, 2, 4);
+                  e->printBarcodePDF417(10, 100, 0, "", 0, 2, 3, 10, 5, 4);
+                  e->printBarcodeQR(10, 120, 0, "", 0, 'M', 4, 2);
+                  e->printBarcodeMAXICODE(10, 140, "", 0, 2);
+                  e->printBarcodeDMATRIX(10, 160, 0, "", 0, 10, 10, 3);
+                  e->printRectangle(1, 2, 3, 4, 5);
+              }),
+              0u);
+    EXPECT_EQ(rig.printer()->getPrinterControl()->printLabels(1, 1), 0);
+    const std::string expected =
+        "^XA^PW300^LL200"
+        "^A@N,30,20,0^FO10,10^FH_^FD^FS"
+        "^FO10,40^BY2,2.000000^BCN,50,Y,N,N,N^FH_^FD^FS"
+        "^FO10,100^BY3^B7N,10,2,4,5,N^FH_^FD^FS"
+        "^FO10,120^BQN,2,4,M^FH_^FD^FS"
+        "^FO10,140^BD2,1,1^FH_^FD^FS"
+        "^FO10,160^BXN,3,,10,10,,,1^FH_^FD^FS\r\n"
+        "^FO1,2^GB3,4,5^FS"
+        "^PQ1,,1^XZ\r\n";
+    EXPECT_EQ(rig.sentOnce("^PQ1,,1^XZ\r\n"), expected);
+    EXPECT_EQ(rig.profile().labels().size(), 1u);
+    EXPECT_EQ(rig.profile().problems(), std::vector<std::string>{});
+}
+
+// A negative data length is the caller's error in every language: code 2, nothing sent.
+TEST_P(LabelFields, NegativeLengthsAreRefusedBeforeAnyByte) {
+    struct Op {
+        const char* name;
+        std::function<void(LabelEdit*)> call;
+    };
+    const Op ops[] = {
+        {"text", [](LabelEdit* e) { e->printText(1, 1, "0", "ABC", -1, 0, 1, 1, 0); }},
+        {"1D", [](LabelEdit* e) { e->printBarcode1D(1, 1, 1, 0, "ABC", -1, 50, 1, 2, 4); }},
+        {"PDF417", [](LabelEdit* e) { e->printBarcodePDF417(1, 1, 0, "ABC", -3, 2, 3, 10, 5, 4); }},
+        {"QR", [](LabelEdit* e) { e->printBarcodeQR(1, 1, 0, "ABC", -1, 'M', 4, 2); }},
+        {"MaxiCode", [](LabelEdit* e) { e->printBarcodeMAXICODE(1, 1, "ABC", -1, 2); }},
+        {"Data Matrix", [](LabelEdit* e) { e->printBarcodeDMATRIX(1, 1, 0, "ABC", -2147483647 - 1, 10, 10, 3); }},
+    };
+    for (int language = LANGUAGE_GvrZ; language <= LANGUAGE_GvrA; ++language) {
+        GvrZRig rig(static_cast<PrinterLanguage>(language), nullptr, GetParam());
+        LabelEdit* e = rig.printer()->getLabelEdit();
+        for (const Op& op : ops) {
+            SCOPED_TRACE(std::to_string(language) + " " + op.name);
+            rig.clear();
+            const unsigned int code = codeOf([&] { op.call(e); });
+            // GvrC has no MaxiCode nor Data Matrix at all.
+            const bool lacking = language == LANGUAGE_GvrC && (std::string(op.name) == "MaxiCode" ||
+                                                                std::string(op.name) == "Data Matrix");
+            EXPECT_EQ(code, lacking ? 11u : 2u);
+            const std::string marker = "<end>";
+            unsigned int written = 0;
+            rig.connection()->write(reinterpret_cast<const unsigned char*>(marker.data()), marker.size(), &written);
+            EXPECT_EQ(rig.sentOnce(marker), marker);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, LabelFields, ::testing::Values(GvrZRig::Port::Tcp, GvrZRig::Port::Com),
+                         [](const auto& info) { return std::string(GvrZRig::portName(info.param)); });
+
 }  // namespace
 }  // namespace bsdktest

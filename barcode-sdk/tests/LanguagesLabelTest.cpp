@@ -256,5 +256,45 @@ TEST(LanguagesLabel, QueryPartsOverTheLinePrinters) {
     }
 }
 
+
+// Readiness of a printer that does not answer, or answers with no status, in all five
+// languages over TCP and over a serial line: never ready. GvrZ and GvrC say so with code 17, as
+// their extended status does; the others read the missing status as not ready.
+class SilentPrinter : public ::testing::TestWithParam<GvrZRig::Port> {};
+
+TEST_P(SilentPrinter, IsNeverReadyToPrint) {
+    struct Case {
+        PrinterLanguage language;
+        const char* query;    // the status query as the printer receives it
+        unsigned int code;    // of isReadyToPrint for silence and for garbage
+    };
+    const Case cases[] = {
+        {LANGUAGE_GvrZ, "~HS", 17}, {LANGUAGE_GvrC, "! U1 HOST-STATUS\r\n", 17}, {LANGUAGE_GvrE, "^ee\r\n", 0},
+        {LANGUAGE_GvrT, "\x1b!S\r\n", 0}, {LANGUAGE_GvrA, "\x01H\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        GvrZRig rig(c.language, nullptr, GetParam());
+        rig.connection()->setReadTimeout(300);  // a serial line waits it out in silence
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        unsigned int ready = 9;
+        EXPECT_EQ(codeOf([&] { ready = q->isReadyToPrint(); }), c.code);
+        EXPECT_NE(ready, 1u);
+        EXPECT_EQ(rig.sentOnce(c.query), c.query);
+        if (c.code == 0) continue;
+        // A reply that is no status, and one cut after its first line.
+        for (const char* reply : {"#?!%&\r\n", "\x02" "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n"}) {
+            rig.answerOnce(c.query, reply);
+            tagPrinterStatus s{};
+            s.size = sizeof s;
+            EXPECT_EQ(codeOf([&] { q->getPrinterStatus(&s); }), 17u);
+            EXPECT_EQ(s.ready, 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, SilentPrinter, ::testing::Values(GvrZRig::Port::Tcp, GvrZRig::Port::Com),
+                         [](const auto& info) { return std::string(GvrZRig::portName(info.param)); });
+
 }  // namespace
 }  // namespace bsdktest

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GvrZRig.h"
+#include "ScriptedBuilder.h"
 
 namespace bsdktest {
 namespace {
@@ -62,6 +63,23 @@ TEST(PrinterControlParts, LanguageByOperation) {
                 EXPECT_EQ(sent, std::string(expected) + marker);
             }
         }
+    }
+}
+
+// The control part writes no log line: not when it is made or destroyed, not for an operation,
+// not for a refusal.
+TEST(PrinterControlParts, WriteNoLogLine) {
+    for (int language = LANGUAGE_GvrZ; language <= LANGUAGE_GvrA; ++language) {
+        SCOPED_TRACE(language);
+        LogLines log;
+        {
+            GvrZRig rig(static_cast<PrinterLanguage>(language));
+            PrinterControl* control = rig.printer()->getPrinterControl();
+            control->feedLabel();
+            codeOf([&] { control->reservedControl(); });
+        }
+        EXPECT_EQ(log.with("PrinterControl"), std::vector<std::string>{});
+        EXPECT_FALSE(log.with("LabelEdit").empty());  // the other parts still trace
     }
 }
 

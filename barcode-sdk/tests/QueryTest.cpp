@@ -102,6 +102,23 @@ TEST_P(Queries, RepliesAreBoundedByTheirBuffer) {
     unsigned int length = 0;
     on("~L", {bpeer::Reply::text("999\r\n"), bpeer::Reply::burst(6000, 200), bpeer::Reply::burst(6000, 200)});
     EXPECT_EQ(codeOf([&] { std::free(builder->queryUntilTimeout("~L", &length)); }), 10u);
+    drainLate();
+
+    // A listing may be cut instead: what fits is kept, the rest is read and dropped, so the
+    // next query gets its own reply.
+    on("~C", {bpeer::Reply::text("BEGIN"), bpeer::Reply::burst(6000, 200), bpeer::Reply::burst(6000, 200),
+              bpeer::Reply::text("END", 200)});
+    bool cut = false;
+    ReplyText c(builder->queryUntilMarker("~C", &length, "END", &cut));
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(length, Connection::kGatherLimit);
+    EXPECT_EQ(text(c, 5), "BEGIN");
+    EXPECT_EQ(c.get()[length], 0);
+    unsigned int n = 0;
+    on("~T", {bpeer::Reply::text("own\r\n")});
+    ReplyText t(builder->queryText("~T", &n, &cut));
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(text(t, n), "own\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Queries, ::testing::Values(PeerRig::kTcp, PeerRig::kCom),

@@ -17,12 +17,14 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kConnectMs = 3000;
 constexpr int kProbeMs = 300;
 constexpr size_t kAnswerBuffer = 5120;
+constexpr size_t kMaxProbes = 512;  // answers of 5120 bytes hold far fewer
 
 long long nowMs() {
     using namespace std::chrono;
@@ -34,26 +36,36 @@ int remaining(long long deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// A connected socket or -1 (-2: the address text is unusable).
-int connectTo(const char* ip, unsigned int port, int waitMs) {
+// A non-blocking connect under way to ip:port: the socket, -1, or -2 for an unusable address.
+int startConnect(const char* ip, unsigned int port) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     if (!ip || port == 0 || port > 65535 || inet_pton(AF_INET, ip, &addr.sin_addr) != 1) return -2;
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        if (errno != EINPROGRESS) {
-            ::close(fd);
-            return -1;
-        }
-        pollfd p{fd, POLLOUT, 0};
-        int err = 0;
-        socklen_t len = sizeof err;
-        if (::poll(&p, 1, waitMs) != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
-            ::close(fd);
-            return -1;
-        }
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno != EINPROGRESS) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True once a connect under way has succeeded.
+bool connected(int fd) {
+    int err = 0;
+    socklen_t len = sizeof err;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+}
+
+// A connected socket or -1 (-2: the address text is unusable).
+int connectTo(const char* ip, unsigned int port, int waitMs) {
+    int fd = startConnect(ip, port);
+    if (fd < 0) return fd;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, waitMs) != 1 || !connected(fd)) {
+        ::close(fd);
+        return -1;
     }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -112,14 +124,21 @@ VLXNET_API void ClosePort(int handle) {
 
 VLXNET_API int NetGetPrinterIP(char* buffer, int mode) {
     if (!buffer || (mode != 2 && mode != 3)) return 0;
-    const char* listPath = std::getenv("QV_NET_PRINTER_LIST");
-    if (!listPath || !*listPath) return 0;
-    std::ifstream in(listPath);
-    std::set<std::string> seen;
-    size_t used = 0;
     buffer[0] = '\0';
-    int answers = 0;
-    for (std::string line; std::getline(in, line);) {
+    // Like a broadcast and the collection of its answers: every listed printer is knocked at
+    // once, and the call returns when the probe window is over, however soon they answered.
+    const long long deadline = nowMs() + kProbeMs;
+    struct Probe {
+        std::string answer;
+        int fd = -1;
+        bool reached = false;
+    };
+    std::vector<Probe> probes;
+    std::set<std::string> seen;
+    const char* listPath = std::getenv("QV_NET_PRINTER_LIST");
+    std::ifstream in;  // no list: nobody answers, the window is still waited out
+    if (listPath && *listPath) in.open(listPath);
+    for (std::string line; std::getline(in, line) && probes.size() < kMaxProbes;) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         std::string ip = line;
@@ -128,13 +147,41 @@ VLXNET_API int NetGetPrinterIP(char* buffer, int mode) {
             ip = line.substr(0, colon);
             port = static_cast<unsigned int>(std::strtoul(line.c_str() + colon + 1, nullptr, 10));
         }
-        int fd = connectTo(ip.c_str(), port, kProbeMs);
-        if (fd < 0) continue;
-        ::close(fd);
-        std::string answer = ip + ":" + std::to_string(port) + "@";
-        if (used + answer.size() >= kAnswerBuffer) break;
-        std::memcpy(buffer + used, answer.c_str(), answer.size() + 1);
-        used += answer.size();
+        Probe p;
+        p.answer = ip + ":" + std::to_string(port) + "@";
+        if (!seen.insert(p.answer).second) continue;
+        p.fd = startConnect(ip.c_str(), port);
+        if (p.fd >= 0) probes.push_back(std::move(p));
+    }
+    for (int left; (left = remaining(deadline)) > 0;) {
+        std::vector<pollfd> waiting;
+        for (const auto& p : probes)
+            if (p.fd >= 0 && !p.reached) waiting.push_back({p.fd, POLLOUT, 0});
+        if (waiting.empty()) {
+            ::poll(nullptr, 0, left);  // the window is waited out all the same
+            break;
+        }
+        if (::poll(waiting.data(), waiting.size(), left) <= 0) continue;
+        for (const auto& w : waiting) {
+            if (!w.revents) continue;
+            for (auto& p : probes) {
+                if (p.fd != w.fd) continue;
+                if (connected(p.fd)) {
+                    p.reached = true;
+                } else {
+                    ::close(p.fd);
+                    p.fd = -1;
+                }
+            }
+        }
+    }
+    size_t used = 0;
+    int answers = 0;
+    for (auto& p : probes) {
+        if (p.fd >= 0) ::close(p.fd);
+        if (!p.reached || used + p.answer.size() >= kAnswerBuffer) continue;
+        std::memcpy(buffer + used, p.answer.c_str(), p.answer.size() + 1);
+        used += p.answer.size();
         ++answers;
     }
     return answers;

@@ -16,8 +16,9 @@ typedef int (*VlxReadPortFn)(int handle, unsigned char* buffer, unsigned int siz
 typedef void (*VlxClosePortFn)(int handle);
 // Discovery without broadcasting: probes every entry of the printer list file named by
 // QV_NET_PRINTER_LIST (lines "ip" or "ip:port", '#' comments; port 9100 when left out) with a
-// TCP connect and writes the reachable ones as "ip:port@" into buffer (5120 bytes). Modes 2 and
-// 3 probe the same list. Returns the number of answers; 0 without a list file.
+// TCP connect, all at once, and writes the reachable ones as "ip:port@" into buffer (5120
+// bytes). Blocks for its whole probe window (300 ms), as a broadcast collection does. Modes 2
+// and 3 probe the same list. Returns the number of answers; 0 without a list file.
 typedef int (*VlxNetGetPrinterIPFn)(char* buffer, int mode);
 // Present for the binder; never called. Return 0.
 typedef int (*VlxGetPrintPortIPXFn)(char* buffer, int size);

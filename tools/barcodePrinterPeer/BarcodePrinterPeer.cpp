@@ -27,6 +27,7 @@ struct BarcodePrinterPeer::Endpoint {
     int listenFd = -1;
     uint16_t port = 0;
     std::vector<int> clients;  // TCP: accepted connections, the newest answers
+    size_t accepted = 0;       // TCP: connections accepted so far
     int master = -1;           // terminals
     int slave = -1;            // held open so the terminal stays up while no host has it
     std::string slavePath;
@@ -218,6 +219,11 @@ void BarcodePrinterPeer::setReading(int endpoint, bool reading) {
     (void)!::write(m_wake[1], &c, 1);
 }
 
+size_t BarcodePrinterPeer::accepted(int endpoint) const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_endpoints.at(endpoint)->accepted;
+}
+
 std::vector<Received> BarcodePrinterPeer::received(int endpoint) const {
     std::lock_guard<std::mutex> g(m_lock);
     std::vector<Received> out;
@@ -384,7 +390,11 @@ void BarcodePrinterPeer::run() {
             Endpoint& e = *m_endpoints[owners[k].first];
             if (fds[k].fd == e.listenFd) {
                 int c = ::accept4(e.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-                if (c >= 0) e.clients.push_back(c);
+                if (c >= 0) {
+                    e.clients.push_back(c);
+                    ++e.accepted;
+                    m_changed.notify_all();
+                }
                 continue;
             }
             if (std::find(e.clients.begin(), e.clients.end(), fds[k].fd) == e.clients.end() && fds[k].fd != e.master)

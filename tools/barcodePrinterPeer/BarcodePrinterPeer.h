@@ -72,6 +72,8 @@ public:
     // Reads nothing more on the endpoint (its input then fills up), until resumed.
     void setReading(int endpoint, bool reading);
 
+    // Connections accepted on a TCP endpoint since start (a printer counts who knocks).
+    size_t accepted(int endpoint) const;
     std::vector<Received> received(int endpoint) const;
     Bytes bytes(int endpoint) const;
     // True once count bytes arrived on the endpoint within timeoutMs.

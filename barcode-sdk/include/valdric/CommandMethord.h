@@ -150,19 +150,23 @@ public:
     void writeCommandBytes(const unsigned char* data, unsigned int length, unsigned int* written);
     // A gather read of at most room bytes (capped at Connection::kGatherLimit; more is code 10).
     void readReply(unsigned char* buffer, unsigned int room, unsigned int* length);
+    // The same, but a longer reply is cut at room (the rest read and dropped); *cut tells.
+    void readReplyCut(unsigned char* buffer, unsigned int room, unsigned int* length, bool* cut);
     // The connection's direct read of at most size bytes.
     void readFromPrinter(unsigned char* buffer, unsigned int size, unsigned int* length);
 
     // Query services: write text, wait, gather the reply. The buffers returned hold
     // Connection::kReplyBufferSize bytes, zero after the reply, and are freed with free().
+    // A reply longer than the buffer is code 10; with cut given (listings, which parse what they
+    // can hold) it is cut at the buffer's end instead and *cut tells.
     // Sends text, waits 50 ms and reads the hexadecimal number of the reply (its last 6
     // characters when it has 7 or more). Code 17 when the reply holds no hexadecimal number.
     unsigned int queryHexValue(const char* text);
-    unsigned char* queryText(const char* text, unsigned int* length);
+    unsigned char* queryText(const char* text, unsigned int* length, bool* cut = nullptr);
     // Reads until the line count of the first line plus one line feeds arrived (90 s at most).
-    unsigned char* queryUntilTimeout(const char* text, unsigned int* length);
+    unsigned char* queryUntilTimeout(const char* text, unsigned int* length, bool* cut = nullptr);
     // Reads until marker arrived; gives up 90 s after the last bytes came.
-    unsigned char* queryUntilMarker(const char* text, unsigned int* length, const char* marker);
+    unsigned char* queryUntilMarker(const char* text, unsigned int* length, const char* marker, bool* cut = nullptr);
 
     // 1 to 8 characters, no "\" or "/".
     static bool isValidFileName(const char* name);

@@ -117,7 +117,10 @@ public:
 protected:
     // Notes in the trace log that a listing named more files than its slots (nothing for 0).
     static void noteDropped(const char* cls, const char* op, unsigned int dropped);
-    // Writes one command text (0).
+    // Notes in the trace log that a listing was longer than its reply buffer and cut there
+    // (nothing when it was not).
+    static void noteCut(const char* cls, const char* op, bool cut);
+    // Writes one command text (0); an empty text writes nothing.
     int send(const std::string& text);
     // Writes file bytes (0).
     int sendBytes(const unsigned char* bytes, unsigned int length);

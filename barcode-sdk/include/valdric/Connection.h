@@ -48,11 +48,16 @@ public:
     // A gather read (read with size 0) that may fill at most room bytes of buffer (capped at
     // kGatherLimit); a reply longer than that is code 10. The query services pass the room left.
     void readGather(unsigned char* buffer, unsigned int room, unsigned int* length);
+    // The same, but a reply longer than room is cut instead: what fits is kept, the rest is read
+    // and dropped until the printer falls silent, and *cut tells whether that happened.
+    void readGatherCut(unsigned char* buffer, unsigned int room, unsigned int* length, bool* cut);
 
 protected:
     void setConnectedFlag(unsigned int connected);
     // The room of the gather read in progress.
     unsigned int gatherRoom() const { return m_gatherRoom; }
+    // Where the gather read in progress tells that it cut its reply; null: a longer reply is code 10.
+    bool* gatherCut() { return m_gatherCutting ? &m_gatherWasCut : nullptr; }
 
     unsigned int m_connected = 0;
     unsigned int m_readTimeout = 90000;
@@ -62,5 +67,9 @@ protected:
     unsigned int m_discoverTimeout = 18000;
 
 private:
+    void gather(unsigned char* buffer, unsigned int room, unsigned int* length, bool cutting);
+
     unsigned int m_gatherRoom = kGatherLimit;
+    bool m_gatherCutting = false;
+    bool m_gatherWasCut = false;
 };

@@ -97,6 +97,8 @@ protected:
     // Calls send once per label column with the shift of that column's x coordinates.
     template <class Send>
     void forColumns(Send send) const;
+    // The checks of a barcode's content: not null (code 2), a length of 0 or more (code 2).
+    void checkContent(const char* op, const char* content, int content_length) const;
     // The language refuses op (in line, code 11) when its traits say so.
     void refuseIf(uint32_t operation, const char* op) const;
 

@@ -31,6 +31,9 @@ public:
     virtual unsigned int isCutterError() = 0;
     virtual unsigned int isPrinterBusy() = 0;
     virtual unsigned int hasOtherError() = 0;
+    // Two calls: with null results only *need_bytes is reported; then the caller passes a buffer
+    // of that many bytes with *need_bytes still holding its size. When the printer's answer grew
+    // meanwhile, what fits is copied, *need_bytes is the size needed and code 10 is thrown.
     virtual void getFormatFileName(char* file_names, unsigned int* file_count, unsigned int* need_bytes) = 0;
     virtual void getFormatFileContent(const char* file_name, char* content, unsigned int* content_bytes,
                                       unsigned int* need_bytes) = 0;

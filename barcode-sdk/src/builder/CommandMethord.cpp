@@ -32,6 +32,10 @@ void CommandMethord::readReply(unsigned char* buffer, unsigned int room, unsigne
     m_printer->getConnection()->readGather(buffer, room, length);
 }
 
+void CommandMethord::readReplyCut(unsigned char* buffer, unsigned int room, unsigned int* length, bool* cut) {
+    m_printer->getConnection()->readGatherCut(buffer, room, length, cut);
+}
+
 void CommandMethord::readFromPrinter(unsigned char* buffer, unsigned int size, unsigned int* length) {
     m_printer->getConnection()->read(buffer, size, length);
 }

@@ -134,6 +134,9 @@ int CommandMethordLanguage::storedName(const char* path, std::string& drive, std
 }
 
 int CommandMethordLanguage::send(const std::string& text) {
+    // An empty field's data is no write: every port refuses 0 bytes, which would leave the
+    // field's header without its terminator.
+    if (text.empty()) return 0;
     unsigned int written = 0;
     writeCommandText(text.data(), static_cast<unsigned int>(text.size()), &written);
     return 0;
@@ -160,6 +163,10 @@ int CommandMethordLanguage::textQuery(const char* query, char* buffer, unsigned 
     return 0;
 }
 
+
+void CommandMethordLanguage::noteCut(const char* cls, const char* op, bool cut) {
+    if (cut) bsdk::logNote(cls, op, "the listing is longer than its 10240-byte reply buffer: cut there.");
+}
 
 void CommandMethordLanguage::noteDropped(const char* cls, const char* op, unsigned int dropped) {
     if (dropped == 0) return;

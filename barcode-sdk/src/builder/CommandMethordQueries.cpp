@@ -39,6 +39,18 @@ Reply ask(CommandMethord& builder, const char* text) {
     return reply;
 }
 
+// One gather read into the room left in a reply's buffer; with cut, a longer reply is cut there
+// and *cut raised.
+void gatherInto(CommandMethord& builder, unsigned char* at, unsigned int room, unsigned int* n, bool* cut) {
+    if (!cut) {
+        builder.readReply(at, room, n);
+        return;
+    }
+    bool now = false;
+    builder.readReplyCut(at, room, n, &now);
+    *cut = *cut || now;
+}
+
 bool contains(const unsigned char* text, unsigned int length, const char* what) {
     return std::string_view(reinterpret_cast<const char*>(text), length).find(what) != std::string_view::npos;
 }
@@ -61,22 +73,24 @@ unsigned int CommandMethord::queryHexValue(const char* text) {
     return static_cast<unsigned int>(value);
 }
 
-unsigned char* CommandMethord::queryText(const char* text, unsigned int* length) {
+unsigned char* CommandMethord::queryText(const char* text, unsigned int* length, bool* cut) {
+    if (cut) *cut = false;
     Reply reply = ask(*this, text);
     unsigned int n = 0;
-    readReply(reply.get(), kRoom, &n);
+    gatherInto(*this, reply.get(), kRoom, &n, cut);
     if (length) *length = n;
     return reply.release();
 }
 
-unsigned char* CommandMethord::queryUntilTimeout(const char* text, unsigned int* length) {
+unsigned char* CommandMethord::queryUntilTimeout(const char* text, unsigned int* length, bool* cut) {
+    if (cut) *cut = false;
     Reply reply = ask(*this, text);
     unsigned char* buf = reply.get();
     unsigned int total = 0;
     uint64_t start = Clock::tickMs();
     while (Clock::tickMs() - start < Clock::scaled(kListingWaitMs) && total < kRoom) {
         unsigned int n = 0;
-        readReply(buf + total, kRoom - total, &n);
+        gatherInto(*this, buf + total, kRoom - total, &n, cut);
         total += n;
         if (n > 0 && contains(buf, total, "\r\n")) break;
     }
@@ -87,21 +101,23 @@ unsigned char* CommandMethord::queryUntilTimeout(const char* text, unsigned int*
         for (unsigned int i = 0; i < total; ++i) feeds += buf[i] == '\n';
         if (feeds >= lines + 1) break;
         unsigned int n = 0;
-        readReply(buf + total, kRoom - total, &n);
+        gatherInto(*this, buf + total, kRoom - total, &n, cut);
         total += n;
     }
     if (length) *length = total;
     return reply.release();
 }
 
-unsigned char* CommandMethord::queryUntilMarker(const char* text, unsigned int* length, const char* marker) {
+unsigned char* CommandMethord::queryUntilMarker(const char* text, unsigned int* length, const char* marker,
+                                                bool* cut) {
+    if (cut) *cut = false;
     Reply reply = ask(*this, text);
     unsigned char* buf = reply.get();
     unsigned int total = 0;
     uint64_t start = Clock::tickMs();
     while (total < kRoom) {
         unsigned int n = 0;
-        readReply(buf + total, kRoom - total, &n);
+        gatherInto(*this, buf + total, kRoom - total, &n, cut);
         if (n > 0) {
             start = Clock::tickMs();
             total += n;

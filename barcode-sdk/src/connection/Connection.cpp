@@ -15,13 +15,28 @@ void Connection::setDiscoverDeviceTimeout(unsigned int ms) { m_discoverTimeout =
 void Connection::setConnectedFlag(unsigned int connected) { m_connected = connected; }
 
 void Connection::readGather(unsigned char* buffer, unsigned int room, unsigned int* length) {
+    gather(buffer, room, length, false);
+}
+
+void Connection::readGatherCut(unsigned char* buffer, unsigned int room, unsigned int* length, bool* cut) {
+    gather(buffer, room, length, true);
+    if (cut) *cut = m_gatherWasCut;
+}
+
+void Connection::gather(unsigned char* buffer, unsigned int room, unsigned int* length, bool cutting) {
     const unsigned int saved = m_gatherRoom;
     m_gatherRoom = room < kGatherLimit ? room : kGatherLimit;
+    m_gatherCutting = cutting;
+    m_gatherWasCut = false;
+    auto restore = [&] {
+        m_gatherRoom = saved;
+        m_gatherCutting = false;
+    };
     try {
         read(buffer, 0, length);
     } catch (...) {
-        m_gatherRoom = saved;
+        restore();
         throw;
     }
-    m_gatherRoom = saved;
+    restore();
 }

@@ -1,5 +1,6 @@
 #include "valdric/ConnectionCOM.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -151,8 +152,17 @@ void ConnectionCOM::read(unsigned char* buffer, unsigned int size, unsigned int*
             return;
         }
         // The reply is bounded by the caller's buffer: never read more than the room given.
-        if (largest > room) failCode(kCls, op, 10);
-        *length = static_cast<unsigned int>(readExactly(buffer, largest));
+        if (largest > room) {
+            bool* cut = gatherCut();
+            if (!cut) failCode(kCls, op, 10);
+            std::vector<unsigned char> whole(largest);
+            const size_t got = readExactly(whole.data(), largest);
+            *length = static_cast<unsigned int>(std::min<size_t>(got, room));
+            std::memcpy(buffer, whole.data(), *length);
+            *cut = got > room;
+        } else {
+            *length = static_cast<unsigned int>(readExactly(buffer, largest));
+        }
     }
     if (*length > 0) io::waitMs(m_waitAfterRead);
     logOut(kCls, op);

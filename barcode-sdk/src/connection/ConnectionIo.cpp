@@ -1,5 +1,6 @@
 #include "connection/ConnectionIo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -86,7 +87,7 @@ void directRead(const char* cls, unsigned char* buffer, unsigned int size, unsig
 }
 
 void gatherRead(const char* cls, unsigned char* buffer, unsigned int room, unsigned int* length,
-                unsigned int timeoutMs, unsigned int chunk, const ReadSome& read) {
+                unsigned int timeoutMs, unsigned int chunk, const ReadSome& read, bool* cut) {
     std::vector<unsigned char> work(chunk);
     const uint64_t start = Clock::tickMs();
     const uint64_t deadline = start + timeoutMs;
@@ -96,9 +97,13 @@ void gatherRead(const char* cls, unsigned char* buffer, unsigned int room, unsig
     while (Clock::tickMs() < deadline) {
         unsigned int n = read(work.data(), chunk);
         if (n > 0) {
-            if (n > room - total) failCode(cls, "read", 10);
-            std::memcpy(buffer + total, work.data(), n);
-            total += n;
+            const unsigned int kept = std::min(n, room - total);
+            if (kept < n) {
+                if (!cut) failCode(cls, "read", 10);
+                *cut = true;
+            }
+            std::memcpy(buffer + total, work.data(), kept);
+            total += kept;
             if (n >= 101) window = Clock::scaled(500);
             quietEnd = Clock::tickMs() + window;
         } else if (Clock::tickMs() >= quietEnd) {

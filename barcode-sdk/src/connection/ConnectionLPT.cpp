@@ -82,7 +82,7 @@ void ConnectionLPT::read(unsigned char* buffer, unsigned int size, unsigned int*
         io::directRead(kCls, buffer, size, length, first, again, true);
     } else {
         io::gatherRead(kCls, buffer, gatherRoom(), length, m_readTimeout, 1024,
-                       [&](unsigned char* b, unsigned int max) { return readSome(op, b, max, 20); });
+                       [&](unsigned char* b, unsigned int max) { return readSome(op, b, max, 20); }, gatherCut());
     }
     io::waitMs(m_waitAfterRead);
     logOut(kCls, op);

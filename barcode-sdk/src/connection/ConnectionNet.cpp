@@ -1,5 +1,6 @@
 #include "valdric/ConnectionNet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@ namespace {
 constexpr unsigned int kAnswerBuffer = 5120;
 constexpr unsigned int kListBuffer = 10240;
 constexpr size_t kAddressField = 64;
+constexpr uint64_t kRoundPaceMs = 1000;  // one discovery round (both modes) a second at most
 }  // namespace
 
 ConnectionNet::ConnectionNet(tagPortInfoNet* record) : ConnectionNet(record, "ConnectionNet", PORT_TYPE_NET) {}
@@ -61,11 +63,20 @@ void ConnectionNet::discoverNet(char* buffer, unsigned int size, unsigned int* l
     char mode3[kAnswerBuffer] = {};
     const uint64_t deadline = Clock::tickMs() + m_discoverTimeout;
     do {
+        const uint64_t roundStart = Clock::tickMs();
+        const size_t before = list.size();
         std::memset(mode2, 0, sizeof mode2);
         collect(mode2, m_library->NetGetPrinterIP(mode2, 2));
         if (Clock::tickMs() >= deadline) break;
         std::memset(mode3, 0, sizeof mode3);
         collect(mode3, m_library->NetGetPrinterIP(mode3, 3));
+        // Every printer that answers did so in this round: one more round would find the same.
+        if (list.size() == before) break;
+        // Rounds are paced: a port library that returns at once must not make this a busy loop
+        // that knocks at every printer thousands of times.
+        const uint64_t next = std::min<uint64_t>(roundStart + kRoundPaceMs, deadline);
+        const uint64_t now = Clock::tickMs();
+        if (next > now) Clock::sleepMs(static_cast<uint32_t>(next - now));
     } while (Clock::tickMs() < deadline);
     if (list.empty()) {
         *length = 0;
@@ -110,7 +121,7 @@ void ConnectionNet::read(unsigned char* buffer, unsigned int size, unsigned int*
     if (size > 0) {
         io::directRead(m_className, buffer, size, length, readWith(m_readTimeout), readWith(m_readTimeout), false);
     } else {
-        io::gatherRead(m_className, buffer, gatherRoom(), length, m_readTimeout, 1024, readWith(20));
+        io::gatherRead(m_className, buffer, gatherRoom(), length, m_readTimeout, 1024, readWith(20), gatherCut());
     }
     io::waitMs(m_waitAfterRead);
     logOut(m_className, op);

@@ -81,7 +81,7 @@ void ConnectionUSB::read(unsigned char* buffer, unsigned int size, unsigned int*
     } else {
         m_library->SetSinglePrnTimeout(m_handle, m_writeTimeout, 20);
         try {
-            io::gatherRead(kCls, buffer, gatherRoom(), length, m_readTimeout, 10240, readOnce);
+            io::gatherRead(kCls, buffer, gatherRoom(), length, m_readTimeout, 10240, readOnce, gatherCut());
         } catch (ExceptionSDK*) {
             m_library->SetSinglePrnTimeout(m_handle, m_writeTimeout, m_readTimeout);
             throw;

@@ -154,11 +154,17 @@ void LabelEditLanguage::printTextUseTTF(int x, int y, const char* font_name, int
     m_binding.out(op);
 }
 
+void LabelEditLanguage::checkContent(const char* op, const char* content, int content_length) const {
+    if (!content) m_binding.fail(op, "content is NULL.", 2);
+    // A negative length is no field at all: refused before the first byte, in every language.
+    if (content_length < 0) m_binding.fail(op, "content_length is invalid.", 2);
+}
+
 void LabelEditLanguage::printBarcode1D(int x, int y, int type, int rotation, const char* content, int content_length,
                                        int height, int readable, int narrow_width, int wide_width) {
     const char* op = "printBarcode1D";
     if (!m_traits.quietBarcodeAndEndFormat) m_binding.in(op);
-    if (!content) m_binding.fail(op, "content is NULL.", 2);
+    checkContent(op, content, content_length);
     forColumns([&](unsigned int shift) {
             const int cx = shifted(x, shift);
         getCommandMethord()->cmdPrintBarcode1D(cx, y, type, rotation, content, content_length, height, readable,
@@ -315,7 +321,7 @@ void LabelEditLanguage::printBarcodePDF417(int x, int y, int rotation, const cha
                                            int columns) {
     const char* op = "printBarcodePDF417";
     m_binding.in(op);
-    if (!content) m_binding.fail(op, "content is NULL.", 2);
+    checkContent(op, content, content_length);
     forColumns([&](unsigned int shift) {
             const int cx = shifted(x, shift);
         checkResult(getCommandMethord()->cmdPrintBarcodePDF417(cx, y, rotation, content, content_length, security_level,
@@ -329,7 +335,7 @@ void LabelEditLanguage::printBarcodeQR(int x, int y, int rotation, const char* c
                                        int error_correction, int magnification, int model) {
     const char* op = "printBarcodeQR";
     m_binding.in(op);
-    if (!content) m_binding.fail(op, "content is NULL.", 2);
+    checkContent(op, content, content_length);
     forColumns([&](unsigned int shift) {
             const int cx = shifted(x, shift);
         checkResult(getCommandMethord()->cmdPrintBarcodeQR(cx, y, rotation, content, content_length, error_correction,
@@ -343,7 +349,7 @@ void LabelEditLanguage::printBarcodeMAXICODE(int x, int y, const char* content, 
     const char* op = "printBarcodeMAXICODE";
     refuseIf(LabelEditTraits::MaxiCode, op);
     m_binding.in(op);
-    if (!content) m_binding.fail(op, "content is NULL.", 2);
+    checkContent(op, content, content_length);
     forColumns([&](unsigned int shift) {
             const int cx = shifted(x, shift);
         checkResult(getCommandMethord()->cmdPrintBarcodeMAXICODE(cx, y, content, content_length, mode),
@@ -357,7 +363,7 @@ void LabelEditLanguage::printBarcodeDMATRIX(int x, int y, int rotation, const ch
     const char* op = "printBarcodeDMATRIX";
     refuseIf(LabelEditTraits::DataMatrix, op);
     m_binding.in(op);
-    if (!content) m_binding.fail(op, "content is NULL.", 2);
+    checkContent(op, content, content_length);
     forColumns([&](unsigned int shift) {
             const int cx = shifted(x, shift);
         checkResult(getCommandMethord()->cmdPrintBarcodeDMATRIX(cx, y, rotation, content, content_length, rows, columns,

@@ -2,7 +2,7 @@
 
 PrinterControlLanguage::PrinterControlLanguage(Printer* printer, PrinterLanguage language, const char* className,
                                                bool refusesCut)
-    : PrinterControl(printer, language), m_binding(className, printer, language, PartBinding::QUIET_GETTER),
+    : PrinterControl(printer, language), m_binding(className, printer, language, PartBinding::SILENT),
       m_refusesCut(refusesCut) {}
 
 int PrinterControlLanguage::printLabels(int sets, int copies) { return getCommandMethord()->cmdPrintLabels(sets, copies); }

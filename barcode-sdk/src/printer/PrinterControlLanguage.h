@@ -1,5 +1,5 @@
 // Control of a language part: every operation hands its arguments to the builder and returns its
-// result unchanged (no check, no log line). reservedControl is refused in every language, and
+// result unchanged (no check; no log line, not even when the part is made or destroyed). reservedControl is refused in every language, and
 // cutPaper where the language has no cutter command; both with code 11 and no line.
 #pragma once
 #include "valdric/PartBinding.h"

@@ -95,6 +95,9 @@ void PrinterQueryLanguage::listNames(const char* op, ListFn list, QueryTraits::N
                                      unsigned int* file_count, unsigned int* need_bytes) {
     m_binding.in(op);
     if (!need_bytes) m_binding.fail(op, "need_bytes is NULL.", 2);
+    // The size the caller sized its buffer by (the first call's answer) is its capacity: the
+    // printer may list more by the second call.
+    const unsigned int capacity = *need_bytes;
     std::vector<char> work;
     unsigned int count = 0;
     try {
@@ -111,7 +114,8 @@ void PrinterQueryLanguage::listNames(const char* op, ListFn list, QueryTraits::N
     }
     if (file_names) {
         // The work buffer holds the whole listing; a longer one was cut by the builder.
-        const unsigned int names = std::min(count, kMaxNames);
+        const unsigned int listed = std::min(count, kMaxNames);
+        const unsigned int names = std::min(listed, capacity / kNameSlot);
         for (unsigned int i = 0; i < names; ++i) {
             char name[kNameSlot];
             const char* slot = work.data() + i * kNameSlot;
@@ -120,6 +124,11 @@ void PrinterQueryLanguage::listNames(const char* op, ListFn list, QueryTraits::N
             name[n] = '\0';
             applyForm(name, form);
             std::memcpy(file_names + i * kNameSlot, name, std::strlen(name) + 1);
+        }
+        if (names < listed) {
+            // need_bytes tells the size needed; the count, the names that are in the buffer.
+            if (file_count) *file_count = names;
+            m_binding.fail(op, "INSUFFICIENT_BUFFER.", 10);
         }
     }
     m_binding.out(op);
@@ -150,6 +159,8 @@ void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* con
     if (!*file_name) m_binding.fail(op, "file_name is invalid.", 2);
     if (!need_bytes) m_binding.fail(op, "need_bytes is NULL.", 2);
     const std::string stored = std::string(file_name) + (m_traits.formatExtension ? ".ZPL" : "");
+    // The size the caller sized its buffer by is its capacity (see listNames).
+    const unsigned int capacity = *need_bytes;
     std::vector<char> work;
     try {
         if (!content && !content_bytes) {
@@ -163,7 +174,16 @@ void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* con
         m_binding.error(op, "getFormatFileContent failed.");
         throw;
     }
-    if (content && !work.empty()) std::memcpy(content, work.data(), std::min(*need_bytes, kContentBuffer));
+    if (content && !work.empty()) {
+        const unsigned int received = std::min(*need_bytes, kContentBuffer);
+        const unsigned int copied = std::min(received, capacity);
+        std::memcpy(content, work.data(), copied);
+        if (copied < received) {
+            // need_bytes tells the size needed; content_bytes, the bytes that are in the buffer.
+            if (content_bytes) *content_bytes = copied;
+            m_binding.fail(op, "INSUFFICIENT_BUFFER.", 10);
+        }
+    }
     m_binding.out(op);
 }
 

@@ -97,7 +97,11 @@ int CommandMethordGvrA::cmdPrintBarcodeDMATRIX(int x, int y, int, const char* da
 }
 
 int CommandMethordGvrA::cmdPrintBarcodeMAXICODE(int x, int y, const char* data, int length, int) {
-    if (!data || !inRange(length, 1, 84) || !fits4(x) || !fits4(y)) return 3;
+    // The symbol holds a text of 1 to 84 characters; the record carries length bytes of it,
+    // never past its end.
+    if (!data || !fits4(x) || !fits4(y)) return 3;
+    const size_t text = strnlen(data, 85);
+    if (text < 1 || text > 84 || length < 1 || static_cast<size_t>(length) > text) return 3;
     return send(commandText("1u00000%04d%04d", y, x) + field(data, length) + "\r\n");
 }
 

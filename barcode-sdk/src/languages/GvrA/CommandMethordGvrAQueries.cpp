@@ -145,7 +145,9 @@ int CommandMethordGvrA::cmdGetFirmwareVersion(char* buffer, unsigned int size) {
 
 int CommandMethordGvrA::cmdParseMemoryReply(const char* query, MemoryListing& listing) {
     unsigned int length = 0;
-    std::unique_ptr<unsigned char, FreeFile> reply(queryText(query, &length));
+    bool cut = false;
+    std::unique_ptr<unsigned char, FreeFile> reply(queryText(query, &length, &cut));
+    noteCut(kCls, "cmdParseMemoryReply", cut);
     enum { Outside, Ram, Flash } section = Outside;
     unsigned int dropped = 0;
     std::string line;

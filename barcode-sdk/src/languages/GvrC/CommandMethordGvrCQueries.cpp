@@ -109,7 +109,7 @@ int CommandMethordGvrC::cmdGetPrinterStatus(tagPrinterStatus* status) {
     const uint32_t size = status->size;
     std::memset(status, 0, sizeof *status);
     status->size = size;
-    const HostStatusReply r = scanHostStatus(replyText("! U1 HOST-STATUS\r\n").c_str());
+    const HostStatusReply r = queryHostStatus("! U1 HOST-STATUS\r\n", kCls);
     applyHostStatus(r, static_cast<uint32_t>(r.l1[11]), status);
     return 0;
 }
@@ -140,7 +140,9 @@ std::vector<std::string> CommandMethordGvrC::directoryNames(const unsigned char*
 int CommandMethordGvrC::listDirectory(const char* const* extensions, char* destination, unsigned int capacity,
                                       unsigned int* count, unsigned int* bytes) {
     unsigned int length = 0;
-    std::unique_ptr<unsigned char, FreeReply> reply(queryUntilMarker("! U1 DIR\r\n", &length, " Free\r\n"));
+    bool cut = false;
+    std::unique_ptr<unsigned char, FreeReply> reply(queryUntilMarker("! U1 DIR\r\n", &length, " Free\r\n", &cut));
+    noteCut(kCls, "listDirectory", cut);
     std::vector<std::string> kept;
     for (const auto& name : directoryNames(reply.get(), length))
         if (anyOf(name, extensions)) kept.push_back(name);

@@ -107,7 +107,9 @@ int CommandMethordGvrE::cmdGetPrinterStatus(tagPrinterStatus* status) {
 
 int CommandMethordGvrE::cmdParseMemoryReply(const char* query, std::vector<std::string>& names) {
     unsigned int length = 0;
-    std::unique_ptr<unsigned char, FreeReply> reply(queryUntilTimeout(query, &length));
+    bool cut = false;
+    std::unique_ptr<unsigned char, FreeReply> reply(queryUntilTimeout(query, &length, &cut));
+    noteCut(kCls, "cmdParseMemoryReply", cut);
     std::vector<std::string> lines;
     std::string line;
     for (unsigned int i = 0; i < length; ++i) {

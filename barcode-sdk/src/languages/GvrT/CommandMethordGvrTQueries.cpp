@@ -134,7 +134,9 @@ std::vector<std::string> CommandMethordGvrT::fileNames(const unsigned char* repl
 int CommandMethordGvrT::listFiles(const char* const* extensions, char* destination, unsigned int capacity,
                                   unsigned int* count, unsigned int* bytes) {
     unsigned int length = 0;
-    std::unique_ptr<unsigned char, FreeReply> reply(queryUntilMarker("~!F\r\n", &length, "\x1a"));
+    bool cut = false;
+    std::unique_ptr<unsigned char, FreeReply> reply(queryUntilMarker("~!F\r\n", &length, "\x1a", &cut));
+    noteCut(kCls, "listFiles", cut);
     std::vector<std::string> kept;
     for (const auto& name : fileNames(reply.get(), length))
         if (anyOf(name, extensions)) kept.push_back(name);

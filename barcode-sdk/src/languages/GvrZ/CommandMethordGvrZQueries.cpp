@@ -99,9 +99,7 @@ bool fontName(const std::string& n) {
 
 int CommandMethordGvrZ::cmdGetPrinterStatus(tagPrinterStatus* status) {
     if (!status) return 3;
-    unsigned int length = 0;
-    Reply reply(queryText("~HS", &length));
-    const HostStatusReply r = scanHostStatus(reinterpret_cast<const char*>(reply.get()));
+    const HostStatusReply r = queryHostStatus("~HS", kCls);
     applyHostStatus(r, (r.l1[11] == 1 || r.l1[10] == 1) ? 1 : 0, status);
     return 0;
 }
@@ -129,7 +127,9 @@ int CommandMethordGvrZ::cmdGetPrinterStatusEX(tagPrinterStatus* status) {
 int CommandMethordGvrZ::listNames(const char* pattern, bool (*keep)(const std::string&), char* destination,
                                   unsigned int capacity, unsigned int* count, unsigned int* bytes) {
     unsigned int length = 0;
-    Reply reply(queryUntilMarker(commandText("^XA^HW%s^XZ\r\n", pattern).c_str(), &length, "\x03"));
+    bool cut = false;
+    Reply reply(queryUntilMarker(commandText("^XA^HW%s^XZ\r\n", pattern).c_str(), &length, "\x03", &cut));
+    noteCut(kCls, "readFileListing", cut);
     const FileListing listing = parseListing(reply.get(), length);
     noteDropped(kCls, "readFileListing", listing.dropped);
     std::vector<std::string> kept;
@@ -167,7 +167,9 @@ int CommandMethordGvrZ::cmdGetFormatFileContent(const char* name, char* destinat
 
 int CommandMethordGvrZ::cmdGetRemainingMemory(unsigned int* first, unsigned int* second) {
     unsigned int length = 0;
-    Reply reply(queryUntilMarker("^XA^HW*:A.FNT^XZ\r\n", &length, "\x03"));
+    bool cut = false;
+    Reply reply(queryUntilMarker("^XA^HW*:A.FNT^XZ\r\n", &length, "\x03", &cut));
+    noteCut(kCls, "readFileListing", cut);
     const FileListing listing = parseListing(reply.get(), length);
     if (first) *first = static_cast<unsigned int>(listing.second);
     if (second) *second = static_cast<unsigned int>(listing.first);

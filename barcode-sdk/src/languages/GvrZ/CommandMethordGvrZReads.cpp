@@ -32,13 +32,29 @@ CommandMethordGvrZReads::CommandMethordGvrZReads(Printer* printer, PrinterLangua
 
 CommandMethordGvrZReads::HostStatusReply CommandMethordGvrZReads::scanHostStatus(const char* reply) {
     HostStatusReply r;
-    std::sscanf(reply,
-                "\x02%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\x03\r\n"
-                "\x02%d,%d,%d,%d,%d,%d,%d,%d,%08d,%d,%d\x03\r\n"
-                "\x02%11[^,],%d\x03",
-                &r.l1[0], &r.l1[1], &r.l1[2], &r.l1[3], &r.l1[4], &r.l1[5], &r.l1[6], &r.l1[7], &r.l1[8], &r.l1[9],
-                &r.l1[10], &r.l1[11], &r.l2[0], &r.l2[1], &r.l2[2], &r.l2[3], &r.l2[4], &r.l2[5], &r.l2[6], &r.l2[7],
-                &r.l2[8], &r.l2[9], &r.l2[10], r.text, &r.l1[9]);
+    int used = 0;
+    int scanned = std::sscanf(reply,
+                              "\x02%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\x03\r\n"
+                              "\x02%d,%d,%d,%d,%d,%d,%d,%d,%08d,%d,%d\x03\r\n"
+                              "\x02%11[^,]%n",
+                              &r.l1[0], &r.l1[1], &r.l1[2], &r.l1[3], &r.l1[4], &r.l1[5], &r.l1[6], &r.l1[7], &r.l1[8],
+                              &r.l1[9], &r.l1[10], &r.l1[11], &r.l2[0], &r.l2[1], &r.l2[2], &r.l2[3], &r.l2[4],
+                              &r.l2[5], &r.l2[6], &r.l2[7], &r.l2[8], &r.l2[9], &r.l2[10], r.text, &used);
+    if (scanned == 24) {
+        // The third line's text is kept up to its field; the rest of it up to the comma is skipped.
+        const char* rest = reply + used;
+        rest += std::strcspn(rest, ",");
+        scanned += std::sscanf(rest, ",%d\x03", &r.l1[9]) == 1 ? 1 : 0;
+    }
+    r.whole = scanned == 25;
+    return r;
+}
+
+CommandMethordGvrZReads::HostStatusReply CommandMethordGvrZReads::queryHostStatus(const char* query,
+                                                                                  const char* cls) {
+    const HostStatusReply r = scanHostStatus(replyText(query).c_str());
+    // Read as clear flags, silence or garbage would say that the printer is ready.
+    if (!r.whole) bsdk::failCode(cls, "cmdGetPrinterStatus", 17);
     return r;
 }
 

@@ -29,11 +29,12 @@ public:
     int cmdGetPrintDirection() override;
 
     // The three-line host status as scanned: 12 values, 11 values, a text and a value (stored
-    // over l1[9]). A reply of another shape leaves the fields it lacks at 0.
+    // over l1[9]). A reply of another shape leaves the fields it lacks at 0 and is not whole.
     struct HostStatusReply {
         int l1[12] = {};
         int l2[11] = {};
-        char text[12] = {};
+        char text[12] = {};  // cut at 11 characters
+        bool whole = false;  // every value of the three lines was there
     };
     static HostStatusReply scanHostStatus(const char* reply);
     // Sets the status flags from a scanned host status; the head-too-hot value is the language's
@@ -41,6 +42,9 @@ public:
     static void applyHostStatus(const HostStatusReply& r, uint32_t headTooHot, tagPrinterStatus* status);
 
 protected:
+    // Sends query and scans the host status it answers; code 17 (error line of cls) when the
+    // reply is missing or not a whole host status.
+    HostStatusReply queryHostStatus(const char* query, const char* cls);
     // Copies "FV1.000.00" (0), or 3 without room.
     static int sdkVersionText(char* buffer, unsigned int size);
     // "~DY<drive>:<name>,B,B,<size>,," and the picture re-encoded for the printer.
