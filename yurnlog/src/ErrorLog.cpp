@@ -6,7 +6,7 @@
 
 ErrorLog::ErrorLog(Clock& clock, std::string folder) : clock_(clock), path_(std::move(folder) + kFileName) {}
 
-void ErrorLog::report(const char* unit, int line, const char* fmt, ...) {
+void ErrorLog::writeErrlog(const char* unit, int line, const char* fmt, ...) {
   LocalTime t;
   char stamp[64] = "";
   if (clock_.now(t)) {

@@ -88,7 +88,7 @@ bool IniReader::find(const char* iniPath, std::string_view section, std::string_
   return false;
 }
 
-std::size_t IniReader::readString(const char* section, const char* key, const char* fallback, char* buffer,
+std::size_t IniReader::readProfileString(const char* section, const char* key, const char* fallback, char* buffer,
                                   std::size_t size, const char* iniPath) {
   if (!section || !*section || !key || !*key || !buffer || !iniPath || !*iniPath || size == 0) return 0;
   std::string value;
@@ -120,7 +120,7 @@ long long IniReader::leadingNumber(std::string_view text) {
   return negative ? -n : n;
 }
 
-int IniReader::readInt(const char* section, const char* key, int fallback, const char* iniPath) {
+int IniReader::readProfileInt(const char* section, const char* key, int fallback, const char* iniPath) {
   if (!section || !*section || !key || !*key || !iniPath || !*iniPath) return fallback;
   std::string value;
   if (!find(iniPath, section, key, value) || value.empty()) return fallback;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "Clock.h"
-#include "FormatLetters.h"
+#include "LogLineFormat.h"
 
 struct LineSource {
   std::string_view file;  // empty = none
@@ -14,7 +14,7 @@ struct LineSource {
 
 class LineHead {
  public:
-  explicit LineHead(FormatLetters letters) : letters_(letters) {}
+  explicit LineHead(LogLineFormat letters) : letters_(letters) {}
 
   // Whether the head needs the clock.
   bool needsClock() const { return letters_.has('D') || letters_.has('T'); }
@@ -28,5 +28,5 @@ class LineHead {
   static std::string_view tag(int level);
 
  private:
-  FormatLetters letters_;
+  LogLineFormat letters_;
 };

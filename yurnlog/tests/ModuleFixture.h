@@ -9,7 +9,7 @@
 
 #include "ErrorLog.h"
 #include "LogEnvironment.h"
-#include "LogModule.h"
+#include "LogModuleContext.h"
 #include "TestSupport.h"
 
 class ModuleFixture : public ::testing::Test {
@@ -31,16 +31,16 @@ class ModuleFixture : public ::testing::Test {
     return s;
   }
 
-  std::unique_ptr<LogModule> open(const LogModuleConfig& s) {
-    std::unique_ptr<LogModule> module;
-    int result = LogModule::open(&s, env, module);
+  std::unique_ptr<LogModuleContext> open(const LogModuleConfig& s) {
+    std::unique_ptr<LogModuleContext> module;
+    int result = LogModuleContext::openLogModule(&s, env, module);
     EXPECT_EQ(result, 0);
     return module;
   }
 
   int openResult(const LogModuleConfig& s) {
-    std::unique_ptr<LogModule> module;
-    return LogModule::open(&s, env, module);
+    std::unique_ptr<LogModuleContext> module;
+    return LogModuleContext::openLogModule(&s, env, module);
   }
 
   std::string errorLog() const { return readFile(errors.path()); }
