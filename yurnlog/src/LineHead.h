@@ -27,6 +27,10 @@ class LineHead {
   // "[INFO]  " and so on; empty for a level outside 1..8.
   static std::string_view tag(int level);
 
+  // Appends the date "%Y-%m-%d " and/or the time "%H:%M:%S.%03u " of t, as line heads and error
+  // reports show them. Non-blocking, any thread.
+  static void appendTime(std::string& out, const LocalTime& t, bool date, bool time);
+
  private:
   LogLineFormat letters_;
 };
