@@ -57,6 +57,22 @@ bool seekSection(std::FILE* file, std::string_view section) {
   return false;
 }
 
+// Leading digits with an optional sign, saturated just past the int range.
+long long leadingNumber(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  long long n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    if (n <= INT_MAX) n = n * 10 + (c - '0');
+  }
+  if (n > INT_MAX) n = static_cast<long long>(INT_MAX) + 1;
+  return negative ? -n : n;
+}
+
 }  // namespace
 
 bool IniReader::find(const char* iniPath, std::string_view section, std::string_view key, std::string& value) {
@@ -103,21 +119,6 @@ std::size_t IniReader::readProfileString(const char* section, const char* key, c
   std::memcpy(buffer, value.data(), n);
   buffer[n] = '\0';
   return n;
-}
-
-long long IniReader::leadingNumber(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  long long n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    if (n <= INT_MAX) n = n * 10 + (c - '0');
-  }
-  if (n > INT_MAX) n = static_cast<long long>(INT_MAX) + 1;
-  return negative ? -n : n;
 }
 
 int IniReader::readProfileInt(const char* section, const char* key, int fallback, const char* iniPath) {

@@ -21,7 +21,4 @@ class IniReader {
 
   // The search itself: true with the value when section and key are found.
   static bool find(const char* iniPath, std::string_view section, std::string_view key, std::string& value);
-
-  // Leading digits with an optional sign, saturated to the int range.
-  static long long leadingNumber(std::string_view text);
 };
