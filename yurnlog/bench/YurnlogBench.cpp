@@ -25,17 +25,22 @@ std::shared_ptr<spdlog::logger> spdBuffered;
 std::shared_ptr<spdlog::logger> spdEachLine;
 
 LOG_HANDLE openModule(const char* name, std::uint32_t flushSize) {
-  LogModuleConfig s{};
+  LogModuleConfig s{
+      .size = sizeof(LogModuleConfig),
+      .file_name = {},
+      .mode = Log_Mode_Rollback,
+      .level = Log_Level_Info,
+      .max_file_size = kFileSize,
+      .max_backup_index = 2,
+      .flush_size = flushSize,
+      .time_span = 0,
+      .format = "%D%T%E%N",
+      .SysConfFormat = "%N",
+      .PidAndTid = "%N",
+      .module_name = "bench",
+      .encrypt = 0,
+  };
   std::snprintf(s.file_name, sizeof s.file_name, "%s%s", folder.c_str(), name);
-  s.mode = Log_Mode_Rollback;
-  s.level = Log_Level_Info;
-  s.max_file_size = kFileSize;
-  s.max_backup_index = 2;
-  s.flush_size = flushSize;
-  std::strcpy(s.format, "%D%T%E%N");
-  std::strcpy(s.SysConfFormat, "%N");
-  std::strcpy(s.PidAndTid, "%N");
-  std::strcpy(s.module_name, "bench");
   LOG_HANDLE h = 0;
   if (LOG_MODULE_INIT_New_Ex(&s, &h) != 0) std::abort();
   return h;

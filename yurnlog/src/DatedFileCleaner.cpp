@@ -1,7 +1,5 @@
 #include "DatedFileCleaner.h"
 
-#include <vector>
-
 #include "FileSystem.h"
 
 int DatedFileCleaner::dateOf(const std::string& fileName, const std::string& base, const std::string& extension) {
@@ -18,10 +16,9 @@ int DatedFileCleaner::dateOf(const std::string& fileName, const std::string& bas
   return date;
 }
 
-void DatedFileCleaner::clean(const std::string& folder, const std::string& base, const std::string& extension,
-                             int timeSpan, Clock& clock) {
-  // All names are listed before any is deleted.
-  std::vector<std::string> names = FileSystem::listFolder(folder, extension);
+void DatedFileCleaner::cleanDatedLogFiles(const std::vector<std::string>& names, const std::string& folder,
+                                          const std::string& base, const std::string& extension, int timeSpan,
+                                          Clock& clock) {
   for (const std::string& name : names) {
     int date = dateOf(name, base, extension);
     if (date < 0) continue;

@@ -4,15 +4,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "LineHead.h"
+
 ErrorLog::ErrorLog(Clock& clock, std::string folder) : clock_(clock), path_(std::move(folder) + kFileName) {}
 
-void ErrorLog::report(const char* unit, int line, const char* fmt, ...) {
+void ErrorLog::writeErrlog(const char* unit, int line, const char* fmt, ...) {
   LocalTime t;
-  char stamp[64] = "";
-  if (clock_.now(t)) {
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03u ", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second, static_cast<unsigned>(t.millisecond));
-  }
+  std::string text;
+  if (clock_.now(t)) LineHead::appendTime(text, t, true, true);
   std::va_list args;
   va_start(args, fmt);
   std::va_list copy;
@@ -24,7 +23,7 @@ void ErrorLog::report(const char* unit, int line, const char* fmt, ...) {
   va_end(args);
 
   // One write per report keeps the lines of concurrent reporters whole.
-  std::string text = std::string(stamp) + " Errlog:" + unit + "(" + std::to_string(line) + ") " + message.data() + "\n";
+  text += std::string(" Errlog:") + unit + "(" + std::to_string(line) + ") " + message.data() + "\n";
   std::FILE* file = std::fopen(path_.c_str(), "a");
   if (!file) return;
   std::fwrite(text.data(), 1, text.size(), file);

@@ -13,7 +13,7 @@ class ErrorLog {
 
   // Appends "<date> <time>.<ms>  Errlog:<unit>(<line>) <message>\n"; a file that cannot be opened
   // drops the report.
-  void report(const char* unit, int line, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
+  void writeErrlog(const char* unit, int line, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
 
   const std::string& path() const { return path_; }
 

@@ -14,8 +14,9 @@ class FileSystem {
   static bool removeFile(const std::string& path);
   // True when both paths name one existing file.
   static bool sameFile(const std::string& a, const std::string& b);
-  // Names (not paths) of the entries of folder that end in suffix; empty when it cannot be read.
-  static std::vector<std::string> listFolder(const std::string& folder, const std::string& suffix);
+  // Names (not paths) of the entries of folder that end in extension, all listed before the
+  // caller deletes any; empty when the folder cannot be read.
+  static std::vector<std::string> listLogFiles(const std::string& folder, const std::string& extension);
   // Size of an open file; false when it cannot be read.
   static bool fileSize(std::FILE* file, std::uint64_t& size);
   // Folder of the file that holds this code (the library), ending in "/".

@@ -57,6 +57,22 @@ bool seekSection(std::FILE* file, std::string_view section) {
   return false;
 }
 
+// Leading digits with an optional sign, saturated just past the int range.
+long long leadingNumber(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  long long n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    if (n <= INT_MAX) n = n * 10 + (c - '0');
+  }
+  if (n > INT_MAX) n = static_cast<long long>(INT_MAX) + 1;
+  return negative ? -n : n;
+}
+
 }  // namespace
 
 bool IniReader::find(const char* iniPath, std::string_view section, std::string_view key, std::string& value) {
@@ -88,7 +104,7 @@ bool IniReader::find(const char* iniPath, std::string_view section, std::string_
   return false;
 }
 
-std::size_t IniReader::readString(const char* section, const char* key, const char* fallback, char* buffer,
+std::size_t IniReader::readProfileString(const char* section, const char* key, const char* fallback, char* buffer,
                                   std::size_t size, const char* iniPath) {
   if (!section || !*section || !key || !*key || !buffer || !iniPath || !*iniPath || size == 0) return 0;
   std::string value;
@@ -105,22 +121,7 @@ std::size_t IniReader::readString(const char* section, const char* key, const ch
   return n;
 }
 
-long long IniReader::leadingNumber(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  long long n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    if (n <= INT_MAX) n = n * 10 + (c - '0');
-  }
-  if (n > INT_MAX) n = static_cast<long long>(INT_MAX) + 1;
-  return negative ? -n : n;
-}
-
-int IniReader::readInt(const char* section, const char* key, int fallback, const char* iniPath) {
+int IniReader::readProfileInt(const char* section, const char* key, int fallback, const char* iniPath) {
   if (!section || !*section || !key || !*key || !iniPath || !*iniPath) return fallback;
   std::string value;
   if (!find(iniPath, section, key, value) || value.empty()) return fallback;

@@ -12,16 +12,13 @@ class IniReader {
 
   // Copies the value of key in section (or the default when it is not found) into buffer, cut to
   // size - 1 characters, and returns the copied length. Missing arguments leave buffer untouched.
-  static std::size_t readString(const char* section, const char* key, const char* fallback, char* buffer,
+  static std::size_t readProfileString(const char* section, const char* key, const char* fallback, char* buffer,
                                 std::size_t size, const char* iniPath);
 
   // The decimal number at the start of the value; the default when the value is missing or empty;
   // negative numbers read as 0 and numbers too large for an int saturate.
-  static int readInt(const char* section, const char* key, int fallback, const char* iniPath);
+  static int readProfileInt(const char* section, const char* key, int fallback, const char* iniPath);
 
   // The search itself: true with the value when section and key are found.
   static bool find(const char* iniPath, std::string_view section, std::string_view key, std::string& value);
-
-  // Leading digits with an optional sign, saturated to the int range.
-  static long long leadingNumber(std::string_view text);
 };

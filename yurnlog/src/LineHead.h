@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "Clock.h"
-#include "FormatLetters.h"
+#include "LogLineFormat.h"
 
 struct LineSource {
   std::string_view file;  // empty = none
@@ -14,7 +14,7 @@ struct LineSource {
 
 class LineHead {
  public:
-  explicit LineHead(FormatLetters letters) : letters_(letters) {}
+  explicit LineHead(LogLineFormat letters) : letters_(letters) {}
 
   // Whether the head needs the clock.
   bool needsClock() const { return letters_.has('D') || letters_.has('T'); }
@@ -27,6 +27,10 @@ class LineHead {
   // "[INFO]  " and so on; empty for a level outside 1..8.
   static std::string_view tag(int level);
 
+  // Appends the date "%Y-%m-%d " and/or the time "%H:%M:%S.%03u " of t, as line heads and error
+  // reports show them. Non-blocking, any thread.
+  static void appendTime(std::string& out, const LocalTime& t, bool date, bool time);
+
  private:
-  FormatLetters letters_;
+  LogLineFormat letters_;
 };

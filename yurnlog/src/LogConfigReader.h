@@ -7,7 +7,7 @@
 
 class LogConfigReader {
  public:
-  static void read(LogModuleConfig& settings, const char* iniPath, const char* section, ErrorLog& errors);
+  static void readLogConfig(LogModuleConfig& settings, const char* iniPath, const char* section, ErrorLog& errors);
 
   // Level and mode numbers by name, without regard to case; 0 when the name is unknown.
   static int levelByName(const char* name);

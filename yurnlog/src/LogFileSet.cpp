@@ -3,21 +3,22 @@
 #include "DatedFileCleaner.h"
 #include "FileSystem.h"
 #include "LogFolder.h"
+#include "LogPath.h"
 
 namespace {
 
+// How the files of a mode are named.
 struct ModeRule {
-  bool numbered;       // names carry an index that runs 0 .. count-1
-  bool dated;          // names carry the date of the switch
-  bool switchAtLimit;  // switch once written reaches the limit, not only when it passes it
+  bool numbered;  // names carry an index that runs 0 .. count-1
+  bool dated;     // names carry the date of the last switch
 };
 
 // Indexed by mode; row 0 is unused.
 constexpr ModeRule kRules[] = {
-    {false, false, true},
-    {false, false, true},
-    {true, false, false},
-    {true, true, false},
+    {.numbered = false, .dated = false},
+    {.numbered = false, .dated = false},
+    {.numbered = true, .dated = false},
+    {.numbered = true, .dated = true},
 };
 
 constexpr const char* kUnit = "LogFileSet";
@@ -39,19 +40,19 @@ void LogFileSet::close() {
 
 std::string LogFileSet::pathFor(std::uint32_t index) const {
   const ModeRule& rule = kRules[s_.mode];
-  std::string name = s_.folder + s_.base;
+  std::string name = s_.base;
   if (rule.dated) name += "_" + std::to_string(date_) + "_";
   if (rule.numbered) {
     char number[16];
     std::snprintf(number, sizeof number, "%03u", index);
     name += number;
   }
-  return name + s_.extension;
+  return LogPath::joinLogPath(s_.folder, name, s_.extension);
 }
 
 bool LogFileSet::openPath(const char* how, const char* failure) {
   file_ = std::fopen(path_.c_str(), how);
-  if (!file_) env_.errors.report(kUnit, __LINE__, failure, path_.c_str());
+  if (!file_) env_.errors.writeErrlog(kUnit, __LINE__, failure, path_.c_str());
   // A buffer as large as the module's flush size turns a flush into one write instead of many.
   if (file_ && s_.bufferSize > 0) {
     if (!buffer_) buffer_ = std::make_unique<char[]>(s_.bufferSize);
@@ -62,18 +63,20 @@ bool LogFileSet::openPath(const char* how, const char* failure) {
 
 bool LogFileSet::readSize(std::uint64_t& size) {
   if (FileSystem::fileSize(file_, size)) return true;
-  env_.errors.report(kUnit, __LINE__, "Bad file handle %d.", file_ ? ::fileno(file_) : -1);
+  env_.errors.writeErrlog(kUnit, __LINE__, "Bad file handle %d.", file_ ? ::fileno(file_) : -1);
   return false;
 }
 
 void LogFileSet::cleanDated() {
-  if (s_.timeSpan != 0) DatedFileCleaner::clean(s_.folder, s_.base, s_.extension, s_.timeSpan, env_.clock);
+  if (s_.timeSpan == 0) return;
+  DatedFileCleaner::cleanDatedLogFiles(FileSystem::listLogFiles(s_.folder, s_.extension), s_.folder, s_.base,
+                                       s_.extension, s_.timeSpan, env_.clock);
 }
 
-int LogFileSet::open() {
+int LogFileSet::openLogFileByMode() {
   const ModeRule& rule = kRules[s_.mode];
-  if (!LogFolder::create(s_.folder)) {
-    env_.errors.report(kUnit, __LINE__, "LOG_MODULE_INIT_Ex create path(%s) failed.", s_.folder.c_str());
+  if (!LogFolder::createLogFolder(s_.folder)) {
+    env_.errors.writeErrlog(kUnit, __LINE__, "LOG_MODULE_INIT_Ex create path(%s) failed.", s_.folder.c_str());
     return 4;
   }
   if (rule.dated) {
@@ -106,19 +109,46 @@ int LogFileSet::open() {
   return 0;
 }
 
-int LogFileSet::switchIfFull() {
-  const ModeRule& rule = kRules[s_.mode];
+int LogFileSet::switchLogFile() {
+  switch (s_.mode) {
+    case 2: return switchRollbackLogFile();
+    case 3: return switchDateLogFile();
+    default: return switchSimpleLogFile();
+  }
+}
+
+// A full file is emptied and written again from the start.
+int LogFileSet::switchSimpleLogFile() {
+  if (written < s_.maxFileSize) return 0;
+  closeFullFile();
+  return openEmptied(index_);
+}
+
+int LogFileSet::switchRollbackLogFile() {
+  if (written <= s_.maxFileSize) return 0;
+  closeFullFile();
+  return openEmptied((index_ + 1) % s_.count);
+}
+
+// The date enters the name only here: a new day by itself starts no new file, and the index goes
+// on from the previous file.
+int LogFileSet::switchDateLogFile() {
   LocalTime now;
-  if (rule.dated && !env_.clock.now(now)) return 12;
-  bool full = rule.switchAtLimit ? written >= s_.maxFileSize : written > s_.maxFileSize;
-  if (!full) return 0;
+  if (!env_.clock.now(now)) return 12;
+  if (written <= s_.maxFileSize) return 0;
+  closeFullFile();
+  cleanDated();
+  date_ = now.dateNumber();
+  return openEmptied((index_ + 1) % s_.count);
+}
+
+void LogFileSet::closeFullFile() {
   close();
   written = flushed = 0;
-  if (rule.dated) {
-    cleanDated();
-    date_ = now.dateNumber();
-  }
-  if (rule.numbered) index_ = (index_ + 1) % s_.count;
+}
+
+int LogFileSet::openEmptied(std::uint32_t index) {
+  index_ = index;
   path_ = pathFor(index_);
   return openPath("w", kSwitchFailed) ? 0 : 5;
 }

@@ -4,7 +4,7 @@
 
 #include "FileSystem.h"
 
-bool LogFolder::create(const std::string& folder) {
+bool LogFolder::createLogFolder(const std::string& folder) {
   if (folder.empty() || folder.size() > kMaxLength || folder.front() == '\\' || folder.front() == ':') return false;
   std::string path;
   std::size_t pos = 0;

@@ -9,5 +9,5 @@ class LogFolder {
 
   // True when the folder exists afterwards. A leading "/" is the root and is only tested. When a
   // component cannot be created, the folders this call created are removed again.
-  static bool create(const std::string& folder);
+  static bool createLogFolder(const std::string& folder);
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-LogPathParts LogPath::split(std::string_view path) {
+LogPathParts LogPath::splitLogPath(std::string_view path) {
   LogPathParts parts;
   if (!path.empty() && path.front() == '/') {
     parts.drive = "/";
@@ -24,10 +24,17 @@ LogPathParts LogPath::split(std::string_view path) {
   return parts;
 }
 
+std::string LogPath::joinLogPath(std::string_view folder, std::string_view name, std::string_view extension) {
+  std::string path(folder);
+  if (path.empty() || (path.back() != '/' && path.back() != '\\')) path.push_back('/');
+  path.append(name);
+  path.append(extension);
+  return path;
+}
+
 std::string LogPath::moduleFolder(const LogPathParts& parts, const std::string& libraryFolder) {
-  std::string folder = (parts.drive.empty() ? libraryFolder : parts.drive) + parts.folder;
+  std::string folder = joinLogPath((parts.drive.empty() ? libraryFolder : parts.drive) + parts.folder, "", "");
   std::replace(folder.begin(), folder.end(), '\\', '/');
-  if (folder.empty() || folder.back() != '/') folder.push_back('/');
   return folder;
 }
 

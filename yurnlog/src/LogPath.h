@@ -15,7 +15,10 @@ class LogPath {
  public:
   static constexpr std::size_t kMaxFolder = 260;
 
-  static LogPathParts split(std::string_view path);
+  static LogPathParts splitLogPath(std::string_view path);
+
+  // folder, a "/" unless it ends in a separator already, then name and extension.
+  static std::string joinLogPath(std::string_view folder, std::string_view name, std::string_view extension);
 
   // The folder of the module's files, "/"-separated and ending in "/": the drive and folder of an
   // absolute name, or the library's folder followed by the folder of a relative one.

@@ -14,5 +14,3 @@ ModuleLock::~ModuleLock() { pthread_mutex_destroy(&mutex_); }
 void ModuleLock::lock() { pthread_mutex_lock(&mutex_); }
 
 void ModuleLock::unlock() { pthread_mutex_unlock(&mutex_); }
-
-bool ModuleLock::try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }

@@ -16,7 +16,6 @@ class ModuleLock {
   // Blocks until the calling thread holds the lock (spinning a little first). Not recursive.
   void lock();
   void unlock();
-  bool try_lock();
 
  private:
   pthread_mutex_t mutex_;

@@ -8,7 +8,7 @@ ModuleRegistry& ModuleRegistry::instance() {
   return *registry;
 }
 
-LOG_HANDLE ModuleRegistry::add(std::unique_ptr<LogModule> module) {
+LOG_HANDLE ModuleRegistry::add(std::unique_ptr<LogModuleContext> module) {
   LOG_HANDLE handle = reinterpret_cast<LOG_HANDLE>(module.get());
   std::unique_lock<std::shared_mutex> lock(mutex_);
   live_.insert(handle);
@@ -16,14 +16,14 @@ LOG_HANDLE ModuleRegistry::add(std::unique_ptr<LogModule> module) {
   return handle;
 }
 
-LogModule* ModuleRegistry::find(LOG_HANDLE handle) const {
+LogModuleContext* ModuleRegistry::find(LOG_HANDLE handle) const {
   if (handle == 0 || live_.count(handle) == 0) return nullptr;
-  auto* module = reinterpret_cast<LogModule*>(handle);
-  return module->tag() == LogModule::kTag ? module : nullptr;
+  auto* module = reinterpret_cast<LogModuleContext*>(handle);
+  return module->tag() == LogModuleContext::kTag ? module : nullptr;
 }
 
 bool ModuleRegistry::destroy(LOG_HANDLE handle) {
-  LogModule* module = nullptr;
+  LogModuleContext* module = nullptr;
   {
     std::unique_lock<std::shared_mutex> lock(mutex_);
     module = find(handle);

@@ -6,20 +6,20 @@
 #include <shared_mutex>
 #include <unordered_set>
 
-#include "LogModule.h"
+#include "LogModuleContext.h"
 #include "Yurnlog.h"
 
 class ModuleRegistry {
  public:
   static ModuleRegistry& instance();
 
-  LOG_HANDLE add(std::unique_ptr<LogModule> module);
+  LOG_HANDLE add(std::unique_ptr<LogModuleContext> module);
 
   // Runs use(module) while the module cannot be destroyed; `invalid` for an unknown handle.
   template <typename Use>
-  auto with(LOG_HANDLE handle, decltype(std::declval<Use>()(std::declval<LogModule&>())) invalid, Use use) {
+  auto with(LOG_HANDLE handle, decltype(std::declval<Use>()(std::declval<LogModuleContext&>())) invalid, Use use) {
     std::shared_lock<std::shared_mutex> lock(mutex_);
-    LogModule* module = find(handle);
+    LogModuleContext* module = find(handle);
     return module ? use(*module) : invalid;
   }
 
@@ -27,7 +27,7 @@ class ModuleRegistry {
   bool destroy(LOG_HANDLE handle);
 
  private:
-  LogModule* find(LOG_HANDLE handle) const;
+  LogModuleContext* find(LOG_HANDLE handle) const;
 
   std::shared_mutex mutex_;
   std::unordered_set<LOG_HANDLE> live_;

@@ -20,11 +20,7 @@ struct Out {
   }
   void putUnsigned(unsigned long long v, bool negative) {
     char digits[24];
-    char* p = digits + sizeof digits;
-    do {
-      *--p = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
+    char* p = QuickFormat::putDigitsBefore(digits + sizeof digits, v);
     if (negative) *--p = '-';
     put(p, static_cast<std::size_t>(digits + sizeof digits - p));
   }

@@ -13,4 +13,14 @@ class QuickFormat {
   // length; -1 when the format needs the general engine or the text with its NUL does not fit
   // (args is then untouched: it is read through a copy). Non-blocking, any thread.
   static int format(char* out, std::size_t capacity, const char* fmt, std::va_list args);
+
+  // Writes the decimal digits of magnitude backwards so that they end just before `end`, and
+  // returns where they start (at most 20 characters before it). Inline: every line writes numbers.
+  static char* putDigitsBefore(char* end, unsigned long long magnitude) {
+    do {
+      *--end = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    return end;
+  }
 };

@@ -24,7 +24,7 @@ std::string format(const char* fmt, auto... values) {
 
 }  // namespace
 
-std::string SystemInfoText::osPart(const SystemFacts& f) {
+std::string SystemInfoText::formatOsInfo(const SystemFacts& f) {
   std::string text = f.osName.empty() ? "OS: Unknown system" : "OS: " + f.osName;
   text += format(" Version: %d.%d.%d,", f.major, f.minor, f.build);
   for (const LanguageName& row : kLanguages) {
@@ -36,7 +36,7 @@ std::string SystemInfoText::osPart(const SystemFacts& f) {
   return text;
 }
 
-std::string SystemInfoText::cpuPart(const SystemFacts& f) {
+std::string SystemInfoText::formatCpuInfo(const SystemFacts& f) {
   std::string text = "CPU: ";
   if (!f.cpuModel.empty()) text += f.cpuModel + " ";
   text += format("%d core ", f.processors);
@@ -44,19 +44,19 @@ std::string SystemInfoText::cpuPart(const SystemFacts& f) {
   return text;
 }
 
-std::string SystemInfoText::memoryPart(const SystemFacts& f) {
+std::string SystemInfoText::formatMemoryInfo(const SystemFacts& f) {
   return format("Physical Memory: %lluMB ", static_cast<unsigned long long>(f.physicalBytes >> 20)) +
          format("Virtual Memory: %lluMB, ", static_cast<unsigned long long>(f.virtualBytes >> 20)) +
          format("Hard Disk Size: %lldGB. ", static_cast<long long>(f.diskBytes >> 30));
 }
 
-std::string SystemInfoText::describe(const SystemFacts& facts, FormatLetters letters) {
+std::string SystemInfoText::collectSysConfInfo(const SystemFacts& facts, LogLineFormat letters) {
   using Part = std::string (*)(const SystemFacts&);
   struct Row {
     char letter;
     Part part;
   };
-  static constexpr Row kParts[] = {{'O', &osPart}, {'C', &cpuPart}, {'M', &memoryPart}};
+  static constexpr Row kParts[] = {{'O', &formatOsInfo}, {'C', &formatCpuInfo}, {'M', &formatMemoryInfo}};
   std::string text;
   for (const Row& row : kParts) {
     if (letters.has(row.letter)) text += row.part(facts);
@@ -64,7 +64,7 @@ std::string SystemInfoText::describe(const SystemFacts& facts, FormatLetters let
   return text;
 }
 
-std::string SystemInfoText::pidAndTid(long processId, long threadId, FormatLetters letters) {
+std::string SystemInfoText::formatPidAndTid(long processId, long threadId, LogLineFormat letters) {
   std::string text = "[";
   if (letters.has('P')) text += format(" %ld ", processId);
   if (letters.has('T')) text += format(" %ld ", threadId);

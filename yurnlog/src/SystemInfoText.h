@@ -4,17 +4,17 @@
 
 #include <string>
 
-#include "FormatLetters.h"
+#include "LogLineFormat.h"
 #include "SystemInfo.h"
 
 class SystemInfoText {
  public:
   // Operating system (O), processor (C), memory and disks (M), always in that order.
-  static std::string describe(const SystemFacts& facts, FormatLetters letters);
-  static std::string osPart(const SystemFacts& facts);
-  static std::string cpuPart(const SystemFacts& facts);
-  static std::string memoryPart(const SystemFacts& facts);
+  static std::string collectSysConfInfo(const SystemFacts& facts, LogLineFormat letters);
+  static std::string formatOsInfo(const SystemFacts& facts);
+  static std::string formatCpuInfo(const SystemFacts& facts);
+  static std::string formatMemoryInfo(const SystemFacts& facts);
 
   // "[ <pid>  <tid> ]" with the parts whose letters P and T are set; the process id comes first.
-  static std::string pidAndTid(long processId, long threadId, FormatLetters letters);
+  static std::string formatPidAndTid(long processId, long threadId, LogLineFormat letters);
 };

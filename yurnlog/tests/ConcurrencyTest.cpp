@@ -19,19 +19,6 @@ namespace {
 constexpr int kThreads = 6;
 constexpr int kLines = 1500;
 
-LogModuleConfig record(const TempDir& dir, int mode, std::uint32_t maxSize, std::uint32_t count) {
-  LogModuleConfig s{};
-  std::snprintf(s.file_name, sizeof s.file_name, "%sw.log", dir.path().c_str());
-  s.mode = mode;
-  s.level = 1;
-  s.max_file_size = maxSize;
-  s.max_backup_index = count;
-  std::strcpy(s.format, "%E%N");
-  std::strcpy(s.SysConfFormat, "%N");
-  std::strcpy(s.PidAndTid, "%N");
-  return s;
-}
-
 void writeFromThreads(LOG_HANDLE h) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -65,7 +52,7 @@ void expectAllLinesOnce(const TempDir& dir) {
 
 TEST(Concurrency, ThreadsLoseNoLineAndMixNone) {
   TempDir dir;
-  LogModuleConfig s = record(dir, 1, 64u << 20, 1);
+  LogModuleConfig s = moduleRecord(dir / "w.log", 1, 64u << 20, 1, "%E%N");
   LOG_HANDLE h = 0;
   ASSERT_EQ(LOG_MODULE_INIT_New_Ex(&s, &h), 0);
   writeFromThreads(h);
@@ -76,7 +63,7 @@ TEST(Concurrency, ThreadsLoseNoLineAndMixNone) {
 TEST(Concurrency, ThreadsLoseNoLineAcrossFileSwitches) {
   TempDir dir;
   // About 40 bytes a line: 9000 lines fill some 24 files of 16 KiB, fewer than the 64 in the ring.
-  LogModuleConfig s = record(dir, 2, 16u << 10, 64);
+  LogModuleConfig s = moduleRecord(dir / "w.log", 2, 16u << 10, 64, "%E%N");
   s.flush_size = 4096;
   LOG_HANDLE h = 0;
   ASSERT_EQ(LOG_MODULE_INIT_New_Ex(&s, &h), 0);
@@ -88,7 +75,7 @@ TEST(Concurrency, ThreadsLoseNoLineAcrossFileSwitches) {
 
 TEST(Concurrency, SourceChangesNeverTearALine) {
   TempDir dir;
-  LogModuleConfig s = record(dir, 1, 64u << 20, 1);
+  LogModuleConfig s = moduleRecord(dir / "w.log", 1, 64u << 20, 1, "%E%N");
   std::strcpy(s.format, "%F%L%N");
   LOG_HANDLE h = 0;
   ASSERT_EQ(LOG_MODULE_INIT_New_Ex(&s, &h), 0);
@@ -124,7 +111,7 @@ TEST(Concurrency, SourceChangesNeverTearALine) {
 
 TEST(Concurrency, DestroyWhileThreadsWriteIsSafe) {
   TempDir dir;
-  LogModuleConfig s = record(dir, 1, 64u << 20, 1);
+  LogModuleConfig s = moduleRecord(dir / "w.log", 1, 64u << 20, 1, "%E%N");
   LOG_HANDLE h = 0;
   ASSERT_EQ(LOG_MODULE_INIT_New_Ex(&s, &h), 0);
   const LOG_HANDLE shared = h;

@@ -88,19 +88,19 @@ TEST(IniReader, ReadStringCutsDefaultsAndLeavesBufferOnBadArguments) {
   char buffer[8];
 
   std::strcpy(buffer, "keep");
-  EXPECT_EQ(IniReader::readString("s", "k", "", buffer, 0, ini.c_str()), 0u);
-  EXPECT_EQ(IniReader::readString("", "k", "", buffer, sizeof buffer, ini.c_str()), 0u);
-  EXPECT_EQ(IniReader::readString("s", nullptr, "", buffer, sizeof buffer, ini.c_str()), 0u);
-  EXPECT_EQ(IniReader::readString("s", "k", "", buffer, sizeof buffer, ""), 0u);
+  EXPECT_EQ(IniReader::readProfileString("s", "k", "", buffer, 0, ini.c_str()), 0u);
+  EXPECT_EQ(IniReader::readProfileString("", "k", "", buffer, sizeof buffer, ini.c_str()), 0u);
+  EXPECT_EQ(IniReader::readProfileString("s", nullptr, "", buffer, sizeof buffer, ini.c_str()), 0u);
+  EXPECT_EQ(IniReader::readProfileString("s", "k", "", buffer, sizeof buffer, ""), 0u);
   EXPECT_STREQ(buffer, "keep");
 
-  EXPECT_EQ(IniReader::readString("s", "k", "", buffer, 4, ini.c_str()), 3u);
+  EXPECT_EQ(IniReader::readProfileString("s", "k", "", buffer, 4, ini.c_str()), 3u);
   EXPECT_STREQ(buffer, "abc");
-  EXPECT_EQ(IniReader::readString("s", "missing", "dflt", buffer, sizeof buffer, ini.c_str()), 4u);
+  EXPECT_EQ(IniReader::readProfileString("s", "missing", "dflt", buffer, sizeof buffer, ini.c_str()), 4u);
   EXPECT_STREQ(buffer, "dflt");
-  EXPECT_EQ(IniReader::readString("s", "missing", "", buffer, sizeof buffer, ini.c_str()), 0u);
+  EXPECT_EQ(IniReader::readProfileString("s", "missing", "", buffer, sizeof buffer, ini.c_str()), 0u);
   EXPECT_STREQ(buffer, "");
-  EXPECT_EQ(IniReader::readString("s", "empty", "dflt", buffer, sizeof buffer, ini.c_str()), 0u);
+  EXPECT_EQ(IniReader::readProfileString("s", "empty", "dflt", buffer, sizeof buffer, ini.c_str()), 0u);
   EXPECT_STREQ(buffer, "");
 }
 
@@ -119,7 +119,7 @@ TEST(IniReader, ReadIntTable) {
   std::string ini = dir / "t.ini";
   for (const IntCase& c : cases) {
     writeFile(ini, c.value ? std::string("[s]\nn=") + c.value + "\n" : "[s]\n");
-    EXPECT_EQ(IniReader::readInt("s", "n", 17, ini.c_str()), c.expected) << (c.value ? c.value : "(missing)");
+    EXPECT_EQ(IniReader::readProfileInt("s", "n", 17, ini.c_str()), c.expected) << (c.value ? c.value : "(missing)");
   }
 }
 

@@ -47,7 +47,7 @@ TEST_P(LineHeadTable, BuildsTheHead) {
   clock.set(2024, 5, 6, 7, 8, 9, 45);
   LocalTime now;
   ASSERT_TRUE(clock.now(now));
-  LineHead head(FormatLetters::parse(c.format));
+  LineHead head(LogLineFormat::parse(c.format));
   std::string out;
   head.build(out, c.afterText, now, 3, "mod", c.withSource ? LineSource{"main.cpp", 42} : LineSource{});
   EXPECT_EQ(out, c.expected) << "format \"" << c.format << "\"";
@@ -66,7 +66,7 @@ TEST(LineHead, TagsOfAllLevels) {
 TEST(LineHead, EmptyModuleNameLeavesFourBlanksAfterTheTag) {
   LocalTime now;
   std::string out;
-  LineHead(FormatLetters::parse("%D%T%E%N")).build(out, false, now, 3, "", {});
+  LineHead(LogLineFormat::parse("%D%T%E%N")).build(out, false, now, 3, "", {});
   EXPECT_EQ(out.substr(out.size() - 10), "[INFO]    ");
 }
 
@@ -80,19 +80,19 @@ TEST(LineHead, FieldsBeyondTheirUsualWidthsAreWrittenWhole) {
   now.second = 9;
   now.millisecond = 45;
   std::string out;
-  LineHead(FormatLetters::parse("%D%T")).build(out, false, now, 3, "mod", {});
+  LineHead(LogLineFormat::parse("%D%T")).build(out, false, now, 3, "mod", {});
   EXPECT_EQ(out, "12345-05-06 07:08:09.045 mod  ");
   now.year = 2024;
   now.millisecond = 1000;
   out.clear();
-  LineHead(FormatLetters::parse("%D%T")).build(out, false, now, 3, "mod", {});
+  LineHead(LogLineFormat::parse("%D%T")).build(out, false, now, 3, "mod", {});
   EXPECT_EQ(out, "2024-05-06 07:08:09.1000 mod  ");
 }
 
 TEST(LineHead, OnlyDateAndTimeNeedTheClock) {
-  EXPECT_TRUE(LineHead(FormatLetters::parse("%D")).needsClock());
-  EXPECT_TRUE(LineHead(FormatLetters::parse("%T")).needsClock());
-  EXPECT_FALSE(LineHead(FormatLetters::parse("%E%N%F%L")).needsClock());
+  EXPECT_TRUE(LineHead(LogLineFormat::parse("%D")).needsClock());
+  EXPECT_TRUE(LineHead(LogLineFormat::parse("%T")).needsClock());
+  EXPECT_FALSE(LineHead(LogLineFormat::parse("%E%N%F%L")).needsClock());
 }
 
 }  // namespace

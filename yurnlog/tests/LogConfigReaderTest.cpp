@@ -16,7 +16,7 @@ class LogConfigReaderTest : public ::testing::Test {
     std::string ini = dir / "c.ini";
     writeFile(ini, "[log]\n" + body);
     LogModuleConfig s{};
-    LogConfigReader::read(s, ini.c_str(), "log", errors);
+    LogConfigReader::readLogConfig(s, ini.c_str(), "log", errors);
     return s;
   }
   std::string reports() const { return readFile(errors.path()); }

@@ -15,16 +15,16 @@ class FileModes : public ModuleFixture {};
 
 TEST_F(FileModes, SimpleModeEmptiesTheFileOnceTheLimitIsReached) {
   auto m = open(config(1, 8));
-  ASSERT_EQ(m->write(3, "abcde"), 0);  // counted 3 + 5 = 8: the limit exactly
+  ASSERT_EQ(m->writeLevelMsg(3, "abcde"), 0);  // counted 3 + 5 = 8: the limit exactly
   EXPECT_EQ(readFile(dir / "app.log"), "  abcde");
-  ASSERT_EQ(m->write(3, "xyz"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "xyz"), 0);
   EXPECT_EQ(readFile(dir / "app.log"), "  xyz");
 }
 
 TEST_F(FileModes, SimpleModeAppendsToAnExistingFileWithASeparator) {
   writeFile(dir / "app.log", "old");
   auto m = open(config(1, 100));
-  ASSERT_EQ(m->write(3, "new"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "new"), 0);
   EXPECT_EQ(readFile(dir / "app.log"), "old\n  new");
 }
 
@@ -33,14 +33,16 @@ TEST_F(FileModes, ClearFlagEmptiesTheFileAtOpen) {
   LogModuleConfig s = config(1, 100);
   std::strcpy(s.format, "%N%C");
   auto m = open(s);
-  ASSERT_EQ(m->write(3, "new"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "new"), 0);
   EXPECT_EQ(readFile(dir / "app.log"), "  new");
 }
 
 TEST_F(FileModes, RollbackSwitchesInIndexOrderAndWraps) {
   auto m = open(config(2, 10, 3));
   // Each line counts 11 bytes, above the limit of 10: every next line switches.
-  for (const char* text : {"line-001", "line-002", "line-003", "line-004", "line-005"}) ASSERT_EQ(m->write(3, text), 0);
+  for (const char* text : {"line-001", "line-002", "line-003", "line-004", "line-005"}) {
+    ASSERT_EQ(m->writeLevelMsg(3, text), 0);
+  }
   EXPECT_EQ(readFile(dir / "app000.log"), "  line-004");
   EXPECT_EQ(readFile(dir / "app001.log"), "  line-005");
   EXPECT_EQ(readFile(dir / "app002.log"), "  line-003");
@@ -49,10 +51,10 @@ TEST_F(FileModes, RollbackSwitchesInIndexOrderAndWraps) {
 
 TEST_F(FileModes, RollbackSwitchesOnlyAboveTheLimit) {
   auto m = open(config(2, 8, 3));
-  ASSERT_EQ(m->write(3, "abcde"), 0);  // counted 8: at the limit, not above
-  ASSERT_EQ(m->write(3, "f"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "abcde"), 0);  // counted 8: at the limit, not above
+  ASSERT_EQ(m->writeLevelMsg(3, "f"), 0);
   EXPECT_EQ(readFile(dir / "app000.log"), "  abcde\n  f");
-  ASSERT_EQ(m->write(3, "g"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "g"), 0);
   EXPECT_EQ(readFile(dir / "app001.log"), "  g");
 }
 
@@ -62,7 +64,7 @@ TEST_F(FileModes, RollbackOpensTheFirstFileThatIsNotFull) {
   auto m = open(config(2, 20, 3));
   EXPECT_EQ(m->files()->index(), 1u);
   EXPECT_EQ(m->files()->written, 4u);
-  ASSERT_EQ(m->write(3, "x"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "x"), 0);
   EXPECT_EQ(readFile(dir / "app001.log"), "half\n  x");
   EXPECT_EQ(readFile(dir / "app000.log"), std::string(20, 'a'));
 }
@@ -71,31 +73,31 @@ TEST_F(FileModes, RollbackWithAllFilesFullEmptiesTheFirst) {
   for (const char* name : {"app000.log", "app001.log", "app002.log"}) writeFile(dir / name, std::string(20, 'a'));
   auto m = open(config(2, 20, 3));
   EXPECT_EQ(m->files()->index(), 0u);
-  ASSERT_EQ(m->write(3, "x"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "x"), 0);
   EXPECT_EQ(readFile(dir / "app000.log"), "  x");
   EXPECT_EQ(readFile(dir / "app001.log"), std::string(20, 'a'));
 }
 
 TEST_F(FileModes, NameWithoutExtensionGivesFilesWithoutExtension) {
   auto m = open(config(2, 10, 2, "app"));
-  ASSERT_EQ(m->write(3, "x"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "x"), 0);
   EXPECT_TRUE(fileExists(dir / "app000"));
 }
 
 TEST_F(FileModes, DatedNamesTakeTheDateOfTheSwitchAndKeepCountingTheIndex) {
   auto m = open(config(3, 10, 5));
-  ASSERT_EQ(m->write(3, "day-one-"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "day-one-"), 0);
   EXPECT_EQ(readFile(dir / "app_20240506_000.log"), "  day-one-");
   clock.set(2024, 5, 7);
-  ASSERT_EQ(m->write(3, "day-two-"), 0);  // the size switch picks up the new date
+  ASSERT_EQ(m->writeLevelMsg(3, "day-two-"), 0);  // the size switch picks up the new date
   EXPECT_EQ(readFile(dir / "app_20240507_001.log"), "  day-two-");
 }
 
 TEST_F(FileModes, ANewDayAloneStartsNoNewFile) {
   auto m = open(config(3, 1000, 5));
-  ASSERT_EQ(m->write(3, "a"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "a"), 0);
   clock.set(2024, 5, 9);
-  ASSERT_EQ(m->write(3, "b"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "b"), 0);
   EXPECT_EQ(readFile(dir / "app_20240506_000.log"), "  a\n  b");
 }
 
@@ -105,7 +107,7 @@ TEST_F(FileModes, DatedModeFailsWhenTheClockCannotBeRead) {
   clock.broken = false;
   auto m = open(config(3, 100, 5));
   clock.broken = true;
-  EXPECT_EQ(m->write(3, "x"), 12);
+  EXPECT_EQ(m->writeLevelMsg(3, "x"), 12);
 }
 
 TEST_F(FileModes, CleanUpAtOpenDeletesDatedFilesOfThisModuleFromTheAgeOn) {
@@ -133,9 +135,9 @@ TEST_F(FileModes, CleanUpAtASwitchDeletesTheFilesThatAgedMeanwhile) {
   LogModuleConfig s = config(3, 10, 5);
   s.time_span = 3;
   auto m = open(s);
-  ASSERT_EQ(m->write(3, "first---"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "first---"), 0);
   clock.set(2024, 5, 9, 0, 0, 1);  // three days after the first file's date
-  ASSERT_EQ(m->write(3, "second--"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "second--"), 0);
   EXPECT_EQ(listNames(dir.path()), (std::vector<std::string>{"app_20240509_001.log"}));
 }
 
@@ -156,7 +158,7 @@ TEST_F(FileModes, RelativeNamesLieUnderTheLibraryFolder) {
   LogModuleConfig s = config(1, 100);
   std::strcpy(s.file_name, "logs\\sub/app.log");
   auto m = open(s);
-  ASSERT_EQ(m->write(3, "x"), 0);
+  ASSERT_EQ(m->writeLevelMsg(3, "x"), 0);
   EXPECT_EQ(readFile(dir / "lib/logs/sub/app.log"), "  x");
 }
 
@@ -164,7 +166,7 @@ TEST_F(FileModes, DisabledModuleCreatesNeitherFolderNorFile) {
   LogModuleConfig s = config(1, 100, 3, "sub/app.log");
   s.level = 9;
   auto m = open(s);
-  EXPECT_EQ(m->write(8, "x"), 0);
+  EXPECT_EQ(m->writeLevelMsg(8, "x"), 0);
   EXPECT_EQ(m->flush(), 0);
   EXPECT_FALSE(fileExists(dir / "sub"));
 }
@@ -204,8 +206,8 @@ TEST_F(FileModes, OpenerChecksTable) {
     r.change(s);
     EXPECT_EQ(openResult(s), r.result) << r.what;
   }
-  std::unique_ptr<LogModule> none;
-  EXPECT_EQ(LogModule::open(nullptr, env, none), 1);
+  std::unique_ptr<LogModuleContext> none;
+  EXPECT_EQ(LogModuleContext::openLogModule(nullptr, env, none), 1);
 }
 
 }  // namespace

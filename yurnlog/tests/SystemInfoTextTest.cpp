@@ -48,32 +48,33 @@ TEST(SystemInfoText, OperatingSystemPart) {
   for (const OsCase& c : kOs) {
     SystemFacts f = sampleFacts();
     c.change(f);
-    EXPECT_EQ(SystemInfoText::osPart(f), c.expected) << c.what;
+    EXPECT_EQ(SystemInfoText::formatOsInfo(f), c.expected) << c.what;
   }
 }
 
 TEST(SystemInfoText, ProcessorAndMemoryParts) {
   SystemFacts f = sampleFacts();
-  EXPECT_EQ(SystemInfoText::cpuPart(f), "CPU: Test CPU 8 core 2400MHz. ");
+  EXPECT_EQ(SystemInfoText::formatCpuInfo(f), "CPU: Test CPU 8 core 2400MHz. ");
   f.cpuModel.clear();
   f.mhz = 0;
-  EXPECT_EQ(SystemInfoText::cpuPart(f), "CPU: 8 core ");
-  EXPECT_EQ(SystemInfoText::memoryPart(f),
+  EXPECT_EQ(SystemInfoText::formatCpuInfo(f), "CPU: 8 core ");
+  EXPECT_EQ(SystemInfoText::formatMemoryInfo(f),
             "Physical Memory: 16384MB Virtual Memory: 134217728MB, Hard Disk Size: 500GB. ");
 }
 
 TEST(SystemInfoText, PartsFollowTheOrderOCMWhateverTheLetters) {
   SystemFacts f = sampleFacts();
-  std::string o = SystemInfoText::osPart(f), c = SystemInfoText::cpuPart(f), m = SystemInfoText::memoryPart(f);
-  EXPECT_EQ(SystemInfoText::describe(f, FormatLetters::parse("%M%O")), o + m);
-  EXPECT_EQ(SystemInfoText::describe(f, FormatLetters::parse("%M%C%O")), o + c + m);
-  EXPECT_EQ(SystemInfoText::describe(f, FormatLetters::parse("%X")), "");
+  std::string o = SystemInfoText::formatOsInfo(f), c = SystemInfoText::formatCpuInfo(f),
+              m = SystemInfoText::formatMemoryInfo(f);
+  EXPECT_EQ(SystemInfoText::collectSysConfInfo(f, LogLineFormat::parse("%M%O")), o + m);
+  EXPECT_EQ(SystemInfoText::collectSysConfInfo(f, LogLineFormat::parse("%M%C%O")), o + c + m);
+  EXPECT_EQ(SystemInfoText::collectSysConfInfo(f, LogLineFormat::parse("%X")), "");
 }
 
 TEST(SystemInfoText, ProcessIdComesFirst) {
-  EXPECT_EQ(SystemInfoText::pidAndTid(10, 20, FormatLetters::parse("%T%P")), "[ 10  20 ]");
-  EXPECT_EQ(SystemInfoText::pidAndTid(10, 20, FormatLetters::parse("%T")), "[ 20 ]");
-  EXPECT_EQ(SystemInfoText::pidAndTid(10, 20, FormatLetters::parse("%X")), "[]");
+  EXPECT_EQ(SystemInfoText::formatPidAndTid(10, 20, LogLineFormat::parse("%T%P")), "[ 10  20 ]");
+  EXPECT_EQ(SystemInfoText::formatPidAndTid(10, 20, LogLineFormat::parse("%T")), "[ 20 ]");
+  EXPECT_EQ(SystemInfoText::formatPidAndTid(10, 20, LogLineFormat::parse("%X")), "[]");
 }
 
 class OpeningLines : public ModuleFixture {
@@ -92,7 +93,7 @@ class OpeningLines : public ModuleFixture {
 };
 
 TEST_F(OpeningLines, WrittenAsTraceLinesWhenTheModuleOpens) {
-  std::string o = SystemInfoText::osPart(sampleFacts()), m = SystemInfoText::memoryPart(sampleFacts());
+  std::string o = SystemInfoText::formatOsInfo(sampleFacts()), m = SystemInfoText::formatMemoryInfo(sampleFacts());
   EXPECT_EQ(openAndRead(1, "%M%O", "%T%P"), "[TRACE]    " + o + m + "\n[TRACE]    [ 4242  77 ]");
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include "Clock.h"
 #include "SystemInfo.h"
+#include "Yurnlog.h"
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
@@ -84,6 +86,30 @@ std::string ruleName(const ::testing::TestParamInfo<Row>& info) {
     else if (!name.empty() && name.back() != '_') name.push_back('_');
   }
   return name + "_" + std::to_string(info.index);
+}
+
+// The complete settings of a module writing `path` at level Trace with the line format `format`
+// and no header lines; each test changes the fields its case is about.
+inline LogModuleConfig moduleRecord(const std::string& path, int mode, std::uint32_t maxSize, std::uint32_t count,
+                                    const char* format) {
+  LogModuleConfig s{
+      .size = sizeof(LogModuleConfig),
+      .file_name = {},
+      .mode = mode,
+      .level = Log_Level_Trace,
+      .max_file_size = maxSize,
+      .max_backup_index = count,
+      .flush_size = 0,
+      .time_span = 0,
+      .format = {},
+      .SysConfFormat = "%N",
+      .PidAndTid = "%N",
+      .module_name = "",
+      .encrypt = 0,
+  };
+  std::snprintf(s.file_name, sizeof s.file_name, "%s", path.c_str());
+  std::snprintf(s.format, sizeof s.format, "%s", format);
+  return s;
 }
 
 // A clock that shows the time it is set to, on a UTC-like scale.

@@ -28,17 +28,7 @@ class Api : public ::testing::Test {
     return LOG_MODULE_INIT(ini.c_str(), section, h);
   }
   LogModuleConfig record(int mode = 1, const char* name = "app.log") {
-    LogModuleConfig s{};
-    s.size = sizeof s;
-    std::snprintf(s.file_name, sizeof s.file_name, "%s%s", dir.path().c_str(), name);
-    s.mode = mode;
-    s.level = 1;
-    s.max_file_size = 1 << 20;
-    s.max_backup_index = 3;
-    std::strcpy(s.format, "%E%N");
-    std::strcpy(s.SysConfFormat, "%N");
-    std::strcpy(s.PidAndTid, "%N");
-    return s;
+    return moduleRecord(dir / name, mode, 1 << 20, 3, "%E%N");
   }
   void TearDown() override { LOG_MODULE_DESTORY(&h); }
 
@@ -98,14 +88,18 @@ TEST_F(Api, InitRefusals) {
 }
 
 TEST_F(Api, ExtendedInitRefusesAZeroFileCount) {
-  LogModuleConfigEx ex{};
   LogModuleConfig s = record(2);
+  LogModuleConfigEx ex{
+      .file_name = {},
+      .mode = 2,
+      .level = 1,
+      .max_file_size = 100,
+      .max_backup_index = 0,
+      .flush_size = 0,
+      .time_span = 0,
+      .format = "%N",
+  };
   std::memcpy(ex.file_name, s.file_name, sizeof ex.file_name);
-  ex.mode = 2;
-  ex.level = 1;
-  ex.max_file_size = 100;
-  ex.max_backup_index = 0;
-  std::strcpy(ex.format, "%N");
   EXPECT_EQ(LOG_MODULE_INIT_Ex(&ex, &h), 1);
   EXPECT_EQ(h, 0u);
   s.max_backup_index = 0;

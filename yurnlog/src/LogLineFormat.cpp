@@ -1,7 +1,7 @@
-#include "FormatLetters.h"
+#include "LogLineFormat.h"
 
-FormatLetters FormatLetters::parse(const char* text) {
-  FormatLetters letters;
+LogLineFormat LogLineFormat::parse(const char* text) {
+  LogLineFormat letters;
   if (!text || !*text) {
     letters.bits_ = std::uint32_t{1} << ('N' - 'A');
     return letters;
