@@ -199,8 +199,11 @@ public:
     // Job-progress lists (under m_jobMutex) and update progress (under m_progressMutex).
     void pushPrintPage(int32_t printPage);
     void pushPrintedCopy(int32_t copyCounter, int32_t printPage);
-    // The same with the copy's length in millimetres (families that report page lengths).
+    // The same with the copy's length in millimetres (families that report page lengths), and
+    // its EPC text (empty: none). Entries without a length or EPC before it get 0 and an empty
+    // text, so that the lists stay paired by index.
     void pushPrintedCopy(int32_t copyCounter, int32_t printPage, double lengthMm);
+    void pushPrintedCopy(int32_t copyCounter, int32_t printPage, double lengthMm, const std::string& epc);
     void takeCompletedPages(std::vector<int>& pages, std::vector<int>& copies, std::vector<double>& lengths,
                             std::vector<std::string>& epcCodes);
     void takePageLengths(std::vector<double>& lengths);

@@ -180,11 +180,8 @@ int cK52V2::waitPrintProgress(int printPage, int copies, bool stopping, int coun
 }
 
 void cK52V2::copyCounted(int count, int printPage) {
-    platform::MutexLock lk(m_jobMutex);
     QV_LOG_INFO << "push_back printCount " << count;
-    m_printedCopies.push_back(count);
-    m_printPages.push_back(printPage);
-    m_pageLengths.push_back(m_pageRows / 12.0);
+    pushPrintedCopy(count, printPage, m_pageRows / 12.0);
 }
 
 bool cK52V2::endJob() { return m_job.end(); }
