@@ -40,7 +40,8 @@ public:
     static constexpr size_t kReportDataMax = 32;
     // Rows a page may have: the page size and row indexes travel in two bytes.
     static constexpr int kMaxPageRows = 65535;
-    // Row bytes a bitmap-row frame carries: the frame's data less the six bytes of its head.
+    // Row bytes a bitmap-row frame carries: a whole frame less its eight bytes of head, two-byte
+    // length, check and tail, less the row's own six head bytes (1010).
     static constexpr int kMaxRowBytes = static_cast<int>(kMaxFrameSize) - 8 - 6;
 
     cPrinter();
@@ -281,6 +282,9 @@ protected:
     bool keepPageRaster(unsigned char* raster, int32_t rows, int32_t width);
     // Frees the raster of the last page; its size stays, a stop sizes its wait by it.
     void releasePageRaster();
+    // False, with {false, -1, "frame too long!"}, when a row of the held page is wider than a
+    // frame carries: such a page would fail in the middle, after the printer began it.
+    bool pageRowsFitFrames();
     // Opens "COM<comPort>" anew (any port held before is let go) and runs the object's handshake;
     // failText opens the log line of a failed handshake (followed by the port number). Records
     // {true, 0, "success"} first, {false, 23, "open serial port fail!"} when the port does not
