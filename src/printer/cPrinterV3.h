@@ -183,7 +183,7 @@ protected:
     int m_pageNumber = 0;       // the page commitJob was given
     int m_copiesCounted = 0;    // copies counted as printed during the current commitJob
     int m_copiesAwaited = 0;    // the copies the current commitJob waits for
-    int m_jobPageCount = 0;     // startJob's page count, sent with the print start
+    int m_jobPageCount = 0;     // startJob's page count; its low 16 bits go with the print start
 
 private:
     bool endPrint(const char* begin, int state);
