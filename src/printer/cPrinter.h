@@ -156,6 +156,8 @@ public:
     bool writeCommand(const std::vector<uint8_t>& frame, unsigned char* reply, int readSize, int timeoutMs);
     // Waits for bytes the printer sends on its own (about 4.5 s at most): 0 read, 2 none, 4 failure.
     int readCommand(unsigned char* reply, size_t replyCapacity);
+    // The longest readCommand waits for the printer, before the time scale.
+    static uint32_t readCommandPatienceMs();
     template <size_t N>
     int readCommand(unsigned char (&reply)[N]) {
         return readCommand(reply, N);
@@ -235,10 +237,13 @@ protected:
     int writeCrcCommand(const uint8_t* command, const uint8_t* data, int n);
     int writeXorBlockCommand(const uint8_t* command, const uint8_t* data, int n);
     // The printer-paced block transfer: serves block requests (0x9A) with blocks (0x9B), ends
-    // with 0x9C, judges the verdict 0x9D and finishes with 0x92. Progress goes to the update list
-    // when its percentage changes; a cancel request stops it after the block in flight and the
-    // printer's request that answers it ({false, 7, "cancle update firmware!"}). Requests are bounded by the file's block count. Blocks for
-    // the whole transfer (the printer paces it).
+    // with 0x9C when the printer asks for the block after the last one and every block has gone
+    // out, judges the verdict 0x9D and finishes with 0x92. A request for any other block outside
+    // the file fails the transfer ({false, 6, "updateFirmware data error!"}). Progress goes to
+    // the update list when its percentage changes; a cancel request stops it at the printer's
+    // next request, which is read but not served ({false, 7, "cancle update firmware!"}).
+    // Requests are bounded by the file's block count. Blocks for the whole transfer (the printer
+    // paces it).
     bool sendFirmwareData();
     bool sendFirmwareDataXor();
     void freeFirmware();
@@ -255,8 +260,10 @@ protected:
     // The same for printers that take no file CRC (XOR-checked blocks).
     bool updateFirmwareNoCrc(const std::string& fileName, const std::function<bool()>& announce);
     // The cancel of a running update from another thread: refused ({false, 2, noneText}) when
-    // none runs; else asks the transfer to stop and looks up to 10 times, 500 ms apart. Not
-    // stopped in time: {false, 2, notStoppedText}. Blocks up to 5 s.
+    // none runs; else asks the transfer to stop and looks every 500 ms until it has ended (at
+    // most twice the patience of a read, the longest the transfer takes to reach its next
+    // request). True ({true, 0, "no error!"}) when the cancel ended it; {false, 2, notStoppedText}
+    // when it ended otherwise (finished or failed: its own reply says which) or is still running.
     bool cancelRunningUpdate(const char* notStoppedText, const char* noneText = "updateFirmware error!");
 
     // Frees the held page raster, if any.
@@ -322,6 +329,7 @@ protected:
     int m_firmwareSize = 0;
     std::atomic<bool> m_updating{false};
     std::atomic<bool> m_cancelUpdate{false};
+    std::atomic<bool> m_updateCancelled{false};  // the last transfer ended on a cancel request
     std::string m_softwareVersion;
     std::string m_hardwareVersion;
     std::string m_macAddress;
