@@ -142,7 +142,7 @@ private:
         if (rfidModel && !epc.empty() && !m_p.qvWriteEpc(epc)) return failed("set EPC error!");
         if (!m_p.qvSetPageHighWidth(m_p.m_pageRows, m_p.m_pageWidth)) return failed("set page high error!");
         if (!m_p.qvSetPrintCount(copies)) {
-            // A refusal leaves no record of its own: the page must not fail as a success.
+            // Whatever refused it, the page must not fail as a success.
             if (LastError::code() == 0) Printer::setPrintLastError(false, 22, "printer command timeout or refuse!");
             return failed("PrintCount error!");
         }

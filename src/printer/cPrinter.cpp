@@ -154,11 +154,31 @@ void cPrinter::pushPrintedCopy(int32_t copyCounter, int32_t printPage) {
     m_printPages.push_back(printPage);
 }
 
+namespace {
+// The progress lists pair up by index: entries appended without a value of this list (a page
+// that printed no copy) get an empty one, so the next value lands on its own entry.
+template <class T>
+void padTo(std::vector<T>& list, size_t size) {
+    if (list.size() < size) list.resize(size);
+}
+}  // namespace
+
 void cPrinter::pushPrintedCopy(int32_t copyCounter, int32_t printPage, double lengthMm) {
     platform::MutexLock lk(m_jobMutex);
+    padTo(m_pageLengths, m_printPages.size());
     m_printedCopies.push_back(copyCounter);
     m_printPages.push_back(printPage);
     m_pageLengths.push_back(lengthMm);
+}
+
+void cPrinter::pushPrintedCopy(int32_t copyCounter, int32_t printPage, double lengthMm, const std::string& epc) {
+    platform::MutexLock lk(m_jobMutex);
+    padTo(m_pageLengths, m_printPages.size());
+    padTo(m_epcCodes, m_printPages.size());
+    m_printedCopies.push_back(copyCounter);
+    m_printPages.push_back(printPage);
+    m_pageLengths.push_back(lengthMm);
+    m_epcCodes.push_back(epc);
 }
 
 namespace {

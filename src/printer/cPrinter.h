@@ -40,7 +40,8 @@ public:
     static constexpr size_t kReportDataMax = 32;
     // Rows a page may have: the page size and row indexes travel in two bytes.
     static constexpr int kMaxPageRows = 65535;
-    // Row bytes a bitmap-row frame carries: the frame's data less the six bytes of its head.
+    // Row bytes a bitmap-row frame carries: a whole frame less its eight bytes of head, two-byte
+    // length, check and tail, less the row's own six head bytes (1010).
     static constexpr int kMaxRowBytes = static_cast<int>(kMaxFrameSize) - 8 - 6;
 
     cPrinter();
@@ -155,6 +156,8 @@ public:
     bool writeCommand(const std::vector<uint8_t>& frame, unsigned char* reply, int readSize, int timeoutMs);
     // Waits for bytes the printer sends on its own (about 4.5 s at most): 0 read, 2 none, 4 failure.
     int readCommand(unsigned char* reply, size_t replyCapacity);
+    // The longest readCommand waits for the printer, before the time scale.
+    static uint32_t readCommandPatienceMs();
     template <size_t N>
     int readCommand(unsigned char (&reply)[N]) {
         return readCommand(reply, N);
@@ -199,8 +202,11 @@ public:
     // Job-progress lists (under m_jobMutex) and update progress (under m_progressMutex).
     void pushPrintPage(int32_t printPage);
     void pushPrintedCopy(int32_t copyCounter, int32_t printPage);
-    // The same with the copy's length in millimetres (families that report page lengths).
+    // The same with the copy's length in millimetres (families that report page lengths), and
+    // its EPC text (empty: none). Entries without a length or EPC before it get 0 and an empty
+    // text, so that the lists stay paired by index.
     void pushPrintedCopy(int32_t copyCounter, int32_t printPage, double lengthMm);
+    void pushPrintedCopy(int32_t copyCounter, int32_t printPage, double lengthMm, const std::string& epc);
     void takeCompletedPages(std::vector<int>& pages, std::vector<int>& copies, std::vector<double>& lengths,
                             std::vector<std::string>& epcCodes);
     void takePageLengths(std::vector<double>& lengths);
@@ -231,10 +237,13 @@ protected:
     int writeCrcCommand(const uint8_t* command, const uint8_t* data, int n);
     int writeXorBlockCommand(const uint8_t* command, const uint8_t* data, int n);
     // The printer-paced block transfer: serves block requests (0x9A) with blocks (0x9B), ends
-    // with 0x9C, judges the verdict 0x9D and finishes with 0x92. Progress goes to the update list
-    // when its percentage changes; a cancel request stops it after the block in flight and the
-    // printer's request that answers it ({false, 7, "cancle update firmware!"}). Requests are bounded by the file's block count. Blocks for
-    // the whole transfer (the printer paces it).
+    // with 0x9C when the printer asks for the block after the last one and every block has gone
+    // out, judges the verdict 0x9D and finishes with 0x92. A request for any other block outside
+    // the file fails the transfer ({false, 6, "updateFirmware data error!"}). Progress goes to
+    // the update list when its percentage changes; a cancel request stops it at the printer's
+    // next request, which is read but not served ({false, 7, "cancle update firmware!"}).
+    // Requests are bounded by the file's block count. Blocks for the whole transfer (the printer
+    // paces it).
     bool sendFirmwareData();
     bool sendFirmwareDataXor();
     void freeFirmware();
@@ -251,8 +260,10 @@ protected:
     // The same for printers that take no file CRC (XOR-checked blocks).
     bool updateFirmwareNoCrc(const std::string& fileName, const std::function<bool()>& announce);
     // The cancel of a running update from another thread: refused ({false, 2, noneText}) when
-    // none runs; else asks the transfer to stop and looks up to 10 times, 500 ms apart. Not
-    // stopped in time: {false, 2, notStoppedText}. Blocks up to 5 s.
+    // none runs; else asks the transfer to stop and looks every 500 ms until it has ended (at
+    // most twice the patience of a read, the longest the transfer takes to reach its next
+    // request). True ({true, 0, "no error!"}) when the cancel ended it; {false, 2, notStoppedText}
+    // when it ended otherwise (finished or failed: its own reply says which) or is still running.
     bool cancelRunningUpdate(const char* notStoppedText, const char* noneText = "updateFirmware error!");
 
     // Frees the held page raster, if any.
@@ -278,6 +289,9 @@ protected:
     bool keepPageRaster(unsigned char* raster, int32_t rows, int32_t width);
     // Frees the raster of the last page; its size stays, a stop sizes its wait by it.
     void releasePageRaster();
+    // False, with {false, -1, "frame too long!"}, when a row of the held page is wider than a
+    // frame carries: such a page would fail in the middle, after the printer began it.
+    bool pageRowsFitFrames();
     // Opens "COM<comPort>" anew (any port held before is let go) and runs the object's handshake;
     // failText opens the log line of a failed handshake (followed by the port number). Records
     // {true, 0, "success"} first, {false, 23, "open serial port fail!"} when the port does not
@@ -315,6 +329,7 @@ protected:
     int m_firmwareSize = 0;
     std::atomic<bool> m_updating{false};
     std::atomic<bool> m_cancelUpdate{false};
+    std::atomic<bool> m_updateCancelled{false};  // the last transfer ended on a cancel request
     std::string m_softwareVersion;
     std::string m_hardwareVersion;
     std::string m_macAddress;

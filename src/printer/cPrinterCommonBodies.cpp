@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/Clock.h"
+#include "src/printer/PrintDataEncoder.h"
 #include "src/printer/PrinterInfoJson.h"
 #include "src/printer/cPrinter.h"
 #include "third/serial/Serial.h"
@@ -103,6 +104,14 @@ bool cPrinter::keepPageRaster(unsigned char* raster, int32_t rows, int32_t width
 void cPrinter::releasePageRaster() {
     std::free(m_pictureData);
     m_pictureData = nullptr;
+}
+
+bool cPrinter::pageRowsFitFrames() {
+    const size_t stride = printRowStride(m_pageWidth);
+    if (stride <= static_cast<size_t>(kMaxRowBytes)) return true;
+    QV_LOG_ERROR << "row of " << stride << " bytes too long for a frame";
+    setPrintLastError(false, -1, "frame too long!");
+    return false;
 }
 
 float cPrinter::dpi300() { return 11.81f; }

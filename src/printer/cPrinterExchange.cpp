@@ -213,6 +213,8 @@ bool cPrinter::writeCommand(const std::vector<uint8_t>& frame, unsigned char*, i
     }
 }
 
+uint32_t cPrinter::readCommandPatienceMs() { return kReadCommandTries * (kReadCommandTimeoutMs + kReadCommandPauseMs); }
+
 int cPrinter::readCommand(unsigned char* reply, size_t replyCapacity) {
     const auto port = this->port();
     if (!port || !port->isOpen()) {

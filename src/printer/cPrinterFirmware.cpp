@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -29,6 +30,8 @@ std::string beforeLastDot(const std::string& s) {
 // Requests a printer may make per block before the transfer is taken as stuck: resends of a
 // block or two are normal, an endless stream of requests is not.
 constexpr int64_t kRequestsPerBlock = 4;
+// How often a cancel looks whether the transfer has ended.
+constexpr uint32_t kCancelLookMs = 500;
 
 const char kFileSizeText[] = "firmWareFile size out of range!";
 const char kMissingText[] = "firmWareFile does not exist";
@@ -117,38 +120,54 @@ bool cPrinter::sendBlocks(bool withCrc) {
     auto write = [&](const uint8_t* cmd, const uint8_t* data, int n) {
         return withCrc ? writeCrcCommand(cmd, data, n) : writeXorBlockCommand(cmd, data, n);
     };
-    unsigned char msg[kFirmwareReplySize];
     auto cancelled = [&] {
-        // The printer answers the file CRC and every block with its next request. Left in the
-        // port, that request would be read by the next command as its answer: take it here,
-        // with the patience a block request gets.
-        readCommand(msg);
         m_cancelUpdate = false;
+        m_updateCancelled = true;
         setPrintLastError(false, 7, "cancle update firmware!");
         return false;
     };
-    const int64_t maxRequests = kRequestsPerBlock * (FirmwareFile::blockCount(m_firmwareSize) + 1);
-    if (m_cancelUpdate) return cancelled();
+    unsigned char msg[kFirmwareReplySize];
+    const int64_t blocks = FirmwareFile::blockCount(m_firmwareSize);
+    // Each block must reach the printer at least once before its verdict means anything.
+    std::vector<bool> served(static_cast<size_t>(blocks), false);
+    int64_t unserved = blocks;
+    const int64_t maxRequests = kRequestsPerBlock * (blocks + 1);
     for (int64_t request = 0; request < maxRequests; ++request) {
         std::memset(msg, 0, sizeof msg);
-        if (readCommand(msg) != 0 || msg[2] != 0x9A) {
+        const int read = readCommand(msg);
+        // A cancel is taken at the printer's next request (or its silence): that request is read,
+        // so it is not left for the next command, and nothing more is sent.
+        if (m_cancelUpdate && read != kSendPortFailed) return cancelled();
+        if (read != 0 || msg[2] != 0x9A) {
             setPrintLastError(false, 6, "sendFirmwareData readCommand error!");
             return false;
         }
-        const int64_t offset = (msg[3] * 256 + msg[4]) * int64_t{FirmwareFile::kBlockSize};
-        if (offset < m_firmwareSize) {
+        const int64_t block = msg[3] * 256 + msg[4];
+        if (block < blocks) {
+            const int64_t offset = block * int64_t{FirmwareFile::kBlockSize};
             const uint8_t cmd[3] = {0x9B, msg[3], msg[4]};
             const int n = static_cast<int>(std::min<int64_t>(FirmwareFile::kBlockSize, m_firmwareSize - offset));
             if (write(cmd, m_firmwareData + offset, n) != 0) return false;
+            if (!served[static_cast<size_t>(block)]) {
+                served[static_cast<size_t>(block)] = true;
+                --unserved;
+            }
             const int percent = static_cast<int>(offset * 100 / m_firmwareSize);
             if (percent != m_updatePercent) {
                 m_updatePercent = percent;
                 pushUpdateProgress(m_updatePercent);
             }
-            if (m_cancelUpdate) return cancelled();
             continue;
         }
-        // A request past the end: every block is there.
+        // The printer ends the transfer by asking for the block after the last one. Any other
+        // block outside the file, or that one while blocks are still unsent, means it has not
+        // got the file, whatever verdict it would give.
+        if (block != blocks || unserved != 0) {
+            QV_LOG_ERROR << "sendFirmwareData: block " << block << " asked for, the file has " << blocks << ", "
+                         << unserved << " not sent";
+            setPrintLastError(false, 6, "updateFirmware data error!");
+            return false;
+        }
         if (m_updatePercent != 100) {
             m_updatePercent = 100;
             pushUpdateProgress(m_updatePercent);
@@ -175,6 +194,7 @@ bool cPrinter::sendBlocks(bool withCrc) {
 }
 
 bool cPrinter::transferLoadedFirmware(bool (cPrinter::*transfer)()) {
+    m_updateCancelled = false;
     m_updating = true;
     const bool ok = (this->*transfer)();
     m_updating = false;
@@ -233,13 +253,16 @@ bool cPrinter::cancelRunningUpdate(const char* notStoppedText, const char* noneT
         return false;
     }
     m_cancelUpdate = true;
-    for (int i = 0; i < 10; ++i) {
-        if (!m_updating) {
-            setPrintLastError(true, 0, "no error!");
-            return true;
-        }
-        platform::Clock::sleepMs(500);
+    // The transfer sees the cancel at the printer's next request, which it waits for with the
+    // patience of a read, however slow the printer: look until then, not a fixed few times.
+    const uint64_t start = platform::Clock::tickMs();
+    const uint64_t limit = platform::Clock::scaled(2 * readCommandPatienceMs());
+    while (m_updating && platform::Clock::tickMs() - start < limit) platform::Clock::sleepMs(kCancelLookMs);
+    if (!m_updating && m_updateCancelled) {
+        setPrintLastError(true, 0, "no error!");
+        return true;
     }
+    // Finished or failed before it saw the cancel (the update's own reply says which).
     setPrintLastError(false, 2, notStoppedText);
     return false;
 }

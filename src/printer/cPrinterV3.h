@@ -78,7 +78,9 @@ public:
     bool getDensityScope(std::string* json) override;
     bool drawImage(unsigned char* raster, int32_t rows, int32_t width) override;
     // Prints the held page `copies` times, paced by the printer; the copies it counted.
-    // Blocks for the page and its copies (print worker); see the class comment for stops.
+    // Blocks for the page and its copies (print worker); see the class comment for stops. The
+    // copies counted when the wait for them ends; on every earlier end, and when the page status
+    // cannot be read in that wait, the printer's copy counter (0 unless it moved in this call).
     int32_t commitJob(int32_t printPage, int32_t copies, std::string epc) override;
     bool endJob() override;
     bool startJob(int32_t pageCounter, int32_t pagesLeft) override;
@@ -183,7 +185,7 @@ protected:
     int m_pageNumber = 0;       // the page commitJob was given
     int m_copiesCounted = 0;    // copies counted as printed during the current commitJob
     int m_copiesAwaited = 0;    // the copies the current commitJob waits for
-    int m_jobPageCount = 0;     // startJob's page count, sent with the print start
+    int m_jobPageCount = 0;     // startJob's page count; its low 16 bits go with the print start
 
 private:
     bool endPrint(const char* begin, int state);
@@ -205,6 +207,8 @@ private:
     bool sendRecord(const processDataStruct& rec, int fromRow, bool last, int* errorRow);
     // Waits before the first page of a print until the printer is ready.
     bool waitUntilReady();
-    void finalWait();
+    // Waits for the page's copies; false when the page status could not be read (the record
+    // says why), true for every other end.
+    bool finalWait();
     void clearJobLists();
 };

@@ -116,12 +116,15 @@ bool cPrinterV3::runPageCommand(const PageCommand& c, const std::vector<uint8_t>
 }
 
 bool cPrinterV3::qvSetPrintAllTime() {
-    // The page count travels in two bytes: a count it cannot carry is not cut.
-    if (!inField(m_jobPageCount)) {
+    if (m_jobPageCount < 0) {
         setPrintLastError(false, -3, "page count out of range!");
         return false;
     }
-    return runPageCommand(kPage.printStart, be16(m_jobPageCount));
+    // The page count travels in two bytes: a longer job still prints, the printer told the
+    // count's low 16 bits (as the copy totals of other families go).
+    const int sent = m_jobPageCount & kMaxField;
+    if (sent != m_jobPageCount) QV_LOG_INFO << "page count " << m_jobPageCount << " sent as " << sent;
+    return runPageCommand(kPage.printStart, be16(sent));
 }
 
 bool cPrinterV3::qvSetPagePrint() { return runPageCommand(kPage.pageStart, {0x01}); }

@@ -163,11 +163,12 @@ int32_t cPrinterV3::commitJob(int32_t printPage, int32_t copies, std::string) {
         }
         if (s_stopRequested.load()) QV_LOG_INFO << "cancle print";
     }
-    finalWait();
-    return m_copiesCounted;
+    // A wait cut short by an unreadable status ends like the page's other early ends, with the
+    // printer's copy counter.
+    return finalWait() ? m_copiesCounted : m_pictureCount;
 }
 
-void cPrinterV3::finalWait() {
+bool cPrinterV3::finalWait() {
     uint64_t since = Clock::tickMs();
     for (;;) {
         PageStatus status{};
@@ -175,26 +176,26 @@ void cPrinterV3::finalWait() {
             QV_LOG_ERROR << "get page print status error!";
             // A printer that went away stays reported as such, not as a status error.
             if (LastError::code() != 23) setPrintLastError(false, 6, "print status error!");
-            return;
+            return false;
         }
         const int state = m_jobState.load();
         if (state == kStopped) {
             clearJobLists();
-            return;
+            return true;
         }
         const int before = m_copiesCounted;
         collectCopies(status);
         if (m_copiesCounted != before) since = Clock::tickMs();
-        if (m_copiesCounted >= m_copiesAwaited) return;
+        if (m_copiesCounted >= m_copiesAwaited) return true;
         if (status[6] != 0) {
             setPrinterStatusError(status[6]);
-            return;
+            return true;
         }
-        if (LastError::pending() || state == kPaused) return;
+        if (LastError::pending() || state == kPaused) return true;
         Clock::sleepMs(kCopyPollMs);
         if (Clock::tickMs() - since >= Clock::scaled(kWaitMs)) {
             setPrintLastError(false, 22, "Page do not change for 30s!");
-            return;
+            return true;
         }
     }
 }

@@ -40,9 +40,14 @@ const std::set<uint8_t>& plainCommands() {
 
 SimDialect::Answer SimGen2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     if (f.block) return Answer::pass();
+    const std::optional<uint16_t> kept = fw.profile().keptCounter;
+    if (kept && !m_counterKept) {
+        m_counter = *kept;
+        m_counterKept = true;
+    }
     switch (f.command) {
     case 0x01:
-        m_counter = 0;
+        if (!kept) m_counter = 0;
         m_copiesDue = 0;
         return Answer::pass();
     case 0x03:

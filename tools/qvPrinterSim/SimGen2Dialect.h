@@ -5,7 +5,8 @@ namespace qvsim {
 
 // The second protocol generation (K6T, V9 and K40 answering generation 2 to the handshake):
 // the page size carries height and width and the bitmap rows are checked against that width;
-// a page counter (0xA3) rises with every page end and starts again at 0 with every print start;
+// a page counter (0xA3) rises with every page end and starts again at 0 with every print start
+// (a profile may keep it instead);
 // settings are answered with command + 0x10; the status answer has 24 data bytes in the
 // model's layout; 0xDC type 3 gives the connection information; the other commands of the
 // generation are acknowledged (command + 0x10, status 1).
@@ -37,7 +38,8 @@ protected:
     uint32_t stepMs(const SimProfile& p) const;
 
     int m_width = 0;     // dots, from the page size
-    int m_counter = 0;   // copies printed since the print start
+    int m_counter = 0;   // copies printed since the print start (or, kept, ever)
+    bool m_counterKept = false;  // the profile's kept counter has been taken over
     int m_nextTag = 1;   // the tag record the next 0x52 [01] gets
     int m_copies = 0;    // the copy count of the page under way (0x15); 0: none given
     int m_copiesDue = 0;  // copies of ended pages still to be printed

@@ -98,6 +98,9 @@ struct SimProfile {
     // Second generation: the printer prints at most this many copies of a page and then stops
     // without a word (0: every copy asked for).
     int stallAfterCopies = 0;
+    // Second generation: a page counter that does not start again at a print start; it stands at
+    // this value (from earlier prints) until copies raise it. Empty: back to 0 at every print start.
+    std::optional<uint16_t> keptCounter;
     // Second-generation K40: the head mode of the connection information (0xDE data byte 7).
     uint8_t headMode = 0;
 

@@ -130,3 +130,72 @@ TEST_F(PrintThroughLibrary, CopiesCountedByAThirdGenerationPrinter) {
     SDK_FN(lib, freeData)(copies);
     EXPECT_TRUE(SDK_FN(lib, endJob)());
 }
+
+// A page whose copy count the printer refused (no copy: the library lists it with copy 0), then
+// a page that printed: the progress arrays line up by index, the refused page with length 0 and
+// no EPC, the printed copy with its own; on the K52U of either generation.
+TEST_F(PrintThroughLibrary, ProgressArraysLineUpAfterAPageWithoutCopies) {
+    ASSERT_TRUE(SDK_FN(lib, initImage)());
+    constexpr int W = 16, H = 8;
+    std::vector<uint8_t> grey(W * H, 255);
+    for (int y = 0; y < H; ++y) grey[y * W + y] = 0;
+    const std::string printData = greyPngBase64(grey, W, H);
+    ASSERT_FALSE(printData.empty());
+    const std::string epc = "E200112233445566778899AA";
+    const auto job = [&](int page) {
+        return R"({"printerImageProcessingInfo":{"width":2,"height":1,"orientation":0,"margin":[0,0,0,0],)"
+               R"("printQuantity":1,"printPage":)" +
+               std::to_string(page) + R"(,"epc":")" + epc + R"("}})";
+    };
+    const struct {
+        uint8_t protocol;
+        int com;
+        const char* name;
+        bool listsEpc;  // the first generation lists each copy's EPC from its report
+    } printers[] = {{1, 34, "K52U_5200000022", true}, {2, 35, "K52U_5200000023", false}};
+    for (const auto& c : printers) {
+        SCOPED_TRACE(c.name);
+        qvsim::PrinterSim& sim = ports.add("K52U", c.com, {}, [&](qvsim::SimProfile& s) {
+            s.protocol = c.protocol;
+            s.serial = {0x52, 0x00, 0x00, 0x00, static_cast<uint8_t>(c.com)};
+        });
+        char* list = SDK_FN(lib, getAllPrinters)();
+        ASSERT_NE(list, nullptr);
+        SDK_FN(lib, freeData)(list);
+        std::string name = c.name;
+        int port = c.com;
+        ASSERT_TRUE(SDK_FN(lib, selectPrinter)(name.data(), &port)) << lib.lastText();
+        ASSERT_TRUE(SDK_FN(lib, startJob)(1, 3, 1, 0, 2, nullptr, nullptr)) << lib.lastText();
+
+        sim.inject(*qvsim::SimFault::parse("refuse:15"));
+        ImageSdkStatus status{0, "No error!"};
+        EXPECT_EQ(SDK_FN(lib, commitJob)(printData.c_str(), job(1).c_str(), &status), 0);
+        EXPECT_EQ(lib.lastError().code, 22);
+        EXPECT_EQ(SDK_FN(lib, commitJob)(printData.c_str(), job(2).c_str(), &status), 1) << lib.lastText();
+        ASSERT_FALSE(sim.pages().empty());
+        const double length = sim.pages().back().rows / 12.0;
+
+        int* pages = nullptr;
+        int* copies = nullptr;
+        double* lengths = nullptr;
+        char** epcs = nullptr;
+        ASSERT_TRUE(SDK_FN(lib, onPrintPageCompleted)(&pages, &copies, &lengths, &epcs));
+        ASSERT_EQ(pages[0], 3);
+        EXPECT_EQ(std::vector<int>(pages, pages + 3), (std::vector<int>{3, 1, 2}));
+        EXPECT_EQ(std::vector<int>(copies, copies + 3), (std::vector<int>{3, 0, 1}));
+        ASSERT_NE(lengths, nullptr);
+        EXPECT_EQ(std::vector<double>(lengths + 1, lengths + 3), (std::vector<double>{0.0, length}));
+        if (c.listsEpc) {
+            ASSERT_NE(epcs, nullptr);
+            EXPECT_TRUE(epcs[1] == nullptr || std::string(epcs[1]).empty());
+            EXPECT_STREQ(epcs[2], epc.c_str());
+            SDK_FN(lib, freeDatas)(reinterpret_cast<void**>(epcs), pages[0]);
+        } else {
+            EXPECT_EQ(epcs, nullptr);
+        }
+        SDK_FN(lib, freeData)(pages);
+        SDK_FN(lib, freeData)(copies);
+        SDK_FN(lib, freeData)(lengths);
+        EXPECT_TRUE(SDK_FN(lib, endJob)());
+    }
+}

@@ -84,8 +84,10 @@ const Single kSenserLimit = {0x2B, 2, out("error:qvSetModifySenserLimit->qvPrint
 const Single kHardwareVersion = {0x29, 2, out("error:qvSetHardwareVersion->qvPrintSendCommand error!"), noRecord,
                                  rec(22, "qvSetHardwareVersion timeout!"), noRecord,
                                  rec(-1, "printer command refuse!")};
+// A refused copy count fails the page: it is recorded, or the page would fail as a success.
 const Single kPrintCount = {0x15, 2, out("error:qvSetPrintCount->qvPrintSendCommand error!"), noRecord,
-                            rec(22, "printer command timeout or refuse!"), noRecord, noRecord};
+                            rec(22, "printer command timeout or refuse!"), noRecord,
+                            rec(22, "printer command timeout or refuse!")};
 const Single kWifiSsid = {0xA0, 2, out("error:qvSetWifiSsid->qvPrintSendCommand error!"), noRecord,
                           rec(22, "qvSetWifiSsid timeout!"), noRecord, noRecord};
 const Single kWifiPassword = {0xA1, 2, out("error:qvSetWifiPassword->qvPrintSendCommand error!"), noRecord,

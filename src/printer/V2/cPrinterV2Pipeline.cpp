@@ -62,13 +62,7 @@ int32_t cPrinterV2::printCopies(int32_t printPage, int32_t printQuantity) {
     }
     // The encoder, the row offsets and the row length all use the image's own row stride.
     const size_t stride = printRowStride(m_pageWidth);
-    // A row no frame can carry would fail in the middle of a started page: refused before the
-    // printer hears anything, with the record the row command would give.
-    if (stride > static_cast<size_t>(kMaxRowBytes)) {
-        QV_LOG_ERROR << "row of " << stride << " bytes too long for a frame";
-        setPrintLastError(false, -1, "frame too long!");
-        return 0;
-    }
+    if (!pageRowsFitFrames()) return 0;
     const std::vector<processDataStruct> records = buildPrintRows(m_pictureData, m_pageRows, m_pageWidth);
     if (!qvSetConnect()) {
         setPrintLastError(false, 23, "printer connect error!");

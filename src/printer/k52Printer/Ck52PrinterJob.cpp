@@ -192,17 +192,8 @@ bool Ck52Printer::takeReport(const std::vector<uint8_t>& f, int printPage, int c
         m_lastPageNumber.store(page);
         // Each report carries its own label's EPC, or none.
         const std::string epc = f[3] == kEpcReportLength ? toHexString(&f[6], kEpcBytes) : std::string();
-        {
-            platform::MutexLock lk(m_jobMutex);
-            QV_LOG_INFO << "push_back printCount " << count;
-            // The SDK pairs the lists by index: every entry gets its EPC text, empty for none
-            // (also the entries of pages that printed nothing).
-            m_epcCodes.resize(m_printPages.size());
-            m_printedCopies.push_back(count);
-            m_printPages.push_back(printPage);
-            m_pageLengths.push_back(m_pageRows / 12.0);
-            m_epcCodes.push_back(epc);
-        }
+        QV_LOG_INFO << "push_back printCount " << count;
+        pushPrintedCopy(count, printPage, m_pageRows / 12.0, epc);
         if (count != copies) return false;
         m_jobState.exchange(Job::kAllCopies);
         QV_LOG_INFO << "Ck52Printer::waitPrintProgress end";

@@ -94,6 +94,10 @@ int32_t CqvPrinter::commitJob(int32_t printPage, int32_t printQuantity, std::str
         jobFailed(nullptr);
         return 0;
     }
+    if (!pageRowsFitFrames()) {
+        jobFailed(nullptr);
+        return 0;
+    }
     // The encoder, the row offsets and the row length all use the image's own row stride.
     const size_t bytes = printRowStride(m_pageWidth);
     const std::vector<processDataStruct> records = buildPrintRows(m_pictureData, m_pageRows, m_pageWidth);

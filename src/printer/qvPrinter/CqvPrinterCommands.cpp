@@ -24,9 +24,9 @@ using platform::Console;
 
 constexpr int kWindow = 200;  // rows between two answers of the printer
 
-// A frame holds at most 1018 data bytes: six of them carry the row's head. The pause question
-// takes only "go on".
-const RowCommands::Limits kRowLimits = {CqvPrinter::kMaxRows, -1, 1012, false, false};
+// A row fills at most one frame (kMaxRowBytes after the row's six head bytes). The pause
+// question takes only "go on".
+const RowCommands::Limits kRowLimits = {CqvPrinter::kMaxRows, -1, CqvPrinter::kMaxRowBytes, false, false};
 
 constexpr auto frameOf = &CommandFrame::of;
 

@@ -17,8 +17,8 @@ namespace {
 using platform::Console;
 
 using Page = R7BlankPage;
-// Frames hold at most 1018 data bytes; six carry the row's head.
-constexpr size_t kMaxPositionBytes = 1012;
+// The positions share one frame with the row's six head bytes.
+constexpr size_t kMaxPositionBytes = cPrinter::kMaxRowBytes;
 
 constexpr auto frameOf = &CommandFrame::of;
 

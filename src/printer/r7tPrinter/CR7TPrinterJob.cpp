@@ -100,6 +100,8 @@ int CR7TPrinter::openPage() {
         return 0;
     }
     QV_LOG_INFO << "CR7TPrinter::sendCount";
+    // The job's own counts, also before a blank first page: the copy number the printer last
+    // reported belongs to an earlier page or job.
     if (!sendCount(m_printedCount, m_jobRemain)) {
         QV_LOG_ERROR << "set print quantity error!";
         return 0;
@@ -167,6 +169,8 @@ int32_t CR7TPrinter::commitJob(int32_t printPage, int32_t printQuantity, std::st
 
 int32_t CR7TPrinter::printEmpty(int32_t printPage, int32_t printQuantity) {
     QV_LOG_INFO << "printEmpty";
+    // A page the printer never began is no printed copy: -1, as for any other page, never the
+    // copy number an earlier page left.
     if (openPage() <= 0) return failed(nullptr, -1);
     std::lock_guard<std::mutex> print(g_r7tPrintMutex);
     if (!qvSetPagePrint()) return failed("set page print error!", -1);

@@ -95,12 +95,12 @@ private:
     // The rows and the page end.
     bool sendPageBody();
     void copyCounted(int count, int printPage);
-    // The page counter: 0 and known at the print start, unknown after the print end.
-    void counterRestarted();
+    // The page counter is unknown at the print start and after the print end: a printer need not
+    // start it again at 0.
     void counterForgotten();
 
-    // m_pictureCount holds the page counter's last value (0 right after the print start); until
-    // then each new value counts as one copy.
+    // m_pictureCount holds the page counter's last value once a report of this print has shown
+    // it; until then each new value counts as one copy.
     std::atomic<bool> m_counterKnown{false};
     CopyCountJob<cK52V2> m_job{*this, kJobRow};
 };

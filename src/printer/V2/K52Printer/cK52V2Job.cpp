@@ -72,7 +72,7 @@ const Job::Row cK52V2::kJobRow = {.name = "cK52V2",
                                   .pageInStopLine = nullptr,
                                   .failedCountEndsPrint = true,
                                   .pageHeadOpening = nullptr,
-                                  .printStarted = &cK52V2::counterRestarted,
+                                  .printStarted = &cK52V2::counterForgotten,
                                   .printEnding = &cK52V2::counterForgotten,
                                   .sendPageBody = &cK52V2::sendPageBody,
                                   .waitPrintProgress = &cK52V2::waitPrintProgress,
@@ -82,13 +82,9 @@ int32_t cK52V2::commitJob(int32_t printPage, int32_t printQuantity, std::string 
     return m_job.commit(printPage, printQuantity, epc);
 }
 
-void cK52V2::counterRestarted() {
-    // The print start sets the printer's page counter back to 0.
-    m_pictureCount = 0;
-    m_counterKnown.store(true);
-}
-
 void cK52V2::counterForgotten() {
+    // Not every printer starts its counter again at a print start: only the print's first
+    // report says where it stands.
     m_pictureCount = 0;
     m_counterKnown.store(false);
 }
@@ -160,7 +156,8 @@ int cK52V2::waitPrintProgress(int printPage, int copies, bool stopping, int coun
         }
         if (pageNumber == m_pictureCount) continue;
         // The copies the counter moved on by: a poll that comes late sees two copies at once.
-        // Only a counter whose last value is known (0 at the print start) says how many.
+        // Only a counter anchored by an earlier report of this print says how many; the first
+        // report is one copy, and no step counts more copies than the page still has.
         int advance = 1;
         if (m_counterKnown.load() && pageNumber > m_pictureCount)
             advance = std::max(1, std::min(pageNumber - m_pictureCount, copies - count));
@@ -183,11 +180,8 @@ int cK52V2::waitPrintProgress(int printPage, int copies, bool stopping, int coun
 }
 
 void cK52V2::copyCounted(int count, int printPage) {
-    platform::MutexLock lk(m_jobMutex);
     QV_LOG_INFO << "push_back printCount " << count;
-    m_printedCopies.push_back(count);
-    m_printPages.push_back(printPage);
-    m_pageLengths.push_back(m_pageRows / 12.0);
+    pushPrintedCopy(count, printPage, m_pageRows / 12.0);
 }
 
 bool cK52V2::endJob() { return m_job.end(); }

@@ -198,3 +198,23 @@ TEST_F(V2Firmware, K6tOldPath) {
     EXPECT_EQ(sent(0x91), 0u);
     EXPECT_EQ(sim->update().image().size(), 0u);
 }
+
+// A printer that asks for a block past the file before any block went out has not been given
+// the file: the transfer fails (no end command, no 100 %) where the printer would have said yes.
+TEST_F(V2Firmware, BlockRequestPastTheFile) {
+    start([](qvsim::SimProfile& s) {  // the K6T's old path: its printer judges no file CRC
+        s.firmware[0] = 1;
+        s.firmware[1] = 3;
+        s.crcBlocksBeforeFirmware2 = true;
+        s.blockRequests = {0xFFFF};
+    });
+    const std::string file = makeFile(600);
+    resetRecord();
+    EXPECT_FALSE(p->updateFirmware(file, "1.05", "00000000", "1.05", kK6T));
+    expectRecord(false, 6, "updateFirmware data error!");
+    settle();
+    EXPECT_EQ(sent(0x9B), 0u);
+    EXPECT_EQ(sent(0x9C), 0u);
+    EXPECT_TRUE(progress().empty());
+    EXPECT_FALSE(sim->update().finished());
+}

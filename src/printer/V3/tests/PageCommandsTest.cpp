@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "src/printer/V3/tests/ScriptedV3.h"
+#include "unit/log/tests/LogCapture.h"
 
 namespace {
 
@@ -28,9 +29,10 @@ TEST_F(PageCommands, FramesAndRefusals) {
         {"print start with the page count",
          [](TestV3& p) { return p.startJob(0, 0x0123) && p.qvSetPrintAllTime(); },
          {{0x55, 0x55, 0x01, 0x02, 0x01, 0x23, 0x21, 0xAA, 0xAA}}, true, 0, "no error!", nullptr},
+        // A job longer than the field still prints: the count's low 16 bits (70000 = 0x11170).
         {"page count beyond 16 bits",
-         [](TestV3& p) { return p.startJob(0, 65536) && p.qvSetPrintAllTime(); }, {}, false, -3,
-         "page count out of range!", nullptr},
+         [](TestV3& p) { return p.startJob(0, 70000) && p.qvSetPrintAllTime(); },
+         {{0x55, 0x55, 0x01, 0x02, 0x11, 0x70, 0x62, 0xAA, 0xAA}}, true, 0, "no error!", nullptr},
         {"page start", [](TestV3& p) { return p.qvSetPagePrint(); },
          {{0x55, 0x55, 0x03, 0x01, 0x01, 0x03, 0xAA, 0xAA}}, true, 0, "no error!", nullptr},
         {"page size and copies", [](TestV3& p) { return p.setPageInfo(300, 384, 3); },
@@ -96,6 +98,19 @@ TEST_F(PageCommands, FramesAndRefusals) {
             EXPECT_TRUE(consoleHas(c.consoleLine));
         }
     }
+}
+
+// A page count the field cannot carry is logged with what goes out in its place.
+TEST_F(PageCommands, LongJobCountIsLogged) {
+    acknowledgeAll();
+    LogCapture log;
+    ASSERT_TRUE(p.startJob(0, 70000));
+    EXPECT_TRUE(p.qvSetPrintAllTime());
+    EXPECT_TRUE(log.contains("page count 70000 sent as 4464"));
+    log.clear();
+    ASSERT_TRUE(p.startJob(0, 65535));
+    EXPECT_TRUE(p.qvSetPrintAllTime());
+    EXPECT_FALSE(log.contains("page count"));
 }
 
 // A data length of 255 takes one length byte, 256 two (01 00).

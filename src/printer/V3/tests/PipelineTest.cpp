@@ -2,6 +2,8 @@
 // pass per copy, the copies as the printer counts them, resend requests, the printer's errors,
 // and the line the printer object sets up.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "src/printer/V3/tests/SimV3.h"
 
@@ -239,4 +241,36 @@ TEST_F(Pipeline, UnpluggedMidPage) {
     ASSERT_TRUE(p->startJob(0, 1));
     EXPECT_EQ(printPage(page, 300, 64, 2, 1), 1);
     expectRecord(true, 0, "no error!");
+}
+
+// A page-status read that fails while the copies are awaited ends the page with the printer's
+// copy counter, as every other early end of a page does: the second page of a print, its first
+// copy counted (the counter at 2), then the printer's status answers go bad.
+TEST_F(Pipeline, FailedStatusReadInTheFinalWait) {
+    start([](qvsim::SimProfile& s) { s.copyMs = 3000; });
+    const Bytes page = makeV3Page(60, 64);
+    ASSERT_TRUE(p->startJob(0, 2));
+    EXPECT_EQ(printPage(page, 60, 64, 1, 1), 1);
+    std::vector<int> pages, copies;
+    takeLists(pages, copies);
+    ASSERT_TRUE(p->startPage());
+    ASSERT_TRUE(p->drawImage(mallocCopy(page), 60, 64));
+    resetRecord();
+    int printed = -1;
+    std::thread worker([&] { printed = p->commitJob(2, 2, ""); });
+    // The counter shows this page's first copy: from the next read on the answers go bad.
+    const auto counterShown = [&](int n) {
+        for (const Bytes& a : sim->answers())
+            if (a.size() >= 12 && a[2] == 0xA4 && (a[4] << 8 | a[5]) == n) return true;
+        return false;
+    };
+    for (int i = 0; i < 20000 && !counterShown(2); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    inject("statuslength:3:1000");
+    worker.join();
+    ASSERT_TRUE(counterShown(2));
+    EXPECT_EQ(printed, 2);
+    expectRecord(false, 6, "print status error!");
+    takeLists(pages, copies);
+    EXPECT_EQ(copies, (std::vector<int>{1}));
+    EXPECT_EQ(pages, (std::vector<int>{2}));
 }

@@ -195,3 +195,76 @@ TEST_F(FirstGenFirmware, CancelDuringTheTransfer) {
     ASSERT_TRUE(waitFinished());
     EXPECT_EQ(sim->update().image(), m_data);
 }
+
+// The cancel's reply says what became of the update. A printer slow to ask for each next block
+// (3 s, within the update's patience for a request): the cancel that comes meanwhile is taken at
+// that request, no further block goes out, and the cancel reports it done. A printer slow with
+// its verdict: the update finishes, and the cancel says it did not stop it.
+TEST_F(FirstGenFirmware, CancelWithASlowPrinter) {
+    struct Case {
+        const char* what;
+        const char* fault;
+        size_t size;
+        uint8_t cancelAfter;  // the frame whose arrival at the printer starts the cancel
+        bool cancelled;
+    } const cases[] = {
+        {"slow block requests", "late:9b:1000:3000", 255 * 40, 0x9B, true},
+        {"slow verdict", "late:9c:1:3000", 300, 0x9C, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        sim->inject(*qvsim::SimFault::parse(c.fault));
+        std::string crc;
+        const std::string file = makeFile(c.size, &crc);
+        resetRecord();
+        bool updated = !c.cancelled;
+        std::thread worker([&] { updated = p->updateFirmware(file, "4.05", crc, "", 0); });
+        for (int i = 0; i < 30000 && sim->frames(c.cancelAfter).empty(); ++i)  // bounded: fail, never hang
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool cancelled = p->cancleUpdateFirmware();
+        worker.join();
+        EXPECT_EQ(cancelled, c.cancelled);
+        EXPECT_EQ(updated, !c.cancelled);
+        if (c.cancelled) {
+            expectRecord(true, 0, "no error!");
+            EXPECT_EQ(sent(0x9B), 1u);
+            EXPECT_FALSE(sim->update().finished());
+        } else {
+            expectRecord(false, 2, "updateFirmware error!");
+            EXPECT_TRUE(waitFinished());
+        }
+    }
+}
+
+// A printer that asks for a block outside the file, or for the end before every block went
+// out, has not been given the file: the transfer fails (its record, no end command, no 100 %)
+// even where the printer would then have said yes.
+TEST_F(FirstGenFirmware, BlockRequestsOutsideTheFile) {
+    struct Case {
+        const char* what;
+        std::vector<int> order;  // the printer's requests before it asks past the highest of them
+        size_t blocksSent;
+    } const cases[] = {
+        {"first request far past the file", {0xFFFF}, 0},
+        {"past the file after a block", {0, 0xFFFF}, 1},
+        {"the end before the last block", {0, 1, 3}, 2},  // 600 bytes are blocks 0 to 2
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start([&](qvsim::SimProfile& s) {  // XOR-checked blocks: this printer judges no file CRC
+            s.firmware[0] = 1;
+            s.firmware[1] = 0x20;
+            s.blockRequests = c.order;
+        });
+        const std::string file = makeFile(600);
+        resetRecord();
+        EXPECT_FALSE(p->updateFirmware(file, "1.25", "", "", 0));
+        expectRecord(false, 6, "updateFirmware data error!");
+        settle();
+        EXPECT_EQ(sent(0x9B), c.blocksSent);
+        EXPECT_EQ(sent(0x9C), 0u);
+        for (int percent : progress()) EXPECT_LT(percent, 100);
+        EXPECT_FALSE(sim->update().finished());
+    }
+}

@@ -309,6 +309,32 @@ TEST_F(FirstGenJob, RowFramesOnTheWire) {
     EXPECT_EQ(sent(0x84) + sent(0x85), 2u);
 }
 
+// The widest row a frame carries goes out: 1010 row bytes after the row's six head bytes fill a
+// 1024-byte frame (two length bytes). One byte more is refused before anything is sent, as a
+// row (the console line of a row command) and as a page (the record a frame too long gives).
+TEST_F(FirstGenJob, WidestRowAFrameCarries) {
+    start();
+    resetRecord();
+    Bytes row(1010, 0x81);
+    ASSERT_TRUE(p->qvSetDataTransferMode(0, 0x000100, 1, row.data(), 1010));
+    settle();
+    ASSERT_EQ(sent(0x85), 1u);
+    EXPECT_EQ(sim->frames(0x85)[0].raw.size(), 1024u);
+    row.push_back(0x81);
+    EXPECT_FALSE(p->qvSetDataTransferMode(0, 0x000100, 1, row.data(), 1011));
+    EXPECT_TRUE(consoleHas("row length out of range!"));
+    expectRecord(true, 0, "no error!");
+    settle();
+    EXPECT_EQ(sent(0x85), 1u);
+
+    sim->clearRecords();
+    ASSERT_TRUE(p->startJob(0, 1));
+    EXPECT_EQ(printPage(Bytes(1011 * 2, 0xFF), 2, 1011 * 8, 1, 1), 0);
+    expectRecord(false, -1, "frame too long!");
+    settle();
+    EXPECT_TRUE(sim->frames().empty());
+}
+
 // Queries from another thread while copies are sent: the exchange lock keeps each query's frame
 // and answer apart from the row frames and their 200-row words, so every query reads its own
 // answer and every copy still arrives whole. The printer gives its word at a mark only when

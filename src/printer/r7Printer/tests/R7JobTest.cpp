@@ -130,6 +130,22 @@ TEST_F(R7Bench, SparseRowsGoAsDotPositions) {
     }
 }
 
+// A dot-position row fills at most one frame: 1010 position bytes go out as a 1024-byte frame,
+// 1011 are refused before anything is sent.
+TEST_F(R7Bench, WidestPositionRowAFrameCarries) {
+    startR7();
+    resetRecord();
+    EXPECT_TRUE(p->qvSetPostionTransferMode(0, 505, 1, Bytes(1010, 0x01)));
+    settle();
+    ASSERT_EQ(sent(0x83), 1u);
+    EXPECT_EQ(sim->frames(0x83)[0].raw.size(), 1024u);
+    EXPECT_FALSE(p->qvSetPostionTransferMode(0, 505, 1, Bytes(1011, 0x01)));
+    EXPECT_TRUE(consoleHas("row length out of range!"));
+    expectRecord(true, 0, "no error!");
+    settle();
+    EXPECT_EQ(sent(0x83), 1u);
+}
+
 TEST(R7Positions, EncodeDotPositions) {
     struct Case {
         Bytes row;

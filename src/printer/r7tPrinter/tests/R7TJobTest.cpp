@@ -109,6 +109,17 @@ TEST_F(R7TBench, BlankPage) {
     EXPECT_EQ(done().copies, std::vector<int>({1, 2}));
 }
 
+// A blank page the printer never began (no handshake) fails with -1 and its record, as any
+// other page does, not with the copy number the printer last reported.
+TEST_F(R7TBench, BlankPageWithoutAHandshake) {
+    startR7T();
+    ASSERT_TRUE(p->startJob(0, 1));
+    sim->inject(*qvsim::SimFault::parse("silence:c1:1000"));
+    EXPECT_EQ(printPage(Bytes(20 * 4, 0), 20, 32, 1, 1), -1);
+    expectRecord(false, 23, "printer connect error!");
+    EXPECT_EQ(sent(0x03), 0u);
+}
+
 // The totals go once per job, each field as its low 16 bits.
 TEST_F(R7TBench, TotalsOnTheFirstPage) {
     struct Case {

@@ -296,15 +296,34 @@ TEST_F(K52V2Job, CounterStuck) {
     EXPECT_TRUE(lists().copies.empty());
 }
 
-// Copies that the counter shows two at once (a poll that came late) are each counted: from the
-// print start on the counter's value says how many.
+// Copies that the counter shows two at once (a poll that came late) are each counted once the
+// print's first report has anchored the counter (the first page's one copy).
 TEST_F(K52V2Job, TwoCopiesBetweenPolls) {
     begin("K52", [](qvsim::SimProfile& s) { s.reportForm = "pair"; });
-    ASSERT_TRUE(p->startJob(0, 2));
+    ASSERT_TRUE(p->startJob(0, 3));
+    EXPECT_EQ(printSmall(1, "", 4), 1);
     EXPECT_EQ(printSmall(4, "", 5), 4);
     EXPECT_EQ(printSmall(2, "", 6), 2);  // the next page goes on from the counter's last value
     expectRecord(true, 0, "no error!");
     const Lists l = lists();
-    EXPECT_EQ(l.copies, (std::vector<int>{1, 2, 3, 4, 1, 2}));
-    EXPECT_EQ(l.pages, (std::vector<int>{5, 5, 5, 5, 6, 6}));
+    EXPECT_EQ(l.copies, (std::vector<int>{1, 1, 2, 3, 4, 1, 2}));
+    EXPECT_EQ(l.pages, (std::vector<int>{4, 5, 5, 5, 5, 6, 6}));
+}
+
+// A printer whose page counter does not start again at the print start: it still shows 5 from
+// an earlier print, then 6 and 7. Each new number is one copy (5, 6, 7 count 1, 2, 3): the page
+// is done only once the printer has shown 7, not at its first report.
+TEST_F(K52V2Job, CounterThatDoesNotRestart) {
+    begin("K52", [](qvsim::SimProfile& s) { s.keptCounter = 5; });
+    ASSERT_TRUE(p->startJob(0, 1));
+    EXPECT_EQ(printSmall(3, "", 9), 3);
+    expectRecord(true, 0, "no error!");
+    int shown = -1;  // the last counter value the printer answered with (0xB3)
+    for (const Bytes& a : sim->answers())
+        if (a.size() >= 10 && a[2] == 0xB3) shown = a[4] << 8 | a[5];
+    EXPECT_EQ(shown, 7);
+    const Lists l = lists();
+    EXPECT_EQ(l.copies, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(l.pages, (std::vector<int>{9, 9, 9}));
+    EXPECT_EQ(p->jobState(), 3);
 }

@@ -129,3 +129,26 @@ TEST_F(R7V2Job, RefusedBeforeSending) {
     settle();
     EXPECT_TRUE(sim->frames().empty());
 }
+
+// A copy count the printer refuses (status 0) fails the page with a record saying so, for a
+// printed page and for a blank one alike; nothing of the page's rows follows.
+TEST_F(R7V2Job, RefusedCopyCountIsRecorded) {
+    const struct {
+        const char* what;
+        Bytes page;
+        int result;
+    } cases[] = {
+        {"printed page", makeR7Page(8, 16, 0, 8), 0},
+        {"blank page", Bytes(8 * 2, 0), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startR7();
+        ASSERT_TRUE(p->startJob(0, 1));
+        inject("refuse:15");
+        EXPECT_EQ(printPage(c.page, 8, 16, 1, 2), c.result);
+        expectRecord(false, 22, "printer command timeout or refuse!");
+        EXPECT_EQ(sent(0x15), 1u);
+        EXPECT_EQ(sent(0x84) + sent(0x85) + sent(0xE3), 0u);
+    }
+}
