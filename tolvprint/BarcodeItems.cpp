@@ -65,7 +65,8 @@ Picture pictureOfRows(const std::vector<uint8_t>& rows, int width, int height, i
 
 int CTolvprint::measureBarcodeTextWidth(const char* text, int length) {
     if (!text || length < 0 || length > 255) return 0;
-    if (BeginPage() != kOk) return 0;
+    // Text is measured without a page; a job that could not start has no text to measure.
+    if (jobState == kNoJob) return 0;
     const double points = fontSizeForHeight(settings.fontName, settings.fontStyle, settings.barcodeTextHeight);
     const double width = textMetrics().width(std::string(text, static_cast<size_t>(length)),
                                              fontOf(settings.fontName, settings.fontStyle, points));
@@ -76,9 +77,10 @@ int CTolvprint::measureBarcodeTextWidth(const char* text, int length) {
 int CTolvprint::Draw1DBarcode(const uint8_t* data, int length, int type, int x, int y, int w, int h,
                               int textHeight) {
     if (length < 0 || w < 0 || h < 0 || (length > 0 && !data)) return kBadArgument;
-    // The page (and an implicit job, which resets the settings) comes first, so the text is
-    // measured with this item's settings.
-    if (const int result = BeginPage()) return result;
+    // An implicit job starts before the settings are read: its start resets them. Its failure
+    // is reported when the page opens, after the data and the box are checked, so a refused
+    // symbol leaves no page behind to print.
+    if (jobState == kNoJob) startImplicitJob();
     const bool quarter = settings.itemOrientation & 1;
     const int symbolWidth = quarter ? h : w;
     const int symbolHeight = quarter ? w : h;

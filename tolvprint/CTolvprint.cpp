@@ -109,12 +109,16 @@ int CTolvprint::StartJob(int width, int height, int thirdLength, int orientation
     return kOk;
 }
 
+int CTolvprint::startImplicitJob() {
+    const int result = StartJob(-1, -1, -1, -1, -1, nullptr);
+    if (result == kOk) jobState = kImplicit;
+    return result;
+}
+
 int CTolvprint::BeginPage() {
     if (m_canvas) return kOk;
     if (jobState == kNoJob) {
-        const int result = StartJob(-1, -1, -1, -1, -1, nullptr);
-        if (result != kOk) return result;
-        jobState = kImplicit;
+        if (const int result = startImplicitJob()) return result;
     }
     int width = settings.pageWidth;
     int height = settings.pageHeight;
@@ -197,11 +201,7 @@ int CTolvprint::StartPage() {
         EndPage();
         return kOk;
     }
-    if (jobState == kNoJob) {
-        const int result = StartJob(-1, -1, -1, -1, -1, nullptr);
-        if (result != kOk) return result;
-        jobState = kImplicit;
-    }
+    if (jobState == kNoJob) return startImplicitJob();
     return kOk;
 }
 

@@ -38,6 +38,8 @@ public:
     int CommitJob();
     int AbortJob();
     int StartPage();  // the export TvkStartPage
+    // StartJob with every argument kept or defaulted; the job is then implicit.
+    int startImplicitJob();
     void FreePageImages();
 
     // Printer: by shown or queue name; 0, 1 (null or longer than 260 characters), 2 (no such
@@ -73,8 +75,8 @@ public:
     int FillShape(bool ellipse, int x, int y, int w, int h);
     int RoundRectangle(int x, int y, int w, int h, int cornerW, int cornerH, int width, bool fill);
 
-    // Text (TextItem.cpp): the em size in points whose "WHg" line is heightDots high; with no
-    // open page the plain conversion. Always finite and not below 0.
+    // Text (TextItem.cpp): the em size in points whose "WHg" line is heightDots high, fitted in
+    // up to three measuring rounds (no page needed). Always finite and not below 0.
     double fontSizeForHeight(const char* name, int style, int heightDots);
     int DrawText(const char* text, int x, int y, int w, int h, const char* fontName, int fontHeight, int fontStyle);
     FontSpec fontOf(const char* name, int style, double points) const;

@@ -74,8 +74,8 @@ FontSpec CTolvprint::fontOf(const char* name, int style, double points) const {
 
 double CTolvprint::fontSizeForHeight(const char* name, int style, int heightDots) {
     const int hundredths = static_cast<int>(static_cast<double>(heightDots) * 2540.0 / dpiY + 0.5);
+    // Text is measured without the page's surface, so the rounds run with or without a page.
     double size = hundredths * 72.0 / 2540.0;
-    if (!pageOpen()) return size;
     for (int round = 0; round < 3; ++round) {
         const double h = textMetrics().height("WHg", fontOf(name, style, size), 0);
         // A failed, empty or absurd measurement ends the rounds with the size reached so far.

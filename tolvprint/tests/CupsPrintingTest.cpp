@@ -113,6 +113,32 @@ TEST_F(CupsPrinting, ImplicitJobsAbortsAndQueueMedia) {
     EXPECT_EQ(cups.jobCount(kPlain), 2u);
 }
 
+TEST_F(CupsPrinting, ARefusedBarcodePrintsNothing) {
+    ASSERT_EQ(TvkOpenPrinter(kPlain), 0);
+    const std::string tooLong(101, '1');
+    ASSERT_EQ(TvkStartJob(400, 240, 0, 0, 0, "refused"), 0);
+    EXPECT_EQ(TvkDraw1DBarcode2(tooLong.data(), 101, 28, 10, 10, 300, 100, 24), 1);
+    EXPECT_EQ(TvkEndPage(), 5);
+    EXPECT_EQ(TvkCommitJob(), 5);
+    // The same in an implicit job.
+    EXPECT_EQ(TvkDraw1DBarcode2(tooLong.data(), 101, 28, 10, 10, 300, 100, 24), 1);
+    EXPECT_EQ(TvkCommitJob(), 5);
+    // The first job the printer receives is the next one.
+    ASSERT_EQ(TvkStartJob(400, 240, 0, 0, 0, "printed"), 0);
+    ASSERT_EQ(TvkDraw1DBarcode("12345", 28, 10, 10, 300, 100, 24), 0);
+    ASSERT_EQ(TvkCommitJob(), 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(cups.waitForJob(kPlain, 0, bytes)) << cups.logTail();
+    const std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
+    ASSERT_EQ(pages.size(), 1u);
+    tolv::barcode::test::GreyImage image;
+    image.width = static_cast<int>(pages[0].header.cupsWidth);
+    image.height = static_cast<int>(pages[0].header.cupsHeight);
+    image.pixels = pages[0].pixels;
+    EXPECT_EQ(tolv::barcode::test::decodeZxing(image, "Code128").bytes, "12345");
+    EXPECT_EQ(cups.jobCount(kPlain), 1u);
+}
+
 TEST_F(CupsPrinting, UnknownQueues) {
     EXPECT_EQ(TvkOpenPrinter("No Such Printer"), 2);
     EXPECT_EQ(TvkIsPrinterOpened(), 3);
