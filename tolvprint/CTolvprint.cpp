@@ -98,7 +98,6 @@ int CTolvprint::StartJob(int width, int height, int thirdLength, int orientation
                    deviceHeight > 0 ? paperSide(deviceHeight, dpiY) : info.mediaLength};
         m_jobTitle = jobName && *jobName ? std::string(jobName).substr(0, kMaxPrinterName)
                                           : PrintSpooler::kDefaultJobTitle;
-        m_printerPages.clear();
     }
     settings.pageLength3 = thirdLength;
     settings.unit = static_cast<uint8_t>(newUnit);
@@ -127,16 +126,25 @@ int CTolvprint::BeginPage() {
         if (width <= 0) width = dotsOfMedia(m_printerMediaWidth, dpiX);
         if (height <= 0) height = dotsOfMedia(m_printerMediaLength, dpiY);
     }
+    std::unique_ptr<Surface> page;
+    std::unique_ptr<Canvas> canvas;
     try {
-        auto page = std::make_unique<Surface>(Surface::Format::Argb32, width, height);
+        page = std::make_unique<Surface>(Surface::Format::Argb32, width, height);
         page->clear(outputMode == OutputMode::TransparentPreview ? 0x00FFFFFFu : 0xFFFFFFFFu);
-        m_canvas = std::make_unique<Canvas>(*page);
-        m_page = std::move(page);
+        canvas = std::make_unique<Canvas>(*page);
     } catch (const GraphicsError&) {
         return kSystemFailure;
     } catch (const std::bad_alloc&) {
         return kSystemFailure;
     }
+    // The spooler job starts with the job's first page, so its id is known while the job runs.
+    if (outputMode == OutputMode::Printer && !m_spoolerJob.running()) {
+        if (m_spoolerJob.start(printerName, m_jobTitle, m_media, width, height) != PrintSpooler::Result::Ok)
+            return kSystemFailure;
+        jobId = m_spoolerJob.id();
+    }
+    m_page = std::move(page);
+    m_canvas = std::move(canvas);
     return kOk;
 }
 
@@ -145,7 +153,14 @@ int CTolvprint::endOpenPage() {
     m_canvas.reset();
     std::unique_ptr<Surface> page = std::move(m_page);
     if (outputMode == OutputMode::Printer) {
-        m_printerPages.push_back({page->width(), page->height(), page->toGrey()});
+        // Handed to the spooler now: a job of many pages holds one page at a time.
+        try {
+            const PrintSpooler::GreyPage grey{page->width(), page->height(), page->toGrey()};
+            page.reset();
+            if (m_spoolerJob.addPage(grey) != PrintSpooler::Result::Ok) return kSystemFailure;
+        } catch (const std::bad_alloc&) {
+            return kSystemFailure;
+        }
     } else {
         pageImages.push_back(std::move(*page));
     }
@@ -170,20 +185,10 @@ int CTolvprint::CommitJob() {
     if (m_canvas) endOpenPage();
     if (outputMode != OutputMode::Printer) return pageCount > 0 ? kOk : kNothingToEnd;
     if (pageCount <= 0) {
-        m_printerPages.clear();
+        m_spoolerJob.cancel();
         return kNothingToEnd;
     }
-    const int result = submitPrinterJob();
-    m_printerPages.clear();
-    return result;
-}
-
-int CTolvprint::submitPrinterJob() {
-    int id = 0;
-    const PrintSpooler::Result result = PrintSpooler::printPages(printerName, m_jobTitle, m_printerPages, m_media, id);
-    if (result != PrintSpooler::Result::Ok) return kSystemFailure;
-    jobId = id;
-    return kOk;
+    return m_spoolerJob.finish() == PrintSpooler::Result::Ok ? kOk : kSystemFailure;
 }
 
 int CTolvprint::AbortJob() {
@@ -191,7 +196,7 @@ int CTolvprint::AbortJob() {
     jobState = kNoJob;
     dropPage();
     if (outputMode != OutputMode::Printer) FreePageImages();
-    m_printerPages.clear();
+    m_spoolerJob.cancel();
     pageCount = 0;
     return kOk;
 }

@@ -118,17 +118,17 @@ public:
 
 private:
     int endOpenPage();
-    int submitPrinterJob();
     void dropPage();
 
     std::unique_ptr<platform::graphics::Surface> m_page;
     std::unique_ptr<platform::graphics::Canvas> m_canvas;
-    // Printer mode: the job's title, media and ended pages until the job is committed.
+    // Printer mode: the job's title and media; its spooler job, created with the first page,
+    // takes each page as it ends.
     std::string m_jobTitle;
     platform::PrintSpooler::PageMedia m_media;
     int m_printerMediaWidth = 0;  // the queue's default media, hundredths of a millimetre
     int m_printerMediaLength = 0;
-    std::vector<platform::PrintSpooler::GreyPage> m_printerPages;
+    platform::PrintSpooler::PageJob m_spoolerJob;
 
     TextMetrics* m_metrics = nullptr;
     // PNG of one kept page, by index (PageImageExport.cpp).

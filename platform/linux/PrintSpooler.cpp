@@ -340,52 +340,129 @@ PrintSpooler::Result PrintSpooler::findPrinter(const std::string& name, PrinterI
     return Result::Ok;
 }
 
+namespace {
+
+bool pageMatches(const PrintSpooler::GreyPage& page) {
+    return page.width > 0 && page.height > 0 &&
+           page.grey.size() == static_cast<size_t>(page.width) * static_cast<size_t>(page.height);
+}
+
+}  // namespace
+
+struct PrintSpooler::PageJob::State {
+    Http http;
+    std::string queue;
+    int id = 0;
+    // The media by value: libcups keeps custom sizes in a per-thread buffer that later calls reuse.
+    std::string pwgName;
+    int mediaWidth = 0;
+    int mediaLength = 0;
+    PageMedia geometry;
+    cups_raster_t* raster = nullptr;
+    bool failed = false;
+
+    pwg_media_t media() const {
+        pwg_media_t m{};
+        m.pwg = pwgName.c_str();
+        m.width = mediaWidth;
+        m.length = mediaLength;
+        return m;
+    }
+    void closeRaster() {
+        if (raster) cupsRasterClose(raster);
+        raster = nullptr;
+    }
+    // The document request may be half sent on the job's connection: the cancel goes on a new one.
+    void cancelAtScheduler() {
+        closeRaster();
+        http.reset();
+        if (id <= 0) return;
+        if (Http other = connectToScheduler()) cupsCancelJob2(other.get(), queue.c_str(), id, 1);
+        id = 0;
+    }
+};
+
+PrintSpooler::PageJob::PageJob() = default;
+
+PrintSpooler::PageJob::~PageJob() { cancel(); }
+
+bool PrintSpooler::PageJob::running() const { return m_state != nullptr; }
+
+void PrintSpooler::PageJob::cancel() {
+    if (!m_state) return;
+    m_state->cancelAtScheduler();
+    m_state.reset();
+}
+
+PrintSpooler::Result PrintSpooler::PageJob::start(const std::string& printer, const std::string& title,
+                                                  const PageMedia& media, int pageWidth, int pageHeight) {
+    if (m_state || pageWidth <= 0 || pageHeight <= 0 || media.dpiX <= 0 || media.dpiY <= 0)
+        return Result::BadArgument;
+    auto state = std::make_unique<State>();
+    state->queue = queueNameOf(printer);
+    if (!plausibleQueueName(state->queue)) return Result::NoPrinter;
+    const int width = media.width > 0 ? media.width : static_cast<int>(pageWidth * 2540.0 / media.dpiX + 0.5);
+    const int length = media.length > 0 ? media.length : static_cast<int>(pageHeight * 2540.0 / media.dpiY + 0.5);
+    pwg_media_t* size = pwgMediaForSize(width, length);
+    if (!size || !size->pwg) return Result::Failed;
+    state->pwgName = size->pwg;
+    state->mediaWidth = size->width;
+    state->mediaLength = size->length;
+    state->geometry = media;
+
+    state->http = connectToScheduler();
+    if (!state->http) return Result::NoServer;
+    cups_option_t* options = nullptr;
+    const int numOptions = cupsAddOption("media", state->pwgName.c_str(), 0, &options);
+    const Result created = createJob(state->http.get(), state->queue, title, numOptions, options, state->id);
+    cupsFreeOptions(numOptions, options);
+    if (created != Result::Ok) return created;
+    const std::string& shownTitle = title.empty() ? std::string(kDefaultJobTitle) : title;
+    if (cupsStartDocument(state->http.get(), state->queue.c_str(), state->id, shownTitle.c_str(), "image/pwg-raster",
+                          1) != HTTP_STATUS_CONTINUE ||
+        !(state->raster = cupsRasterOpenIO(writeToRequest, state->http.get(), CUPS_RASTER_WRITE_PWG))) {
+        state->cancelAtScheduler();
+        return Result::Failed;
+    }
+    m_id = state->id;
+    m_state = std::move(state);
+    return Result::Ok;
+}
+
+PrintSpooler::Result PrintSpooler::PageJob::addPage(const GreyPage& page) {
+    if (!m_state || !pageMatches(page)) return Result::BadArgument;
+    if (m_state->failed) return Result::Failed;
+    pwg_media_t media = m_state->media();
+    if (!writeRasterPage(m_state->raster, page, &media, m_state->geometry)) {
+        m_state->failed = true;
+        return Result::Failed;
+    }
+    return Result::Ok;
+}
+
+PrintSpooler::Result PrintSpooler::PageJob::finish() {
+    if (!m_state) return Result::BadArgument;
+    std::unique_ptr<State> state = std::move(m_state);
+    state->closeRaster();
+    const Result finished = state->failed ? Result::Failed : finishDocument(state->http.get(), state->queue);
+    if (finished != Result::Ok) {
+        state->cancelAtScheduler();
+        return finished;
+    }
+    return Result::Ok;
+}
+
 PrintSpooler::Result PrintSpooler::printPages(const std::string& printer, const std::string& title,
                                               const std::vector<GreyPage>& pages, const PageMedia& media,
                                               int& jobId) {
     jobId = 0;
-    if (pages.empty() || media.dpiX <= 0 || media.dpiY <= 0) return Result::BadArgument;
-    for (const GreyPage& page : pages) {
-        if (page.width <= 0 || page.height <= 0 ||
-            page.grey.size() != static_cast<size_t>(page.width) * static_cast<size_t>(page.height))
-            return Result::BadArgument;
-    }
-    const std::string queue = queueNameOf(printer);
-    if (!plausibleQueueName(queue)) return Result::NoPrinter;
-
-    // The media: the given size, else the first page's own size at the resolution.
-    const int width = media.width > 0 ? media.width
-                                      : static_cast<int>(pages.front().width * 2540.0 / media.dpiX + 0.5);
-    const int length = media.length > 0 ? media.length
-                                        : static_cast<int>(pages.front().height * 2540.0 / media.dpiY + 0.5);
-    pwg_media_t* size = pwgMediaForSize(width, length);
-    if (!size) return Result::Failed;
-
-    Http http = connectToScheduler();
-    if (!http) return Result::NoServer;
-    cups_option_t* options = nullptr;
-    int numOptions = cupsAddOption("media", size->pwg, 0, &options);
-    int id = 0;
-    const Result created = createJob(http.get(), queue, title, numOptions, options, id);
-    cupsFreeOptions(numOptions, options);
-    if (created != Result::Ok) return created;
-    CreatedJob job(http.get(), queue, id);
-
-    if (cupsStartDocument(http.get(), queue.c_str(), id, title.c_str(), "image/pwg-raster", 1) !=
-        HTTP_STATUS_CONTINUE)
-        return Result::Failed;
-    cups_raster_t* raster = cupsRasterOpenIO(writeToRequest, http.get(), CUPS_RASTER_WRITE_PWG);
-    if (!raster) return Result::Failed;
-    bool written = true;
-    for (const GreyPage& page : pages) {
-        if (!(written = writeRasterPage(raster, page, size, media))) break;
-    }
-    cupsRasterClose(raster);
-    const Result finished = finishDocument(http.get(), queue);
-    if (!written) return Result::Failed;
-    if (finished != Result::Ok) return finished;
-    jobId = job.release();
-    return Result::Ok;
+    if (pages.empty() || !std::all_of(pages.begin(), pages.end(), pageMatches)) return Result::BadArgument;
+    PageJob job;
+    Result result = job.start(printer, title, media, pages.front().width, pages.front().height);
+    for (auto page = pages.begin(); result == Result::Ok && page != pages.end(); ++page) result = job.addPage(*page);
+    if (result == Result::Ok) result = job.finish();
+    if (result == Result::Ok) jobId = job.id();
+    return result;
 }
 
 PrintSpooler::Result PrintSpooler::printRaw(const std::string& printer, const std::string& title,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "Decoders.h"
 #include "PageReader.h"
@@ -19,6 +21,25 @@ std::vector<uint8_t> greyOf(const tolvtest::PagePixels& page) {
     std::vector<uint8_t> grey;
     for (uint32_t p : page.argb) grey.push_back(static_cast<uint8_t>((p >> 16) & 0xFF));
     return grey;
+}
+
+// A VmHWM or VmRSS line of /proc/self/status, in KiB; -1 when missing.
+long statusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size()));
+    }
+    return -1;
+}
+
+// Sets the process's peak resident size back to its present size (Linux 4.0 and later).
+bool resetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
 }
 
 constexpr const char* kKind5 = "K68_Label_Printer";
@@ -137,6 +158,69 @@ TEST_F(CupsPrinting, ARefusedBarcodePrintsNothing) {
     image.pixels = pages[0].pixels;
     EXPECT_EQ(tolv::barcode::test::decodeZxing(image, "Code128").bytes, "12345");
     EXPECT_EQ(cups.jobCount(kPlain), 1u);
+}
+
+TEST_F(CupsPrinting, ALongJobKeepsMemoryFlat) {
+    ASSERT_EQ(TvkOpenPrinter(kPlain), 0);
+    std::vector<uint8_t> bits(50 * 240, 0x0F);  // a 400 x 240 label of stripes, 1 bit a dot
+    const int length = static_cast<int>(bits.size());
+    ASSERT_EQ(TvkPrintImageD(bits.data(), length, 1, 400, 0, 0, 0, 0, 0, 0, 1, "warm-up"), 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(cups.waitForJob(kPlain, 0, bytes)) << cups.logTail();
+    bytes = {};
+
+    const bool reset = resetPeakMemory();
+    const long before = reset ? statusKiB("VmRSS") : statusKiB("VmHWM");
+    constexpr int kCopies = 2000;
+    ASSERT_EQ(TvkPrintImageD(bits.data(), length, 1, 400, 0, 0, 0, 0, 0, 0, kCopies, "long"), 0);
+    const long grown = statusKiB("VmHWM") - before;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed memory in quarantine: peaks say nothing there.
+    (void)grown;
+#else
+    // Every page held until the commit would be 2000 x 96,000 bytes of grey, 192 MB.
+    EXPECT_LT(grown, 48 * 1024) << "KiB";
+#endif
+    ASSERT_TRUE(cups.waitForJob(kPlain, 1, bytes)) << cups.logTail();
+    const std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
+    ASSERT_EQ(pages.size(), static_cast<size_t>(kCopies));
+    EXPECT_EQ(pages.back().header.cupsWidth, 400u);
+    EXPECT_EQ(pages.back().pixels, pages.front().pixels);
+    EXPECT_EQ(pages.front().pixels[0], 255);  // 0x0F: four white dots, then four black
+    EXPECT_EQ(pages.front().pixels[4], 0);
+}
+
+TEST_F(CupsPrinting, TheJobIdIsTheRunningJobs) {
+    ASSERT_EQ(TvkOpenPrinter(kPlain), 0);
+    const uint8_t px[4] = {0, 0, 0, 0xFF};
+    ASSERT_EQ(TvkStartJob(100, 50, 0, 0, 0, "first"), 0);
+    ASSERT_EQ(TvkDrawImageD(px, 4, 32, 1, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(TvkCommitJob(), 0);
+    int first = 0;
+    ASSERT_EQ(TvkGetJobID(&first), 0);
+    ASSERT_GT(first, 0);
+
+    ASSERT_EQ(TvkStartJob(100, 50, 0, 0, 0, "second"), 0);
+    ASSERT_EQ(TvkDrawImageD(px, 4, 32, 1, 0, 0, 0, 0, 0, 0), 0);
+    int during = 0;
+    ASSERT_EQ(TvkGetJobID(&during), 0);
+    EXPECT_GT(during, first);
+    // The spooler knows it by that id and title while it runs.
+    TvkJobInfo info{};
+    ASSERT_EQ(TvkGetJobInfo(nullptr, during, &info), static_cast<int>(sizeof info));
+    EXPECT_STREQ(info.document, "second");
+    ASSERT_EQ(TvkEndPage(), 0);
+    ASSERT_EQ(TvkDrawImageD(px, 4, 32, 1, 0, 1, 1, 0, 0, 0), 0);
+    int later = 0;
+    ASSERT_EQ(TvkGetJobID(&later), 0);
+    EXPECT_EQ(later, during);
+    ASSERT_EQ(TvkCommitJob(), 0);
+    int after = 0;
+    ASSERT_EQ(TvkGetJobID(&after), 0);
+    EXPECT_EQ(after, during);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(cups.waitForJob(kPlain, 1, bytes)) << cups.logTail();
+    EXPECT_EQ(qvtest::readPwgRaster(bytes).size(), 2u);
 }
 
 TEST_F(CupsPrinting, UnknownQueues) {
