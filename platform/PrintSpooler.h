@@ -51,7 +51,7 @@ public:
         // label printer behind it; 0 and hasKind false when the option is not set or no number.
         int kind = 0;
         bool hasKind = false;
-        // The queue's default media size in hundredths of a millimetre; 0 when it has none.
+        // The queue's media size in hundredths of a millimetre (mediaOf); 0 when it has none.
         int mediaWidth = 0;
         int mediaLength = 0;
         bool accepting = false;  // the queue takes jobs
@@ -88,6 +88,12 @@ public:
         int width = 0;
         int length = 0;
     };
+
+    // A queue's media size (hundredths of a millimetre) from the PWG names of its media
+    // attributes: "media-default", else the first "media-supported" entry that names one size,
+    // else the first such "media-ready" entry. False, sizes untouched, when none names a size.
+    static bool mediaOf(const std::string& mediaDefault, const std::vector<std::string>& supported,
+                        const std::vector<std::string>& ready, int& width, int& length);
 
     static std::string queueNameOf(const std::string& shownName);
     static std::string shownNameOf(const std::string& queueName);

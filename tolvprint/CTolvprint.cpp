@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/graphics/GraphicsError.h"
@@ -30,7 +31,15 @@ int paperSide(int dots, int dpi) {
     return (hundredths + 5) / 10 * 10;
 }
 
-int dotsOfMedia(int hundredths, int dpi) { return static_cast<int>(static_cast<double>(hundredths) * dpi / 2540.0 + 0.5); }
+// Never a page side of 0: a size that rounds to no dot is one dot.
+int dotsOfMedia(int hundredths, int dpi) {
+    return std::max(1, static_cast<int>(static_cast<double>(hundredths) * dpi / 2540.0 + 0.5));
+}
+
+// The page of a queue that names no media at all (a raw queue made with lpadmin), as a Windows
+// printer always has a default paper: a 50 x 30 mm label, in hundredths of a millimetre.
+constexpr int kFallbackMediaWidth = 5000;
+constexpr int kFallbackMediaLength = 3000;
 
 }  // namespace
 
@@ -92,10 +101,9 @@ int CTolvprint::StartJob(int width, int height, int thirdLength, int orientation
             jobState = kNoJob;
             return kSystemFailure;
         }
-        m_printerMediaWidth = info.mediaWidth;
-        m_printerMediaLength = info.mediaLength;
-        m_media = {dpiX, dpiY, deviceWidth > 0 ? paperSide(deviceWidth, dpiX) : info.mediaWidth,
-                   deviceHeight > 0 ? paperSide(deviceHeight, dpiY) : info.mediaLength};
+        takeQueueMedia(info);
+        m_media = {dpiX, dpiY, deviceWidth > 0 ? paperSide(deviceWidth, dpiX) : m_printerMediaWidth,
+                   deviceHeight > 0 ? paperSide(deviceHeight, dpiY) : m_printerMediaLength};
         m_jobTitle = jobName && *jobName ? std::string(jobName).substr(0, kMaxPrinterName)
                                           : PrintSpooler::kDefaultJobTitle;
     }
@@ -229,9 +237,14 @@ int CTolvprint::OpenPrinter(const char* name) {
     printerKind = static_cast<uint8_t>(info.kind);
     dpiX = info.dpiX;
     dpiY = info.dpiY;
-    m_printerMediaWidth = info.mediaWidth;
-    m_printerMediaLength = info.mediaLength;
+    takeQueueMedia(info);
     return kOk;
+}
+
+void CTolvprint::takeQueueMedia(const PrintSpooler::PrinterInfo& info) {
+    const bool named = info.mediaWidth > 0 && info.mediaLength > 0;
+    m_printerMediaWidth = named ? info.mediaWidth : kFallbackMediaWidth;
+    m_printerMediaLength = named ? info.mediaLength : kFallbackMediaLength;
 }
 
 int CTolvprint::ClosePrinter() {

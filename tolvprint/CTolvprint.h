@@ -119,6 +119,8 @@ public:
 private:
     int endOpenPage();
     void dropPage();
+    // The queue's media for pages without a size; the fallback label when it names none.
+    void takeQueueMedia(const platform::PrintSpooler::PrinterInfo& info);
 
     std::unique_ptr<platform::graphics::Surface> m_page;
     std::unique_ptr<platform::graphics::Canvas> m_canvas;
@@ -126,7 +128,7 @@ private:
     // takes each page as it ends.
     std::string m_jobTitle;
     platform::PrintSpooler::PageMedia m_media;
-    int m_printerMediaWidth = 0;  // the queue's default media, hundredths of a millimetre
+    int m_printerMediaWidth = 0;  // the queue's media, hundredths of a millimetre
     int m_printerMediaLength = 0;
     platform::PrintSpooler::PageJob m_spoolerJob;
 

@@ -80,8 +80,8 @@ Result resultOfLastError() {
 }
 
 const char* const kPrinterAttributes[] = {
-    "printer-name",  "printer-resolution-default", "tolvprint-kind-default", "media-default",
-    "printer-state", "printer-is-accepting-jobs",  "device-uri",
+    "printer-name",  "printer-resolution-default", "tolvprint-kind-default", "media-default", "media-supported",
+    "media-ready",   "printer-state",              "printer-is-accepting-jobs", "device-uri",
 };
 
 const char* const kJobAttributes[] = {
@@ -98,8 +98,25 @@ int dotsPerInch(int value, ipp_res_t units) {
     return units == IPP_RES_PER_CM ? static_cast<int>(value * 2.54 + 0.5) : value;
 }
 
-// Reads one attribute of a printer's group into the record; returns false for foreign names.
-void takeAttribute(ipp_attribute_t* attr, PrintSpooler::PrinterInfo& info) {
+// A printer's group as read: its record, and the media names its size is chosen from.
+struct PrinterGroup {
+    PrintSpooler::PrinterInfo info;
+    std::string mediaDefault;
+    std::vector<std::string> mediaSupported;
+    std::vector<std::string> mediaReady;
+};
+
+std::vector<std::string> stringsOf(ipp_attribute_t* attr) {
+    std::vector<std::string> values;
+    for (int i = 0; i < ippGetCount(attr); ++i) {
+        if (const char* value = ippGetString(attr, i, nullptr)) values.emplace_back(value);
+    }
+    return values;
+}
+
+// Reads one attribute of a printer's group; other names are passed over.
+void takeAttribute(ipp_attribute_t* attr, PrinterGroup& group) {
+    PrintSpooler::PrinterInfo& info = group.info;
     const char* name = ippGetName(attr);
     if (!strcmp(name, "printer-name")) {
         info.queue = ippGetString(attr, 0, nullptr);
@@ -125,12 +142,11 @@ void takeAttribute(ipp_attribute_t* attr, PrintSpooler::PrinterInfo& info) {
             }
         }
     } else if (!strcmp(name, "media-default")) {
-        if (const char* media = ippGetString(attr, 0, nullptr)) {
-            if (pwg_media_t* size = pwgMediaForPWG(media)) {
-                info.mediaWidth = size->width;
-                info.mediaLength = size->length;
-            }
-        }
+        if (const char* media = ippGetString(attr, 0, nullptr)) group.mediaDefault = media;
+    } else if (!strcmp(name, "media-supported")) {
+        group.mediaSupported = stringsOf(attr);
+    } else if (!strcmp(name, "media-ready")) {
+        group.mediaReady = stringsOf(attr);
     } else if (!strcmp(name, "printer-state")) {
         info.stopped = ippGetInteger(attr, 0) == IPP_PSTATE_STOPPED;
     } else if (!strcmp(name, "printer-is-accepting-jobs")) {
@@ -186,8 +202,14 @@ std::vector<Record> groupsOf(ipp_t* response, ipp_tag_t group, Take take, bool (
 }
 
 std::vector<PrintSpooler::PrinterInfo> printersOf(ipp_t* response) {
-    return groupsOf<PrintSpooler::PrinterInfo>(response, IPP_TAG_PRINTER, takeAttribute,
-                                               [](const PrintSpooler::PrinterInfo& p) { return !p.queue.empty(); });
+    std::vector<PrintSpooler::PrinterInfo> printers;
+    for (PrinterGroup& group : groupsOf<PrinterGroup>(response, IPP_TAG_PRINTER, takeAttribute,
+                                                      [](const PrinterGroup& g) { return !g.info.queue.empty(); })) {
+        PrintSpooler::mediaOf(group.mediaDefault, group.mediaSupported, group.mediaReady, group.info.mediaWidth,
+                              group.info.mediaLength);
+        printers.push_back(std::move(group.info));
+    }
+    return printers;
 }
 
 std::vector<PrintSpooler::JobInfo> jobsOf(ipp_t* response) {
@@ -292,6 +314,24 @@ bool writeRasterPage(cups_raster_t* raster, const PrintSpooler::GreyPage& page, 
 }
 
 }  // namespace
+
+bool PrintSpooler::mediaOf(const std::string& mediaDefault, const std::vector<std::string>& supported,
+                           const std::vector<std::string>& ready, int& width, int& length) {
+    // Ranges of custom sizes ("custom_min_...", "custom_max_...") are limits, not a size.
+    auto size = [](const std::string& name) -> pwg_media_t* {
+        if (name.rfind("custom_min_", 0) == 0 || name.rfind("custom_max_", 0) == 0) return nullptr;
+        pwg_media_t* media = pwgMediaForPWG(name.c_str());
+        return media && media->width > 0 && media->length > 0 ? media : nullptr;
+    };
+    pwg_media_t* found = size(mediaDefault);
+    for (const std::vector<std::string>* list : {&supported, &ready}) {
+        for (auto name = list->begin(); !found && name != list->end(); ++name) found = size(*name);
+    }
+    if (!found) return false;
+    width = found->width;
+    length = found->length;
+    return true;
+}
 
 std::string PrintSpooler::queueNameOf(const std::string& shownName) {
     std::string queue = shownName;

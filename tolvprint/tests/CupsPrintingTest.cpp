@@ -223,6 +223,29 @@ TEST_F(CupsPrinting, TheJobIdIsTheRunningJobs) {
     EXPECT_EQ(qvtest::readPwgRaster(bytes).size(), 2u);
 }
 
+TEST_F(CupsPrinting, AQueueWithoutMediaPrintsAtTheFallbackLabelSize) {
+    // A raw queue made with lpadmin has no media at all: its pages are 50 x 30 mm.
+    ASSERT_EQ(TvkOpenPrinter(kKind5), 0);
+    const uint8_t px[4] = {0, 0, 0, 0xFF};
+    ASSERT_EQ(TvkDrawImageD(px, 4, 32, 1, 0, 0, 0, 0, 0, 0), 0);  // an implicit job
+    ASSERT_EQ(TvkEndPage(), 0);
+    ASSERT_EQ(TvkStartJob(0, 0, 300, 0, 1, nullptr), 0);  // no size given, as the printer SDK's picture path
+    ASSERT_EQ(TvkStartPage(), 0);
+    ASSERT_EQ(TvkDrawRectangle(0, 0, 1000, 1000, 100), 0);
+    ASSERT_EQ(TvkCommitJob(), 0);
+    for (size_t job = 0; job < 2; ++job) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(cups.waitForJob(kKind5, job, bytes)) << cups.logTail();
+        const std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
+        ASSERT_EQ(pages.size(), 1u) << job;
+        EXPECT_EQ(pages[0].header.cupsWidth, 400u) << job;  // 50 mm at 203 dpi
+        EXPECT_EQ(pages[0].header.cupsHeight, 240u) << job;
+        EXPECT_EQ(pages[0].header.PageSize[0], 141u) << job;  // 50 mm in whole points
+        EXPECT_EQ(pages[0].header.PageSize[1], 85u) << job;
+        EXPECT_EQ(pages[0].pixels[0], 0) << job;
+    }
+}
+
 TEST_F(CupsPrinting, UnknownQueues) {
     EXPECT_EQ(TvkOpenPrinter("No Such Printer"), 2);
     EXPECT_EQ(TvkIsPrinterOpened(), 3);
