@@ -10,17 +10,21 @@
 #include "ImageBuffer.h"
 #include "BarcodeText.h"
 #include "ImageLimits.h"
+#include "IntRange.h"
 #include "ItemPlacement.h"
 #include "barcode/Barcode1D.h"
 #include "barcode/BitCanvas.h"
 #include "barcode/Pdf417.h"
 #include "barcode/QrCode.h"
 #include "barcode/QrSymbol.h"
+#include "platform/graphics/GraphicsError.h"
 
 namespace tolv {
 
 using namespace tolv::barcode;
+using platform::graphics::GraphicsError;
 using platform::graphics::Picture;
+using platform::graphics::Surface;
 
 namespace {
 
@@ -53,7 +57,7 @@ UnitBox turnedAbout(UnitBox b, int turns, double cx, double cy) {
     }
     const int w = (turns & 1) ? b.h : b.w;
     const int h = (turns & 1) ? b.w : b.h;
-    return {static_cast<int>(cx + qx - w / 2.0), static_cast<int>(cy + qy - h / 2.0), w, h};
+    return {IntRange::truncate(cx + qx - w / 2.0), IntRange::truncate(cy + qy - h / 2.0), w, h};
 }
 
 // Packed symbol rows as a picture, set bits black.
@@ -110,6 +114,8 @@ int CTolvprint::Draw1DBarcode(const uint8_t* data, int length, int type, int x, 
     settings = saved;
     if (encoded != 0 || symbol->kind() != BarcodeSymbol::kKind || symbol->width == 0 || symbol->height == 0)
         return kBadArgument;
+    // A symbol is a picture: none beyond the pictures' limits is rendered.
+    if (!pictureSizeAllowed(symbol->width, symbol->height)) return kSystemFailure;
 
     ItemPlacement::placeItemInBox(settings, x, y, w, h, map.unitsFromDotsX(symbol->width),
                                   map.unitsFromDotsY(symbol->height));
@@ -127,8 +133,8 @@ int CTolvprint::Draw1DBarcode(const uint8_t* data, int length, int type, int x, 
     const double cy = y + h / 2.0;
     const int frameW = (turns & 1) ? h : w;
     const int frameH = (turns & 1) ? w : h;
-    const int a = static_cast<int>(cx - frameW / 2.0);
-    const int t = static_cast<int>(cy - frameH / 2.0);
+    const int a = IntRange::truncate(cx - frameW / 2.0);
+    const int t = IntRange::truncate(cy - frameH / 2.0);
     settings.horizontalAlignment = 1;
     settings.verticalAlignment = 0;
     const std::vector<BarcodeText::Piece> pieces = BarcodeText::pieces(*symbol, map, a, t, frameW, frameH, textHeight);
@@ -158,6 +164,7 @@ int CTolvprint::DrawQRCode(const uint8_t* data, int length, int x, int y, int w,
     if (QrCode::encodeQRCode(symbol, data, length, settings.itemOrientation, 0, 0) != 0 ||
         symbol->kind() != QrSymbol::kKind || symbol->width == 0 || symbol->height == 0)
         return kBadArgument;
+    if (!pictureSizeAllowed(symbol->width, symbol->height)) return kSystemFailure;
     ItemPlacement::placeItemInBox(settings, x, y, w, h, map.unitsFromDotsX(symbol->width),
                                   map.unitsFromDotsY(symbol->height));
     DeviceBox box;
@@ -170,7 +177,13 @@ int CTolvprint::DrawQRCode(const uint8_t* data, int length, int x, int y, int w,
     if ((QrCode::renderQRCode(symbol, &canvasBits) & 0xFF) != 0) return kSystemFailure;
     if (const int result = BeginPage()) return result;
     // The encoder turned the symbol with the item; the page turn is in the mapping.
-    return drawPictureInBox(pictureOfRows(rows, symbol->width, symbol->height, stride), box);
+    try {
+        return drawSurfaceInBox(Surface::fromBits(rows.data(), symbol->width, symbol->height, stride), box);
+    } catch (const GraphicsError&) {
+        return kSystemFailure;
+    } catch (const std::bad_alloc&) {
+        return kSystemFailure;
+    }
 }
 
 int CTolvprint::DrawPdf417(const uint8_t* data, int length, int x, int y, int w, int h) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "IntRange.h"
 #include "platform/graphics/GraphicsError.h"
 
 namespace tolv {
@@ -27,8 +28,8 @@ CTolvprint::OutputMode modeOf(const char* jobName) {
 // A paper side in hundredths of a millimetre, rounded to whole tenths as the printer drivers
 // take it: 800 dots at 203 dpi give 100.1 mm.
 int paperSide(int dots, int dpi) {
-    const int hundredths = static_cast<int>(static_cast<double>(dots) * 2540.0 / dpi + 0.5);
-    return (hundredths + 5) / 10 * 10;
+    const int64_t hundredths = IntRange::truncate(static_cast<double>(dots) * 2540.0 / dpi + 0.5);
+    return IntRange::clamp((hundredths + 5) / 10 * 10);
 }
 
 // Never a page side of 0: a size that rounds to no dot is one dot.

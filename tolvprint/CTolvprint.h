@@ -62,8 +62,9 @@ public:
     // Items (ImageItems.cpp): the picture is placed in its box, turned with the page and item
     // orientation and optionally made grey or black and white.
     int DrawImageObject(const platform::graphics::Picture& image, int x, int y, int w, int h, int threshold);
-    // Draws the picture scaled into a box of the open page as it is.
+    // Draws the picture (or surface) scaled into a box of the open page as it is.
     int drawPictureInBox(const platform::graphics::Picture& picture, const DeviceBox& box);
+    int drawSurfaceInBox(const platform::graphics::Surface& source, const DeviceBox& box);
     int DrawImageSource(const char* source, int x, int y, int w, int h, int threshold);
     int DrawImageData(const void* data, int length, int format, int sourceWidth, int sourceStride, int x, int y,
                       int w, int h, int threshold);

@@ -63,7 +63,16 @@ int CTolvprint::DrawImageObject(const Picture& image, int x, int y, int w, int h
 
 int CTolvprint::drawPictureInBox(const Picture& picture, const DeviceBox& box) {
     try {
-        const Surface source = Surface::fromPicture(picture);
+        return drawSurfaceInBox(Surface::fromPicture(picture), box);
+    } catch (const GraphicsError&) {
+        return kSystemFailure;
+    } catch (const std::bad_alloc&) {
+        return kSystemFailure;
+    }
+}
+
+int CTolvprint::drawSurfaceInBox(const Surface& source, const DeviceBox& box) {
+    try {
         canvas()->drawSurface(source, box.x, box.y, box.w, box.h);
     } catch (const GraphicsError&) {
         return kSystemFailure;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "CTolvprint.h"
+#include "IntRange.h"
 #include "TextMetrics.h"
 #include "platform/graphics/GraphicsError.h"
 #include "platform/graphics/RotatedTransform.h"
@@ -73,7 +74,7 @@ FontSpec CTolvprint::fontOf(const char* name, int style, double points) const {
 }
 
 double CTolvprint::fontSizeForHeight(const char* name, int style, int heightDots) {
-    const int hundredths = static_cast<int>(static_cast<double>(heightDots) * 2540.0 / dpiY + 0.5);
+    const int hundredths = IntRange::truncate(static_cast<double>(heightDots) * 2540.0 / dpiY + 0.5);
     // Text is measured without the page's surface, so the rounds run with or without a page.
     double size = hundredths * 72.0 / 2540.0;
     for (int round = 0; round < 3; ++round) {

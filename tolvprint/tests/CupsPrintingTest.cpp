@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "Decoders.h"
 #include "PageReader.h"
+#include "PeakMemory.h"
 #include "Tolvprint.h"
 #include "tools/cupsFixture/CupsFixture.h"
 #include "tools/cupsFixture/PwgRaster.h"
@@ -21,25 +21,6 @@ std::vector<uint8_t> greyOf(const tolvtest::PagePixels& page) {
     std::vector<uint8_t> grey;
     for (uint32_t p : page.argb) grey.push_back(static_cast<uint8_t>((p >> 16) & 0xFF));
     return grey;
-}
-
-// A VmHWM or VmRSS line of /proc/self/status, in KiB; -1 when missing.
-long statusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size()));
-    }
-    return -1;
-}
-
-// Sets the process's peak resident size back to its present size (Linux 4.0 and later).
-bool resetPeakMemory() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
 }
 
 constexpr const char* kKind5 = "K68_Label_Printer";
@@ -169,18 +150,11 @@ TEST_F(CupsPrinting, ALongJobKeepsMemoryFlat) {
     ASSERT_TRUE(cups.waitForJob(kPlain, 0, bytes)) << cups.logTail();
     bytes = {};
 
-    const bool reset = resetPeakMemory();
-    const long before = reset ? statusKiB("VmRSS") : statusKiB("VmHWM");
+    const long before = tolvtest::resetPeakMemory();
     constexpr int kCopies = 2000;
     ASSERT_EQ(TvkPrintImageD(bits.data(), length, 1, 400, 0, 0, 0, 0, 0, 0, kCopies, "long"), 0);
-    const long grown = statusKiB("VmHWM") - before;
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer keeps freed memory in quarantine: peaks say nothing there.
-    (void)grown;
-#else
     // Every page held until the commit would be 2000 x 96,000 bytes of grey, 192 MB.
-    EXPECT_LT(grown, 48 * 1024) << "KiB";
-#endif
+    if (tolvtest::kPeaksAreMeaningful) EXPECT_LT(tolvtest::peakGrowthKiB(before), 48 * 1024) << "KiB";
     ASSERT_TRUE(cups.waitForJob(kPlain, 1, bytes)) << cups.logTail();
     const std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
     ASSERT_EQ(pages.size(), static_cast<size_t>(kCopies));

@@ -102,6 +102,20 @@ Surface Surface::fromGrey(const std::vector<uint8_t>& grey, int width, int heigh
     return s;
 }
 
+Surface Surface::fromBits(const uint8_t* rows, int width, int height, size_t stride) {
+    Surface s(Format::Argb32, width, height);
+    if (!rows || stride < (static_cast<size_t>(width) + 7) / 8)
+        throw GraphicsError(GraphicsError::Kind::BadArgument, "bit rows do not hold the width");
+    s.flush();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* bits = rows + static_cast<size_t>(y) * stride;
+        auto* row = reinterpret_cast<uint32_t*>(s.data() + static_cast<size_t>(y) * s.stride());
+        for (int x = 0; x < width; ++x) row[x] = ((bits[x >> 3] >> (7 - (x & 7))) & 1) ? 0xFF000000u : 0xFFFFFFFFu;
+    }
+    s.markDirty();
+    return s;
+}
+
 void Surface::clear(uint32_t argb) {
     if (!m_surface) return;
     cairo_t* cr = cairo_create(m_surface);
