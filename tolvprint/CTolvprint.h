@@ -79,6 +79,10 @@ public:
     // Text (TextItem.cpp): the em size in points whose "WHg" line is heightDots high, fitted in
     // up to three measuring rounds (no page needed). Always finite and not below 0.
     double fontSizeForHeight(const char* name, int style, int heightDots);
+    // The em size in points the text item draws with: fitted to heightDots, then shrunk until
+    // the text's lines, wrapped at boxWidth, fit boxHeight (all in dots) or the 1.41 mm minimum.
+    double fittedTextSize(const std::string& text, const char* fontName, int fontStyle, int heightDots, int boxWidth,
+                          int boxHeight);
     int DrawText(const char* text, int x, int y, int w, int h, const char* fontName, int fontHeight, int fontStyle);
     FontSpec fontOf(const char* name, int style, double points) const;
     TextMetrics& textMetrics();

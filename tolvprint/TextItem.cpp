@@ -88,6 +88,20 @@ double CTolvprint::fontSizeForHeight(const char* name, int style, int heightDots
     return size;
 }
 
+double CTolvprint::fittedTextSize(const std::string& text, const char* fontName, int fontStyle, int heightDots,
+                                  int boxWidth, int boxHeight) {
+    const int minDots = static_cast<int>(dpiY * 141 / 2540.0 + 0.5);
+    double size = fontSizeForHeight(fontName, fontStyle, heightDots);
+    const double minSize = fontSizeForHeight(fontName, fontStyle, minDots);
+    // Shrink by 0.95 until the text's lines fit the box height or the minimum is reached.
+    for (int round = 0; size > minSize && round < kMaxShrinkRounds; ++round) {
+        const double needed = textMetrics().height(text, fontOf(fontName, fontStyle, size), boxWidth);
+        if (needed <= boxHeight) break;
+        size *= 0.95;
+    }
+    return size;
+}
+
 int CTolvprint::DrawText(const char* text, int x, int y, int w, int h, const char* fontName, int fontHeight,
                          int fontStyle) {
     if (!text || w <= 0 || h <= 0) return kBadArgument;
@@ -96,19 +110,12 @@ int CTolvprint::DrawText(const char* text, int x, int y, int w, int h, const cha
     if (const int result = mapBox(x, y, w, h, box)) return result;
     if (box.w <= 0 || box.h <= 0) return kBadArgument;
     if (const int result = BeginPage()) return result;
-    const int minDots = static_cast<int>(dpiY * 141 / 2540.0 + 0.5);
-    double size = fontSizeForHeight(fontName, fontStyle, mapper().dotsFromUnitsY(fontHeight));
-    const double minSize = fontSizeForHeight(fontName, fontStyle, minDots);
     const std::string content(text);
     try {
         platform::graphics::RotatedTransform turn(*canvas(), settings.itemOrientation + settings.pageOrientation,
                                                   box.x, box.y, box.w, box.h);
-        // Fit: shrink by 0.95 until the text's lines fit the box height or the minimum is reached.
-        for (int round = 0; size > minSize && round < kMaxShrinkRounds; ++round) {
-            const double needed = textMetrics().height(content, fontOf(fontName, fontStyle, size), box.w);
-            if (needed <= box.h) break;
-            size *= 0.95;
-        }
+        const double size =
+            fittedTextSize(content, fontName, fontStyle, mapper().dotsFromUnitsY(fontHeight), box.w, box.h);
         FontSpec font = fontOf(fontName, fontStyle, size);
         if (!measured(font.sizePx)) return kBadArgument;
         TextStyle style = styleOf(font);
