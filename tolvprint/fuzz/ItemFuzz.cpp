@@ -62,12 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 7: check(TvkFillEllipse(r[0], r[1], r[2], r[3])); break;
     case 8: check(TvkDrawText("Fuzz 1", r[0], r[1], r[2], r[3], "DejaVu Sans", r[4], r[5] & 15)); break;
     case 9: check(TvkDrawImageD(pixels, 16, 32, r[5] % 5, r[6] % 20, r[0], r[1], r[2], r[3], r[4])); break;
-    case 10: check(TvkDraw1DBarcode("F-1", item % 2 ? 28 : 24, r[0], r[1], r[2], r[3], r[4])); break;
-    case 11: check(TvkDraw1DBarcode("590123412345", 22, r[0], r[1], r[2], r[3], r[4])); break;
+    // Symbol boxes size the symbol, which is drawn whole: kept below the sides whose drawing
+    // takes seconds (the limits themselves are the sweep test's).
+    case 10: check(TvkDraw1DBarcode("F-1", item % 2 ? 28 : 24, r[0], r[1], r[2] % 1000, r[3] % 1000, r[4])); break;
+    case 11: check(TvkDraw1DBarcode("590123412345", 22, r[0], r[1], r[2] % 1000, r[3] % 1000, r[4])); break;
     default:
-        // Symbol boxes only size the symbol: kept below the sides whose drawing takes seconds.
-        check(TvkDraw2DQRCode("fuzz", r[0], r[1], r[2] % 3000, r[3] % 3000));
-        check(TvkDraw2DPdf417("fuzz", r[0], r[1], r[2] % 3000, r[3] % 3000));
+        check(TvkDraw2DQRCode("fuzz", r[0], r[1], r[2] % 1000, r[3] % 1000));
+        check(TvkDraw2DPdf417("fuzz", r[0], r[1], r[2] % 1000, r[3] % 1000));
         break;
     }
     check(TvkCommitJob());
