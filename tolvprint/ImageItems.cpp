@@ -51,9 +51,13 @@ int CTolvprint::DrawImageObject(const Picture& image, int x, int y, int w, int h
     if (box.w <= 0 || box.h <= 0) return kBadArgument;
     if (const int result = BeginPage()) return result;
     try {
-        Picture copy = PictureOps::turnedOnWhite(image, settings.pageOrientation + settings.itemOrientation);
-        if (threshold >= 1 && threshold <= 256) copy = PictureOps::greyThresholded(copy, threshold);
-        return drawPictureInBox(copy, box);
+        const int turns = (settings.pageOrientation + settings.itemOrientation) & 3;
+        // Grey already lays each pixel on white: an unturned picture goes to it as it is.
+        if (threshold >= 1 && threshold <= 256)
+            return drawSurfaceInBox(turns ? PictureOps::greyThresholdedSurface(PictureOps::turnedOnWhite(image, turns), threshold)
+                                          : PictureOps::greyThresholdedSurface(image, threshold),
+                                    box);
+        return drawPictureInBox(PictureOps::turnedOnWhite(image, turns), box);
     } catch (const GraphicsError&) {
         return kSystemFailure;
     } catch (const std::bad_alloc&) {
