@@ -17,12 +17,10 @@
 #include "barcode/Pdf417.h"
 #include "barcode/QrCode.h"
 #include "barcode/QrSymbol.h"
-#include "platform/graphics/GraphicsError.h"
 
 namespace tolv {
 
 using namespace tolv::barcode;
-using platform::graphics::GraphicsError;
 using platform::graphics::Picture;
 using platform::graphics::Surface;
 
@@ -177,13 +175,8 @@ int CTolvprint::DrawQRCode(const uint8_t* data, int length, int x, int y, int w,
     if ((QrCode::renderQRCode(symbol, &canvasBits) & 0xFF) != 0) return kSystemFailure;
     if (const int result = BeginPage()) return result;
     // The encoder turned the symbol with the item; the page turn is in the mapping.
-    try {
-        return drawSurfaceInBox(Surface::fromBits(rows.data(), symbol->width, symbol->height, stride), box);
-    } catch (const GraphicsError&) {
-        return kSystemFailure;
-    } catch (const std::bad_alloc&) {
-        return kSystemFailure;
-    }
+    return guardedDrawing(
+        [&] { return drawSurfaceInBox(Surface::fromBits(rows.data(), symbol->width, symbol->height, stride), box); });
 }
 
 int CTolvprint::DrawPdf417(const uint8_t* data, int length, int x, int y, int w, int h) {

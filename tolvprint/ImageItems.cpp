@@ -50,7 +50,7 @@ int CTolvprint::DrawImageObject(const Picture& image, int x, int y, int w, int h
     if (const int result = map.mapBox(x, y, w, h, box)) return result;
     if (box.w <= 0 || box.h <= 0) return kBadArgument;
     if (const int result = BeginPage()) return result;
-    try {
+    return guardedDrawing([&] {
         const int turns = (settings.pageOrientation + settings.itemOrientation) & 3;
         // Grey already lays each pixel on white: an unturned picture goes to it as it is.
         if (threshold >= 1 && threshold <= 256)
@@ -58,32 +58,18 @@ int CTolvprint::DrawImageObject(const Picture& image, int x, int y, int w, int h
                                           : PictureOps::greyThresholdedSurface(image, threshold),
                                     box);
         return drawPictureInBox(PictureOps::turnedOnWhite(image, turns), box);
-    } catch (const GraphicsError&) {
-        return kSystemFailure;
-    } catch (const std::bad_alloc&) {
-        return kSystemFailure;
-    }
+    });
 }
 
 int CTolvprint::drawPictureInBox(const Picture& picture, const DeviceBox& box) {
-    try {
-        return drawSurfaceInBox(Surface::fromPicture(picture), box);
-    } catch (const GraphicsError&) {
-        return kSystemFailure;
-    } catch (const std::bad_alloc&) {
-        return kSystemFailure;
-    }
+    return guardedDrawing([&] { return drawSurfaceInBox(Surface::fromPicture(picture), box); });
 }
 
 int CTolvprint::drawSurfaceInBox(const Surface& source, const DeviceBox& box) {
-    try {
+    return guardedDrawing([&] {
         canvas()->drawSurface(source, box.x, box.y, box.w, box.h);
-    } catch (const GraphicsError&) {
-        return kSystemFailure;
-    } catch (const std::bad_alloc&) {
-        return kSystemFailure;
-    }
-    return kOk;
+        return static_cast<int>(kOk);
+    });
 }
 
 int CTolvprint::DrawImageSource(const char* source, int x, int y, int w, int h, int threshold) {

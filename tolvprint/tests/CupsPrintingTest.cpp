@@ -23,6 +23,15 @@ std::vector<uint8_t> greyOf(const tolvtest::PagePixels& page) {
     return grey;
 }
 
+// A printed page as the barcode reader takes it.
+tolv::barcode::test::GreyImage scannable(const RasterPage& page) {
+    tolv::barcode::test::GreyImage image;
+    image.width = static_cast<int>(page.header.cupsWidth);
+    image.height = static_cast<int>(page.header.cupsHeight);
+    image.pixels = page.pixels;
+    return image;
+}
+
 constexpr const char* kKind5 = "K68_Label_Printer";
 constexpr const char* kPlain = "Plain_Label_Printer";
 
@@ -133,11 +142,7 @@ TEST_F(CupsPrinting, ARefusedBarcodePrintsNothing) {
     ASSERT_TRUE(cups.waitForJob(kPlain, 0, bytes)) << cups.logTail();
     const std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
     ASSERT_EQ(pages.size(), 1u);
-    tolv::barcode::test::GreyImage image;
-    image.width = static_cast<int>(pages[0].header.cupsWidth);
-    image.height = static_cast<int>(pages[0].header.cupsHeight);
-    image.pixels = pages[0].pixels;
-    EXPECT_EQ(tolv::barcode::test::decodeZxing(image, "Code128").bytes, "12345");
+    EXPECT_EQ(tolv::barcode::test::decodeZxing(scannable(pages[0]), "Code128").bytes, "12345");
     EXPECT_EQ(cups.jobCount(kPlain), 1u);
 }
 
@@ -329,10 +334,7 @@ TEST_F(CupsPrinting, ALabelOfTextAndCodesScansFromThePrintedPage) {
     ASSERT_TRUE(cups.waitForJob(kPlain, 0, bytes)) << cups.logTail();
     const std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
     ASSERT_EQ(pages.size(), 1u);
-    tolv::barcode::test::GreyImage image;
-    image.width = static_cast<int>(pages[0].header.cupsWidth);
-    image.height = static_cast<int>(pages[0].header.cupsHeight);
-    image.pixels = pages[0].pixels;
+    const tolv::barcode::test::GreyImage image = scannable(pages[0]);
     const struct {
         const char* format;
         const char* text;
