@@ -156,7 +156,8 @@ TEST_F(CupsPrinting, ALongJobKeepsMemoryFlat) {
     bytes = {};
 
     const long before = tolvtest::resetPeakMemory();
-    constexpr int kCopies = 2000;
+    // Where peaks say nothing (the sanitizer tree) a tenth of the copies still streams the job.
+    constexpr int kCopies = tolvtest::kPeaksAreMeaningful ? 2000 : 200;
     ASSERT_EQ(TvkPrintImageD(bits.data(), length, 1, 400, 0, 0, 0, 0, 0, 0, kCopies, "long"), 0);
     // Every page held until the commit would be 2000 x 96,000 bytes of grey, 192 MB.
     if (tolvtest::kPeaksAreMeaningful) EXPECT_LT(tolvtest::peakGrowthKiB(before), 48 * 1024) << "KiB";
