@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,7 +51,7 @@ public:
         // label printer behind it; 0 and hasKind false when the option is not set or no number.
         int kind = 0;
         bool hasKind = false;
-        // The queue's default media size in hundredths of a millimetre; 0 when it has none.
+        // The queue's media size in hundredths of a millimetre (mediaOf); 0 when it has none.
         int mediaWidth = 0;
         int mediaLength = 0;
         bool accepting = false;  // the queue takes jobs
@@ -88,6 +89,12 @@ public:
         int length = 0;
     };
 
+    // A queue's media size (hundredths of a millimetre) from the PWG names of its media
+    // attributes: "media-default", else the first "media-supported" entry that names one size,
+    // else the first such "media-ready" entry. False, sizes untouched, when none names a size.
+    static bool mediaOf(const std::string& mediaDefault, const std::vector<std::string>& supported,
+                        const std::vector<std::string>& ready, int& width, int& length);
+
     static std::string queueNameOf(const std::string& shownName);
     static std::string shownNameOf(const std::string& queueName);
 
@@ -96,10 +103,45 @@ public:
     // One queue by its shown (or queue) name, with its resolution, kind and media.
     static Result findPrinter(const std::string& name, PrinterInfo& printer);
 
-    // Submits the pages as one job of PWG raster ("image/pwg-raster", 8-bit grey) titled
-    // `title`; the media size goes with the job as its "media" option and in every page header.
-    // On Ok jobId is the scheduler's job id. Nothing is submitted on a failure before the job
-    // was created; a failure after that cancels the job.
+    // A job of PWG raster pages ("image/pwg-raster", 8-bit grey) whose pages go to the
+    // scheduler as they come, so a long job holds no more than the page being written. The
+    // media size goes with the job as its "media" option and in every page header; a media side
+    // of 0 takes the first page's side at the resolution. The job prints when it is finished;
+    // one that is cancelled, or dropped unfinished, is cancelled at the scheduler. Every call
+    // blocks until the scheduler has taken the bytes; one thread at a time per object. The
+    // document stays open between pages: a gap longer than the scheduler's client time-out
+    // (cupsd's Timeout, 900 s by default) fails the job.
+    class PageJob {
+    public:
+        PageJob();
+        ~PageJob();
+        PageJob(const PageJob&) = delete;
+        PageJob& operator=(const PageJob&) = delete;
+
+        // Creates the job titled `title` on the queue and opens its document, for pages of
+        // pageWidth x pageHeight dots. BadArgument when one is running or a size is not above 0.
+        Result start(const std::string& printer, const std::string& title, const PageMedia& media, int pageWidth,
+                     int pageHeight);
+        // Writes one page. BadArgument when no job runs or the pixels do not match the size;
+        // any other failure leaves the job unable to print (finish fails, cancel drops it).
+        Result addPage(const GreyPage& page);
+        // Closes the document: Ok when the scheduler took the whole job. The job has ended
+        // either way (a failure cancels it).
+        Result finish();
+        // Drops a running job at the scheduler; nothing when none runs.
+        void cancel();
+        bool running() const;
+        // The scheduler's id of the running (or last finished) job; 0 before the first start.
+        int id() const { return m_id; }
+
+    private:
+        struct State;
+        std::unique_ptr<State> m_state;
+        int m_id = 0;
+    };
+
+    // The pages as one PageJob. On Ok jobId is the scheduler's job id; nothing is submitted
+    // when a page does not match its size, and a failure after the job was created cancels it.
     static Result printPages(const std::string& printer, const std::string& title,
                              const std::vector<GreyPage>& pages, const PageMedia& media, int& jobId);
 

@@ -10,6 +10,7 @@
 #include "ImageBuffer.h"
 #include "BarcodeText.h"
 #include "ImageLimits.h"
+#include "IntRange.h"
 #include "ItemPlacement.h"
 #include "barcode/Barcode1D.h"
 #include "barcode/BitCanvas.h"
@@ -21,6 +22,7 @@ namespace tolv {
 
 using namespace tolv::barcode;
 using platform::graphics::Picture;
+using platform::graphics::Surface;
 
 namespace {
 
@@ -53,7 +55,7 @@ UnitBox turnedAbout(UnitBox b, int turns, double cx, double cy) {
     }
     const int w = (turns & 1) ? b.h : b.w;
     const int h = (turns & 1) ? b.w : b.h;
-    return {static_cast<int>(cx + qx - w / 2.0), static_cast<int>(cy + qy - h / 2.0), w, h};
+    return {IntRange::truncate(cx + qx - w / 2.0), IntRange::truncate(cy + qy - h / 2.0), w, h};
 }
 
 // Packed symbol rows as a picture, set bits black.
@@ -65,7 +67,8 @@ Picture pictureOfRows(const std::vector<uint8_t>& rows, int width, int height, i
 
 int CTolvprint::measureBarcodeTextWidth(const char* text, int length) {
     if (!text || length < 0 || length > 255) return 0;
-    if (BeginPage() != kOk) return 0;
+    // Text is measured without a page; a job that could not start has no text to measure.
+    if (jobState == kNoJob) return 0;
     const double points = fontSizeForHeight(settings.fontName, settings.fontStyle, settings.barcodeTextHeight);
     const double width = textMetrics().width(std::string(text, static_cast<size_t>(length)),
                                              fontOf(settings.fontName, settings.fontStyle, points));
@@ -76,9 +79,10 @@ int CTolvprint::measureBarcodeTextWidth(const char* text, int length) {
 int CTolvprint::Draw1DBarcode(const uint8_t* data, int length, int type, int x, int y, int w, int h,
                               int textHeight) {
     if (length < 0 || w < 0 || h < 0 || (length > 0 && !data)) return kBadArgument;
-    // The page (and an implicit job, which resets the settings) comes first, so the text is
-    // measured with this item's settings.
-    if (const int result = BeginPage()) return result;
+    // An implicit job starts before the settings are read: its start resets them. Its failure
+    // is reported when the page opens, after the data and the box are checked, so a refused
+    // symbol leaves no page behind to print.
+    if (jobState == kNoJob) startImplicitJob();
     const bool quarter = settings.itemOrientation & 1;
     const int symbolWidth = quarter ? h : w;
     const int symbolHeight = quarter ? w : h;
@@ -108,6 +112,8 @@ int CTolvprint::Draw1DBarcode(const uint8_t* data, int length, int type, int x, 
     settings = saved;
     if (encoded != 0 || symbol->kind() != BarcodeSymbol::kKind || symbol->width == 0 || symbol->height == 0)
         return kBadArgument;
+    // A symbol is a picture: none beyond the pictures' limits is rendered.
+    if (!pictureSizeAllowed(symbol->width, symbol->height)) return kSystemFailure;
 
     ItemPlacement::placeItemInBox(settings, x, y, w, h, map.unitsFromDotsX(symbol->width),
                                   map.unitsFromDotsY(symbol->height));
@@ -125,8 +131,8 @@ int CTolvprint::Draw1DBarcode(const uint8_t* data, int length, int type, int x, 
     const double cy = y + h / 2.0;
     const int frameW = (turns & 1) ? h : w;
     const int frameH = (turns & 1) ? w : h;
-    const int a = static_cast<int>(cx - frameW / 2.0);
-    const int t = static_cast<int>(cy - frameH / 2.0);
+    const int a = IntRange::truncate(cx - frameW / 2.0);
+    const int t = IntRange::truncate(cy - frameH / 2.0);
     settings.horizontalAlignment = 1;
     settings.verticalAlignment = 0;
     const std::vector<BarcodeText::Piece> pieces = BarcodeText::pieces(*symbol, map, a, t, frameW, frameH, textHeight);
@@ -156,6 +162,7 @@ int CTolvprint::DrawQRCode(const uint8_t* data, int length, int x, int y, int w,
     if (QrCode::encodeQRCode(symbol, data, length, settings.itemOrientation, 0, 0) != 0 ||
         symbol->kind() != QrSymbol::kKind || symbol->width == 0 || symbol->height == 0)
         return kBadArgument;
+    if (!pictureSizeAllowed(symbol->width, symbol->height)) return kSystemFailure;
     ItemPlacement::placeItemInBox(settings, x, y, w, h, map.unitsFromDotsX(symbol->width),
                                   map.unitsFromDotsY(symbol->height));
     DeviceBox box;
@@ -168,7 +175,8 @@ int CTolvprint::DrawQRCode(const uint8_t* data, int length, int x, int y, int w,
     if ((QrCode::renderQRCode(symbol, &canvasBits) & 0xFF) != 0) return kSystemFailure;
     if (const int result = BeginPage()) return result;
     // The encoder turned the symbol with the item; the page turn is in the mapping.
-    return drawPictureInBox(pictureOfRows(rows, symbol->width, symbol->height, stride), box);
+    return guardedDrawing(
+        [&] { return drawSurfaceInBox(Surface::fromBits(rows.data(), symbol->width, symbol->height, stride), box); });
 }
 
 int CTolvprint::DrawPdf417(const uint8_t* data, int length, int x, int y, int w, int h) {

@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "IntRange.h"
 #include "platform/graphics/GraphicsError.h"
 
 namespace tolv {
@@ -26,11 +28,19 @@ CTolvprint::OutputMode modeOf(const char* jobName) {
 // A paper side in hundredths of a millimetre, rounded to whole tenths as the printer drivers
 // take it: 800 dots at 203 dpi give 100.1 mm.
 int paperSide(int dots, int dpi) {
-    const int hundredths = static_cast<int>(static_cast<double>(dots) * 2540.0 / dpi + 0.5);
-    return (hundredths + 5) / 10 * 10;
+    const int64_t hundredths = IntRange::truncate(static_cast<double>(dots) * 2540.0 / dpi + 0.5);
+    return IntRange::clamp((hundredths + 5) / 10 * 10);
 }
 
-int dotsOfMedia(int hundredths, int dpi) { return static_cast<int>(static_cast<double>(hundredths) * dpi / 2540.0 + 0.5); }
+// Never a page side of 0: a size that rounds to no dot is one dot.
+int dotsOfMedia(int hundredths, int dpi) {
+    return std::max(1, static_cast<int>(static_cast<double>(hundredths) * dpi / 2540.0 + 0.5));
+}
+
+// The page of a queue that names no media at all (a raw queue made with lpadmin), as a Windows
+// printer always has a default paper: a 50 x 30 mm label, in hundredths of a millimetre.
+constexpr int kFallbackMediaWidth = 5000;
+constexpr int kFallbackMediaLength = 3000;
 
 }  // namespace
 
@@ -92,13 +102,11 @@ int CTolvprint::StartJob(int width, int height, int thirdLength, int orientation
             jobState = kNoJob;
             return kSystemFailure;
         }
-        m_printerMediaWidth = info.mediaWidth;
-        m_printerMediaLength = info.mediaLength;
-        m_media = {dpiX, dpiY, deviceWidth > 0 ? paperSide(deviceWidth, dpiX) : info.mediaWidth,
-                   deviceHeight > 0 ? paperSide(deviceHeight, dpiY) : info.mediaLength};
+        takeQueueMedia(info);
+        m_media = {dpiX, dpiY, deviceWidth > 0 ? paperSide(deviceWidth, dpiX) : m_printerMediaWidth,
+                   deviceHeight > 0 ? paperSide(deviceHeight, dpiY) : m_printerMediaLength};
         m_jobTitle = jobName && *jobName ? std::string(jobName).substr(0, kMaxPrinterName)
                                           : PrintSpooler::kDefaultJobTitle;
-        m_printerPages.clear();
     }
     settings.pageLength3 = thirdLength;
     settings.unit = static_cast<uint8_t>(newUnit);
@@ -109,12 +117,16 @@ int CTolvprint::StartJob(int width, int height, int thirdLength, int orientation
     return kOk;
 }
 
+int CTolvprint::startImplicitJob() {
+    const int result = StartJob(-1, -1, -1, -1, -1, nullptr);
+    if (result == kOk) jobState = kImplicit;
+    return result;
+}
+
 int CTolvprint::BeginPage() {
     if (m_canvas) return kOk;
     if (jobState == kNoJob) {
-        const int result = StartJob(-1, -1, -1, -1, -1, nullptr);
-        if (result != kOk) return result;
-        jobState = kImplicit;
+        if (const int result = startImplicitJob()) return result;
     }
     int width = settings.pageWidth;
     int height = settings.pageHeight;
@@ -123,16 +135,25 @@ int CTolvprint::BeginPage() {
         if (width <= 0) width = dotsOfMedia(m_printerMediaWidth, dpiX);
         if (height <= 0) height = dotsOfMedia(m_printerMediaLength, dpiY);
     }
+    std::unique_ptr<Surface> page;
+    std::unique_ptr<Canvas> canvas;
     try {
-        auto page = std::make_unique<Surface>(Surface::Format::Argb32, width, height);
+        page = std::make_unique<Surface>(Surface::Format::Argb32, width, height);
         page->clear(outputMode == OutputMode::TransparentPreview ? 0x00FFFFFFu : 0xFFFFFFFFu);
-        m_canvas = std::make_unique<Canvas>(*page);
-        m_page = std::move(page);
+        canvas = std::make_unique<Canvas>(*page);
     } catch (const GraphicsError&) {
         return kSystemFailure;
     } catch (const std::bad_alloc&) {
         return kSystemFailure;
     }
+    // The spooler job starts with the job's first page, so its id is known while the job runs.
+    if (outputMode == OutputMode::Printer && !m_spoolerJob.running()) {
+        if (m_spoolerJob.start(printerName, m_jobTitle, m_media, width, height) != PrintSpooler::Result::Ok)
+            return kSystemFailure;
+        jobId = m_spoolerJob.id();
+    }
+    m_page = std::move(page);
+    m_canvas = std::move(canvas);
     return kOk;
 }
 
@@ -141,7 +162,14 @@ int CTolvprint::endOpenPage() {
     m_canvas.reset();
     std::unique_ptr<Surface> page = std::move(m_page);
     if (outputMode == OutputMode::Printer) {
-        m_printerPages.push_back({page->width(), page->height(), page->toGrey()});
+        // Handed to the spooler now: a job of many pages holds one page at a time.
+        try {
+            const PrintSpooler::GreyPage grey{page->width(), page->height(), page->toGrey()};
+            page.reset();
+            if (m_spoolerJob.addPage(grey) != PrintSpooler::Result::Ok) return kSystemFailure;
+        } catch (const std::bad_alloc&) {
+            return kSystemFailure;
+        }
     } else {
         pageImages.push_back(std::move(*page));
     }
@@ -166,20 +194,10 @@ int CTolvprint::CommitJob() {
     if (m_canvas) endOpenPage();
     if (outputMode != OutputMode::Printer) return pageCount > 0 ? kOk : kNothingToEnd;
     if (pageCount <= 0) {
-        m_printerPages.clear();
+        m_spoolerJob.cancel();
         return kNothingToEnd;
     }
-    const int result = submitPrinterJob();
-    m_printerPages.clear();
-    return result;
-}
-
-int CTolvprint::submitPrinterJob() {
-    int id = 0;
-    const PrintSpooler::Result result = PrintSpooler::printPages(printerName, m_jobTitle, m_printerPages, m_media, id);
-    if (result != PrintSpooler::Result::Ok) return kSystemFailure;
-    jobId = id;
-    return kOk;
+    return m_spoolerJob.finish() == PrintSpooler::Result::Ok ? kOk : kSystemFailure;
 }
 
 int CTolvprint::AbortJob() {
@@ -187,7 +205,7 @@ int CTolvprint::AbortJob() {
     jobState = kNoJob;
     dropPage();
     if (outputMode != OutputMode::Printer) FreePageImages();
-    m_printerPages.clear();
+    m_spoolerJob.cancel();
     pageCount = 0;
     return kOk;
 }
@@ -197,11 +215,7 @@ int CTolvprint::StartPage() {
         EndPage();
         return kOk;
     }
-    if (jobState == kNoJob) {
-        const int result = StartJob(-1, -1, -1, -1, -1, nullptr);
-        if (result != kOk) return result;
-        jobState = kImplicit;
-    }
+    if (jobState == kNoJob) return startImplicitJob();
     return kOk;
 }
 
@@ -224,9 +238,14 @@ int CTolvprint::OpenPrinter(const char* name) {
     printerKind = static_cast<uint8_t>(info.kind);
     dpiX = info.dpiX;
     dpiY = info.dpiY;
-    m_printerMediaWidth = info.mediaWidth;
-    m_printerMediaLength = info.mediaLength;
+    takeQueueMedia(info);
     return kOk;
+}
+
+void CTolvprint::takeQueueMedia(const PrintSpooler::PrinterInfo& info) {
+    const bool named = info.mediaWidth > 0 && info.mediaLength > 0;
+    m_printerMediaWidth = named ? info.mediaWidth : kFallbackMediaWidth;
+    m_printerMediaLength = named ? info.mediaLength : kFallbackMediaLength;
 }
 
 int CTolvprint::ClosePrinter() {

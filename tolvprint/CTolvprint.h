@@ -38,6 +38,8 @@ public:
     int CommitJob();
     int AbortJob();
     int StartPage();  // the export TvkStartPage
+    // StartJob with every argument kept or defaulted; the job is then implicit.
+    int startImplicitJob();
     void FreePageImages();
 
     // Printer: by shown or queue name; 0, 1 (null or longer than 260 characters), 2 (no such
@@ -60,8 +62,9 @@ public:
     // Items (ImageItems.cpp): the picture is placed in its box, turned with the page and item
     // orientation and optionally made grey or black and white.
     int DrawImageObject(const platform::graphics::Picture& image, int x, int y, int w, int h, int threshold);
-    // Draws the picture scaled into a box of the open page as it is.
+    // Draws the picture (or surface) scaled into a box of the open page as it is.
     int drawPictureInBox(const platform::graphics::Picture& picture, const DeviceBox& box);
+    int drawSurfaceInBox(const platform::graphics::Surface& source, const DeviceBox& box);
     int DrawImageSource(const char* source, int x, int y, int w, int h, int threshold);
     int DrawImageData(const void* data, int length, int format, int sourceWidth, int sourceStride, int x, int y,
                       int w, int h, int threshold);
@@ -73,9 +76,13 @@ public:
     int FillShape(bool ellipse, int x, int y, int w, int h);
     int RoundRectangle(int x, int y, int w, int h, int cornerW, int cornerH, int width, bool fill);
 
-    // Text (TextItem.cpp): the em size in points whose "WHg" line is heightDots high; with no
-    // open page the plain conversion. Always finite and not below 0.
+    // Text (TextItem.cpp): the em size in points whose "WHg" line is heightDots high, fitted in
+    // up to three measuring rounds (no page needed). Always finite and not below 0.
     double fontSizeForHeight(const char* name, int style, int heightDots);
+    // The em size in points the text item draws with: fitted to heightDots, then shrunk until
+    // the text's lines, wrapped at boxWidth, fit boxHeight (all in dots) or the 1.41 mm minimum.
+    double fittedTextSize(const std::string& text, const char* fontName, int fontStyle, int heightDots, int boxWidth,
+                          int boxHeight);
     int DrawText(const char* text, int x, int y, int w, int h, const char* fontName, int fontHeight, int fontStyle);
     FontSpec fontOf(const char* name, int style, double points) const;
     TextMetrics& textMetrics();
@@ -116,17 +123,19 @@ public:
 
 private:
     int endOpenPage();
-    int submitPrinterJob();
     void dropPage();
+    // The queue's media for pages without a size; the fallback label when it names none.
+    void takeQueueMedia(const platform::PrintSpooler::PrinterInfo& info);
 
     std::unique_ptr<platform::graphics::Surface> m_page;
     std::unique_ptr<platform::graphics::Canvas> m_canvas;
-    // Printer mode: the job's title, media and ended pages until the job is committed.
+    // Printer mode: the job's title and media; its spooler job, created with the first page,
+    // takes each page as it ends.
     std::string m_jobTitle;
     platform::PrintSpooler::PageMedia m_media;
-    int m_printerMediaWidth = 0;  // the queue's default media, hundredths of a millimetre
+    int m_printerMediaWidth = 0;  // the queue's media, hundredths of a millimetre
     int m_printerMediaLength = 0;
-    std::vector<platform::PrintSpooler::GreyPage> m_printerPages;
+    platform::PrintSpooler::PageJob m_spoolerJob;
 
     TextMetrics* m_metrics = nullptr;
     // PNG of one kept page, by index (PageImageExport.cpp).

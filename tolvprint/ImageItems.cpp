@@ -50,27 +50,26 @@ int CTolvprint::DrawImageObject(const Picture& image, int x, int y, int w, int h
     if (const int result = map.mapBox(x, y, w, h, box)) return result;
     if (box.w <= 0 || box.h <= 0) return kBadArgument;
     if (const int result = BeginPage()) return result;
-    try {
-        Picture copy = PictureOps::turnedOnWhite(image, settings.pageOrientation + settings.itemOrientation);
-        if (threshold >= 1 && threshold <= 256) copy = PictureOps::greyThresholded(copy, threshold);
-        return drawPictureInBox(copy, box);
-    } catch (const GraphicsError&) {
-        return kSystemFailure;
-    } catch (const std::bad_alloc&) {
-        return kSystemFailure;
-    }
+    return guardedDrawing([&] {
+        const int turns = (settings.pageOrientation + settings.itemOrientation) & 3;
+        // Grey already lays each pixel on white: an unturned picture goes to it as it is.
+        if (threshold >= 1 && threshold <= 256)
+            return drawSurfaceInBox(turns ? PictureOps::greyThresholdedSurface(PictureOps::turnedOnWhite(image, turns), threshold)
+                                          : PictureOps::greyThresholdedSurface(image, threshold),
+                                    box);
+        return drawPictureInBox(PictureOps::turnedOnWhite(image, turns), box);
+    });
 }
 
 int CTolvprint::drawPictureInBox(const Picture& picture, const DeviceBox& box) {
-    try {
-        const Surface source = Surface::fromPicture(picture);
+    return guardedDrawing([&] { return drawSurfaceInBox(Surface::fromPicture(picture), box); });
+}
+
+int CTolvprint::drawSurfaceInBox(const Surface& source, const DeviceBox& box) {
+    return guardedDrawing([&] {
         canvas()->drawSurface(source, box.x, box.y, box.w, box.h);
-    } catch (const GraphicsError&) {
-        return kSystemFailure;
-    } catch (const std::bad_alloc&) {
-        return kSystemFailure;
-    }
-    return kOk;
+        return static_cast<int>(kOk);
+    });
 }
 
 int CTolvprint::DrawImageSource(const char* source, int x, int y, int w, int h, int threshold) {

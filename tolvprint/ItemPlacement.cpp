@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "IntRange.h"
+
 namespace tolv {
 
 void ItemPlacement::placeItemInBox(const LabelSettings& s, int& x, int& y, int& w, int& h, int contentWidth,
@@ -17,9 +19,8 @@ void ItemPlacement::placeItemInBox(const LabelSettings& s, int& x, int& y, int& 
     const long long dy = s.verticalAlignment == 1 ? (static_cast<long long>(h) - contentHeight) / 2
                          : s.verticalAlignment == 2 ? static_cast<long long>(h) - contentHeight
                                                     : 0;
-    auto clamp = [](long long v) { return static_cast<int>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v)); };
-    x = clamp(x + dx);
-    y = clamp(y + dy);
+    x = IntRange::clamp(x + dx);
+    y = IntRange::clamp(y + dy);
     w = contentWidth;
     h = contentHeight;
 }
@@ -29,22 +30,22 @@ void ItemPlacement::offsetLineForInset(const LabelSettings& s, int& x1, int& y1,
     const int half = width / 2;
     if (x1 == x2) {
         const int dx = y2 < y1 ? half : -half;
-        x1 += dx;
-        x2 += dx;
+        x1 = IntRange::add(x1, dx);
+        x2 = IntRange::add(x2, dx);
     } else if (y1 == y2) {
         const int dy = x2 > x1 ? half : -half;
-        y1 += dy;
-        y2 += dy;
+        y1 = IntRange::add(y1, dy);
+        y2 = IntRange::add(y2, dy);
     } else {
         const double dx = static_cast<double>(x2) - x1;
         const double dy = static_cast<double>(y2) - y1;
         const double scale = width / (2.0 * std::sqrt(dx * dx + dy * dy));
         const double nx = -dy * scale;
         const double ny = dx * scale;
-        x1 = static_cast<int>(x1 + nx);
-        y1 = static_cast<int>(y1 + ny);
-        x2 = static_cast<int>(x2 + nx);
-        y2 = static_cast<int>(y2 + ny);
+        x1 = IntRange::truncate(x1 + nx);
+        y1 = IntRange::truncate(y1 + ny);
+        x2 = IntRange::truncate(x2 + nx);
+        y2 = IntRange::truncate(y2 + ny);
     }
 }
 
@@ -58,8 +59,8 @@ ItemPlacement::RoundBox ItemPlacement::roundRectangle(const LabelSettings& s, Ro
         b.width = b.width > corner ? corner : std::min(b.width, std::min(b.w, b.h) / 2);
         // The outline stays inside the box: the path itself shrinks by the width.
         if (b.width > 1) {
-            b.x += b.width / 2;
-            b.y += b.width / 2;
+            b.x = IntRange::add(b.x, b.width / 2);
+            b.y = IntRange::add(b.y, b.width / 2);
             b.w -= b.width;
             b.h -= b.width;
         }

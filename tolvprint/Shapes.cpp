@@ -57,9 +57,10 @@ int CTolvprint::DrawLine(int x1, int y1, int x2, int y2, int width, bool dashed,
     std::vector<double> pattern;
     for (int i = 0; dashed && i < count; ++i) {
         const int dots = map.dotsFromUnitsX(dashes[i]);
-        // Pattern entries are multiples of the pen width; an empty mark or gap draws nothing sensible.
-        if (dots <= 0) return kBadArgument;
-        pattern.push_back(static_cast<double>(dots) * dotsWidth);
+        if (dots < 0) return kBadArgument;
+        // Entries are multiples of the pen width. An entry of 0 is taken as the smallest mark
+        // or gap there is, one dot: cairo stops drawing on a pattern that has no length.
+        pattern.push_back(dots == 0 ? 1.0 : static_cast<double>(dots) * dotsWidth);
     }
     return drawOn(*this, [&](Canvas& canvas) {
         canvas.setLineWidth(dotsWidth);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
     static std::string resolveFamily(const std::string& family);
     // The family fontconfig gives for "sans-serif" (with fonts-dejavu-core: "DejaVu Sans").
     static std::string fallbackFamily();
+    // Grows whenever fonts are added: what was measured with an older value may have changed.
+    static uint64_t generation();
 };
 
 }  // namespace platform::graphics

@@ -15,6 +15,8 @@ public:
     static std::vector<uint8_t> pngGrey(const std::vector<uint8_t>& grey, int width, int height);
     // PNG, 8-bit RGBA, from straight ARGB pixels.
     static std::vector<uint8_t> pngRgba(const Picture& picture);
+    // The same from rows of width straight ARGB words, strideWords apart.
+    static std::vector<uint8_t> pngRgba(const uint32_t* argb, int width, int height, int strideWords);
     // BMP, 8 bits with a grey palette, top-down rows.
     static std::vector<uint8_t> bmpGrey(const std::vector<uint8_t>& grey, int width, int height);
 };

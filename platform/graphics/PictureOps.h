@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/graphics/Picture.h"
+#include "platform/graphics/Surface.h"
 
 namespace platform::graphics {
 
@@ -12,6 +13,8 @@ public:
     // The picture laid on white and made grey (greyOf); with 1 <= threshold <= 255 every grey
     // below threshold becomes black and every other white. threshold 256 gives grey only.
     static Picture greyThresholded(const Picture& picture, int threshold);
+    // The same made straight into an opaque surface, for drawing: no picture in between.
+    static Surface greyThresholdedSurface(const Picture& picture, int threshold);
 };
 
 }  // namespace platform::graphics

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/graphics/Canvas.h"
 
 namespace platform::graphics {
@@ -14,10 +16,14 @@ public:
         const int turns = quarterTurns & 3;
         if (turns == 0) return;
         if (turns & 1) {
-            const int dx = (w - h) / 2;
-            const int dy = (h - w) / 2;
-            x += dx;
-            y += dy;
+            // In 64 bits and held in the int range: boxes may lie anywhere in it.
+            auto moved = [](int v, long long by) {
+                const long long r = v + by;
+                return static_cast<int>(r > INT32_MAX ? INT32_MAX : (r < INT32_MIN ? INT32_MIN : r));
+            };
+            const long long dx = (static_cast<long long>(w) - h) / 2;
+            x = moved(x, dx);
+            y = moved(y, -dx);
             const int t = w;
             w = h;
             h = t;

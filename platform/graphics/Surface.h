@@ -30,6 +30,9 @@ public:
     static Surface fromPicture(const Picture& picture);
     // An Argb32 surface from grey bytes (opaque).
     static Surface fromGrey(const std::vector<uint8_t>& grey, int width, int height);
+    // An opaque Argb32 surface from packed 1-bit rows (most significant bit leftmost), `stride`
+    // bytes apart: set bits black, clear bits white. The rows must hold height x stride bytes.
+    static Surface fromBits(const uint8_t* rows, int width, int height, size_t stride);
 
     bool valid() const { return m_surface != nullptr; }
     Format format() const { return m_format; }

@@ -80,8 +80,8 @@ Result resultOfLastError() {
 }
 
 const char* const kPrinterAttributes[] = {
-    "printer-name",  "printer-resolution-default", "tolvprint-kind-default", "media-default",
-    "printer-state", "printer-is-accepting-jobs",  "device-uri",
+    "printer-name",  "printer-resolution-default", "tolvprint-kind-default", "media-default", "media-supported",
+    "media-ready",   "printer-state",              "printer-is-accepting-jobs", "device-uri",
 };
 
 const char* const kJobAttributes[] = {
@@ -98,8 +98,25 @@ int dotsPerInch(int value, ipp_res_t units) {
     return units == IPP_RES_PER_CM ? static_cast<int>(value * 2.54 + 0.5) : value;
 }
 
-// Reads one attribute of a printer's group into the record; returns false for foreign names.
-void takeAttribute(ipp_attribute_t* attr, PrintSpooler::PrinterInfo& info) {
+// A printer's group as read: its record, and the media names its size is chosen from.
+struct PrinterGroup {
+    PrintSpooler::PrinterInfo info;
+    std::string mediaDefault;
+    std::vector<std::string> mediaSupported;
+    std::vector<std::string> mediaReady;
+};
+
+std::vector<std::string> stringsOf(ipp_attribute_t* attr) {
+    std::vector<std::string> values;
+    for (int i = 0; i < ippGetCount(attr); ++i) {
+        if (const char* value = ippGetString(attr, i, nullptr)) values.emplace_back(value);
+    }
+    return values;
+}
+
+// Reads one attribute of a printer's group; other names are passed over.
+void takeAttribute(ipp_attribute_t* attr, PrinterGroup& group) {
+    PrintSpooler::PrinterInfo& info = group.info;
     const char* name = ippGetName(attr);
     if (!strcmp(name, "printer-name")) {
         info.queue = ippGetString(attr, 0, nullptr);
@@ -125,12 +142,11 @@ void takeAttribute(ipp_attribute_t* attr, PrintSpooler::PrinterInfo& info) {
             }
         }
     } else if (!strcmp(name, "media-default")) {
-        if (const char* media = ippGetString(attr, 0, nullptr)) {
-            if (pwg_media_t* size = pwgMediaForPWG(media)) {
-                info.mediaWidth = size->width;
-                info.mediaLength = size->length;
-            }
-        }
+        if (const char* media = ippGetString(attr, 0, nullptr)) group.mediaDefault = media;
+    } else if (!strcmp(name, "media-supported")) {
+        group.mediaSupported = stringsOf(attr);
+    } else if (!strcmp(name, "media-ready")) {
+        group.mediaReady = stringsOf(attr);
     } else if (!strcmp(name, "printer-state")) {
         info.stopped = ippGetInteger(attr, 0) == IPP_PSTATE_STOPPED;
     } else if (!strcmp(name, "printer-is-accepting-jobs")) {
@@ -186,8 +202,14 @@ std::vector<Record> groupsOf(ipp_t* response, ipp_tag_t group, Take take, bool (
 }
 
 std::vector<PrintSpooler::PrinterInfo> printersOf(ipp_t* response) {
-    return groupsOf<PrintSpooler::PrinterInfo>(response, IPP_TAG_PRINTER, takeAttribute,
-                                               [](const PrintSpooler::PrinterInfo& p) { return !p.queue.empty(); });
+    std::vector<PrintSpooler::PrinterInfo> printers;
+    for (PrinterGroup& group : groupsOf<PrinterGroup>(response, IPP_TAG_PRINTER, takeAttribute,
+                                                      [](const PrinterGroup& g) { return !g.info.queue.empty(); })) {
+        PrintSpooler::mediaOf(group.mediaDefault, group.mediaSupported, group.mediaReady, group.info.mediaWidth,
+                              group.info.mediaLength);
+        printers.push_back(std::move(group.info));
+    }
+    return printers;
 }
 
 std::vector<PrintSpooler::JobInfo> jobsOf(ipp_t* response) {
@@ -293,6 +315,24 @@ bool writeRasterPage(cups_raster_t* raster, const PrintSpooler::GreyPage& page, 
 
 }  // namespace
 
+bool PrintSpooler::mediaOf(const std::string& mediaDefault, const std::vector<std::string>& supported,
+                           const std::vector<std::string>& ready, int& width, int& length) {
+    // Ranges of custom sizes ("custom_min_...", "custom_max_...") are limits, not a size.
+    auto size = [](const std::string& name) -> pwg_media_t* {
+        if (name.rfind("custom_min_", 0) == 0 || name.rfind("custom_max_", 0) == 0) return nullptr;
+        pwg_media_t* media = pwgMediaForPWG(name.c_str());
+        return media && media->width > 0 && media->length > 0 ? media : nullptr;
+    };
+    pwg_media_t* found = size(mediaDefault);
+    for (const std::vector<std::string>* list : {&supported, &ready}) {
+        for (auto name = list->begin(); !found && name != list->end(); ++name) found = size(*name);
+    }
+    if (!found) return false;
+    width = found->width;
+    length = found->length;
+    return true;
+}
+
 std::string PrintSpooler::queueNameOf(const std::string& shownName) {
     std::string queue = shownName;
     std::replace(queue.begin(), queue.end(), ' ', '_');
@@ -340,52 +380,129 @@ PrintSpooler::Result PrintSpooler::findPrinter(const std::string& name, PrinterI
     return Result::Ok;
 }
 
+namespace {
+
+bool pageMatches(const PrintSpooler::GreyPage& page) {
+    return page.width > 0 && page.height > 0 &&
+           page.grey.size() == static_cast<size_t>(page.width) * static_cast<size_t>(page.height);
+}
+
+}  // namespace
+
+struct PrintSpooler::PageJob::State {
+    Http http;
+    std::string queue;
+    int id = 0;
+    // The media by value: libcups keeps custom sizes in a per-thread buffer that later calls reuse.
+    std::string pwgName;
+    int mediaWidth = 0;
+    int mediaLength = 0;
+    PageMedia geometry;
+    cups_raster_t* raster = nullptr;
+    bool failed = false;
+
+    pwg_media_t media() const {
+        pwg_media_t m{};
+        m.pwg = pwgName.c_str();
+        m.width = mediaWidth;
+        m.length = mediaLength;
+        return m;
+    }
+    void closeRaster() {
+        if (raster) cupsRasterClose(raster);
+        raster = nullptr;
+    }
+    // The document request may be half sent on the job's connection: the cancel goes on a new one.
+    void cancelAtScheduler() {
+        closeRaster();
+        http.reset();
+        if (id <= 0) return;
+        if (Http other = connectToScheduler()) cupsCancelJob2(other.get(), queue.c_str(), id, 1);
+        id = 0;
+    }
+};
+
+PrintSpooler::PageJob::PageJob() = default;
+
+PrintSpooler::PageJob::~PageJob() { cancel(); }
+
+bool PrintSpooler::PageJob::running() const { return m_state != nullptr; }
+
+void PrintSpooler::PageJob::cancel() {
+    if (!m_state) return;
+    m_state->cancelAtScheduler();
+    m_state.reset();
+}
+
+PrintSpooler::Result PrintSpooler::PageJob::start(const std::string& printer, const std::string& title,
+                                                  const PageMedia& media, int pageWidth, int pageHeight) {
+    if (m_state || pageWidth <= 0 || pageHeight <= 0 || media.dpiX <= 0 || media.dpiY <= 0)
+        return Result::BadArgument;
+    auto state = std::make_unique<State>();
+    state->queue = queueNameOf(printer);
+    if (!plausibleQueueName(state->queue)) return Result::NoPrinter;
+    const int width = media.width > 0 ? media.width : static_cast<int>(pageWidth * 2540.0 / media.dpiX + 0.5);
+    const int length = media.length > 0 ? media.length : static_cast<int>(pageHeight * 2540.0 / media.dpiY + 0.5);
+    pwg_media_t* size = pwgMediaForSize(width, length);
+    if (!size || !size->pwg) return Result::Failed;
+    state->pwgName = size->pwg;
+    state->mediaWidth = size->width;
+    state->mediaLength = size->length;
+    state->geometry = media;
+
+    state->http = connectToScheduler();
+    if (!state->http) return Result::NoServer;
+    cups_option_t* options = nullptr;
+    const int numOptions = cupsAddOption("media", state->pwgName.c_str(), 0, &options);
+    const Result created = createJob(state->http.get(), state->queue, title, numOptions, options, state->id);
+    cupsFreeOptions(numOptions, options);
+    if (created != Result::Ok) return created;
+    const std::string& shownTitle = title.empty() ? std::string(kDefaultJobTitle) : title;
+    if (cupsStartDocument(state->http.get(), state->queue.c_str(), state->id, shownTitle.c_str(), "image/pwg-raster",
+                          1) != HTTP_STATUS_CONTINUE ||
+        !(state->raster = cupsRasterOpenIO(writeToRequest, state->http.get(), CUPS_RASTER_WRITE_PWG))) {
+        state->cancelAtScheduler();
+        return Result::Failed;
+    }
+    m_id = state->id;
+    m_state = std::move(state);
+    return Result::Ok;
+}
+
+PrintSpooler::Result PrintSpooler::PageJob::addPage(const GreyPage& page) {
+    if (!m_state || !pageMatches(page)) return Result::BadArgument;
+    if (m_state->failed) return Result::Failed;
+    pwg_media_t media = m_state->media();
+    if (!writeRasterPage(m_state->raster, page, &media, m_state->geometry)) {
+        m_state->failed = true;
+        return Result::Failed;
+    }
+    return Result::Ok;
+}
+
+PrintSpooler::Result PrintSpooler::PageJob::finish() {
+    if (!m_state) return Result::BadArgument;
+    std::unique_ptr<State> state = std::move(m_state);
+    state->closeRaster();
+    const Result finished = state->failed ? Result::Failed : finishDocument(state->http.get(), state->queue);
+    if (finished != Result::Ok) {
+        state->cancelAtScheduler();
+        return finished;
+    }
+    return Result::Ok;
+}
+
 PrintSpooler::Result PrintSpooler::printPages(const std::string& printer, const std::string& title,
                                               const std::vector<GreyPage>& pages, const PageMedia& media,
                                               int& jobId) {
     jobId = 0;
-    if (pages.empty() || media.dpiX <= 0 || media.dpiY <= 0) return Result::BadArgument;
-    for (const GreyPage& page : pages) {
-        if (page.width <= 0 || page.height <= 0 ||
-            page.grey.size() != static_cast<size_t>(page.width) * static_cast<size_t>(page.height))
-            return Result::BadArgument;
-    }
-    const std::string queue = queueNameOf(printer);
-    if (!plausibleQueueName(queue)) return Result::NoPrinter;
-
-    // The media: the given size, else the first page's own size at the resolution.
-    const int width = media.width > 0 ? media.width
-                                      : static_cast<int>(pages.front().width * 2540.0 / media.dpiX + 0.5);
-    const int length = media.length > 0 ? media.length
-                                        : static_cast<int>(pages.front().height * 2540.0 / media.dpiY + 0.5);
-    pwg_media_t* size = pwgMediaForSize(width, length);
-    if (!size) return Result::Failed;
-
-    Http http = connectToScheduler();
-    if (!http) return Result::NoServer;
-    cups_option_t* options = nullptr;
-    int numOptions = cupsAddOption("media", size->pwg, 0, &options);
-    int id = 0;
-    const Result created = createJob(http.get(), queue, title, numOptions, options, id);
-    cupsFreeOptions(numOptions, options);
-    if (created != Result::Ok) return created;
-    CreatedJob job(http.get(), queue, id);
-
-    if (cupsStartDocument(http.get(), queue.c_str(), id, title.c_str(), "image/pwg-raster", 1) !=
-        HTTP_STATUS_CONTINUE)
-        return Result::Failed;
-    cups_raster_t* raster = cupsRasterOpenIO(writeToRequest, http.get(), CUPS_RASTER_WRITE_PWG);
-    if (!raster) return Result::Failed;
-    bool written = true;
-    for (const GreyPage& page : pages) {
-        if (!(written = writeRasterPage(raster, page, size, media))) break;
-    }
-    cupsRasterClose(raster);
-    const Result finished = finishDocument(http.get(), queue);
-    if (!written) return Result::Failed;
-    if (finished != Result::Ok) return finished;
-    jobId = job.release();
-    return Result::Ok;
+    if (pages.empty() || !std::all_of(pages.begin(), pages.end(), pageMatches)) return Result::BadArgument;
+    PageJob job;
+    Result result = job.start(printer, title, media, pages.front().width, pages.front().height);
+    for (auto page = pages.begin(); result == Result::Ok && page != pages.end(); ++page) result = job.addPage(*page);
+    if (result == Result::Ok) result = job.finish();
+    if (result == Result::Ok) jobId = job.id();
+    return result;
 }
 
 PrintSpooler::Result PrintSpooler::printRaw(const std::string& printer, const std::string& title,

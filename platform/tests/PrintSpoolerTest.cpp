@@ -31,6 +31,33 @@ TEST(PrintSpoolerNames, BlanksAndUnderscoresNameTheSameQueue) {
     }
 }
 
+TEST(PrintSpoolerMedia, DefaultThenSupportedThenReady) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::string mediaDefault;
+        Names supported, ready;
+        bool found;
+        int width, length;
+    } cases[] = {
+        {"the default wins", "om_label_50x30mm", {"iso_a4_210x297mm"}, {"iso_a6_105x148mm"}, true, 5000, 3000},
+        {"no default: the first supported", "", {"na_index-4x6_4x6in", "iso_a4_210x297mm"}, {"iso_a6_105x148mm"},
+         true, 10160, 15240},
+        {"an unknown default is none", "roll-of-something", {"iso_a4_210x297mm"}, {}, true, 21000, 29700},
+        {"custom ranges name no size", "", {"custom_min_25.4x25.4mm", "custom_max_108x1000mm", "oe_4x3-label_4x3in"},
+         {}, true, 10160, 7620},
+        {"no default or supported: the first ready", "", {}, {"bogus", "iso_a6_105x148mm"}, true, 10500, 14800},
+        {"nothing", "", {}, {}, false, -1, -1},
+        {"nothing that names a size", "x", {"custom_min_1x1in"}, {"y"}, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        int width = -1, length = -1;
+        EXPECT_EQ(PrintSpooler::mediaOf(c.mediaDefault, c.supported, c.ready, width, length), c.found) << c.what;
+        EXPECT_EQ(width, c.width) << c.what;
+        EXPECT_EQ(length, c.length) << c.what;
+    }
+}
+
 // Pages read back from captured PWG raster bytes with libcups's own reader.
 using qvtest::RasterPage;
 

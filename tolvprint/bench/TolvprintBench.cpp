@@ -10,6 +10,7 @@
 #include "barcode/BitCanvas.h"
 #include "barcode/QrCode.h"
 #include "barcode/QrSymbol.h"
+#include "platform/Memory.h"
 #include "platform/graphics/bench/CairoReference.h"
 
 namespace {
@@ -124,4 +125,14 @@ BENCHMARK(LabelCairo)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The library runs inside the print server, whose heap keeps freed page-sized blocks for reuse
+// (first thing in its main). The benchmark runs under the same policy: without it, which side
+// of a pair pays for faulting fresh pages in depends on what the benchmark before it left free.
+int main(int argc, char** argv) {
+    platform::Memory::keepFreedForReuse();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

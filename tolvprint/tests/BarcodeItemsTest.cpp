@@ -257,6 +257,44 @@ TEST_F(BarcodeItems, BadInputGetsItsCode) {
     for (const Case& c : cases) EXPECT_EQ(c.got, c.result) << c.what;
 }
 
+// A refused or unplaceable 1D item opens no page: the codes are the input's and the mapping's,
+// and the job has nothing to end or commit afterwards.
+TEST_F(BarcodeItems, ARefusedOneDimensionalItemOpensNoPage) {
+    const std::string tooLong(101, '1');
+    const std::string fine = "12345";
+    enum Job { kNone, kPreview, kTurnedNoWidth };
+    struct Case {
+        const char* what;
+        Job job;
+        const std::string& data;
+        int type;
+        int result;
+        int endPage;  // TvkEndPage after the item
+        int commit;   // TvkCommitJob after that
+    } cases[] = {
+        {"no job, no printer, refused data", kNone, tooLong, 28, 1, 5, 5},
+        {"no job, no printer, good data", kNone, fine, 28, 3, 5, 5},
+        {"preview, refused data", kPreview, tooLong, 28, 1, 5, 5},
+        {"preview, good data", kPreview, fine, 28, 0, 0, 0},
+        {"turned preview without a width, good data", kTurnedNoWidth, fine, 28, 6, 5, 5},
+        {"turned preview without a width, refused data", kTurnedNoWidth, tooLong, 28, 1, 5, 5},
+    };
+    for (const Case& c : cases) {
+        tolvtest::resetEngine();
+        if (c.job == kPreview) {
+            ASSERT_EQ(TvkStartJob(400, 240, 0, 0, 0, "#!#Preview"), 0);
+        } else if (c.job == kTurnedNoWidth) {
+            // A quarter-turned label 400 long and 0 high: the page has no width.
+            ASSERT_EQ(TvkStartJob(400, 0, 0, 1, 0, "#!#Preview"), 0);
+        }
+        EXPECT_EQ(TvkDraw1DBarcode2(c.data.data(), static_cast<int>(c.data.size()), c.type, 10, 10, 300, 100, 24),
+                  c.result)
+            << c.what;
+        EXPECT_EQ(TvkEndPage(), c.endPage) << c.what;
+        EXPECT_EQ(TvkCommitJob(), c.commit) << c.what;
+    }
+}
+
 TEST_F(BarcodeItems, TheSettingsRecordIsWholeAfterEveryOneDimensionalItem) {
     ASSERT_EQ(TvkStartJob(400, 400, 0, 0, 0, "#!#Preview"), 0);
     ASSERT_EQ(TvkSetItemOrientation(1), 0);

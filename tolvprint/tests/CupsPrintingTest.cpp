@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "Decoders.h"
 #include "PageReader.h"
+#include "PeakMemory.h"
 #include "Tolvprint.h"
 #include "tools/cupsFixture/CupsFixture.h"
 #include "tools/cupsFixture/PwgRaster.h"
@@ -19,6 +21,15 @@ std::vector<uint8_t> greyOf(const tolvtest::PagePixels& page) {
     std::vector<uint8_t> grey;
     for (uint32_t p : page.argb) grey.push_back(static_cast<uint8_t>((p >> 16) & 0xFF));
     return grey;
+}
+
+// A printed page as the barcode reader takes it.
+tolv::barcode::test::GreyImage scannable(const RasterPage& page) {
+    tolv::barcode::test::GreyImage image;
+    image.width = static_cast<int>(page.header.cupsWidth);
+    image.height = static_cast<int>(page.header.cupsHeight);
+    image.pixels = page.pixels;
+    return image;
 }
 
 constexpr const char* kKind5 = "K68_Label_Printer";
@@ -111,6 +122,108 @@ TEST_F(CupsPrinting, ImplicitJobsAbortsAndQueueMedia) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].header.cupsWidth, 100u);
     EXPECT_EQ(cups.jobCount(kPlain), 2u);
+}
+
+TEST_F(CupsPrinting, ARefusedBarcodePrintsNothing) {
+    ASSERT_EQ(TvkOpenPrinter(kPlain), 0);
+    const std::string tooLong(101, '1');
+    ASSERT_EQ(TvkStartJob(400, 240, 0, 0, 0, "refused"), 0);
+    EXPECT_EQ(TvkDraw1DBarcode2(tooLong.data(), 101, 28, 10, 10, 300, 100, 24), 1);
+    EXPECT_EQ(TvkEndPage(), 5);
+    EXPECT_EQ(TvkCommitJob(), 5);
+    // The same in an implicit job.
+    EXPECT_EQ(TvkDraw1DBarcode2(tooLong.data(), 101, 28, 10, 10, 300, 100, 24), 1);
+    EXPECT_EQ(TvkCommitJob(), 5);
+    // The first job the printer receives is the next one.
+    ASSERT_EQ(TvkStartJob(400, 240, 0, 0, 0, "printed"), 0);
+    ASSERT_EQ(TvkDraw1DBarcode("12345", 28, 10, 10, 300, 100, 24), 0);
+    ASSERT_EQ(TvkCommitJob(), 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(cups.waitForJob(kPlain, 0, bytes)) << cups.logTail();
+    const std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(tolv::barcode::test::decodeZxing(scannable(pages[0]), "Code128").bytes, "12345");
+    EXPECT_EQ(cups.jobCount(kPlain), 1u);
+}
+
+TEST_F(CupsPrinting, ALongJobKeepsMemoryFlat) {
+    ASSERT_EQ(TvkOpenPrinter(kPlain), 0);
+    std::vector<uint8_t> bits(50 * 240, 0x0F);  // a 400 x 240 label of stripes, 1 bit a dot
+    const int length = static_cast<int>(bits.size());
+    ASSERT_EQ(TvkPrintImageD(bits.data(), length, 1, 400, 0, 0, 0, 0, 0, 0, 1, "warm-up"), 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(cups.waitForJob(kPlain, 0, bytes)) << cups.logTail();
+    bytes = {};
+
+    const long before = tolvtest::resetPeakMemory();
+    // Where peaks say nothing (the sanitizer tree) a tenth of the copies still streams the job.
+    constexpr int kCopies = tolvtest::kPeaksAreMeaningful ? 2000 : 200;
+    ASSERT_EQ(TvkPrintImageD(bits.data(), length, 1, 400, 0, 0, 0, 0, 0, 0, kCopies, "long"), 0);
+    // Every page held until the commit would be 2000 x 96,000 bytes of grey, 192 MB.
+    if (tolvtest::kPeaksAreMeaningful) EXPECT_LT(tolvtest::peakGrowthKiB(before), 48 * 1024) << "KiB";
+    ASSERT_TRUE(cups.waitForJob(kPlain, 1, bytes)) << cups.logTail();
+    const std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
+    ASSERT_EQ(pages.size(), static_cast<size_t>(kCopies));
+    EXPECT_EQ(pages.back().header.cupsWidth, 400u);
+    EXPECT_EQ(pages.back().pixels, pages.front().pixels);
+    EXPECT_EQ(pages.front().pixels[0], 255);  // 0x0F: four white dots, then four black
+    EXPECT_EQ(pages.front().pixels[4], 0);
+}
+
+TEST_F(CupsPrinting, TheJobIdIsTheRunningJobs) {
+    ASSERT_EQ(TvkOpenPrinter(kPlain), 0);
+    const uint8_t px[4] = {0, 0, 0, 0xFF};
+    ASSERT_EQ(TvkStartJob(100, 50, 0, 0, 0, "first"), 0);
+    ASSERT_EQ(TvkDrawImageD(px, 4, 32, 1, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(TvkCommitJob(), 0);
+    int first = 0;
+    ASSERT_EQ(TvkGetJobID(&first), 0);
+    ASSERT_GT(first, 0);
+
+    ASSERT_EQ(TvkStartJob(100, 50, 0, 0, 0, "second"), 0);
+    ASSERT_EQ(TvkDrawImageD(px, 4, 32, 1, 0, 0, 0, 0, 0, 0), 0);
+    int during = 0;
+    ASSERT_EQ(TvkGetJobID(&during), 0);
+    EXPECT_GT(during, first);
+    // The spooler knows it by that id and title while it runs.
+    TvkJobInfo info{};
+    ASSERT_EQ(TvkGetJobInfo(nullptr, during, &info), static_cast<int>(sizeof info));
+    EXPECT_STREQ(info.document, "second");
+    ASSERT_EQ(TvkEndPage(), 0);
+    ASSERT_EQ(TvkDrawImageD(px, 4, 32, 1, 0, 1, 1, 0, 0, 0), 0);
+    int later = 0;
+    ASSERT_EQ(TvkGetJobID(&later), 0);
+    EXPECT_EQ(later, during);
+    ASSERT_EQ(TvkCommitJob(), 0);
+    int after = 0;
+    ASSERT_EQ(TvkGetJobID(&after), 0);
+    EXPECT_EQ(after, during);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(cups.waitForJob(kPlain, 1, bytes)) << cups.logTail();
+    EXPECT_EQ(qvtest::readPwgRaster(bytes).size(), 2u);
+}
+
+TEST_F(CupsPrinting, AQueueWithoutMediaPrintsAtTheFallbackLabelSize) {
+    // A raw queue made with lpadmin has no media at all: its pages are 50 x 30 mm.
+    ASSERT_EQ(TvkOpenPrinter(kKind5), 0);
+    const uint8_t px[4] = {0, 0, 0, 0xFF};
+    ASSERT_EQ(TvkDrawImageD(px, 4, 32, 1, 0, 0, 0, 0, 0, 0), 0);  // an implicit job
+    ASSERT_EQ(TvkEndPage(), 0);
+    ASSERT_EQ(TvkStartJob(0, 0, 300, 0, 1, nullptr), 0);  // no size given, as the printer SDK's picture path
+    ASSERT_EQ(TvkStartPage(), 0);
+    ASSERT_EQ(TvkDrawRectangle(0, 0, 1000, 1000, 100), 0);
+    ASSERT_EQ(TvkCommitJob(), 0);
+    for (size_t job = 0; job < 2; ++job) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(cups.waitForJob(kKind5, job, bytes)) << cups.logTail();
+        const std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
+        ASSERT_EQ(pages.size(), 1u) << job;
+        EXPECT_EQ(pages[0].header.cupsWidth, 400u) << job;  // 50 mm at 203 dpi
+        EXPECT_EQ(pages[0].header.cupsHeight, 240u) << job;
+        EXPECT_EQ(pages[0].header.PageSize[0], 141u) << job;  // 50 mm in whole points
+        EXPECT_EQ(pages[0].header.PageSize[1], 85u) << job;
+        EXPECT_EQ(pages[0].pixels[0], 0) << job;
+    }
 }
 
 TEST_F(CupsPrinting, UnknownQueues) {
@@ -222,10 +335,7 @@ TEST_F(CupsPrinting, ALabelOfTextAndCodesScansFromThePrintedPage) {
     ASSERT_TRUE(cups.waitForJob(kPlain, 0, bytes)) << cups.logTail();
     const std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
     ASSERT_EQ(pages.size(), 1u);
-    tolv::barcode::test::GreyImage image;
-    image.width = static_cast<int>(pages[0].header.cupsWidth);
-    image.height = static_cast<int>(pages[0].header.cupsHeight);
-    image.pixels = pages[0].pixels;
+    const tolv::barcode::test::GreyImage image = scannable(pages[0]);
     const struct {
         const char* format;
         const char* text;

@@ -46,6 +46,22 @@ void expectBox(const PagePixels::Box& ink, const tolv::DeviceBox& want, const st
     EXPECT_NEAR(ink.y + ink.h, want.y + want.h, 1) << what;
 }
 
+// Lengths of the black runs along row y from x0 to x1 (excluded).
+std::vector<int> blackRuns(const PagePixels& page, int y, int x0, int x1) {
+    std::vector<int> runs;
+    int run = 0;
+    for (int x = x0; x < x1; ++x) {
+        if (page.grey(x, y) < 128) {
+            ++run;
+        } else if (run) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (run) runs.push_back(run);
+    return runs;
+}
+
 class Shapes : public ::testing::Test {
 protected:
     void TearDown() override { tolvtest::resetEngine(); }
@@ -148,6 +164,25 @@ TEST_F(Shapes, LinesAndDashPeriods) {
     EXPECT_EQ(p.inkBox().h, 2);
 }
 
+TEST_F(Shapes, ZeroDashEntriesDrawTheSmallestMarkOrGap) {
+    // Width 2: entries are pen widths; an entry of 0 becomes one dot.
+    struct Case {
+        int dash, space;
+        std::vector<int> runs;  // along the line's 100 dots
+    } cases[] = {
+        {0, 3, std::vector<int>(15, 1)},                           // dots every 7
+        {3, 0, [] { std::vector<int> r(14, 6); r.push_back(2); return r; }()},  // 6 on, 1 off
+        {0, 0, std::vector<int>(50, 1)},                           // every other dot
+    };
+    for (const Case& c : cases) {
+        const PagePixels p = pageWith(0, 0, [&] { return TvkDrawDashLine2(10, 50, 110, 50, 2, c.dash, c.space); });
+        for (int row : {50, 51}) EXPECT_EQ(blackRuns(p, row, 0, kLabelW), c.runs) << c.dash << "," << c.space;
+    }
+    const PagePixels four = pageWith(0, 0, [] { return TvkDrawDashLine4(10, 50, 110, 50, 2, 2, 0, 0, 1); });
+    // 4 on, 1 off, 1 on, 2 off.
+    EXPECT_EQ(blackRuns(four, 50, 10, 26), (std::vector<int>{4, 1, 4, 1}));
+}
+
 TEST_F(Shapes, ArgumentRules) {
     ASSERT_EQ(TvkStartJob(kLabelW, kLabelH, 0, 0, 0, "#!#Preview"), 0);
     const int pattern[2] = {3, 2};
@@ -163,7 +198,7 @@ TEST_F(Shapes, ArgumentRules) {
         {"dash null", 1, TvkDrawDashLine(0, 0, 10, 0, 2, nullptr, 2)},
         {"dash width 0", 1, TvkDrawDashLine(0, 0, 10, 0, 0, pattern, 2)},
         {"dash negative", 1, TvkDrawDashLine(0, 0, 10, 0, 2, negative, 2)},
-        {"dash zero", 1, TvkDrawDashLine(0, 0, 10, 0, 2, zero, 2)},
+        {"dash zero", 0, TvkDrawDashLine(0, 0, 10, 0, 2, zero, 2)},
         {"rectangle width 0", 1, TvkDrawRectangle(0, 0, 10, 10, 0)},
         {"rectangle no height", 1, TvkDrawRectangle(0, 0, 10, 0, 1)},
         {"ellipse negative", 1, TvkDrawEllipse(0, 0, -10, 10, 1)},

@@ -35,7 +35,15 @@ bool isKind(const std::string& path, mode_t kind) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
 }
 
-void changed(FontSystem& fonts) { pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fonts.map)); }
+void changed(FontSystem& fonts) {
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fonts.map));
+    fonts.resolved.clear();
+    fonts.fallback.clear();
+    ++fonts.generation;
+}
+
+// Names of families and aliases are few; a caller's arbitrary names are not kept beyond this.
+constexpr size_t kMaxResolvedNames = 256;
 
 }  // namespace
 
@@ -81,11 +89,27 @@ bool Fonts::hasFamily(const std::string& family) {
     return any;
 }
 
-std::string Fonts::resolveFamily(const std::string& family) { return hasFamily(family) ? family : fallbackFamily(); }
+// Every text layout resolves its family: fontconfig's listing is asked once per name.
+std::string Fonts::resolveFamily(const std::string& family) {
+    FontSystem& fonts = FontSystem::get();
+    std::lock_guard<std::recursive_mutex> hold(fonts.lock);
+    if (auto known = fonts.resolved.find(family); known != fonts.resolved.end()) return known->second;
+    std::string name = hasFamily(family) ? family : fallbackFamily();
+    if (fonts.resolved.size() >= kMaxResolvedNames) fonts.resolved.clear();
+    fonts.resolved.emplace(family, name);
+    return name;
+}
+
+uint64_t Fonts::generation() {
+    FontSystem& fonts = FontSystem::get();
+    std::lock_guard<std::recursive_mutex> hold(fonts.lock);
+    return fonts.generation;
+}
 
 std::string Fonts::fallbackFamily() {
     FontSystem& fonts = FontSystem::get();
     std::lock_guard<std::recursive_mutex> hold(fonts.lock);
+    if (!fonts.fallback.empty()) return fonts.fallback;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
     FcConfigSubstitute(fonts.config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -97,6 +121,7 @@ std::string Fonts::fallbackFamily() {
         name = reinterpret_cast<const char*>(family);
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    fonts.fallback = name;
     return name;
 }
 

@@ -26,6 +26,7 @@ Picture Picture::filled(int width, int height, uint32_t argb) {
 
 uint32_t onWhite(uint32_t argb) {
     const unsigned a = argb >> 24;
+    if (a == 255) return argb;  // opaque: nothing of the white shows through
     auto mix = [a](unsigned c) { return (c * a + 255 * (255 - a) + 127) / 255; };
     return 0xFF000000u | mix((argb >> 16) & 0xFF) << 16 | mix((argb >> 8) & 0xFF) << 8 | mix(argb & 0xFF);
 }

@@ -1,5 +1,7 @@
 #include "platform/graphics/PictureOps.h"
 
+#include "platform/graphics/GraphicsError.h"
+
 namespace platform::graphics {
 
 Picture PictureOps::turnedOnWhite(const Picture& picture, int quarterTurns) {
@@ -10,6 +12,10 @@ Picture PictureOps::turnedOnWhite(const Picture& picture, int quarterTurns) {
     out.width = (turns & 1) ? h : w;
     out.height = (turns & 1) ? w : h;
     out.argb.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    if (turns == 0) {
+        for (size_t i = 0; i < out.argb.size(); ++i) out.argb[i] = onWhite(picture.argb[i]);
+        return out;
+    }
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             int nx = x, ny = y;
@@ -25,18 +31,38 @@ Picture PictureOps::turnedOnWhite(const Picture& picture, int quarterTurns) {
     return out;
 }
 
+namespace {
+
+// One opaque grey pixel of the rule of greyThresholded.
+inline uint32_t greyPixel(uint32_t argb, int threshold) {
+    uint32_t g = greyOf(argb);
+    if (threshold >= 1 && threshold <= 255) g = g < static_cast<uint32_t>(threshold) ? 0 : 255;
+    return 0xFF000000u | g << 16 | g << 8 | g;
+}
+
+}  // namespace
+
 Picture PictureOps::greyThresholded(const Picture& picture, int threshold) {
     Picture out;
     out.width = picture.width;
     out.height = picture.height;
     out.argb.resize(picture.argb.size());
-    const bool blackAndWhite = threshold >= 1 && threshold <= 255;
-    for (size_t i = 0; i < picture.argb.size(); ++i) {
-        uint32_t g = greyOf(picture.argb[i]);
-        if (blackAndWhite) g = g < static_cast<uint32_t>(threshold) ? 0 : 255;
-        out.argb[i] = 0xFF000000u | g << 16 | g << 8 | g;
-    }
+    for (size_t i = 0; i < picture.argb.size(); ++i) out.argb[i] = greyPixel(picture.argb[i], threshold);
     return out;
+}
+
+Surface PictureOps::greyThresholdedSurface(const Picture& picture, int threshold) {
+    Surface s(Surface::Format::Argb32, picture.width, picture.height);
+    if (picture.argb.size() != static_cast<size_t>(picture.width) * picture.height)
+        throw GraphicsError(GraphicsError::Kind::BadArgument, "picture pixels do not match its size");
+    s.flush();
+    for (int y = 0; y < picture.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(s.data() + static_cast<size_t>(y) * s.stride());
+        const uint32_t* from = picture.argb.data() + static_cast<size_t>(y) * picture.width;
+        for (int x = 0; x < picture.width; ++x) row[x] = greyPixel(from[x], threshold);  // opaque: premultiplied too
+    }
+    s.markDirty();
+    return s;
 }
 
 }  // namespace platform::graphics

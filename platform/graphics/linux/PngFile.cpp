@@ -1,6 +1,7 @@
 // PNG through libpng's simplified interface: read into straight RGBA, written from grey or RGBA.
 #include <png.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/graphics/GraphicsError.h"
@@ -36,15 +37,25 @@ Picture readPng(const uint8_t* data, size_t size) {
 
 namespace {
 
-std::vector<uint8_t> write(png_image& png, const void* pixels) {
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(png, size, 0, pixels, 0, nullptr))
-        throw GraphicsError(GraphicsError::Kind::TooLarge, std::string("PNG picture cannot be written: ") + png.message);
-    std::vector<uint8_t> out(size);
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr))
-        throw GraphicsError(GraphicsError::Kind::TooLarge, std::string("PNG picture cannot be written: ") + png.message);
-    out.resize(size);
-    return out;
+// Compressing is most of a PNG's cost, so it is done once into a buffer that labels and most
+// pictures fit; only a picture that compresses worse is written a second time, at the size
+// libpng then reports.
+// rowStride: components (bytes here) from one row to the next; 0 for packed rows.
+std::vector<uint8_t> write(png_image& png, const void* pixels, int rowStride = 0) {
+    // Not cleared: libpng writes what is kept.
+    png_alloc_size_t room = PNG_IMAGE_SIZE(png) / 2 + 65536;
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[room]);
+    png_alloc_size_t size = room;
+    if (!png_image_write_to_memory(&png, buffer.get(), &size, 0, pixels, rowStride, nullptr)) {
+        if (size <= room)
+            throw GraphicsError(GraphicsError::Kind::TooLarge, std::string("PNG picture cannot be written: ") + png.message);
+        room = size;
+        buffer.reset(new uint8_t[room]);
+        png_image_free(&png);
+        if (!png_image_write_to_memory(&png, buffer.get(), &size, 0, pixels, rowStride, nullptr))
+            throw GraphicsError(GraphicsError::Kind::TooLarge, std::string("PNG picture cannot be written: ") + png.message);
+    }
+    return std::vector<uint8_t>(buffer.get(), buffer.get() + size);
 }
 
 }  // namespace
@@ -72,12 +83,19 @@ std::vector<uint8_t> PictureEncoder::pngGrey(const std::vector<uint8_t>& grey, i
 
 std::vector<uint8_t> PictureEncoder::pngRgba(const Picture& picture) {
     detail::checkPixels(picture.argb.size(), picture.width, picture.height);
+    return pngRgba(picture.argb.data(), picture.width, picture.height, picture.width);
+}
+
+std::vector<uint8_t> PictureEncoder::pngRgba(const uint32_t* argb, int width, int height, int strideWords) {
+    Picture::checkSize(width, height);
+    if (!argb || width == 0 || height == 0 || strideWords < width)
+        throw GraphicsError(GraphicsError::Kind::BadArgument, "PNG picture rows do not hold the width");
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(picture.width);
-    png.height = static_cast<png_uint_32>(picture.height);
-    png.format = PNG_FORMAT_BGRA;
-    return write(png, picture.argb.data());
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
+    png.format = PNG_FORMAT_BGRA;  // little-endian words 0xAARRGGBB
+    return write(png, argb, strideWords * 4);  // in components: four bytes a pixel
 }
 
 }  // namespace platform::graphics

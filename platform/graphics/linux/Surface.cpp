@@ -14,14 +14,17 @@ namespace platform::graphics {
 
 namespace {
 
+// Opaque pixels, most of every label, are their own premultiplied form, and the other way round.
 uint32_t premultiply(uint32_t argb) {
     const uint32_t a = argb >> 24;
+    if (a == 255) return argb;
     auto m = [a](uint32_t c) { return (c * a + 127) / 255; };
     return a << 24 | m((argb >> 16) & 0xFF) << 16 | m((argb >> 8) & 0xFF) << 8 | m(argb & 0xFF);
 }
 
 uint32_t unpremultiply(uint32_t p) {
     const uint32_t a = p >> 24;
+    if (a == 255) return p;
     if (a == 0) return 0;
     auto u = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
     return a << 24 | u((p >> 16) & 0xFF) << 16 | u((p >> 8) & 0xFF) << 8 | u(p & 0xFF);
@@ -102,6 +105,20 @@ Surface Surface::fromGrey(const std::vector<uint8_t>& grey, int width, int heigh
     return s;
 }
 
+Surface Surface::fromBits(const uint8_t* rows, int width, int height, size_t stride) {
+    Surface s(Format::Argb32, width, height);
+    if (!rows || stride < (static_cast<size_t>(width) + 7) / 8)
+        throw GraphicsError(GraphicsError::Kind::BadArgument, "bit rows do not hold the width");
+    s.flush();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* bits = rows + static_cast<size_t>(y) * stride;
+        auto* row = reinterpret_cast<uint32_t*>(s.data() + static_cast<size_t>(y) * s.stride());
+        for (int x = 0; x < width; ++x) row[x] = ((bits[x >> 3] >> (7 - (x & 7))) & 1) ? 0xFF000000u : 0xFFFFFFFFu;
+    }
+    s.markDirty();
+    return s;
+}
+
 void Surface::clear(uint32_t argb) {
     if (!m_surface) return;
     cairo_t* cr = cairo_create(m_surface);
@@ -158,7 +175,17 @@ std::vector<uint8_t> Surface::toGrey() const {
 std::vector<uint8_t> Surface::toPng() const {
     if (!m_surface) throw GraphicsError(GraphicsError::Kind::BadArgument, "PNG of an empty surface");
     if (m_format == Format::A8) return PictureEncoder::pngGrey(toGrey(), m_width, m_height);
-    return PictureEncoder::pngRgba(toPicture());
+    // An opaque surface (every printed or white preview page) holds its straight colours
+    // already: written from its own rows without a copy.
+    cairo_surface_flush(m_surface);
+    const int strideWords = stride() / 4;
+    const auto* words = reinterpret_cast<const uint32_t*>(data());
+    for (int y = 0; y < m_height; ++y) {
+        const uint32_t* row = words + static_cast<size_t>(y) * strideWords;
+        for (int x = 0; x < m_width; ++x)
+            if ((row[x] >> 24) != 0xFF) return PictureEncoder::pngRgba(toPicture());
+    }
+    return PictureEncoder::pngRgba(words, m_width, m_height, strideWords);
 }
 
 }  // namespace platform::graphics

@@ -53,6 +53,20 @@ TEST(Surface, SizesAreCheckedBeforeAllocating) {
     }
 }
 
+TEST(Surface, BitRowsBecomeOpaqueBlackAndWhite) {
+    // 10 dots a row in two bytes, rows 3 bytes apart; the padding bits and byte are never read.
+    const uint8_t rows[] = {0x80, 0x40, 0xEE, 0x01, 0xFF, 0xEE};
+    const Surface s = Surface::fromBits(rows, 10, 2, 3);
+    const Picture p = s.toPicture();
+    const std::vector<uint32_t> want = {
+        0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000,
+        0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFF000000,
+    };
+    EXPECT_EQ(p.argb, want);
+    EXPECT_THROW(Surface::fromBits(rows, 10, 2, 1), GraphicsError);  // rows shorter than the width
+    EXPECT_THROW(Surface::fromBits(nullptr, 10, 2, 3), GraphicsError);
+}
+
 TEST(Canvas, ShapesLandOnTheirPixels) {
     Surface surface(Surface::Format::Argb32, 100, 60);
     surface.clear(0xFFFFFFFFu);

@@ -79,8 +79,12 @@ TEST(Fonts, AFontFileAddedAtRunTimeServesItsFamily) {
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string path = renamedDejaVu(folder);
     EXPECT_FALSE(Fonts::hasFamily("QvTest Sans"));
+    EXPECT_EQ(Fonts::resolveFamily("QvTest Sans"), "DejaVu Sans");  // resolved names are remembered
+    const uint64_t generation = Fonts::generation();
     EXPECT_EQ(Fonts::addFontFile(path), (std::vector<std::string>{"QvTest Sans"}));
     EXPECT_TRUE(Fonts::hasFamily("QvTest Sans"));
+    EXPECT_GT(Fonts::generation(), generation);
+    EXPECT_EQ(Fonts::resolveFamily("QvTest Sans"), "QvTest Sans");  // until fonts are added
     TextStyle style = dejaVu(40);
     style.family = "QvTest Sans";
     EXPECT_EQ(TextLayout("Hg", style).family(), "QvTest Sans");
