@@ -160,7 +160,9 @@ TEST_F(CupsPrinting, ALongJobKeepsMemoryFlat) {
     constexpr int kCopies = tolvtest::kPeaksAreMeaningful ? 2000 : 200;
     ASSERT_EQ(TvkPrintImageD(bits.data(), length, 1, 400, 0, 0, 0, 0, 0, 0, kCopies, "long"), 0);
     // Every page held until the commit would be 2000 x 96,000 bytes of grey, 192 MB.
-    if (tolvtest::kPeaksAreMeaningful) EXPECT_LT(tolvtest::peakGrowthKiB(before), 48 * 1024) << "KiB";
+    if (tolvtest::kPeaksAreMeaningful) {
+        EXPECT_LT(tolvtest::peakGrowthKiB(before), 48 * 1024) << "KiB";
+    }
     ASSERT_TRUE(cups.waitForJob(kPlain, 1, bytes)) << cups.logTail();
     const std::vector<RasterPage> pages = qvtest::readPwgRaster(bytes);
     ASSERT_EQ(pages.size(), static_cast<size_t>(kCopies));

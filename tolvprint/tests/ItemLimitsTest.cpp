@@ -122,7 +122,9 @@ TEST_P(ItemLimitsSweep, EachArgumentAtTheLimitsAnswersACode) {
     for (const Item& item : items()) {
         // In dots the base call draws, so what changes below is the one argument.
         const int base = item.call(item.base);
-        if (unit == 0) ASSERT_EQ(base, item.baseResult) << item.name << " page " << page;
+        if (unit == 0) {
+            ASSERT_EQ(base, item.baseResult) << item.name << " page " << page;
+        }
         if (item.endsTheJob) start();
         for (size_t arg = 0; arg < item.base.size(); ++arg) {
             for (int limit : kLimits) {
@@ -167,7 +169,9 @@ TEST_F(ItemLimits, SymbolsBeyondThePictureLimitsAreRefused) {
     // Refused before its dots are made: a 9435-dot square of 32-bit dots would be 356 MB.
     const long before = tolvtest::resetPeakMemory();
     EXPECT_EQ(TvkDraw2DQRCode(many.c_str(), 0, 0, INT_MAX, INT_MAX), 2);
-    if (tolvtest::kPeaksAreMeaningful) EXPECT_LT(tolvtest::peakGrowthKiB(before), 64 * 1024) << "KiB";
+    if (tolvtest::kPeaksAreMeaningful) {
+        EXPECT_LT(tolvtest::peakGrowthKiB(before), 64 * 1024) << "KiB";
+    }
 }
 
 }  // namespace
