@@ -105,6 +105,15 @@ public:
     int cmdRfidLockMemorySectionPermanently(int startBlock, int blockCount) override;
     int cmdRfidSetUpParameters(int a, const char* b, int c, int d, int e, int f, int g) override;
 
+    // A listing of stored files: the query, the text that ends its reply, how the reply splits
+    // into names, and the class and operation that its trace notes name.
+    struct Listing {
+        const char* cls;
+        const char* op;
+        const char* query;
+        const char* marker;
+        std::vector<std::string> (*split)(const unsigned char* reply, unsigned int length);
+    };
     static constexpr unsigned int kNameSlot = 260;
     static constexpr unsigned int kMaxNames = 100;
     // Copies names into destination's 260-byte slots (only whole slots that fit capacity; each
@@ -115,6 +124,10 @@ public:
     static int storedName(const char* path, std::string& drive, std::string& name);
 
 protected:
+    // The listed names that contain one of extensions (null-ended; a substring test, so
+    // "A.TTF.BAK" counts as a font), copied as copyNames does. 0.
+    int listNamesContaining(const Listing& listing, const char* const* extensions, char* destination,
+                            unsigned int capacity, unsigned int* count, unsigned int* bytes);
     // Notes in the trace log that a listing named more files than its slots (nothing for 0).
     static void noteDropped(const char* cls, const char* op, unsigned int dropped);
     // Notes in the trace log that a listing was longer than its reply buffer and cut there

@@ -6,12 +6,9 @@
 #include <memory>
 
 #include "core/SdkLog.h"
+#include "core/MallocBuffer.h"
 
 namespace {
-struct FreeBuffer {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-using Owned = std::unique_ptr<unsigned char, FreeBuffer>;
 }  // namespace
 
 CommandMethordLanguage::CommandMethordLanguage(Printer* printer, PrinterLanguage language)
@@ -150,7 +147,7 @@ int CommandMethordLanguage::sendBytes(const unsigned char* bytes, unsigned int l
 
 std::string CommandMethordLanguage::replyText(const char* query) {
     unsigned int length = 0;
-    Owned reply(queryText(query, &length));
+    bsdk::MallocBuffer reply(queryText(query, &length));
     return std::string(reinterpret_cast<const char*>(reply.get()), strnlen(reinterpret_cast<const char*>(reply.get()), length));
 }
 
@@ -163,6 +160,26 @@ int CommandMethordLanguage::textQuery(const char* query, char* buffer, unsigned 
     return 0;
 }
 
+
+int CommandMethordLanguage::listNamesContaining(const Listing& listing, const char* const* extensions,
+                                                char* destination, unsigned int capacity, unsigned int* count,
+                                                unsigned int* bytes) {
+    unsigned int length = 0;
+    bool cut = false;
+    bsdk::MallocBuffer reply(queryUntilMarker(listing.query, &length, listing.marker, &cut));
+    noteCut(listing.cls, listing.op, cut);
+    std::vector<std::string> kept;
+    for (const auto& name : listing.split(reply.get(), length)) {
+        for (const char* const* e = extensions; *e; ++e) {
+            if (name.find(*e) != std::string::npos) {
+                kept.push_back(name);
+                break;
+            }
+        }
+    }
+    copyNames(kept, destination, capacity, count, bytes);
+    return 0;
+}
 
 void CommandMethordLanguage::noteCut(const char* cls, const char* op, bool cut) {
     if (cut) bsdk::logNote(cls, op, "the listing is longer than its 10240-byte reply buffer: cut there.");

@@ -10,13 +10,11 @@
 #include "platform/RegularFile.h"
 #include "valdric/CImage.h"
 #include "valdric/ExceptionSDK.h"
+#include "core/MallocBuffer.h"
 
 namespace {
 // Files larger than this are not read into memory.
 constexpr int64_t kMaxFile = int64_t(1) << 31;
-struct FreeFile {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
 }  // namespace
 
 ImageAndFontLanguage::ImageAndFontLanguage(Printer* printer, PrinterLanguage language, const char* className,
@@ -111,7 +109,7 @@ void ImageAndFontLanguage::downloadImage(const char* image_path, const char* nam
     case 5: m_binding.fail(op, "MEMORY_OPERATE_ERROR.", 8);
     default: m_binding.fail(op, "INVALID_PARAMETER.", 2);
     }
-    std::unique_ptr<unsigned char, FreeFile> file(bmp.file);
+    bsdk::MallocBuffer file(bmp.file);
     // Bottom-up: the picture's top row is the file's last row. The picture's own palette is not
     // carried: 8-bit indices read as grey levels, 1-bit index 0 as black.
     const int height = picture.GetHeight();

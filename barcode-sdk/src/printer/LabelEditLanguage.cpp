@@ -10,12 +10,10 @@
 #include "platform/graphics/GraphicsError.h"
 #include "platform/graphics/TextRaster.h"
 #include "valdric/CImage.h"
+#include "core/MallocBuffer.h"
 
 namespace {
 
-struct FreeFile {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
 
 // Bits of ink or of light into the language's polarity, spare bits past width included.
 void toLanguageRaster(std::vector<unsigned char>& bits, int bytesPerRow, int rows, int width, bool setBitIsInk,
@@ -201,7 +199,7 @@ LabelEditLanguage::Raster LabelEditLanguage::rasterOf(const char* op, CImage* im
         m_binding.fail(op, "image is invalid.", 2);
     CommandMethord::BmpImage bmp{};
     if (CommandMethord::buildBmpFile(&bmp, width, height, bits) != 0) m_binding.fail(op, "image is invalid.", 2);
-    std::unique_ptr<unsigned char, FreeFile> file(bmp.file);
+    bsdk::MallocBuffer file(bmp.file);
     // Each row's own bytes at the BMP's stride, in the picture's top-to-bottom order.
     const size_t rowBytes = (size_t(width) * bits + 7) / 8;
     for (int r = 0; r < height; ++r) std::memcpy(bmp.pixels + size_t(bmp.stride()) * r, top + long(r) * pitch, rowBytes);
@@ -209,7 +207,7 @@ LabelEditLanguage::Raster LabelEditLanguage::rasterOf(const char* op, CImage* im
     unsigned int monoSize = 0;
     if (CommandMethord::convertBmpForPrinter(bmp.file, bmp.fileSize(), &monoFile, &monoSize, 2, 0) != 0)
         m_binding.fail(op, "image is invalid.", 2);
-    std::unique_ptr<unsigned char, FreeFile> mono(monoFile);
+    bsdk::MallocBuffer mono(monoFile);
     CommandMethord::BmpImage monoBmp{};
     CommandMethord::readBmpHeader(&monoBmp, monoFile, monoSize);
     Raster raster;

@@ -1,5 +1,6 @@
-// GvrA label records: size, text, barcodes, shapes, pictures, print. Fields are fixed-width
-// decimal, so a value that would not fit its field answers 3 and sends nothing.
+// GvrA label records: size, text, barcodes, shapes, pictures, print, and the print mode that the
+// print record follows. Fields are fixed-width decimal, so a value that would not fit its field
+// answers 3 and sends nothing.
 #include "languages/GvrA/CommandMethordGvrA.h"
 
 #include <cstring>

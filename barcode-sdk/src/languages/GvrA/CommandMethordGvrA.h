@@ -1,6 +1,8 @@
 // The command builder of the GvrA language: STX/SOH records ended by CR LF, label fields as
-// fixed-width decimal records led by a rotation digit. Label records in CommandMethordGvrA.cpp;
-// settings, control, downloads and queries in CommandMethordGvrAQueries.cpp.
+// fixed-width decimal records led by a rotation digit. Label records, and the print mode that the
+// print record follows, in CommandMethordGvrA.cpp; queries in CommandMethordGvrAQueries.cpp;
+// settings in CommandMethordGvrASettings.cpp; control commands in CommandMethordGvrAControl.cpp;
+// downloads in CommandMethordGvrADownloads.cpp.
 #pragma once
 #include <string>
 #include <vector>

@@ -18,7 +18,7 @@ bool contains(const char* text, const char* what) { return std::strstr(text, wha
 
 }  // namespace
 
-CommandMethordGvrC::CommandMethordGvrC(Printer* printer) : CommandMethordGvrZReads(printer, LANGUAGE_GvrC) {}
+CommandMethordGvrC::CommandMethordGvrC(Printer* printer) : CommandMethordSharedReads(printer, LANGUAGE_GvrC) {}
 
 int CommandMethordGvrC::ratioCode(unsigned int narrow, unsigned int wide) {
     const unsigned int c = wide * 10 / narrow;

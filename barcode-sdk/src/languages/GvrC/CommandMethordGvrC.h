@@ -1,14 +1,16 @@
 // The command builder of the GvrC language: text lines ended by CR LF, a label opened by a "!"
 // header and printed by "PRINT", device commands led by "! U1". Label lines in
-// CommandMethordGvrC.cpp; settings, downloads and queries in CommandMethordGvrCQueries.cpp. Its
-// status and setting reads are those of GvrZ.
+// CommandMethordGvrC.cpp; queries in CommandMethordGvrCQueries.cpp; settings in
+// CommandMethordGvrCSettings.cpp; control commands in CommandMethordGvrCControl.cpp; downloads in
+// CommandMethordGvrCDownloads.cpp. Its status and setting reads are those of GvrZ
+// (CommandMethordSharedReads).
 #pragma once
 #include <string>
 #include <vector>
 
-#include "languages/GvrZ/CommandMethordGvrZReads.h"
+#include "builder/CommandMethordSharedReads.h"
 
-class CommandMethordGvrC : public CommandMethordGvrZReads {
+class CommandMethordGvrC : public CommandMethordSharedReads {
 public:
     explicit CommandMethordGvrC(Printer* printer);
 
@@ -86,7 +88,5 @@ public:
     static std::vector<std::string> directoryNames(const unsigned char* reply, unsigned int length);
 
 private:
-    int listDirectory(const char* const* extensions, char* destination, unsigned int capacity, unsigned int* count,
-                      unsigned int* bytes);
     int download(const unsigned char* bytes, unsigned int length, const char* name, const char* extension);
 };

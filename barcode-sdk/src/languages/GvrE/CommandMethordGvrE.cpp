@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kCls = "CommandMethordGvrE";
 }  // namespace
 
-CommandMethordGvrE::CommandMethordGvrE(Printer* printer) : CommandMethordGvrZReads(printer, LANGUAGE_GvrE) {}
+CommandMethordGvrE::CommandMethordGvrE(Printer* printer) : CommandMethordSharedReads(printer, LANGUAGE_GvrE) {}
 
 char CommandMethordGvrE::rotationDigit(int degrees) {
     switch (degrees) {

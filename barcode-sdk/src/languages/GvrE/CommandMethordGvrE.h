@@ -1,13 +1,15 @@
 // The command builder of the GvrE language: short upper-case lines with comma-separated
-// parameters, field data between double quotes. Label lines in CommandMethordGvrE.cpp; settings,
-// downloads and queries in CommandMethordGvrEQueries.cpp. Its setting reads are those of GvrZ.
+// parameters, field data between double quotes. Label lines in CommandMethordGvrE.cpp; queries in
+// CommandMethordGvrEQueries.cpp; settings in CommandMethordGvrESettings.cpp; control commands in
+// CommandMethordGvrEControl.cpp; the PCX download in CommandMethordGvrEDownloads.cpp. Its setting
+// reads are those of GvrZ (CommandMethordSharedReads).
 #pragma once
 #include <string>
 #include <vector>
 
-#include "languages/GvrZ/CommandMethordGvrZReads.h"
+#include "builder/CommandMethordSharedReads.h"
 
-class CommandMethordGvrE : public CommandMethordGvrZReads {
+class CommandMethordGvrE : public CommandMethordSharedReads {
 public:
     explicit CommandMethordGvrE(Printer* printer);
 

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kCls = "CommandMethordGvrT";
 }  // namespace
 
-CommandMethordGvrT::CommandMethordGvrT(Printer* printer) : CommandMethordGvrZReads(printer, LANGUAGE_GvrT) {}
+CommandMethordGvrT::CommandMethordGvrT(Printer* printer) : CommandMethordSharedReads(printer, LANGUAGE_GvrT) {}
 
 int CommandMethordGvrT::sendQuoted(const std::string& head, const char* data, int length) {
     send(head);

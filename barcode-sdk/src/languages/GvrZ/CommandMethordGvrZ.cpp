@@ -24,7 +24,7 @@ constexpr const char* kDeleteGraphics = "^XA^IDR:PRNBUF*.GRF^XZ\r\n";
 
 }  // namespace
 
-CommandMethordGvrZ::CommandMethordGvrZ(Printer* printer) : CommandMethordGvrZReads(printer, LANGUAGE_GvrZ) {}
+CommandMethordGvrZ::CommandMethordGvrZ(Printer* printer) : CommandMethordSharedReads(printer, LANGUAGE_GvrZ) {}
 
 char CommandMethordGvrZ::rotationLetter(int degrees) {
     switch (degrees) {
