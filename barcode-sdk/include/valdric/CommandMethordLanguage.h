@@ -1,5 +1,6 @@
 // A language builder before its commands are written: it answers 2 (not supported, nothing
-// sent) to every operation. The language builders derive from it and override what they send.
+// sent) to every operation but cmdPrintTriangle, which draws the three sides with cmdPrintLine.
+// The language builders derive from it and override what they send.
 #pragma once
 #include <string>
 #include <vector>
@@ -81,6 +82,7 @@ public:
     int cmdPrintRectangle(int x, int y, int width, int height, int thickness) override;
     int cmdPrintEllipse(int x, int y, int width, int height, int thickness) override;
     int cmdPrintLine(int x1, int y1, int x2, int y2, int thickness) override;
+    // Three cmdPrintLine calls, 1 to 2, 1 to 3 and 2 to 3; the result of the last.
     int cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) override;
     int cmdEndFormat() override;
     int cmdReserved2(int a) override;
@@ -133,6 +135,8 @@ protected:
     // Notes in the trace log that a listing was longer than its reply buffer and cut there
     // (nothing when it was not).
     static void noteCut(const char* cls, const char* op, bool cut);
+    // A field's data as the caller's bytes; none for a null pointer or a length below 1.
+    static std::string fieldData(const char* data, int length);
     // Writes one command text (0); an empty text writes nothing.
     int send(const std::string& text);
     // Writes file bytes (0).

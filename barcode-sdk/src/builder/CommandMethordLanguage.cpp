@@ -84,7 +84,11 @@ int CommandMethordLanguage::cmdPrintStoredGraphic(int, int, int, int, const unsi
 int CommandMethordLanguage::cmdPrintRectangle(int, int, int, int, int) { return 2; }
 int CommandMethordLanguage::cmdPrintEllipse(int, int, int, int, int) { return 2; }
 int CommandMethordLanguage::cmdPrintLine(int, int, int, int, int) { return 2; }
-int CommandMethordLanguage::cmdPrintTriangle(int, int, int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) {
+    cmdPrintLine(x1, y1, x2, y2, thickness);
+    cmdPrintLine(x1, y1, x3, y3, thickness);
+    return cmdPrintLine(x2, y2, x3, y3, thickness);
+}
 int CommandMethordLanguage::cmdEndFormat() { return 2; }
 int CommandMethordLanguage::cmdReserved2(int) { return 2; }
 int CommandMethordLanguage::cmdReserved3(int) { return 2; }
@@ -128,6 +132,10 @@ int CommandMethordLanguage::storedName(const char* path, std::string& drive, std
     if (drive != "R" && drive != "E") return 3;
     if (!isValidFileName(name.c_str())) return 3;
     return 0;
+}
+
+std::string CommandMethordLanguage::fieldData(const char* data, int length) {
+    return data && length > 0 ? std::string(data, static_cast<size_t>(length)) : std::string();
 }
 
 int CommandMethordLanguage::send(const std::string& text) {

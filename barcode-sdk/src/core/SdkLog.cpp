@@ -65,8 +65,6 @@ void SdkLog::unbind() {
     b.library.unload();
 }
 
-bool SdkLog::bound() { return binding().trace != nullptr; }
-
 void SdkLog::trace(const std::string& text) {
     seams::lineWritten(false, text.c_str());
     Binding& b = binding();

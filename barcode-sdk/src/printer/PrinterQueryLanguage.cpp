@@ -23,8 +23,8 @@ void applyForm(char* name, QueryTraits::NameForm form) {
 }  // namespace
 
 PrinterQueryLanguage::PrinterQueryLanguage(Printer* printer, PrinterLanguage language, const char* className,
-                                           const QueryTraits& traits, PartBinding::Trace trace)
-    : PrinterQuery(printer, language), m_binding(className, printer, language, trace), m_traits(traits) {}
+                                           const QueryTraits& traits)
+    : PrinterQuery(printer, language), m_binding(className, printer, language), m_traits(traits) {}
 
 void PrinterQueryLanguage::cutCrLf(char* text) {
     const size_t n = std::strlen(text);

@@ -28,7 +28,6 @@ public:
     int cmdPrintBarcodeMAXICODE(int x, int y, const char* data, int length, int mode) override;
     int cmdPrintRectangle(int x, int y, int width, int height, int thickness) override;
     int cmdPrintLine(int x1, int y1, int x2, int y2, int thickness) override;
-    int cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) override;
     int cmdPrintStoredImage(int x, int y, const char* name) override;
     int cmdPrintImage(int x, int y, int bytesPerRow, int rows, const unsigned char* raster) override;
     int cmdPrintLabels(int sets, int copies) override;

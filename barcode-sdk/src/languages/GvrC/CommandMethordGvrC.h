@@ -29,7 +29,6 @@ public:
     int cmdPrintStoredImage(int x, int y, const char* name) override;
     int cmdPrintRectangle(int x, int y, int width, int height, int thickness) override;
     int cmdPrintLine(int x1, int y1, int x2, int y2, int thickness) override;
-    int cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) override;
     int cmdPrintStoredFormat(const char* name, const tagKeyValue* fields, unsigned int count) override;
     int cmdDownloadFormat(const unsigned char* bytes, unsigned int length, const char* name) override;
     int cmdPrintLabels(int sets, int copies) override;

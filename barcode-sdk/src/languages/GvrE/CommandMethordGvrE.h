@@ -31,7 +31,6 @@ public:
     int cmdPrintStoredImage(int x, int y, const char* name) override;
     int cmdPrintLine(int x1, int y1, int x2, int y2, int thickness) override;
     int cmdPrintRectangle(int x, int y, int width, int height, int thickness) override;
-    int cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) override;
     int cmdSelectPrinterCodepage(int code) override;
     int cmdPrintStoredFormat(const char* name, const tagKeyValue* fields, unsigned int count) override;
     int cmdDownloadFormat(const unsigned char* bytes, unsigned int length, const char* name) override;

@@ -18,7 +18,7 @@ CommandMethordGvrT::CommandMethordGvrT(Printer* printer) : CommandMethordSharedR
 int CommandMethordGvrT::sendQuoted(const std::string& head, const char* data, int length) {
     send(head);
     send("\"");
-    if (data && length > 0) send(std::string(data, static_cast<size_t>(length)));
+    send(fieldData(data, length));
     send("\"");
     return send("\r\n");
 }
