@@ -35,7 +35,7 @@ struct Rig {
             fs::create_symlink(fs::path(bin) / lib, dir / lib);
         const std::string map = (dir / "ports").string();
         setenv("QV_PORT_MAP", map.c_str(), 1);
-        setenv("QV_BARCODE_SDK_DIR", dir.c_str(), 1);
+        setenv("QV_BARCODE_SDK_DIR", dir.c_str(), 1);  // the test build's library folder
         setenv("QV_USB_PRINTER_SYSFS", (dir / "usbmisc").c_str(), 1);
         setenv("QV_USB_PRINTER_DEV", (dir / "dev").c_str(), 1);
         com = peer.openCom(201, map);

@@ -11,7 +11,7 @@
 
 #include "SdkRig.h"
 #include "platform/Clock.h"
-#include "valdric/TestSeams.h"
+#include "TestSeams.h"
 
 namespace bsdktest {
 namespace {

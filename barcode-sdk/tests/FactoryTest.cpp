@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SdkRig.h"
-#include "valdric/TestSeams.h"
+#include "TestSeams.h"
 
 namespace bsdktest {
 namespace {
@@ -225,7 +225,7 @@ TEST_F(PrinterFactory, RefusalsAndCodes) {
         EXPECT_EQ(codeOf([&] { factory.createPrinter(c.get(), static_cast<PrinterLanguage>(7)); }), 2u);
         EXPECT_EQ(codeOf([&] { factory.createPrinter(nullptr, LANGUAGE_GvrZ); }), 2u);
     }  // deleting the factory deletes the partless printer without error
-    EXPECT_EQ(SingletonCommandMethord::count(), 0u);
+    EXPECT_EQ(valdric_test::builderCount(), 0u);
 
     Printer direct(c.get());
     EXPECT_EQ(codeOf([&] { direct.getLabelEdit(); }), 14u);
@@ -245,13 +245,13 @@ TEST_F(PrinterFactory, EveryLanguageBuildsSixPartsAndOneBuilder) {
     for (int language = LANGUAGE_GvrZ; language <= LANGUAGE_GvrA; ++language) {
         FactoryPrinter factory;
         Printer* p = factory.createPrinter(c.get(), static_cast<PrinterLanguage>(language));
-        EXPECT_EQ(SingletonCommandMethord::count(), 1u);
+        EXPECT_EQ(valdric_test::builderCount(), 1u);
         CommandMethord* builder = SingletonCommandMethord::findOrCreate(p, LANGUAGE_GvrA);
         EXPECT_EQ(builder->cmdGetPrinterLanguage(), language) << "the builder of the printer's language";
         SingletonCommandMethord::release(p);
         EXPECT_EQ(p->getConnection(), c.get());
     }
-    EXPECT_EQ(SingletonCommandMethord::count(), 0u);
+    EXPECT_EQ(valdric_test::builderCount(), 0u);
 }
 
 // Parts made before a part that cannot be made are destroyed with it: the connection drops
@@ -261,11 +261,11 @@ TEST_F(PrinterFactory, AFailingPartLeavesNoBuilderBehind) {
     Printer printer(c.get());
     {
         PartBinding first("First", &printer, LANGUAGE_GvrZ);
-        EXPECT_EQ(SingletonCommandMethord::count(), 1u);
+        EXPECT_EQ(valdric_test::builderCount(), 1u);
         c->disconnect();
         EXPECT_EQ(codeOf([&] { PartBinding second("Second", &printer, LANGUAGE_GvrZ); }), 13u);
     }
-    EXPECT_EQ(SingletonCommandMethord::count(), 0u);
+    EXPECT_EQ(valdric_test::builderCount(), 0u);
 }
 
 TEST_F(PrinterFactory, BuilderCache) {
@@ -278,9 +278,9 @@ TEST_F(PrinterFactory, BuilderCache) {
     EXPECT_EQ(SingletonCommandMethord::findOrCreate(&printer, LANGUAGE_GvrA), z);
     EXPECT_EQ(z->cmdGetPrinterLanguage(), LANGUAGE_GvrZ);
     SingletonCommandMethord::release(&printer);
-    EXPECT_EQ(SingletonCommandMethord::count(), 1u);
+    EXPECT_EQ(valdric_test::builderCount(), 1u);
     SingletonCommandMethord::release(&printer);
-    EXPECT_EQ(SingletonCommandMethord::count(), 0u);
+    EXPECT_EQ(valdric_test::builderCount(), 0u);
     SingletonCommandMethord::release(&printer);  // unknown now: ignored
     c->disconnect();
     EXPECT_EQ(codeOf([&] { SingletonCommandMethord::findOrCreate(&printer, LANGUAGE_GvrZ); }), 13u);
@@ -297,17 +297,17 @@ TEST_F(PrinterFactory, PrintersKeepTheirOwnBuilders) {
         factories.push_back(std::make_unique<FactoryPrinter>());
         printers.push_back(factories.back()->createPrinter(connections.back().get(), LANGUAGE_GvrZ));
     }
-    EXPECT_EQ(SingletonCommandMethord::count(), 8u);
+    EXPECT_EQ(valdric_test::builderCount(), 8u);
     CommandMethord* last = SingletonCommandMethord::findOrCreate(printers[7], LANGUAGE_GvrZ);
     factories[0].reset();
-    EXPECT_EQ(SingletonCommandMethord::count(), 7u);
+    EXPECT_EQ(valdric_test::builderCount(), 7u);
     unsigned int written = 0;
     last->writeCommandText("~PH", 3, &written);
     EXPECT_EQ(written, 3u);
     EXPECT_TRUE(peer.waitForText(listener, "~PH", 2000));
     SingletonCommandMethord::release(printers[7]);
     factories.clear();
-    EXPECT_EQ(SingletonCommandMethord::count(), 0u);
+    EXPECT_EQ(valdric_test::builderCount(), 0u);
 }
 
 }  // namespace

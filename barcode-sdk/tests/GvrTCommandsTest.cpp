@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "LanguageCases.h"
-#include "valdric/TestSeams.h"
+#include "TestSeams.h"
 
 namespace bsdktest {
 namespace {

@@ -44,20 +44,29 @@ TEST(GvrZStatusPart, RecordChecksAndFlagsFromThePrinter) {
 
     struct Case {
         const char* what;
-        int l1Index, l1Value, l2Index, l2Value;
+        int l1Index, l1Value;  // a value in line 1 of the host status (index -1: none)
+        int l2Index, l2Value;  // and in line 2
         uint32_t tagPrinterStatus::*field;
         unsigned int (PrinterQuery::*flag)();
         uint32_t expected, ready;
     };
     const Case cases[] = {
-        {"paused", 2, 1, -1, 0, &tagPrinterStatus::paused, &PrinterQuery::isPaused, 1, 0},
-        {"paused 2", 2, 2, -1, 0, &tagPrinterStatus::paused, &PrinterQuery::isPaused, 2, 1},
-        {"paper out", 1, 1, -1, 0, &tagPrinterStatus::paperOut, &PrinterQuery::isPaperOut, 1, 0},
-        {"head open", -1, 0, 2, 1, &tagPrinterStatus::headOpened, &PrinterQuery::isHeadOpened, 1, 0},
-        {"buffer full", 5, 1, -1, 0, &tagPrinterStatus::receiveBufferFull, &PrinterQuery::isReceiveBufferFull, 1, 0},
-        {"ribbon out", -1, 0, 3, 1, &tagPrinterStatus::ribbonOut, &PrinterQuery::isRibbonOut, 1, 0},
-        {"head too hot", 10, 1, -1, 0, &tagPrinterStatus::headTooHot, &PrinterQuery::isHeadTooHot, 1, 0},
-        {"ribbon near out never reported", -1, 0, -1, 0, &tagPrinterStatus::ribbonNearOut, &PrinterQuery::isRibbonNearOut, 0, 1},
+        {.what = "paused", .l1Index = 2, .l1Value = 1, .l2Index = -1, .l2Value = 0,
+         .field = &tagPrinterStatus::paused, .flag = &PrinterQuery::isPaused, .expected = 1, .ready = 0},
+        {.what = "paused 2", .l1Index = 2, .l1Value = 2, .l2Index = -1, .l2Value = 0,
+         .field = &tagPrinterStatus::paused, .flag = &PrinterQuery::isPaused, .expected = 2, .ready = 1},
+        {.what = "paper out", .l1Index = 1, .l1Value = 1, .l2Index = -1, .l2Value = 0,
+         .field = &tagPrinterStatus::paperOut, .flag = &PrinterQuery::isPaperOut, .expected = 1, .ready = 0},
+        {.what = "head open", .l1Index = -1, .l1Value = 0, .l2Index = 2, .l2Value = 1,
+         .field = &tagPrinterStatus::headOpened, .flag = &PrinterQuery::isHeadOpened, .expected = 1, .ready = 0},
+        {.what = "buffer full", .l1Index = 5, .l1Value = 1, .l2Index = -1, .l2Value = 0,
+         .field = &tagPrinterStatus::receiveBufferFull, .flag = &PrinterQuery::isReceiveBufferFull, .expected = 1, .ready = 0},
+        {.what = "ribbon out", .l1Index = -1, .l1Value = 0, .l2Index = 3, .l2Value = 1,
+         .field = &tagPrinterStatus::ribbonOut, .flag = &PrinterQuery::isRibbonOut, .expected = 1, .ready = 0},
+        {.what = "head too hot", .l1Index = 10, .l1Value = 1, .l2Index = -1, .l2Value = 0,
+         .field = &tagPrinterStatus::headTooHot, .flag = &PrinterQuery::isHeadTooHot, .expected = 1, .ready = 0},
+        {.what = "ribbon near out never reported", .l1Index = -1, .l1Value = 0, .l2Index = -1, .l2Value = 0,
+         .field = &tagPrinterStatus::ribbonNearOut, .flag = &PrinterQuery::isRibbonNearOut, .expected = 0, .ready = 1},
     };
     tagPrinterStatus s{};
     s.size = 56;

@@ -16,7 +16,7 @@
 #include "SymbolPictures.h"
 #include "platform/Clock.h"
 #include "valdric/CImage.h"
-#include "valdric/TestSeams.h"
+#include "TestSeams.h"
 
 namespace bsdktest {
 namespace {

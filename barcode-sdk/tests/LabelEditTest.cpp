@@ -13,7 +13,7 @@
 
 #include "GvrZRig.h"
 #include "valdric/CommandMethordLanguage.h"
-#include "valdric/TestSeams.h"
+#include "TestSeams.h"
 
 namespace bsdktest {
 namespace {

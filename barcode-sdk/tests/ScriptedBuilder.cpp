@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "valdric/TestSeams.h"
+#include "TestSeams.h"
 
 namespace bsdktest {
 

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     if (scenario == "com-connect") {
         // A serial port that does not exist: code 1.
         std::printf("%u\n", codeOf([] {
-                        tagPortInfoCOM record{sizeof(tagPortInfoCOM), "COM255", 9600, 8, 0, 0, 0};
+                        tagPortInfoCOM record{.size = sizeof(tagPortInfoCOM), .portName = "COM255", .baudRate = 9600,
+                                              .dataBits = 8, .stopBits = 0, .parity = 0, .flowControl = 0};
                         ConnectionCOM com(&record);
                         com.connect(nullptr);
                     }));

@@ -48,7 +48,8 @@ LibraryFolder::~LibraryFolder() { unsetenv("QV_BARCODE_SDK_DIR"); }
 tagPortInfo comRecord(const std::string& name, uint32_t baud) {
     tagPortInfo r{};
     r.portType = PORT_TYPE_COM;
-    r.info.com = {sizeof(tagPortInfoCOM), {}, baud, 8, 0, 0, 0};
+    r.info.com = {.size = sizeof(tagPortInfoCOM), .portName = {}, .baudRate = baud, .dataBits = 8, .stopBits = 0,
+                  .parity = 0, .flowControl = 0};
     std::strncpy(r.info.com.portName, name.c_str(), sizeof r.info.com.portName - 1);
     return r;
 }

@@ -1,5 +1,5 @@
 // A test's own corner of the machine: a temporary folder that stands in for the library folder
-// (QV_BARCODE_SDK_DIR: "Config.ini" and links to the port libraries), a port map, a fake USB
+// (QV_BARCODE_SDK_DIR of the test build: "Config.ini" and links to the port libraries), a port map, a fake USB
 // printer class, and a barcode printer peer behind the four port kinds.
 #pragma once
 #include <gtest/gtest.h>

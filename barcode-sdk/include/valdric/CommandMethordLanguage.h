@@ -1,5 +1,6 @@
 // A language builder before its commands are written: it answers 2 (not supported, nothing
-// sent) to every operation. The language builders derive from it and override what they send.
+// sent) to every operation but cmdPrintTriangle, which draws the three sides with cmdPrintLine.
+// The language builders derive from it and override what they send.
 #pragma once
 #include <string>
 #include <vector>
@@ -81,6 +82,7 @@ public:
     int cmdPrintRectangle(int x, int y, int width, int height, int thickness) override;
     int cmdPrintEllipse(int x, int y, int width, int height, int thickness) override;
     int cmdPrintLine(int x1, int y1, int x2, int y2, int thickness) override;
+    // Three cmdPrintLine calls, 1 to 2, 1 to 3 and 2 to 3; the result of the last.
     int cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) override;
     int cmdEndFormat() override;
     int cmdReserved2(int a) override;
@@ -105,6 +107,15 @@ public:
     int cmdRfidLockMemorySectionPermanently(int startBlock, int blockCount) override;
     int cmdRfidSetUpParameters(int a, const char* b, int c, int d, int e, int f, int g) override;
 
+    // A listing of stored files: the query, the text that ends its reply, how the reply splits
+    // into names, and the class and operation that its trace notes name.
+    struct Listing {
+        const char* cls;
+        const char* op;
+        const char* query;
+        const char* marker;
+        std::vector<std::string> (*split)(const unsigned char* reply, unsigned int length);
+    };
     static constexpr unsigned int kNameSlot = 260;
     static constexpr unsigned int kMaxNames = 100;
     // Copies names into destination's 260-byte slots (only whole slots that fit capacity; each
@@ -115,11 +126,17 @@ public:
     static int storedName(const char* path, std::string& drive, std::string& name);
 
 protected:
+    // The listed names that contain one of extensions (null-ended; a substring test, so
+    // "A.TTF.BAK" counts as a font), copied as copyNames does. 0.
+    int listNamesContaining(const Listing& listing, const char* const* extensions, char* destination,
+                            unsigned int capacity, unsigned int* count, unsigned int* bytes);
     // Notes in the trace log that a listing named more files than its slots (nothing for 0).
     static void noteDropped(const char* cls, const char* op, unsigned int dropped);
     // Notes in the trace log that a listing was longer than its reply buffer and cut there
     // (nothing when it was not).
     static void noteCut(const char* cls, const char* op, bool cut);
+    // A field's data as the caller's bytes; none for a null pointer or a length below 1.
+    static std::string fieldData(const char* data, int length);
     // Writes one command text (0); an empty text writes nothing.
     int send(const std::string& text);
     // Writes file bytes (0).

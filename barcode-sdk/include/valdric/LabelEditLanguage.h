@@ -39,8 +39,7 @@ struct LabelEditTraits {
 
 class VALDRIC_API LabelEditLanguage : public LabelEdit {
 public:
-    LabelEditLanguage(Printer* printer, PrinterLanguage language, const char* className, const LabelEditTraits& traits,
-                      PartBinding::Trace trace = PartBinding::TRACED);
+    LabelEditLanguage(Printer* printer, PrinterLanguage language, const char* className, const LabelEditTraits& traits);
 
     void setLabelSize(int width, int height) override;
     void printText(int x, int y, const char* font_name, const char* text, int text_length, int rotation, int width,

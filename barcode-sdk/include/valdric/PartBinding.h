@@ -11,9 +11,8 @@ class Printer;
 class VALDRIC_API PartBinding {
 public:
     enum Trace {
-        TRACED,         // constructor, destructor and getCommandMethord write their lines
-        QUIET_GETTER,   // getCommandMethord writes no line
-        SILENT,         // the part writes no line at all
+        TRACED,  // constructor, destructor and getCommandMethord write their lines
+        SILENT,  // the part writes no line at all
     };
 
     // Writes "<cls>: <cls>-----in.", takes the builder of (printer, language) (codes 2 and 13 of
@@ -41,5 +40,6 @@ private:
     const char* m_className;
     Printer* m_printer;
     Trace m_trace;
-    CommandMethord* m_builder;
+    // The printer's builder (the language part's commandMethord), from the builder cache.
+    CommandMethord* commandMethord;
 };

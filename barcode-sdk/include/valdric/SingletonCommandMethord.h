@@ -21,6 +21,4 @@ public:
     static void release(Printer* printer);
     // Destroys every builder of every printer. Parts still holding one must not be used after.
     static void releaseAll();
-    // The number of printers that have a builder.
-    static unsigned int count();
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "valdric/CommandMethord.h"
+#include "core/MallocBuffer.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ constexpr int64_t kMaxPixels = 64LL * 1024 * 1024;
 uint32_t strideOf(int32_t width, int bits) { return ((uint32_t(width) * bits + 31) / 32) * 4; }
 uint32_t tableBytes(int bits) { return bits == 1 ? 8 : bits == 8 ? 1024 : 0; }
 
-struct FileFree {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-using File = std::unique_ptr<unsigned char, FileFree>;
+using File = bsdk::MallocBuffer;
 
 }  // namespace
 

@@ -6,12 +6,9 @@
 #include <memory>
 
 #include "core/SdkLog.h"
+#include "core/MallocBuffer.h"
 
 namespace {
-struct FreeBuffer {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-using Owned = std::unique_ptr<unsigned char, FreeBuffer>;
 }  // namespace
 
 CommandMethordLanguage::CommandMethordLanguage(Printer* printer, PrinterLanguage language)
@@ -87,7 +84,11 @@ int CommandMethordLanguage::cmdPrintStoredGraphic(int, int, int, int, const unsi
 int CommandMethordLanguage::cmdPrintRectangle(int, int, int, int, int) { return 2; }
 int CommandMethordLanguage::cmdPrintEllipse(int, int, int, int, int) { return 2; }
 int CommandMethordLanguage::cmdPrintLine(int, int, int, int, int) { return 2; }
-int CommandMethordLanguage::cmdPrintTriangle(int, int, int, int, int, int, int) { return 2; }
+int CommandMethordLanguage::cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) {
+    cmdPrintLine(x1, y1, x2, y2, thickness);
+    cmdPrintLine(x1, y1, x3, y3, thickness);
+    return cmdPrintLine(x2, y2, x3, y3, thickness);
+}
 int CommandMethordLanguage::cmdEndFormat() { return 2; }
 int CommandMethordLanguage::cmdReserved2(int) { return 2; }
 int CommandMethordLanguage::cmdReserved3(int) { return 2; }
@@ -133,6 +134,10 @@ int CommandMethordLanguage::storedName(const char* path, std::string& drive, std
     return 0;
 }
 
+std::string CommandMethordLanguage::fieldData(const char* data, int length) {
+    return data && length > 0 ? std::string(data, static_cast<size_t>(length)) : std::string();
+}
+
 int CommandMethordLanguage::send(const std::string& text) {
     // An empty field's data is no write: every port refuses 0 bytes, which would leave the
     // field's header without its terminator.
@@ -150,7 +155,7 @@ int CommandMethordLanguage::sendBytes(const unsigned char* bytes, unsigned int l
 
 std::string CommandMethordLanguage::replyText(const char* query) {
     unsigned int length = 0;
-    Owned reply(queryText(query, &length));
+    bsdk::MallocBuffer reply(queryText(query, &length));
     return std::string(reinterpret_cast<const char*>(reply.get()), strnlen(reinterpret_cast<const char*>(reply.get()), length));
 }
 
@@ -163,6 +168,26 @@ int CommandMethordLanguage::textQuery(const char* query, char* buffer, unsigned 
     return 0;
 }
 
+
+int CommandMethordLanguage::listNamesContaining(const Listing& listing, const char* const* extensions,
+                                                char* destination, unsigned int capacity, unsigned int* count,
+                                                unsigned int* bytes) {
+    unsigned int length = 0;
+    bool cut = false;
+    bsdk::MallocBuffer reply(queryUntilMarker(listing.query, &length, listing.marker, &cut));
+    noteCut(listing.cls, listing.op, cut);
+    std::vector<std::string> kept;
+    for (const auto& name : listing.split(reply.get(), length)) {
+        for (const char* const* e = extensions; *e; ++e) {
+            if (name.find(*e) != std::string::npos) {
+                kept.push_back(name);
+                break;
+            }
+        }
+    }
+    copyNames(kept, destination, capacity, count, bytes);
+    return 0;
+}
 
 void CommandMethordLanguage::noteCut(const char* cls, const char* op, bool cut) {
     if (cut) bsdk::logNote(cls, op, "the listing is longer than its 10240-byte reply buffer: cut there.");

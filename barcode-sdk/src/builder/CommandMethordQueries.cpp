@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "valdric/CommandMethord.h"
 #include "valdric/Connection.h"
+#include "core/MallocBuffer.h"
 
 using platform::Clock;
 
@@ -19,10 +20,7 @@ constexpr unsigned int kBuffer = Connection::kReplyBufferSize;
 constexpr unsigned int kRoom = Connection::kGatherLimit;  // one byte stays zero after the reply
 constexpr uint64_t kListingWaitMs = 90000;
 
-struct FreeDeleter {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-using Reply = std::unique_ptr<unsigned char, FreeDeleter>;
+using Reply = bsdk::MallocBuffer;
 
 Reply newReply() {
     auto* p = static_cast<unsigned char*>(std::calloc(kBuffer, 1));

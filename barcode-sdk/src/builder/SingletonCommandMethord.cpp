@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/Seams.h"
 #include "core/SdkLog.h"
 #include "printer/LanguageTable.h"
 #include "valdric/Printer.h"
-#include "valdric/TestSeams.h"
 
 namespace {
 
@@ -21,11 +21,6 @@ struct Entry {
 std::vector<Entry>& table() {
     static std::vector<Entry> entries;
     return entries;
-}
-
-valdric_test::BuilderMaker& builderMaker() {
-    static valdric_test::BuilderMaker maker = nullptr;
-    return maker;
 }
 
 }  // namespace
@@ -45,7 +40,8 @@ CommandMethord* SingletonCommandMethord::findOrCreate(Printer* printer, PrinterL
     }
     const bsdk::LanguageRow* row = bsdk::findLanguage(language);
     if (!row) bsdk::raise(2);
-    CommandMethord* builder = builderMaker() ? builderMaker()(printer) : row->makeBuilder(printer);
+    CommandMethord* builder = bsdk::seams::builderFor(printer);
+    if (!builder) builder = row->makeBuilder(printer);
     entries.push_back({printer, builder, 1});
     return builder;
 }
@@ -66,8 +62,4 @@ void SingletonCommandMethord::releaseAll() {
     for (auto& e : entries) delete e.builder;
 }
 
-namespace valdric_test {
-void setBuilderMaker(BuilderMaker maker) { builderMaker() = maker; }
-}  // namespace valdric_test
-
-unsigned int SingletonCommandMethord::count() { return static_cast<unsigned int>(table().size()); }
+unsigned int bsdk::cachedBuilderCount() { return static_cast<unsigned int>(table().size()); }

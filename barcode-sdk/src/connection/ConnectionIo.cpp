@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/SdkLog.h"
-#include "core/TestSeams.h"
+#include "core/Seams.h"
 #include "platform/Clock.h"
 #include "platform/RegularFile.h"
 
@@ -29,13 +29,13 @@ void writePieces(const char* cls, const unsigned char* data, unsigned int size, 
     *length = 0;
     unsigned int whole = size / kPiece, rest = size % kPiece;
     for (unsigned int i = 0; i < whole; ++i) {
-        notePieceWrite(cls, kPiece);
+        seams::pieceWritten(cls, kPiece);
         unsigned int n = piece(data + *length, kPiece);
         *length += n;
         if (n != kPiece) fail(cls, "write", "real_write_len != BytesOnce.", 3);
     }
     if (rest) {
-        notePieceWrite(cls, rest);
+        seams::pieceWritten(cls, rest);
         unsigned int n = piece(data + *length, rest);
         *length += n;
         if (n != rest) fail(cls, "write", "real_write_len != Remain.", 3);

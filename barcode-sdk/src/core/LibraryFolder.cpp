@@ -1,7 +1,6 @@
 #include "core/LibraryFolder.h"
 
-#include <cstdlib>
-
+#include "core/Seams.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ProfileString.h"
 
@@ -11,10 +10,7 @@ void anchor() {}
 }  // namespace
 
 std::string libraryFolder() {
-    if (const char* dir = std::getenv("QV_BARCODE_SDK_DIR"); dir && *dir) {
-        std::string d = dir;
-        return d.back() == '/' ? d : d + "/";
-    }
+    if (std::string other = seams::libraryFolder(); !other.empty()) return other;
     static const std::string own =
         platform::DynamicLibrary::dirName(platform::DynamicLibrary::modulePathOf(reinterpret_cast<const void*>(&anchor))) +
         "/";

@@ -1,6 +1,5 @@
 // The folder of the library's own file, with a trailing "/": "Config.ini", "LogConfig001.ini",
-// Yurnlog and the port libraries are looked up there. QV_BARCODE_SDK_DIR, when set, names
-// another folder (read on every call, so tests can point each case at its own settings).
+// Yurnlog and the port libraries are looked up there (the test build may name another folder).
 #pragma once
 #include <string>
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "Yurnlog.h"
-#include "core/TestSeams.h"
+#include "core/Seams.h"
 #include "platform/DynamicLibrary.h"
 
 namespace bsdk {
@@ -65,16 +65,14 @@ void SdkLog::unbind() {
     b.library.unload();
 }
 
-bool SdkLog::bound() { return binding().trace != nullptr; }
-
 void SdkLog::trace(const std::string& text) {
-    noteLogLine(false, text.c_str());
+    seams::lineWritten(false, text.c_str());
     Binding& b = binding();
     if (b.trace) b.trace(b.handle, "%s", text.c_str());
 }
 
 void SdkLog::error(const std::string& text) {
-    noteLogLine(true, text.c_str());
+    seams::lineWritten(true, text.c_str());
     Binding& b = binding();
     if (b.error) b.error(b.handle, "%s", text.c_str());
 }

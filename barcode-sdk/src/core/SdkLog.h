@@ -16,7 +16,6 @@ public:
     static void bind(const std::string& folder);
     // Frees the logging library (the module is not destroyed, as the maker's library does).
     static void unbind();
-    static bool bound();
     static void trace(const std::string& line);
     static void error(const std::string& line);
 };

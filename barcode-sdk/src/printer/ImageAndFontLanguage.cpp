@@ -7,16 +7,15 @@
 #include <string>
 
 #include "core/SdkLog.h"
+#include "printer/PictureFile.h"
 #include "platform/RegularFile.h"
 #include "valdric/CImage.h"
 #include "valdric/ExceptionSDK.h"
+#include "core/MallocBuffer.h"
 
 namespace {
 // Files larger than this are not read into memory.
 constexpr int64_t kMaxFile = int64_t(1) << 31;
-struct FreeFile {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
 }  // namespace
 
 ImageAndFontLanguage::ImageAndFontLanguage(Printer* printer, PrinterLanguage language, const char* className,
@@ -106,20 +105,12 @@ void ImageAndFontLanguage::downloadImage(const char* image_path, const char* nam
     CImage picture;
     if (picture.Load(image_path) != 0) m_binding.fail(op, "Load image failed.", 5);
     CommandMethord::BmpImage bmp{};
-    switch (CommandMethord::buildBmpFile(&bmp, picture.GetWidth(), picture.GetHeight(), picture.GetBPP())) {
+    switch (bsdk::pictureFile(picture, true, &bmp)) {
     case 0: break;
     case 5: m_binding.fail(op, "MEMORY_OPERATE_ERROR.", 8);
     default: m_binding.fail(op, "INVALID_PARAMETER.", 2);
     }
-    std::unique_ptr<unsigned char, FreeFile> file(bmp.file);
-    // Bottom-up: the picture's top row is the file's last row. The picture's own palette is not
-    // carried: 8-bit indices read as grey levels, 1-bit index 0 as black.
-    const int height = picture.GetHeight();
-    const size_t rowBytes = std::min<size_t>((size_t(picture.GetWidth()) * picture.GetBPP() + 7) / 8, bmp.stride());
-    const auto* top = static_cast<const unsigned char*>(picture.GetBits());
-    for (int r = 0; r < height; ++r)
-        std::memcpy(bmp.pixels + size_t(bmp.stride()) * (height - 1 - r), top + std::ptrdiff_t(r) * picture.GetPitch(),
-                    rowBytes);
+    bsdk::MallocBuffer file(bmp.file);
     const std::string name(name_for_stored);
     store(op, "downloadBMP failed.", [&](CommandMethord* b) {
         return b->cmdDownloadBMP(bmp.file, bmp.fileSize(), name.c_str(), mode, threshold);

@@ -6,16 +6,15 @@
 #include <string>
 
 #include "core/SdkLog.h"
+#include "printer/PictureFile.h"
 #include "platform/TextCodec.h"
 #include "platform/graphics/GraphicsError.h"
 #include "platform/graphics/TextRaster.h"
 #include "valdric/CImage.h"
+#include "core/MallocBuffer.h"
 
 namespace {
 
-struct FreeFile {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
 
 // Bits of ink or of light into the language's polarity, spare bits past width included.
 void toLanguageRaster(std::vector<unsigned char>& bits, int bytesPerRow, int rows, int width, bool setBitIsInk,
@@ -44,8 +43,8 @@ std::string utf8Of(const char* text) {
 }  // namespace
 
 LabelEditLanguage::LabelEditLanguage(Printer* printer, PrinterLanguage language, const char* className,
-                                     const LabelEditTraits& traits, PartBinding::Trace trace)
-    : LabelEdit(printer, language), m_binding(className, printer, language, trace), m_traits(traits) {}
+                                     const LabelEditTraits& traits)
+    : LabelEdit(printer, language), m_binding(className, printer, language), m_traits(traits) {}
 
 namespace {
 // x moved right by shift, with the 32-bit wrap of the printer's own arithmetic (no overflow).
@@ -195,21 +194,18 @@ void LabelEditLanguage::printStoredImage(int x, int y, const char* image_name) {
 
 LabelEditLanguage::Raster LabelEditLanguage::rasterOf(const char* op, CImage* image) const {
     const int width = image->GetWidth(), height = image->GetHeight(), bits = image->GetBPP();
-    const int pitch = image->GetPitch();
     const auto* top = static_cast<const unsigned char*>(image->GetBits());
     if ((bits != 1 && bits != 8 && bits != 24) || width <= 0 || height <= 0 || !top)
         m_binding.fail(op, "image is invalid.", 2);
+    // The rows stay in the picture's top-to-bottom order: the raster is read back in that order.
     CommandMethord::BmpImage bmp{};
-    if (CommandMethord::buildBmpFile(&bmp, width, height, bits) != 0) m_binding.fail(op, "image is invalid.", 2);
-    std::unique_ptr<unsigned char, FreeFile> file(bmp.file);
-    // Each row's own bytes at the BMP's stride, in the picture's top-to-bottom order.
-    const size_t rowBytes = (size_t(width) * bits + 7) / 8;
-    for (int r = 0; r < height; ++r) std::memcpy(bmp.pixels + size_t(bmp.stride()) * r, top + long(r) * pitch, rowBytes);
+    if (bsdk::pictureFile(*image, false, &bmp) != 0) m_binding.fail(op, "image is invalid.", 2);
+    bsdk::MallocBuffer file(bmp.file);
     unsigned char* monoFile = nullptr;
     unsigned int monoSize = 0;
     if (CommandMethord::convertBmpForPrinter(bmp.file, bmp.fileSize(), &monoFile, &monoSize, 2, 0) != 0)
         m_binding.fail(op, "image is invalid.", 2);
-    std::unique_ptr<unsigned char, FreeFile> mono(monoFile);
+    bsdk::MallocBuffer mono(monoFile);
     CommandMethord::BmpImage monoBmp{};
     CommandMethord::readBmpHeader(&monoBmp, monoFile, monoSize);
     Raster raster;

@@ -10,8 +10,8 @@
 #include "valdric/Printer.h"
 
 LabelFormatLanguage::LabelFormatLanguage(Printer* printer, PrinterLanguage language, const char* className,
-                                         const FormatTraits& traits, PartBinding::Trace trace)
-    : LabelFormat(printer, language), m_binding(className, printer, language, trace), m_traits(traits) {}
+                                         const FormatTraits& traits)
+    : LabelFormat(printer, language), m_binding(className, printer, language), m_traits(traits) {}
 
 void LabelFormatLanguage::downloadFormat(const char* file_path) {
     const char* op = "downloadFormat";

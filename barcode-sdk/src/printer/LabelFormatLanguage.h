@@ -17,8 +17,7 @@ public:
     // A field value holds 1 to this many characters and a terminator.
     static constexpr size_t kMaxValue = sizeof(tagKeyValue::value) - 1;
 
-    LabelFormatLanguage(Printer* printer, PrinterLanguage language, const char* className, const FormatTraits& traits,
-                        PartBinding::Trace trace = PartBinding::TRACED);
+    LabelFormatLanguage(Printer* printer, PrinterLanguage language, const char* className, const FormatTraits& traits);
 
     void downloadFormat(const char* file_path) override;
     void printStoredFormat(const char* format_name, tagKeyValue* key_value, unsigned int key_num) override;

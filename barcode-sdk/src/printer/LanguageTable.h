@@ -29,15 +29,15 @@ struct LanguageRow {
 template <class Builder, class Query, class Edit, class Control, class Format, class ImageFont, class Configure>
 constexpr LanguageRow languageRow(PrinterLanguage language, const char* name) {
     return LanguageRow{
-        language,
-        name,
-        [](Printer* p) -> CommandMethord* { return new Builder(p); },
-        [](Printer* p, PrinterLanguage l) -> PrinterQuery* { return new Query(p, l); },
-        [](Printer* p, PrinterLanguage l) -> LabelEdit* { return new Edit(p, l); },
-        [](Printer* p, PrinterLanguage l) -> PrinterControl* { return new Control(p, l); },
-        [](Printer* p, PrinterLanguage l) -> LabelFormat* { return new Format(p, l); },
-        [](Printer* p, PrinterLanguage l) -> ImageAndFont* { return new ImageFont(p, l); },
-        [](Printer* p, PrinterLanguage l) -> PrinterConfigure* { return new Configure(p, l); },
+        .language = language,
+        .name = name,
+        .makeBuilder = [](Printer* p) -> CommandMethord* { return new Builder(p); },
+        .makeQuery = [](Printer* p, PrinterLanguage l) -> PrinterQuery* { return new Query(p, l); },
+        .makeLabelEdit = [](Printer* p, PrinterLanguage l) -> LabelEdit* { return new Edit(p, l); },
+        .makeControl = [](Printer* p, PrinterLanguage l) -> PrinterControl* { return new Control(p, l); },
+        .makeFormat = [](Printer* p, PrinterLanguage l) -> LabelFormat* { return new Format(p, l); },
+        .makeImageFont = [](Printer* p, PrinterLanguage l) -> ImageAndFont* { return new ImageFont(p, l); },
+        .makeConfigure = [](Printer* p, PrinterLanguage l) -> PrinterConfigure* { return new Configure(p, l); },
     };
 }
 

@@ -6,21 +6,21 @@
 #include "valdric/SingletonCommandMethord.h"
 
 PartBinding::PartBinding(const char* className, Printer* printer, PrinterLanguage language, Trace trace)
-    : m_className(className), m_printer(printer), m_trace(trace), m_builder(nullptr) {
+    : m_className(className), m_printer(printer), m_trace(trace), commandMethord(nullptr) {
     if (m_trace != SILENT) bsdk::logIn(m_className, m_className);
-    m_builder = SingletonCommandMethord::findOrCreate(printer, language);
+    commandMethord = SingletonCommandMethord::findOrCreate(printer, language);
     if (m_trace != SILENT) bsdk::logOut(m_className, m_className);
 }
 
 PartBinding::~PartBinding() {
     if (m_trace != SILENT) bsdk::logIn(m_className, (std::string("~") + m_className).c_str());
     SingletonCommandMethord::release(m_printer);
-    m_builder = nullptr;
+    commandMethord = nullptr;
 }
 
 CommandMethord* PartBinding::builder() const {
-    if (m_trace == TRACED) bsdk::logIn(m_className, "getCommandMethord");
-    return m_builder;
+    if (m_trace != SILENT) bsdk::logIn(m_className, "getCommandMethord");
+    return commandMethord;
 }
 
 void PartBinding::in(const char* op) const {

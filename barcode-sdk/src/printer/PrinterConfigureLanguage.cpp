@@ -3,8 +3,8 @@
 #include <cstring>
 
 PrinterConfigureLanguage::PrinterConfigureLanguage(Printer* printer, PrinterLanguage language, const char* className,
-                                                   const ConfigureTraits& traits, PartBinding::Trace trace)
-    : PrinterConfigure(printer, language), m_binding(className, printer, language, trace), m_traits(traits) {}
+                                                   const ConfigureTraits& traits)
+    : PrinterConfigure(printer, language), m_binding(className, printer, language), m_traits(traits) {}
 
 void PrinterConfigureLanguage::refuseIf(uint32_t operation, const char* op) const {
     if (m_traits.refused & operation) m_binding.refuse(op);

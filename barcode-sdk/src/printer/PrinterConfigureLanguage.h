@@ -26,7 +26,7 @@ public:
     static constexpr unsigned int kNameBuffer = 260;
 
     PrinterConfigureLanguage(Printer* printer, PrinterLanguage language, const char* className,
-                             const ConfigureTraits& traits, PartBinding::Trace trace = PartBinding::TRACED);
+                             const ConfigureTraits& traits);
 
     void restoreDefaults() override;
     void deleteFile(const char* file_name) override;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StatusRecord.h"
 #include "valdric/ExceptionSDK.h"
 
 namespace {
@@ -22,8 +23,8 @@ void applyForm(char* name, QueryTraits::NameForm form) {
 }  // namespace
 
 PrinterQueryLanguage::PrinterQueryLanguage(Printer* printer, PrinterLanguage language, const char* className,
-                                           const QueryTraits& traits, PartBinding::Trace trace)
-    : PrinterQuery(printer, language), m_binding(className, printer, language, trace), m_traits(traits) {}
+                                           const QueryTraits& traits)
+    : PrinterQuery(printer, language), m_binding(className, printer, language), m_traits(traits) {}
 
 void PrinterQueryLanguage::cutCrLf(char* text) {
     const size_t n = std::strlen(text);
@@ -41,9 +42,7 @@ void PrinterQueryLanguage::status(const char* op, tagPrinterStatus* printer_stat
     m_binding.in(op);
     if (!printer_status) m_binding.fail(op, "printer_status is NULL.", 2);
     if (printer_status->size != kStatusSize) m_binding.fail(op, "SDK_VERSION_NOT_MATCH.", 15);
-    const uint32_t size = printer_status->size;
-    std::memset(printer_status, 0, sizeof *printer_status);
-    printer_status->size = size;
+    bsdk::clearStatusFlags(printer_status);
     CommandMethord* builder = getCommandMethord();
     extended ? builder->cmdGetPrinterStatusEX(printer_status) : builder->cmdGetPrinterStatus(printer_status);
     m_binding.out(op);

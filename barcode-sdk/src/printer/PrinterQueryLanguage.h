@@ -43,8 +43,7 @@ public:
     static constexpr unsigned int kNameBuffer = 260;
     static constexpr unsigned int kTextBuffer = 128;
 
-    PrinterQueryLanguage(Printer* printer, PrinterLanguage language, const char* className, const QueryTraits& traits,
-                         PartBinding::Trace trace = PartBinding::TRACED);
+    PrinterQueryLanguage(Printer* printer, PrinterLanguage language, const char* className, const QueryTraits& traits);
 
     void getPrinterStatus(tagPrinterStatus* printer_status) override;
     void getPrinterStatusEX(tagPrinterStatus* printer_status) override;

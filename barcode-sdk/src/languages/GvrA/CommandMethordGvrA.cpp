@@ -1,5 +1,6 @@
-// GvrA label records: size, text, barcodes, shapes, pictures, print. Fields are fixed-width
-// decimal, so a value that would not fit its field answers 3 and sends nothing.
+// GvrA label records: size, text, barcodes, shapes, pictures, print, and the print mode that the
+// print record follows. Fields are fixed-width decimal, so a value that would not fit its field
+// answers 3 and sends nothing.
 #include "languages/GvrA/CommandMethordGvrA.h"
 
 #include <cstring>
@@ -21,8 +22,6 @@ bool inRange(int v, int low, int high) { return v >= low && v <= high; }
 
 // The width character of a bar or module width 1..22: "1".."9", then "B".."N".
 char widthChar(int w) { return w <= 9 ? static_cast<char>('0' + w) : static_cast<char>(w + 56); }
-
-std::string field(const char* data, int length) { return std::string(data, static_cast<size_t>(length)); }
 
 }  // namespace
 
@@ -56,7 +55,7 @@ int CommandMethordGvrA::cmdPrintText(int x, int y, const char* font, const char*
         head = commandText("%d9%d%d%s%04d%04d", rotationDigit(rotation), width, height, font, y, x);
     else
         return 3;
-    return send(head + field(data, length) + "\r\n");
+    return send(head + fieldData(data, length) + "\r\n");
 }
 
 int CommandMethordGvrA::cmdPrintBarcode1D(int x, int y, int type, int rotation, const char* data, int length,
@@ -68,7 +67,7 @@ int CommandMethordGvrA::cmdPrintBarcode1D(int x, int y, int type, int rotation, 
     if (!inRange(type, 1, 9)) return 3;
     return send(commandText("%d%c%c%c%03d%04d%04d", rotationDigit(rotation), kLetters[type - 1], widthChar(wide),
                             widthChar(narrow), height, y, x) +
-                field(data, length) + "\r\n");
+                fieldData(data, length) + "\r\n");
 }
 
 int CommandMethordGvrA::cmdPrintBarcodePDF417(int x, int y, int rotation, const char* data, int length, int security,
@@ -78,7 +77,7 @@ int CommandMethordGvrA::cmdPrintBarcodePDF417(int x, int y, int rotation, const 
     if (!inRange(security, 1, 8) || !(rows == 0 || inRange(rows, 3, 90))) return 3;
     return send(commandText("%dz%c%c000%04d%04dF%d%d%d%02d%02d", rotationDigit(rotation), widthChar(moduleWidth),
                             widthChar(rowHeight), y, x, security - 1, 0, 0, rows, columns) +
-                field(data, length) + "\r\n");
+                fieldData(data, length) + "\r\n");
 }
 
 int CommandMethordGvrA::cmdPrintBarcodeQR(int x, int y, int, const char* data, int length, int errorCorrection,
@@ -86,13 +85,13 @@ int CommandMethordGvrA::cmdPrintBarcodeQR(int x, int y, int, const char* data, i
     if (!data || length < 1 || !fits4(x) || !fits4(y) || !inRange(magnification, 1, 10)) return 3;
     return send(commandText("1v00000%04d%04d%02d%d%d%04d%cA,", y, x, magnification, 2, 0, length + 3,
                             static_cast<char>(errorCorrection & 0xFF)) +
-                field(data, length) + "\r\n");
+                fieldData(data, length) + "\r\n");
 }
 
 int CommandMethordGvrA::cmdPrintBarcodeDMATRIX(int x, int y, int, const char* data, int length, int, int,
                                                int moduleSize) {
     if (!data || length < 1 || !fits4(x) || !fits4(y) || !inRange(moduleSize, 1, 10)) return 3;
-    return send(commandText("1w00000%04d%04d%02d%d%d%04d", y, x, moduleSize, 1, 0, length) + field(data, length) +
+    return send(commandText("1w00000%04d%04d%02d%d%d%04d", y, x, moduleSize, 1, 0, length) + fieldData(data, length) +
                 "\r\n");
 }
 
@@ -102,7 +101,7 @@ int CommandMethordGvrA::cmdPrintBarcodeMAXICODE(int x, int y, const char* data, 
     if (!data || !fits4(x) || !fits4(y)) return 3;
     const size_t text = strnlen(data, 85);
     if (text < 1 || text > 84 || length < 1 || static_cast<size_t>(length) > text) return 3;
-    return send(commandText("1u00000%04d%04d", y, x) + field(data, length) + "\r\n");
+    return send(commandText("1u00000%04d%04d", y, x) + fieldData(data, length) + "\r\n");
 }
 
 int CommandMethordGvrA::cmdPrintRectangle(int x, int y, int width, int height, int thickness) {
@@ -115,12 +114,6 @@ int CommandMethordGvrA::cmdPrintLine(int x1, int y1, int x2, int y2, int thickne
     const int xl = firstLeft ? x1 : x2, yl = firstLeft ? y1 : y2;
     const int xr = firstLeft ? x2 : x1, yr = firstLeft ? y2 : y1;
     return send(commandText("1X11%03d%04d%04dP0010001%04d%04d%04d%04d\r\n", thickness, yl, xl, yr, xr, yl, xl));
-}
-
-int CommandMethordGvrA::cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) {
-    cmdPrintLine(x1, y1, x2, y2, thickness);
-    cmdPrintLine(x1, y1, x3, y3, thickness);
-    return cmdPrintLine(x2, y2, x3, y3, thickness);
 }
 
 int CommandMethordGvrA::cmdPrintStoredImage(int x, int y, const char* name) {

@@ -1,6 +1,8 @@
 // The command builder of the GvrA language: STX/SOH records ended by CR LF, label fields as
-// fixed-width decimal records led by a rotation digit. Label records in CommandMethordGvrA.cpp;
-// settings, control, downloads and queries in CommandMethordGvrAQueries.cpp.
+// fixed-width decimal records led by a rotation digit. Label records, and the print mode that the
+// print record follows, in CommandMethordGvrA.cpp; queries in CommandMethordGvrAQueries.cpp;
+// settings in CommandMethordGvrASettings.cpp; control commands in CommandMethordGvrAControl.cpp;
+// downloads in CommandMethordGvrADownloads.cpp.
 #pragma once
 #include <string>
 #include <vector>
@@ -26,7 +28,6 @@ public:
     int cmdPrintBarcodeMAXICODE(int x, int y, const char* data, int length, int mode) override;
     int cmdPrintRectangle(int x, int y, int width, int height, int thickness) override;
     int cmdPrintLine(int x1, int y1, int x2, int y2, int thickness) override;
-    int cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) override;
     int cmdPrintStoredImage(int x, int y, const char* name) override;
     int cmdPrintImage(int x, int y, int bytesPerRow, int rows, const unsigned char* raster) override;
     int cmdPrintLabels(int sets, int copies) override;

@@ -10,15 +10,11 @@ using bsdk::commandText;
 
 namespace {
 
-std::string field(const char* data, int length) {
-    return data && length > 0 ? std::string(data, static_cast<size_t>(length)) : std::string();
-}
-
 bool contains(const char* text, const char* what) { return std::strstr(text, what) != nullptr; }
 
 }  // namespace
 
-CommandMethordGvrC::CommandMethordGvrC(Printer* printer) : CommandMethordGvrZReads(printer, LANGUAGE_GvrC) {}
+CommandMethordGvrC::CommandMethordGvrC(Printer* printer) : CommandMethordSharedReads(printer, LANGUAGE_GvrC) {}
 
 int CommandMethordGvrC::ratioCode(unsigned int narrow, unsigned int wide) {
     const unsigned int c = wide * 10 / narrow;
@@ -48,7 +44,7 @@ int CommandMethordGvrC::cmdPrintText(int x, int y, const char* font, const char*
     const bool scalable = contains(font, ".TTF") || contains(font, ".CSF");
     const std::string head = scalable ? commandText(kScaled[rotation / 90], font, width, height, x, y)
                                       : commandText(kFixed[rotation / 90], font, height, x, y);
-    return send(head + field(data, length) + "\r\n");
+    return send(head + fieldData(data, length) + "\r\n");
 }
 
 int CommandMethordGvrC::cmdPrintBarcode1D(int x, int y, int type, int rotation, const char* data, int length,
@@ -67,7 +63,7 @@ int CommandMethordGvrC::cmdPrintBarcode1D(int x, int y, int type, int rotation, 
         head = commandText("VBARCODE %s %d %d %d %d %d ", name, narrow, ratio, height, x, y);
     else
         return 2;
-    return send(head + field(data, length) + "\r\n");
+    return send(head + fieldData(data, length) + "\r\n");
 }
 
 int CommandMethordGvrC::cmdPrintBarcodePDF417(int x, int y, int rotation, const char* data, int length, int security,
@@ -77,7 +73,7 @@ int CommandMethordGvrC::cmdPrintBarcodePDF417(int x, int y, int rotation, const 
     send(commandText(rotation == 0 ? "B PDF-417 %d %d XD %d YD %d C %d S %d\r\n"
                                    : "VB PDF-417 %d %d XD %d YD %d C %d S %d\r\n",
                      x, y, moduleWidth, rowHeight, columns, security));
-    return send(field(data, length) + "\r\nENDPDF\r\n");
+    return send(fieldData(data, length) + "\r\nENDPDF\r\n");
 }
 
 int CommandMethordGvrC::cmdPrintBarcodeQR(int x, int y, int rotation, const char* data, int length,
@@ -86,7 +82,7 @@ int CommandMethordGvrC::cmdPrintBarcodeQR(int x, int y, int rotation, const char
     if (rotation != 0 && rotation != 90) return 3;
     send(commandText(rotation == 0 ? "B QR %d %d M %d U %d\r\n%cA," : "VB QR %d %d M %d U %d\r\n%cA,", x, y, model,
                      magnification, static_cast<char>(errorCorrection & 0xFF)));
-    return send(field(data, length) + "\r\nENDQR\r\n");
+    return send(fieldData(data, length) + "\r\nENDQR\r\n");
 }
 
 int CommandMethordGvrC::cmdPrintImage(int x, int y, int bytesPerRow, int rows, const unsigned char* raster) {
@@ -120,12 +116,6 @@ int CommandMethordGvrC::cmdPrintRectangle(int x, int y, int width, int height, i
 
 int CommandMethordGvrC::cmdPrintLine(int x1, int y1, int x2, int y2, int thickness) {
     return send(commandText("LINE %d %d %d %d %d\r\n", x1, y1, x2, y2, thickness));
-}
-
-int CommandMethordGvrC::cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) {
-    cmdPrintLine(x1, y1, x2, y2, thickness);
-    cmdPrintLine(x1, y1, x3, y3, thickness);
-    return cmdPrintLine(x2, y2, x3, y3, thickness);
 }
 
 int CommandMethordGvrC::cmdPrintStoredFormat(const char* name, const tagKeyValue* fields, unsigned int count) {

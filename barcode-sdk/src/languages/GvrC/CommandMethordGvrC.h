@@ -1,14 +1,16 @@
 // The command builder of the GvrC language: text lines ended by CR LF, a label opened by a "!"
 // header and printed by "PRINT", device commands led by "! U1". Label lines in
-// CommandMethordGvrC.cpp; settings, downloads and queries in CommandMethordGvrCQueries.cpp. Its
-// status and setting reads are those of GvrZ.
+// CommandMethordGvrC.cpp; queries in CommandMethordGvrCQueries.cpp; settings in
+// CommandMethordGvrCSettings.cpp; control commands in CommandMethordGvrCControl.cpp; downloads in
+// CommandMethordGvrCDownloads.cpp. Its status and setting reads are those of GvrZ
+// (CommandMethordSharedReads).
 #pragma once
 #include <string>
 #include <vector>
 
-#include "languages/GvrZ/CommandMethordGvrZReads.h"
+#include "builder/CommandMethordSharedReads.h"
 
-class CommandMethordGvrC : public CommandMethordGvrZReads {
+class CommandMethordGvrC : public CommandMethordSharedReads {
 public:
     explicit CommandMethordGvrC(Printer* printer);
 
@@ -27,7 +29,6 @@ public:
     int cmdPrintStoredImage(int x, int y, const char* name) override;
     int cmdPrintRectangle(int x, int y, int width, int height, int thickness) override;
     int cmdPrintLine(int x1, int y1, int x2, int y2, int thickness) override;
-    int cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) override;
     int cmdPrintStoredFormat(const char* name, const tagKeyValue* fields, unsigned int count) override;
     int cmdDownloadFormat(const unsigned char* bytes, unsigned int length, const char* name) override;
     int cmdPrintLabels(int sets, int copies) override;
@@ -86,7 +87,5 @@ public:
     static std::vector<std::string> directoryNames(const unsigned char* reply, unsigned int length);
 
 private:
-    int listDirectory(const char* const* extensions, char* destination, unsigned int capacity, unsigned int* count,
-                      unsigned int* bytes);
     int download(const unsigned char* bytes, unsigned int length, const char* name, const char* extension);
 };

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kCls = "CommandMethordGvrE";
 }  // namespace
 
-CommandMethordGvrE::CommandMethordGvrE(Printer* printer) : CommandMethordGvrZReads(printer, LANGUAGE_GvrE) {}
+CommandMethordGvrE::CommandMethordGvrE(Printer* printer) : CommandMethordSharedReads(printer, LANGUAGE_GvrE) {}
 
 char CommandMethordGvrE::rotationDigit(int degrees) {
     switch (degrees) {
@@ -26,9 +26,7 @@ char CommandMethordGvrE::rotationDigit(int degrees) {
 }
 
 int CommandMethordGvrE::sendQuoted(const std::string& head, const char* data, int length) {
-    std::string line = head + "\"";
-    if (data && length > 0) line.append(data, static_cast<size_t>(length));
-    return send(line + "\"\r\n");
+    return send(head + "\"" + fieldData(data, length) + "\"\r\n");
 }
 
 int CommandMethordGvrE::cmdClearPrintBuffer() { return send("N\r\n"); }
@@ -114,12 +112,6 @@ int CommandMethordGvrE::cmdPrintRectangle(int x, int y, int width, int height, i
     send(commandText("LO%d,%d,%d,%d\r\n", x, y, f, height));
     return send(f < width ? commandText("LO%d,%d,%d,%d\r\n", x + width - f, y, f, height)
                           : commandText("LO%d,%d,%d,%d\r\n", x, y, f, height));
-}
-
-int CommandMethordGvrE::cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) {
-    cmdPrintLine(x1, y1, x2, y2, thickness);
-    cmdPrintLine(x1, y1, x3, y3, thickness);
-    return cmdPrintLine(x2, y2, x3, y3, thickness);
 }
 
 int CommandMethordGvrE::cmdSelectPrinterCodepage(int code) {

@@ -1,13 +1,15 @@
 // The command builder of the GvrE language: short upper-case lines with comma-separated
-// parameters, field data between double quotes. Label lines in CommandMethordGvrE.cpp; settings,
-// downloads and queries in CommandMethordGvrEQueries.cpp. Its setting reads are those of GvrZ.
+// parameters, field data between double quotes. Label lines in CommandMethordGvrE.cpp; queries in
+// CommandMethordGvrEQueries.cpp; settings in CommandMethordGvrESettings.cpp; control commands in
+// CommandMethordGvrEControl.cpp; the PCX download in CommandMethordGvrEDownloads.cpp. Its setting
+// reads are those of GvrZ (CommandMethordSharedReads).
 #pragma once
 #include <string>
 #include <vector>
 
-#include "languages/GvrZ/CommandMethordGvrZReads.h"
+#include "builder/CommandMethordSharedReads.h"
 
-class CommandMethordGvrE : public CommandMethordGvrZReads {
+class CommandMethordGvrE : public CommandMethordSharedReads {
 public:
     explicit CommandMethordGvrE(Printer* printer);
 
@@ -29,7 +31,6 @@ public:
     int cmdPrintStoredImage(int x, int y, const char* name) override;
     int cmdPrintLine(int x1, int y1, int x2, int y2, int thickness) override;
     int cmdPrintRectangle(int x, int y, int width, int height, int thickness) override;
-    int cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) override;
     int cmdSelectPrinterCodepage(int code) override;
     int cmdPrintStoredFormat(const char* name, const tagKeyValue* fields, unsigned int count) override;
     int cmdDownloadFormat(const unsigned char* bytes, unsigned int length, const char* name) override;

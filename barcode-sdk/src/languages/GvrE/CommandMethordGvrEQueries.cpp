@@ -1,81 +1,18 @@
-// GvrE settings, control, picture download and queries. Listing lines and their names are
-// bounded; the count a listing claims never reaches past the lines that arrived.
+// GvrE queries: status, the "UF", "UG" and "UE" listings of stored files and free memory. Listing
+// lines and their names are bounded; the count a listing claims never reaches past the lines that
+// arrived.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 
-#include "builder/CommandText.h"
-#include "builder/DensityLevel.h"
-#include "core/SdkLog.h"
+#include "core/MallocBuffer.h"
 #include "languages/GvrE/CommandMethordGvrE.h"
-
-using bsdk::commandText;
 
 namespace {
 
 constexpr const char* kCls = "CommandMethordGvrE";
 constexpr size_t kMaxLine = 299;
 
-struct FreeReply {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-
 }  // namespace
-
-int CommandMethordGvrE::cmdSetPrintSpeed(int speed) { return send(commandText("S%d\r\n", speed)); }
-int CommandMethordGvrE::cmdSetDensity(int density) {
-    return send(commandText("D%d\r\n", bsdk::densityLevel(density)));
-}
-
-int CommandMethordGvrE::cmdSetPaperMode(int mode) {
-    if (mode == 1) return send("Q1,16\r\n");
-    if (mode == 2) return send("Q1,0\r\n");
-    if (mode == 3) return send("Q1,B16\r\n");
-    return 0;
-}
-
-int CommandMethordGvrE::cmdSetPrintPara(int mode, int flag) {
-    send("O\r\n");
-    send(mode == 2 ? "OP\r\n" : mode == 3 ? "JB\r\n" : mode == 4 ? "OC\r\n" : "JF\r\n");
-    if (flag == 1) send("OD\r\n");
-    return 0;
-}
-
-int CommandMethordGvrE::cmdSetPrintDirection(int direction) {
-    if (direction == 1) return send("ZT\r\n");
-    if (direction == 2) return send("ZB\r\n");
-    return 0;
-}
-
-int CommandMethordGvrE::cmdSetReferencePoint(int x, int y) { return send(commandText("R%d,%d\r\n", x, y)); }
-
-int CommandMethordGvrE::cmdSetClock(int month, int day, int year, int hour, int minute, int second) {
-    return send(commandText("TS%d,%d,%d,%d,%d,%d\r\n", month, day, year, hour, minute, second));
-}
-
-int CommandMethordGvrE::cmdRestoreDefaults() { return send("^default\r\n"); }
-
-int CommandMethordGvrE::cmdDeleteFile(const char* name) {
-    if (!name) return 3;
-    send(commandText("FK\"%s\"\r\n", name));
-    send(commandText("EK\"%s\"\r\n", name));
-    return send(commandText("GK\"%s\"\r\n", name));
-}
-
-int CommandMethordGvrE::cmdFormatFlash() { return send("EK\"*\"\r\nFK\"*\"\r\nGK\"*\"\r\n"); }
-int CommandMethordGvrE::cmdFeedLabel() { return send("~PH"); }
-int CommandMethordGvrE::cmdCutPaper() { return send("C\r\n"); }
-int CommandMethordGvrE::cmdCalibrateMedia() { return send("xa\r\n"); }
-int CommandMethordGvrE::cmdRebootPrinter() { return send("^@\r\n"); }
-int CommandMethordGvrE::cmdPrintSelfTest() { return send("U\r\n"); }
-int CommandMethordGvrE::cmdPrintConfiguration() { return send("U\r\n"); }
-
-int CommandMethordGvrE::cmdDownloadPCX(const unsigned char* bytes, unsigned int length, const char* name) {
-    if (!bytes || length == 0 || !isValidFileName(name) || !isMonoPcx(bytes, length)) return 3;
-    send(commandText("GK\"%s\"\r\nGM\"%s\"%u\r\n", name, name, length));
-    return sendBytes(bytes, length);
-}
 
 int CommandMethordGvrE::cmdGetPrinterStatus(tagPrinterStatus* status) {
     if (!status) return 3;
@@ -108,7 +45,7 @@ int CommandMethordGvrE::cmdGetPrinterStatus(tagPrinterStatus* status) {
 int CommandMethordGvrE::cmdParseMemoryReply(const char* query, std::vector<std::string>& names) {
     unsigned int length = 0;
     bool cut = false;
-    std::unique_ptr<unsigned char, FreeReply> reply(queryUntilTimeout(query, &length, &cut));
+    bsdk::MallocBuffer reply(queryUntilTimeout(query, &length, &cut));
     noteCut(kCls, "cmdParseMemoryReply", cut);
     std::vector<std::string> lines;
     std::string line;

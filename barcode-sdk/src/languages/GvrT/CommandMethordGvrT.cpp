@@ -13,12 +13,12 @@ namespace {
 constexpr const char* kCls = "CommandMethordGvrT";
 }  // namespace
 
-CommandMethordGvrT::CommandMethordGvrT(Printer* printer) : CommandMethordGvrZReads(printer, LANGUAGE_GvrT) {}
+CommandMethordGvrT::CommandMethordGvrT(Printer* printer) : CommandMethordSharedReads(printer, LANGUAGE_GvrT) {}
 
 int CommandMethordGvrT::sendQuoted(const std::string& head, const char* data, int length) {
     send(head);
     send("\"");
-    if (data && length > 0) send(std::string(data, static_cast<size_t>(length)));
+    send(fieldData(data, length));
     send("\"");
     return send("\r\n");
 }

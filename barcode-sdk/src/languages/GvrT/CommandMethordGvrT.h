@@ -1,14 +1,16 @@
 // The command builder of the GvrT language: upper-case command words with comma-separated
 // parameters, texts between double quotes, ESC commands for status, feed and reset. Label lines
-// in CommandMethordGvrT.cpp; settings, downloads and queries in CommandMethordGvrTQueries.cpp.
-// Its setting reads and its "~DY" downloads are those of GvrZ.
+// in CommandMethordGvrT.cpp; queries in CommandMethordGvrTQueries.cpp; settings in
+// CommandMethordGvrTSettings.cpp; control commands in CommandMethordGvrTControl.cpp; downloads in
+// CommandMethordGvrTDownloads.cpp. Its setting reads (CommandMethordSharedReads) and its "~DY"
+// downloads (builder/DyDownload) are those of GvrZ.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "languages/GvrZ/CommandMethordGvrZReads.h"
+#include "builder/CommandMethordSharedReads.h"
 
-class CommandMethordGvrT : public CommandMethordGvrZReads {
+class CommandMethordGvrT : public CommandMethordSharedReads {
 public:
     explicit CommandMethordGvrT(Printer* printer);
 
@@ -60,13 +62,9 @@ public:
     int cmdRebootPrinter() override;
     int cmdPrintSelfTest() override;
     int cmdPrintConfiguration() override;
-    int cmdDownloadBMP(const unsigned char* bmp, unsigned int size, const char* name, int mode, int threshold) override {
-        return downloadBmpAsDY(bmp, size, name, mode, threshold);
-    }
+    int cmdDownloadBMP(const unsigned char* bmp, unsigned int size, const char* name, int mode, int threshold) override;
     int cmdDownloadPCX(const unsigned char* bytes, unsigned int length, const char* name) override;
-    int cmdDownloadTTF(const unsigned char* bytes, unsigned int length, const char* name) override {
-        return downloadTtfAsDY(bytes, length, name);
-    }
+    int cmdDownloadTTF(const unsigned char* bytes, unsigned int length, const char* name) override;
     int cmdDownloadImage(int, int, int, int, int) override { return 0; }
     int cmdReservedControl() override { return 0; }
     int cmdBindPrinter(unsigned int) override { return 0; }
@@ -93,6 +91,4 @@ public:
 private:
     // The field data between double quotes and CR LF.
     int sendQuoted(const std::string& head, const char* data, int length);
-    int listFiles(const char* const* extensions, char* destination, unsigned int capacity, unsigned int* count,
-                  unsigned int* bytes);
 };

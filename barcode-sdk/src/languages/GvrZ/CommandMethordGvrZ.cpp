@@ -24,7 +24,7 @@ constexpr const char* kDeleteGraphics = "^XA^IDR:PRNBUF*.GRF^XZ\r\n";
 
 }  // namespace
 
-CommandMethordGvrZ::CommandMethordGvrZ(Printer* printer) : CommandMethordGvrZReads(printer, LANGUAGE_GvrZ) {}
+CommandMethordGvrZ::CommandMethordGvrZ(Printer* printer) : CommandMethordSharedReads(printer, LANGUAGE_GvrZ) {}
 
 char CommandMethordGvrZ::rotationLetter(int degrees) {
     switch (degrees) {
@@ -81,13 +81,6 @@ int CommandMethordGvrZ::cmdDownloadFormat(const unsigned char* bytes, unsigned i
     writeCommandText(reinterpret_cast<const char*>(bytes), length, &written);
     return 0;
 }
-
-namespace {
-// The field data as the caller's bytes; a negative length sends none.
-std::string fieldData(const char* data, int length) {
-    return data && length > 0 ? std::string(data, static_cast<size_t>(length)) : std::string();
-}
-}  // namespace
 
 int CommandMethordGvrZ::cmdPrintText(int x, int y, const char* font, const char* data, int length, int rotation,
                                      int height, int width, int) {
@@ -181,12 +174,6 @@ int CommandMethordGvrZ::cmdPrintLine(int x1, int y1, int x2, int y2, int thickne
     if (dx == 0) return send(commandText("^FO%d,%d^GB%d,%lld,%d,B,0^FS", ox, oy, thickness, dy, thickness));
     if (dy == 0) return send(commandText("^FO%d,%d^GB%lld,%d,%d,B,0^FS", ox, oy, dx, thickness, thickness));
     return send(commandText("^FO%d,%d^GD%lld,%lld,%d,B,%c^FS", ox, oy, dx, dy, thickness, y2 < y1 ? 'R' : 'L'));
-}
-
-int CommandMethordGvrZ::cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) {
-    cmdPrintLine(x1, y1, x2, y2, thickness);
-    cmdPrintLine(x1, y1, x3, y3, thickness);
-    return cmdPrintLine(x2, y2, x3, y3, thickness);
 }
 
 int CommandMethordGvrZ::cmdPrintStoredImage(int x, int y, const char* name) {

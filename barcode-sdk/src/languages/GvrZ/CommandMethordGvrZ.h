@@ -1,12 +1,16 @@
-// The command builder of the GvrZ language. Label commands, images and code pages in
-// CommandMethordGvrZ.cpp; status, listings and setting reads in CommandMethordGvrZQueries.cpp;
-// settings, control, downloads and RFID texts in CommandMethordGvrZSettings.cpp.
+// The command builder of the GvrZ language. Label commands, images, code pages and stored
+// formats in CommandMethordGvrZ.cpp; status, listings and counters in
+// CommandMethordGvrZQueries.cpp (the name, firmware, serial and setting reads are the
+// CommandMethordSharedReads ones); settings in CommandMethordGvrZSettings.cpp; control commands
+// in CommandMethordGvrZControl.cpp; downloads in CommandMethordGvrZDownloads.cpp; RFID commands
+// in CommandMethordGvrZRfid.cpp.
 #pragma once
 #include <string>
+#include <vector>
 
-#include "languages/GvrZ/CommandMethordGvrZReads.h"
+#include "builder/CommandMethordSharedReads.h"
 
-class CommandMethordGvrZ : public CommandMethordGvrZReads {
+class CommandMethordGvrZ : public CommandMethordSharedReads {
 public:
     explicit CommandMethordGvrZ(Printer* printer);
 
@@ -31,7 +35,6 @@ public:
     int cmdPrintRectangle(int x, int y, int width, int height, int thickness) override;
     int cmdPrintEllipse(int x, int y, int width, int height, int thickness) override;
     int cmdPrintLine(int x1, int y1, int x2, int y2, int thickness) override;
-    int cmdPrintTriangle(int x1, int y1, int x2, int y2, int x3, int y3, int thickness) override;
     int cmdPrintStoredImage(int x, int y, const char* name) override;
     int cmdPrintImage(int x, int y, int bytesPerRow, int rows, const unsigned char* raster) override;
     int cmdPrintStoredGraphic(int x, int y, int bytesPerRow, int rows, const unsigned char* raster) override;
@@ -103,6 +106,18 @@ public:
 
     // The rotation letter of the language: 0 N, 90 R, 180 I, 270 B, anything else N.
     static char rotationLetter(int degrees);
+
+    // The file listing record of a "^HW" listing: the numbers of its second and third dash lines
+    // and the names of its file lines (at most kMaxNames of 259 characters; dropped counts the
+    // rest).
+    struct FileListing {
+        int first = 0;
+        int second = 0;
+        std::vector<std::string> names;
+        unsigned int dropped = 0;
+    };
+    // Asks for the listing of pattern ("^XA^HW<pattern>^XZ", read up to ETX) and walks it.
+    FileListing readFileListing(const char* pattern);
 
 private:
     // The names of a "^HW" listing of pattern, the kept ones into destination's 260-byte slots.

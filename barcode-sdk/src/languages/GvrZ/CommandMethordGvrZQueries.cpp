@@ -1,5 +1,5 @@
-// GvrZ queries: host status, the extended status, file listings, text queries, setting cells
-// and the label counters. Every reply is read into a bounded buffer and scanned into bounded
+// GvrZ queries: host status, the extended status, file listings, stored format content, free
+// memory and the label counters. Every reply is read into a bounded buffer and scanned into bounded
 // fields; a reply the printer garbles reads as clear flags or code 17, never past a field.
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +10,12 @@
 
 #include "builder/CommandText.h"
 #include "core/SdkLog.h"
+#include "core/StatusRecord.h"
 #include "languages/GvrZ/CommandMethordGvrZ.h"
 #include "platform/Clock.h"
 #include "valdric/Connection.h"
 #include "valdric/Printer.h"
+#include "core/MallocBuffer.h"
 
 using bsdk::commandText;
 using platform::Clock;
@@ -21,21 +23,10 @@ using platform::Clock;
 namespace {
 
 constexpr const char* kCls = "CommandMethordGvrZ";
-constexpr unsigned int kNameSlot = CommandMethordGvrZReads::kNameSlot;
-constexpr unsigned int kMaxNames = CommandMethordGvrZReads::kMaxNames;
+constexpr unsigned int kNameSlot = CommandMethordLanguage::kNameSlot;
+constexpr unsigned int kMaxNames = CommandMethordLanguage::kMaxNames;
 constexpr size_t kMaxLine = 999;
-
-struct FreeReply {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-using Reply = std::unique_ptr<unsigned char, FreeReply>;
-
-struct FileListing {
-    int first = 0;
-    int second = 0;
-    std::vector<std::string> names;  // at most kMaxNames, each at most 259 characters
-    unsigned int dropped = 0;        // names beyond kMaxNames
-};
+using FileListing = CommandMethordGvrZ::FileListing;
 
 // Walks a "^HW" listing: "*" lines name files, "-" lines carry numbers (the second and third fill
 // the two numbers), STX and ETX between lines are skipped.
@@ -107,13 +98,11 @@ int CommandMethordGvrZ::cmdGetPrinterStatus(tagPrinterStatus* status) {
 int CommandMethordGvrZ::cmdGetPrinterStatusEX(tagPrinterStatus* status) {
     if (!status) return 3;
     unsigned int length = 0;
-    Reply reply(queryText("~HQES", &length));
+    bsdk::MallocBuffer reply(queryText("~HQES", &length));
     if (length == 0) reply.reset(queryText("~HQES", &length));
     // Silence twice is no status: it must not read as a ready printer.
     if (length == 0) bsdk::failCode(kCls, "cmdGetPrinterStatusEX", 17);
-    const uint32_t size = status->size;
-    std::memset(status, 0, sizeof *status);
-    status->size = size;
+    bsdk::clearStatusFlags(status);
     const unsigned char b = reply.get()[0];
     if (b == 0) status->ready = 1;
     if (b & 0x01) status->headTooHot = 1;
@@ -124,13 +113,17 @@ int CommandMethordGvrZ::cmdGetPrinterStatusEX(tagPrinterStatus* status) {
     return 0;
 }
 
-int CommandMethordGvrZ::listNames(const char* pattern, bool (*keep)(const std::string&), char* destination,
-                                  unsigned int capacity, unsigned int* count, unsigned int* bytes) {
+CommandMethordGvrZ::FileListing CommandMethordGvrZ::readFileListing(const char* pattern) {
     unsigned int length = 0;
     bool cut = false;
-    Reply reply(queryUntilMarker(commandText("^XA^HW%s^XZ\r\n", pattern).c_str(), &length, "\x03", &cut));
+    bsdk::MallocBuffer reply(queryUntilMarker(commandText("^XA^HW%s^XZ\r\n", pattern).c_str(), &length, "\x03", &cut));
     noteCut(kCls, "readFileListing", cut);
-    const FileListing listing = parseListing(reply.get(), length);
+    return parseListing(reply.get(), length);
+}
+
+int CommandMethordGvrZ::listNames(const char* pattern, bool (*keep)(const std::string&), char* destination,
+                                  unsigned int capacity, unsigned int* count, unsigned int* bytes) {
+    const FileListing listing = readFileListing(pattern);
     noteDropped(kCls, "readFileListing", listing.dropped);
     std::vector<std::string> kept;
     for (const auto& name : listing.names)
@@ -158,7 +151,7 @@ int CommandMethordGvrZ::cmdGetFormatFileContent(const char* name, char* destinat
                                                 unsigned int* length, unsigned int* bytes) {
     if (!name) return 3;
     unsigned int received = 0;
-    Reply reply(queryUntilMarker(commandText("^XA^HF%s^XZ\r\n", name).c_str(), &received, "^XZ"));
+    bsdk::MallocBuffer reply(queryUntilMarker(commandText("^XA^HF%s^XZ\r\n", name).c_str(), &received, "^XZ"));
     if (destination) std::memcpy(destination, reply.get(), std::min(received, capacity));
     if (length) *length = received;
     if (bytes) *bytes = received;
@@ -166,11 +159,7 @@ int CommandMethordGvrZ::cmdGetFormatFileContent(const char* name, char* destinat
 }
 
 int CommandMethordGvrZ::cmdGetRemainingMemory(unsigned int* first, unsigned int* second) {
-    unsigned int length = 0;
-    bool cut = false;
-    Reply reply(queryUntilMarker("^XA^HW*:A.FNT^XZ\r\n", &length, "\x03", &cut));
-    noteCut(kCls, "readFileListing", cut);
-    const FileListing listing = parseListing(reply.get(), length);
+    const FileListing listing = readFileListing("*:A.FNT");
     if (first) *first = static_cast<unsigned int>(listing.second);
     if (second) *second = static_cast<unsigned int>(listing.first);
     return 0;

@@ -1,4 +1,5 @@
-// Seams for the library's own tests. Not part of the printer interface.
+// What the library's test build (libValdricSDKForBarcodePrinterTesting.so) lets its tests see and
+// change. The shipped library has none of it.
 #pragma once
 #include "valdric/SdkExport.h"
 
@@ -26,5 +27,8 @@ VALDRIC_API void setLineObserver(LineObserver observer);
 // The library's own clock scale (it keeps its own copy of the clock): long protocol waits last
 // their time multiplied by scale. 1 restores real time.
 VALDRIC_API void setTimeScale(double scale);
+
+// The number of printers that have a builder in the cache.
+VALDRIC_API unsigned int builderCount();
 
 }  // namespace valdric_test

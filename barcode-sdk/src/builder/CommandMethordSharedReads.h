@@ -1,14 +1,14 @@
-// What the GvrZ builder shares with the line languages that answer like it (GvrC, GvrE, GvrT):
-// the name, firmware and serial texts, the setting-cell reads, the host-status scan, the "~DY"
-// downloads.
+// The reads that GvrZ printers answer and the printers of GvrC, GvrE and GvrT answer the same way:
+// the name, firmware and serial texts, the setting cells, the host status and the SDK version
+// text. The GvrZ, GvrC, GvrE and GvrT builders derive from it.
 #pragma once
 #include <cstdint>
 
 #include "valdric/CommandMethordLanguage.h"
 
-class CommandMethordGvrZReads : public CommandMethordLanguage {
+class CommandMethordSharedReads : public CommandMethordLanguage {
 public:
-    CommandMethordGvrZReads(Printer* printer, PrinterLanguage language);
+    CommandMethordSharedReads(Printer* printer, PrinterLanguage language);
 
     // Text queries (the reply up to its first zero byte, size - 1 characters at most).
     int cmdGetPrinterName(char* buffer, unsigned int size) override;
@@ -47,8 +47,4 @@ protected:
     HostStatusReply queryHostStatus(const char* query, const char* cls);
     // Copies "FV1.000.00" (0), or 3 without room.
     static int sdkVersionText(char* buffer, unsigned int size);
-    // "~DY<drive>:<name>,B,B,<size>,," and the picture re-encoded for the printer.
-    int downloadBmpAsDY(const unsigned char* bmp, unsigned int size, const char* name, int mode, int threshold);
-    // "~DY<drive>:<name>,b,T,<size>,," and the font file.
-    int downloadTtfAsDY(const unsigned char* bytes, unsigned int length, const char* name);
 };

@@ -1,36 +1,25 @@
-// GvrZ texts and setting reads, shared by the languages whose printers answer them the same way.
-#include "languages/GvrZ/CommandMethordGvrZReads.h"
+#include "builder/CommandMethordSharedReads.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
-#include "builder/CommandText.h"
 #include "core/SdkLog.h"
-
-using bsdk::commandText;
 
 namespace {
 
+// The error lines name the GvrZ builder, whose reads these are, in every language that shares them.
 constexpr const char* kCls = "CommandMethordGvrZ";
-
-struct FreeBuffer {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-using Owned = std::unique_ptr<unsigned char, FreeBuffer>;
 
 // Sign and magnitude of a setting byte: bit 7 is the sign.
 int signMagnitude(unsigned int v) { return (v & 0x80) ? -static_cast<int>(v & 0x7F) : static_cast<int>(v & 0x7F); }
 
 }  // namespace
 
-CommandMethordGvrZReads::CommandMethordGvrZReads(Printer* printer, PrinterLanguage language)
+CommandMethordSharedReads::CommandMethordSharedReads(Printer* printer, PrinterLanguage language)
     : CommandMethordLanguage(printer, language) {}
 
-CommandMethordGvrZReads::HostStatusReply CommandMethordGvrZReads::scanHostStatus(const char* reply) {
+CommandMethordSharedReads::HostStatusReply CommandMethordSharedReads::scanHostStatus(const char* reply) {
     HostStatusReply r;
     int used = 0;
     int scanned = std::sscanf(reply,
@@ -50,7 +39,7 @@ CommandMethordGvrZReads::HostStatusReply CommandMethordGvrZReads::scanHostStatus
     return r;
 }
 
-CommandMethordGvrZReads::HostStatusReply CommandMethordGvrZReads::queryHostStatus(const char* query,
+CommandMethordSharedReads::HostStatusReply CommandMethordSharedReads::queryHostStatus(const char* query,
                                                                                   const char* cls) {
     const HostStatusReply r = scanHostStatus(replyText(query).c_str());
     // Read as clear flags, silence or garbage would say that the printer is ready.
@@ -58,7 +47,7 @@ CommandMethordGvrZReads::HostStatusReply CommandMethordGvrZReads::queryHostStatu
     return r;
 }
 
-void CommandMethordGvrZReads::applyHostStatus(const HostStatusReply& r, uint32_t headTooHot, tagPrinterStatus* status) {
+void CommandMethordSharedReads::applyHostStatus(const HostStatusReply& r, uint32_t headTooHot, tagPrinterStatus* status) {
     status->paused = static_cast<uint32_t>(r.l1[2]);
     status->paperOut = static_cast<uint32_t>(r.l1[1]);
     status->paperNearOut = 0;
@@ -74,57 +63,36 @@ void CommandMethordGvrZReads::applyHostStatus(const HostStatusReply& r, uint32_t
     status->ready = stopped ? 0 : 1;
 }
 
-int CommandMethordGvrZReads::sdkVersionText(char* buffer, unsigned int size) {
+int CommandMethordSharedReads::sdkVersionText(char* buffer, unsigned int size) {
     if (!buffer || size == 0) return 3;
     std::snprintf(buffer, size, "%s", "FV1.000.00");
     return 0;
 }
 
-int CommandMethordGvrZReads::downloadBmpAsDY(const unsigned char* bmp, unsigned int size, const char* name, int mode,
-                                             int threshold) {
-    if (!bmp || size == 0) return 3;
-    std::string drive, file;
-    if (int r = storedName(name, drive, file)) return r;
-    unsigned char* mono = nullptr;
-    unsigned int monoSize = 0;
-    if (int r = convertBmpForPrinter(bmp, size, &mono, &monoSize, mode, threshold)) return r;
-    Owned owned(mono);
-    send(commandText("~DY%s:%s,B,B,%u,,", drive.c_str(), file.c_str(), monoSize));
-    return sendBytes(mono, monoSize);
-}
-
-int CommandMethordGvrZReads::downloadTtfAsDY(const unsigned char* bytes, unsigned int length, const char* name) {
-    if (!bytes || length == 0) return 3;
-    std::string drive, file;
-    if (int r = storedName(name, drive, file)) return r;
-    send(commandText("~DY%s:%s,b,T,%u,,", drive.c_str(), file.c_str(), length));
-    return sendBytes(bytes, length);
-}
-
-int CommandMethordGvrZReads::cmdGetPrinterName(char* buffer, unsigned int size) {
+int CommandMethordSharedReads::cmdGetPrinterName(char* buffer, unsigned int size) {
     return textQuery("~WN00@ini,r,PrinterName~\r\n", buffer, size);
 }
 
-int CommandMethordGvrZReads::cmdGetFirmwareVersion(char* buffer, unsigned int size) {
+int CommandMethordSharedReads::cmdGetFirmwareVersion(char* buffer, unsigned int size) {
     return textQuery("~WN01@version~\r\n", buffer, size);
 }
 
-int CommandMethordGvrZReads::cmdGetSerialNumber(char* buffer, unsigned int size) {
+int CommandMethordSharedReads::cmdGetSerialNumber(char* buffer, unsigned int size) {
     return textQuery("~WN00@ini,r,Serial0~\r\n", buffer, size);
 }
 
-int CommandMethordGvrZReads::cmdGetPrintSpeed() {
+int CommandMethordSharedReads::cmdGetPrintSpeed() {
     const unsigned int a = queryHexValue("~WN00@eep,r,0x0f,0,15~\r\n") * 100u;
     const unsigned int tenths = (a / 254) % 10;
     const unsigned int c = (a / 2540) * 10;
     return static_cast<int>(tenths < 4 ? c : tenths <= 5 ? c + 5 : c + 10);
 }
 
-int CommandMethordGvrZReads::cmdGetPrintDensity() {
+int CommandMethordSharedReads::cmdGetPrintDensity() {
     return static_cast<int>(queryHexValue("~WN00@eep,r,12,0,7~\r\n"));
 }
 
-int CommandMethordGvrZReads::cmdGetPaperMode() {
+int CommandMethordSharedReads::cmdGetPaperMode() {
     switch (queryHexValue("~WN00@eep,r,1C,0,2~\r\n")) {
     case 0: return 2;
     case 1: return 3;
@@ -133,28 +101,28 @@ int CommandMethordGvrZReads::cmdGetPaperMode() {
     }
 }
 
-int CommandMethordGvrZReads::cmdGetResolution() {
+int CommandMethordSharedReads::cmdGetResolution() {
     return static_cast<int>(static_cast<float>(queryHexValue("~WN00@eep,r,0x18,0,7~\r\n")) * 25.4f);
 }
 
-int CommandMethordGvrZReads::cmdGetSensorMode() { return queryHexValue("~WN00@eep,r,0x2B,0,2~\r\n") == 0 ? 2 : 3; }
+int CommandMethordSharedReads::cmdGetSensorMode() { return queryHexValue("~WN00@eep,r,0x2B,0,2~\r\n") == 0 ? 2 : 3; }
 
-int CommandMethordGvrZReads::cmdGetLabellength() {
+int CommandMethordSharedReads::cmdGetLabellength() {
     const unsigned int continuous = queryHexValue("~WN00@eep,r,0x1C,0,2~\r\n");
     return static_cast<int>(queryHexValue(continuous ? "~WN00@eep,r,0x1B,0,15~\r\n" : "~WN00@eep,r,0x1E,0,15~\r\n"));
 }
 
-int CommandMethordGvrZReads::cmdGetTearOffset() { return signMagnitude(queryHexValue("~WN00@eep,r,0x01,0,7~\r\n")); }
+int CommandMethordSharedReads::cmdGetTearOffset() { return signMagnitude(queryHexValue("~WN00@eep,r,0x01,0,7~\r\n")); }
 
-int CommandMethordGvrZReads::cmdGetPrintVerticalOffset() {
+int CommandMethordSharedReads::cmdGetPrintVerticalOffset() {
     return signMagnitude(queryHexValue("~WN00@eep,r,0x01,8,15~\r\n"));
 }
 
-int CommandMethordGvrZReads::cmdGetPrintHorizontalOffset() {
+int CommandMethordSharedReads::cmdGetPrintHorizontalOffset() {
     return -static_cast<int16_t>(static_cast<uint16_t>(queryHexValue("~WN00@eep,r,0x0C,0,15~\r\n")));
 }
 
-int CommandMethordGvrZReads::cmdGetPrintMode() {
+int CommandMethordSharedReads::cmdGetPrintMode() {
     switch (queryHexValue("~WN00@eep,r,0x1C,4,7~\r\n")) {
     case 0: return 3;
     case 1: return 1;
@@ -164,8 +132,8 @@ int CommandMethordGvrZReads::cmdGetPrintMode() {
     }
 }
 
-int CommandMethordGvrZReads::cmdGetPrintMethod() { return queryHexValue("~WN00@eep,r,0x0D,0,1~\r\n") == 0 ? 1 : 2; }
+int CommandMethordSharedReads::cmdGetPrintMethod() { return queryHexValue("~WN00@eep,r,0x0D,0,1~\r\n") == 0 ? 1 : 2; }
 
-int CommandMethordGvrZReads::cmdGetPrintDirection() {
+int CommandMethordSharedReads::cmdGetPrintDirection() {
     return queryHexValue("~WN00@eep,r,0x48,0,1~\r\n") == 0 ? 1 : 2;
 }
