@@ -29,9 +29,10 @@ def proc_status(pid, field):
 
 
 def sanitized_server():
-    """Whether the server under test is built with AddressSanitizer."""
+    """Whether the server under test is built with a sanitizer (whose allocator and shadow
+    memory make its sizes say nothing)."""
     out = subprocess.run(["ldd", os.path.join(BIN, "qvPrinter")], capture_output=True, text=True).stdout
-    return "libasan" in out
+    return "libasan" in out or "libtsan" in out
 
 
 def established(port):
