@@ -77,7 +77,7 @@ bool HeartBeat::checkPrinterList(cQvPrinterService& s, ReplySink sink, void* con
         Json::Value list;
         const bool parsed = ApiReply::parse(current, list);
         // The selected printer has gone from the list: select another one.
-        if (parsed && list.isObject() && !list.isMember(s.selectedPrinterName)) s.autoConnectPrinter();
+        if (parsed && list.isObject() && !list.isMember(s.selectedPrinterName())) s.autoConnectPrinter();
         {
             std::lock_guard<std::mutex> lk(m_lock);
             m_lastPrinterList = current;

@@ -75,8 +75,7 @@ bool cQvPrinterService::autoConnectPrinter() {
     if (!selected) return false;
     name[sizeof(name) - 1] = '\0';  // the library writes the name back; never read past the buffer
     printerSelected = true;
-    selectedPrinterName = name;
-    selectedPrinterPort = port;
+    setSelectedPrinter(name, port);
     m_sdk.getProtocolVersion();
     return true;
 }
@@ -107,6 +106,22 @@ void cQvPrinterService::changeStateToIdle() {
 std::string cQvPrinterService::stopPrintApi() { return JobControlApi::stopPrintApi(*this); }
 
 std::string cQvPrinterService::closePrinterApi() { return PrinterSelectionApi::closePrinter(*this); }
+
+std::string cQvPrinterService::selectedPrinterName() const {
+    std::lock_guard<std::mutex> hold(m_selectionLock);
+    return m_selectedPrinterName;
+}
+
+int cQvPrinterService::selectedPrinterPort() const {
+    std::lock_guard<std::mutex> hold(m_selectionLock);
+    return m_selectedPrinterPort;
+}
+
+void cQvPrinterService::setSelectedPrinter(const std::string& name, int port) {
+    std::lock_guard<std::mutex> hold(m_selectionLock);
+    m_selectedPrinterName = name;
+    m_selectedPrinterPort = port;
+}
 
 Json::Value cQvPrinterService::drawingBoardJobInfo() const {
     std::lock_guard<std::mutex> hold(m_drawingBoardLock);

@@ -122,8 +122,12 @@ public:
     std::atomic<float> printerDpi{8.0f};
     cDrawingBoardApi drawingBoardApi{*this};
 
-    std::string selectedPrinterName;
-    int selectedPrinterPort = 0;
+    // The printer the last selection asked for ("selectPrinter" or the automatic connection):
+    // written by request threads and the chores thread, read by the pollers and the heartbeat,
+    // so each read and write is whole, under its lock.
+    std::string selectedPrinterName() const;
+    int selectedPrinterPort() const;
+    void setSelectedPrinter(const std::string& name, int port);
 
     // Lock order: hMutexPause before hMutexCommit.
     platform::Mutex hMutexCommit;
@@ -139,6 +143,9 @@ public:
     ClientOrigins clientOrigins;
 
 private:
+    mutable std::mutex m_selectionLock;
+    std::string m_selectedPrinterName;
+    int m_selectedPrinterPort = 0;
     mutable std::mutex m_drawingBoardLock;
     Json::Value m_drawingBoardInfo;
     std::string m_fontPath;
