@@ -66,8 +66,10 @@ void cQvPrinterService::sendTo(void* connection, const std::string& text) {
     sink(connection, text.data(), static_cast<int>(text.size()));
 }
 
-bool cQvPrinterService::autoConnectPrinter() {
+bool cQvPrinterService::autoConnectPrinter(const std::function<bool()>& stillWanted) {
     if (char* list = m_sdk.getAllPrinters()) m_sdk.freeData(list);
+    std::unique_lock<std::shared_mutex> alone(selectionLock);
+    if (stillWanted && !stillWanted()) return false;
     char name[kSelectPrinterNameCapacity] = {};
     int port = -1;
     const bool selected = m_sdk.selectPrinter(name, &port);

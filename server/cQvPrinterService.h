@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 
@@ -41,8 +42,14 @@ public:
     SdkApi& sdk() { return m_sdk; }
 
     // Refreshes the printer list and selects the first printer. Talks to the printers: never on
-    // the transport's service thread.
-    bool autoConnectPrinter();
+    // the transport's service thread, never on a request thread (it takes selectionLock alone).
+    // The list is refreshed without the lock; stillWanted (when given) is asked once the lock
+    // is held, and false leaves the selection as it is.
+    bool autoConnectPrinter(const std::function<bool()>& stillWanted = nullptr);
+    // Requests hold it shared while they run. The heartbeat and a new client's connection hold it
+    // alone only to switch or close the selected printer (and reset the job), never while they
+    // probe ports, so no request has its printer closed under it or waits for the probing.
+    std::shared_mutex selectionLock;
 
     // Where texts go. The sink is the transport's (or a test's); connections are its tokens
     // (ReplySink.h). Request replies go to the connection that sent the request; the job's texts
