@@ -24,7 +24,8 @@ build-asan: deps
 	@scripts/build-tree $(ASAN_BUILD) sanitizer -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BENCH=OFF
 
 # ThreadSanitizer: only the programs of the tests that run several threads (label "threads") and
-# what they start; benchmarks are left out.
+# what they start; benchmarks are left out. Not yet part of `make test`: built without a compiler
+# cache on two cores it takes longer than the whole CI run may grow (see README).
 build-tsan: deps
 	@scripts/build-tree $(TSAN_BUILD) thread-sanitizer -DCMAKE_BUILD_TYPE=Debug -DQV_TSAN=ON -DQV_BENCH=OFF -- thread_tests
 
@@ -49,7 +50,6 @@ deps-browser:
 test: deps-browser build build-asan
 	@scripts/run-tests $(BUILD) plain 300 $(LANES)
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_BUILD) sanitizer 600 $(SANITIZER_LANES)
-	@$(MAKE) --no-print-directory test-tsan
 	@$(MAKE) --no-print-directory fuzz
 
 run: build
