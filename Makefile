@@ -9,8 +9,9 @@ SANITIZER_LANES ?= 2
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
 
-.PHONY: deps deps-browser build build-asan fuzz test test-fast run clean
+.PHONY: deps deps-browser build build-asan build-tsan test-tsan fuzz test test-fast run clean
 
 deps:
 	@scripts/install-deps
@@ -21,6 +22,18 @@ build: deps
 # The same tree built with AddressSanitizer and UndefinedBehaviorSanitizer; benchmarks are left out.
 build-asan: deps
 	@scripts/build-tree $(ASAN_BUILD) sanitizer -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BENCH=OFF
+
+# ThreadSanitizer: only the programs of the tests that run several threads (label "threads") and
+# what they start; benchmarks are left out. Not yet part of `make test`: built without a compiler
+# cache on two cores it takes longer than the whole CI run may grow (see README).
+build-tsan: deps
+	@scripts/build-tree $(TSAN_BUILD) thread-sanitizer -DCMAKE_BUILD_TYPE=Debug -DQV_TSAN=ON -DQV_BENCH=OFF -- thread_tests
+
+# Those tests there; any report fails the test (exit code 66). cmake/tsan.supp names the few
+# races inside system libraries whose own locks the sanitizer cannot see.
+test-tsan: build-tsan
+	@TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
+	  scripts/run-tests $(TSAN_BUILD) thread-sanitizer 600 $(SANITIZER_LANES) threads
 
 # libFuzzer targets, built with clang; each runs for a short bounded time.
 fuzz: deps
@@ -43,4 +56,4 @@ run: build
 	@scripts/run $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -6,7 +6,11 @@
 # THREADS: its tests run several threads or clients at once on shared objects; they carry the
 # label "threads", the tests the thread-sanitizer tree runs. A test has one label, the names
 # joined by '-' ("realtime-threads"): the test discovery cannot pass a list, and `ctest -L`
-# matches a part of the label.
+# matches a part of the label. The target thread_tests builds every such program (the
+# thread-sanitizer tree builds only it).
+if(NOT TARGET thread_tests)
+  add_custom_target(thread_tests)
+endif()
 function(qv_add_test name)
   cmake_parse_arguments(T "TIMED;THREADS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -25,6 +29,7 @@ function(qv_add_test name)
   endif()
   if(T_THREADS)
     list(APPEND labels threads)
+    add_dependencies(thread_tests ${name})
   endif()
   if(labels)
     list(JOIN labels "-" label)

@@ -55,17 +55,29 @@ std::string HeartBeat::lastPrinterList() const {
 }
 
 HeartBeat::Tick HeartBeat::check(cQvPrinterService& s, uint64_t nowMs) {
-    if (!s.requestIdle || !s.printerFree || s.m_printState == cQvPrinterService::kPrinting) return Tick::Busy;
+    if (!idle(s)) return Tick::Busy;
     if (m_lastBeatTime != 0 && nowMs - m_lastBeatTime < platform::Clock::scaled(kIntervalMs)) return Tick::Waiting;
     m_lastBeatTime = nowMs;
     s.busyTicks = 0;
     return Tick::Beat;
 }
 
+bool HeartBeat::idle(const cQvPrinterService& s) {
+    return s.requestIdle && s.printerFree && s.m_printState != cQvPrinterService::kPrinting;
+}
+
+void HeartBeat::reconnect(cQvPrinterService& s) {
+    // A job may have started while the list was refreshed: its printer stays.
+    s.autoConnectPrinter([&s] { return idle(s); });
+}
+
 void HeartBeat::beat(cQvPrinterService& s, ReplySink sink, void* connection) {
+    // Requests run beside the beat (its probing takes seconds on silent ports): the printer is
+    // asked about its status only while none runs; the next beat comes soon enough.
+    if (!idle(s)) return;
     const std::string last = lastPrinterList();
-    if (last == "null" || last.empty() || !s.printerSelected) s.autoConnectPrinter();
-    if (!checkPrinterList(s, sink, connection)) return;
+    if (last == "null" || last.empty() || !s.printerSelected) reconnect(s);
+    if (!checkPrinterList(s, sink, connection) || !idle(s)) return;
     checkStatus(s, sink, connection);
 }
 
@@ -77,7 +89,7 @@ bool HeartBeat::checkPrinterList(cQvPrinterService& s, ReplySink sink, void* con
         Json::Value list;
         const bool parsed = ApiReply::parse(current, list);
         // The selected printer has gone from the list: select another one.
-        if (parsed && list.isObject() && !list.isMember(s.selectedPrinterName)) s.autoConnectPrinter();
+        if (parsed && list.isObject() && !list.isMember(s.selectedPrinterName())) reconnect(s);
         {
             std::lock_guard<std::mutex> lk(m_lock);
             m_lastPrinterList = current;
@@ -114,7 +126,8 @@ void HeartBeat::checkStatus(cQvPrinterService& s, ReplySink sink, void* connecti
     const bool result = ack.isObject() && ack["result"].isBool() && ack["result"].asBool();
     const std::string info = ack.isObject() && ack["info"].isString() ? ack["info"].asString() : "";
     if (!result) {
-        s.sdk().closePrinter();
+        std::unique_lock<std::shared_mutex> alone(s.selectionLock);
+        if (idle(s)) s.sdk().closePrinter();
         return;
     }
     Json::Value report;

@@ -25,6 +25,7 @@ public:
     // caller then runs beat().
     Tick check(cQvPrinterService& s, uint64_t nowMs);
 
+    // Off the service thread, beside the requests; takes no lock that requests take.
     void beat(cQvPrinterService& s, ReplySink sink, void* connection);
 
     // What the last beats saw. The list starts as "null" so the first beat reconnects and
@@ -37,6 +38,10 @@ public:
     int lastRfidStatus = -1;
 
 private:
+    // No request dispatched, the printer not claimed, no page printing.
+    static bool idle(const cQvPrinterService& s);
+    // The automatic connection, left alone when the printer got busy meanwhile.
+    static void reconnect(cQvPrinterService& s);
     // Steps on the printer list; false when the beat ends there.
     bool checkPrinterList(cQvPrinterService& s, ReplySink sink, void* connection);
     void checkStatus(cQvPrinterService& s, ReplySink sink, void* connection);

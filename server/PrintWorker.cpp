@@ -32,7 +32,9 @@ bool pageFinished(const PrintTask& task) {
 
 PrintWorker::PrintWorker(cQvPrinterService& service) : m_service(service) {}
 
-PrintWorker::~PrintWorker() {
+PrintWorker::~PrintWorker() { stop(); }
+
+void PrintWorker::stop() {
     m_stop = true;
     m_service.printQueue.wakeAll();
     wakePaused();

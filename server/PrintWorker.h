@@ -26,11 +26,14 @@ public:
     static constexpr int kUnconfirmedCode = 22;
 
     explicit PrintWorker(cQvPrinterService& service);
-    ~PrintWorker();  // stops the thread after the page in hand
+    ~PrintWorker();  // stop()
     PrintWorker(const PrintWorker&) = delete;
     PrintWorker& operator=(const PrintWorker&) = delete;
 
     void start();
+    // Stops the thread after the page in hand and waits for it: the server's shut-down, before
+    // the log and the library go at the process's end.
+    void stop();
     // Wakes a worker held by a pause so that it looks at the print state again.
     void wakePaused();
     std::string lastWorkerReply();

@@ -79,8 +79,7 @@ std::string PrinterSelectionApi::selectPrinter(cQvPrinterService& service, const
         name = textOf(parameter["printerName"]);
         ApiReply::jsonToInt(parameter["port"], &port);  // absent: 0; not a whole number: -2
     }
-    service.selectedPrinterName = name;
-    service.selectedPrinterPort = port;
+    service.setSelectedPrinter(name, port);
 
     // The library writes the first printer's name back into this buffer (kSelectPrinterNameCapacity).
     char buffer[kSelectPrinterNameCapacity] = {};
@@ -91,7 +90,8 @@ std::string PrinterSelectionApi::selectPrinter(cQvPrinterService& service, const
         ack["result"] = true;
         ack["errorCode"] = 0;
         ack["info"] = "select printer ok!";
-        ack["callback"] = connectionEvent("onConnectSuccess", service.selectedPrinterName);
+        // The name this request asked for, whatever another thread selected meanwhile.
+        ack["callback"] = connectionEvent("onConnectSuccess", name);
         service.printerSelected = true;
         service.resetJob();  // a new selection starts with an empty queue
         return reply(apiName, ack);
@@ -100,9 +100,8 @@ std::string PrinterSelectionApi::selectPrinter(cQvPrinterService& service, const
     ack["result"] = false;
     ack["errorCode"] = error->code;
     ack["info"] = ApiReply::toUtf8(error->text ? error->text : "");
-    ack["callback"] = connectionEvent("onDisConnect", service.selectedPrinterName);
-    service.selectedPrinterName.clear();
-    service.selectedPrinterPort = -1;
+    ack["callback"] = connectionEvent("onDisConnect", name);
+    service.setSelectedPrinter("", -1);
     return reply(apiName, ack);
 }
 
@@ -115,6 +114,6 @@ std::string PrinterSelectionApi::closePrinter(cQvPrinterService& service) {
         ack["result"] = "false";
         ack["errorCode"] = sdk.getPrintLastError()->code;
     }
-    ack["callback"] = connectionEvent("onDisConnect", service.selectedPrinterName);
+    ack["callback"] = connectionEvent("onDisConnect", service.selectedPrinterName());
     return reply("closePrinter", ack);
 }

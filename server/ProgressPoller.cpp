@@ -90,7 +90,7 @@ void ProgressPoller::getOnPrintPageCompletedApi(ReplySink sink, void* connection
 }
 
 void ProgressPoller::getOnUpdateFirmwareCompletedApi(ReplySink sink, void* connection) {
-    if (!sink || !connection || withoutUpdateProgress(m_service.selectedPrinterName)) return;
+    if (!sink || !connection || withoutUpdateProgress(m_service.selectedPrinterName())) return;
     const SdkApi& sdk = m_service.sdk();
     int* values = sdk.onUpdateFirmwareCompleted();
     if (!values) return;

@@ -180,7 +180,7 @@ void WsProtocol::startRequest(void* connection, std::string message) {
     try {
         m_requestThreads.run([this, connection, message = std::move(message)]() mutable {
             {
-                std::shared_lock<std::shared_mutex> noBeat(m_beatLock);
+                std::shared_lock<std::shared_mutex> noSwitch(m_service.selectionLock);
                 m_dispatcher.callPrintApi(std::move(message), connection);
             }
             m_pacer.finished(connection);
@@ -235,15 +235,9 @@ int WsProtocol::onTimer(struct lws* wsi, Session* session) {
         lwsl_user("LWS_CALLBACK_TIMER\n");
         // One beat at a time, off the service thread; its notices go to every client.
         if (!m_beatPending.exchange(true)) {
+            // Requests do not wait for it: its probing may take seconds when printers are silent.
             m_chores.post([this] {
-                {
-                    std::unique_lock<std::shared_mutex> alone(m_beatLock);
-                    cQvPrinterService& s = m_service;
-                    // Still idle now that no request runs (one may have started since the tick).
-                    if (!m_stopping && s.requestIdle && s.printerFree && s.m_printState != 1) {
-                        s.heartBeat(&WsProtocol::pushOutgoingMessage, everyConnection());
-                    }
-                }
+                if (!m_stopping) m_service.heartBeat(&WsProtocol::pushOutgoingMessage, everyConnection());
                 m_beatPending = false;
             });
         }

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -86,9 +85,6 @@ private:
     uint64_t m_lastBusyTick = 0;
     std::atomic<bool> m_beatPending{false};
     std::atomic<bool> m_stopping{false};  // shutting down: no new printer connections or beats
-    // A heartbeat and the requests exclude each other, as they did when both waited for the
-    // service thread: requests hold it shared, a beat alone.
-    std::shared_mutex m_beatLock;
     std::atomic<int> m_requestsRunning{0};
     TaskThreads m_requestThreads;
     // Last: their threads end before the rest goes.

@@ -66,8 +66,10 @@ void cQvPrinterService::sendTo(void* connection, const std::string& text) {
     sink(connection, text.data(), static_cast<int>(text.size()));
 }
 
-bool cQvPrinterService::autoConnectPrinter() {
+bool cQvPrinterService::autoConnectPrinter(const std::function<bool()>& stillWanted) {
     if (char* list = m_sdk.getAllPrinters()) m_sdk.freeData(list);
+    std::unique_lock<std::shared_mutex> alone(selectionLock);
+    if (stillWanted && !stillWanted()) return false;
     char name[kSelectPrinterNameCapacity] = {};
     int port = -1;
     const bool selected = m_sdk.selectPrinter(name, &port);
@@ -75,8 +77,7 @@ bool cQvPrinterService::autoConnectPrinter() {
     if (!selected) return false;
     name[sizeof(name) - 1] = '\0';  // the library writes the name back; never read past the buffer
     printerSelected = true;
-    selectedPrinterName = name;
-    selectedPrinterPort = port;
+    setSelectedPrinter(name, port);
     m_sdk.getProtocolVersion();
     return true;
 }
@@ -107,6 +108,22 @@ void cQvPrinterService::changeStateToIdle() {
 std::string cQvPrinterService::stopPrintApi() { return JobControlApi::stopPrintApi(*this); }
 
 std::string cQvPrinterService::closePrinterApi() { return PrinterSelectionApi::closePrinter(*this); }
+
+std::string cQvPrinterService::selectedPrinterName() const {
+    std::lock_guard<std::mutex> hold(m_selectionLock);
+    return m_selectedPrinterName;
+}
+
+int cQvPrinterService::selectedPrinterPort() const {
+    std::lock_guard<std::mutex> hold(m_selectionLock);
+    return m_selectedPrinterPort;
+}
+
+void cQvPrinterService::setSelectedPrinter(const std::string& name, int port) {
+    std::lock_guard<std::mutex> hold(m_selectionLock);
+    m_selectedPrinterName = name;
+    m_selectedPrinterPort = port;
+}
 
 Json::Value cQvPrinterService::drawingBoardJobInfo() const {
     std::lock_guard<std::mutex> hold(m_drawingBoardLock);

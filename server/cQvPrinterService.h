@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 
@@ -41,8 +42,14 @@ public:
     SdkApi& sdk() { return m_sdk; }
 
     // Refreshes the printer list and selects the first printer. Talks to the printers: never on
-    // the transport's service thread.
-    bool autoConnectPrinter();
+    // the transport's service thread, never on a request thread (it takes selectionLock alone).
+    // The list is refreshed without the lock; stillWanted (when given) is asked once the lock
+    // is held, and false leaves the selection as it is.
+    bool autoConnectPrinter(const std::function<bool()>& stillWanted = nullptr);
+    // Requests hold it shared while they run. The heartbeat and a new client's connection hold it
+    // alone only to switch or close the selected printer (and reset the job), never while they
+    // probe ports, so no request has its printer closed under it or waits for the probing.
+    std::shared_mutex selectionLock;
 
     // Where texts go. The sink is the transport's (or a test's); connections are its tokens
     // (ReplySink.h). Request replies go to the connection that sent the request; the job's texts
@@ -122,8 +129,12 @@ public:
     std::atomic<float> printerDpi{8.0f};
     cDrawingBoardApi drawingBoardApi{*this};
 
-    std::string selectedPrinterName;
-    int selectedPrinterPort = 0;
+    // The printer the last selection asked for ("selectPrinter" or the automatic connection):
+    // written by request threads and the chores thread, read by the pollers and the heartbeat,
+    // so each read and write is whole, under its lock.
+    std::string selectedPrinterName() const;
+    int selectedPrinterPort() const;
+    void setSelectedPrinter(const std::string& name, int port);
 
     // Lock order: hMutexPause before hMutexCommit.
     platform::Mutex hMutexCommit;
@@ -139,6 +150,9 @@ public:
     ClientOrigins clientOrigins;
 
 private:
+    mutable std::mutex m_selectionLock;
+    std::string m_selectedPrinterName;
+    int m_selectedPrinterPort = 0;
     mutable std::mutex m_drawingBoardLock;
     Json::Value m_drawingBoardInfo;
     std::string m_fontPath;

@@ -90,6 +90,8 @@ int main(int argc, const char** argv) {
     server.websocket.run();
 
     server.protocol.shutdown(kRequestDrainMs);
+    // The objects stay, but no thread of theirs may log while the process's end takes the log down.
+    server.service.printWorker.stop();
     server.service.unloadPrinterSdk();
     server.websocket.destroy();
     server.timer.stop();

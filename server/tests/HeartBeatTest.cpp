@@ -101,7 +101,7 @@ TEST_F(HeartBeatTest, PrinterComesStatusChangesAndPrinterGoes) {
     auto n = beat();
     ASSERT_EQ(n.size(), 3u);
     EXPECT_TRUE(service.printerSelected);
-    EXPECT_EQ(service.selectedPrinterName, "K6T");
+    EXPECT_EQ(service.selectedPrinterName(), "K6T");
     EXPECT_EQ(n[0]["apiName"], "printStatus");
     EXPECT_EQ(n[0]["resultAck"]["online"], "online");
     EXPECT_EQ(n[0]["resultAck"]["info"], "");

@@ -312,7 +312,7 @@ TEST_F(PrintJob, FirmwareProgressIsPassedOnExceptForPrintersThatReportNone) {
     m_service->setUpdateConnection(this);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.printer);
-        m_service->selectedPrinterName = c.printer;
+        m_service->setSelectedPrinter(c.printer, 0);
         FakeJobSdk::firmwareProgress({40, 80});
         const size_t before = sent("updateFirmware").size();
         m_service->poller.pollerThread();

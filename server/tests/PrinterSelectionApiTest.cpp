@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "StubSdk.h"
 #include "platform/Clock.h"
@@ -71,8 +73,8 @@ TEST_F(SelectionApiTest, SelectPrinterRepliesWithTheConnectionEvent) {
     EXPECT_EQ(ok, "{\"apiName\":\"xxselectPrinter\",\"resultAck\":{\"callback\":{\"name\":\"onConnectSuccess\","
                   "\"printerName\":\"K6T_1\"},\"errorCode\":0,\"info\":\"select printer ok!\",\"result\":true}}\n");
     EXPECT_TRUE(m_service.printerSelected);
-    EXPECT_EQ(m_service.selectedPrinterName, "K6T_1");
-    EXPECT_EQ(m_service.selectedPrinterPort, 3);
+    EXPECT_EQ(m_service.selectedPrinterName(), "K6T_1");
+    EXPECT_EQ(m_service.selectedPrinterPort(), 3);
 
     g_selectOk = false;
     const std::string refused = PrinterSelectionApi::selectPrinter(
@@ -80,8 +82,8 @@ TEST_F(SelectionApiTest, SelectPrinterRepliesWithTheConnectionEvent) {
     EXPECT_EQ(refused, "{\"apiName\":\"selectPrinter\",\"resultAck\":{\"callback\":{\"name\":\"onDisConnect\","
                        "\"printerName\":\"V9_2\"},\"errorCode\":23,\"info\":\"error:initPrinterConnect!\","
                        "\"result\":false}}\n");
-    EXPECT_EQ(m_service.selectedPrinterName, "");
-    EXPECT_EQ(m_service.selectedPrinterPort, -1);
+    EXPECT_EQ(m_service.selectedPrinterName(), "");
+    EXPECT_EQ(m_service.selectedPrinterPort(), -1);
     EXPECT_TRUE(m_service.printerSelected);  // nothing here clears it
 }
 
@@ -91,7 +93,7 @@ TEST_F(SelectionApiTest, ALongNameIsCutToTheLibrarysBuffer) {
     PrinterSelectionApi::selectPrinter(m_service,
                                        R"({"apiName":"selectPrinter","parameter":{"printerName":")" + name + R"(","port":1}})");
     EXPECT_EQ(g_seen.name, name.substr(0, kSelectPrinterNameCapacity - 1));
-    EXPECT_EQ(m_service.selectedPrinterName, name);
+    EXPECT_EQ(m_service.selectedPrinterName(), name);
 }
 
 TEST_F(SelectionApiTest, NoPrinterAfterThreeTries) {
@@ -102,7 +104,7 @@ TEST_F(SelectionApiTest, NoPrinterAfterThreeTries) {
 }
 
 TEST_F(SelectionApiTest, ClosePrinterReplies) {
-    m_service.selectedPrinterName = "K6T_1";
+    m_service.setSelectedPrinter("K6T_1", 3);
     EXPECT_EQ(PrinterSelectionApi::closePrinter(m_service),  // the stub refuses
               "{\"apiName\":\"closePrinter\",\"resultAck\":{\"callback\":{\"name\":\"onDisConnect\","
               "\"printerName\":\"K6T_1\"},\"errorCode\":23,\"result\":\"false\"}}\n");
@@ -110,7 +112,38 @@ TEST_F(SelectionApiTest, ClosePrinterReplies) {
     EXPECT_EQ(m_service.closePrinterApi(),
               "{\"apiName\":\"closePrinter\",\"resultAck\":{\"callback\":{\"name\":\"onDisConnect\","
               "\"printerName\":\"K6T_1\"},\"result\":\"true\"}}\n");
-    EXPECT_EQ(m_service.selectedPrinterName, "K6T_1");
+    EXPECT_EQ(m_service.selectedPrinterName(), "K6T_1");
+}
+
+// The selected name is written by request threads ("selectPrinter") and the chores thread (the
+// automatic connection) while the pollers read it: every value read is one that was written whole.
+// The thread-sanitizer tree shows an unguarded name here.
+TEST_F(SelectionApiTest, TheSelectedNameIsWrittenAndReadWholeAcrossThreads) {
+    // Names past the short-string buffer, so that a torn write would show.
+    static const std::string kAsked = "K6T_" + std::string(40, 'a');
+    static const std::string kFirst = "V9_" + std::string(40, 'b');
+    SdkApi& api = m_service.sdk();
+    api.selectPrinter = [](char* name, int* port) {
+        if (*name == '\0') std::strcpy(name, kFirst.c_str());
+        *port = 5;
+        return true;
+    };
+    std::atomic<bool> done{false};
+    ReplySink sink = [](void*, const char*, int) {};
+    int connection = 0;
+    std::thread poller([&] {
+        while (!done) m_service.poller.getOnUpdateFirmwareCompletedApi(sink, &connection);
+    });
+    std::thread chores([&] {
+        for (int i = 0; i < 200; ++i) m_service.autoConnectPrinter();
+    });
+    const std::string request = R"({"apiName":"selectPrinter","parameter":{"printerName":")" + kAsked + R"(","port":3}})";
+    for (int i = 0; i < 200; ++i) PrinterSelectionApi::selectPrinter(m_service, request);
+    chores.join();
+    done = true;
+    poller.join();
+    const std::string last = m_service.selectedPrinterName();
+    EXPECT_TRUE(last == kAsked || last == kFirst) << last;
 }
 
 }  // namespace

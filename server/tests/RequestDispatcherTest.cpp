@@ -232,8 +232,8 @@ TEST_F(DispatcherTest, AutoConnectSelectsTheFirstPrinter) {
     StubSdk::selectSucceeds = true;
     EXPECT_TRUE(m_service.autoConnectPrinter());
     EXPECT_TRUE(m_service.printerSelected);
-    EXPECT_EQ(m_service.selectedPrinterName, "K6T-stub");
-    EXPECT_EQ(m_service.selectedPrinterPort, 3);
+    EXPECT_EQ(m_service.selectedPrinterName(), "K6T-stub");
+    EXPECT_EQ(m_service.selectedPrinterPort(), 3);
 }
 
 // Reading files and flashing firmware are for trusted clients: others are answered -4 before

@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+
 #include "server/SdkApi.h"
 
 // Library functions for in-process tests and the fuzz target: every bound export answers with a
@@ -7,5 +9,5 @@
 struct StubSdk {
     static SdkApi make();
     static inline bool selectSucceeds = true;
-    static inline int logInfoCalls = 0;
+    static inline std::atomic<int> logInfoCalls{0};  // request threads and the worker log
 };

@@ -5,12 +5,14 @@ import asyncio
 import json
 import os
 import subprocess
+import tempfile
 import threading
 import time
 import unittest
 
 from print_e2e_test import page_request, picture
-from server_ws_test import BIN, PrinterAndServer, Server, connect, is_heartbeat_notice, recv, request
+from server_ws_test import (BIN, PrinterAndServer, Server, Simulator, ask, connect, heartbeat_notices,
+                            is_heartbeat_notice, recv, request, stop_peers)
 from ws_raw import RawClient
 
 
@@ -29,9 +31,10 @@ def proc_status(pid, field):
 
 
 def sanitized_server():
-    """Whether the server under test is built with AddressSanitizer."""
+    """Whether the server under test is built with a sanitizer (whose allocator and shadow
+    memory make its sizes say nothing)."""
     out = subprocess.run(["ldd", os.path.join(BIN, "qvPrinter")], capture_output=True, text=True).stdout
-    return "libasan" in out
+    return "libasan" in out or "libtsan" in out
 
 
 def established(port):
@@ -322,6 +325,71 @@ class SlowReader(WithPrinter):
         while time.time() < settle and proc_status(pid, "VmRSS") - idle > 48:
             time.sleep(0.2)
         self.assertLess(proc_status(pid, "VmRSS") - idle, 48, (idle, proc_status(pid, "VmRSS")))
+
+
+class SilentPrinters(unittest.TestCase):
+    """Three listed printers, two of which fall silent: the heartbeat finds them silent, drops
+    them and probes their ports again while other clients ask the server's selection and the
+    healthy, selected printer; none of them waits for the probing. Real waits, shortened only by
+    SCALE: a silent port costs seconds a beat."""
+    SCALE = "0.25"
+    HEALTHY = ("K6T_12345678", 81)
+    PRINTERS = [(81, "K6T"), (82, "V9"), (83, "K40")]
+    WINDOW = 8.0  # seconds of requests: several heartbeats, probing beats among them
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="qvsilent_")
+        port_map = os.path.join(self.folder, "ports")
+        self.sims, self.server = [], None
+        try:
+            for com, model in self.PRINTERS:
+                self.sims.append(Simulator(port_map, com, model))
+            self.server = Server(port_map=port_map, extra_env={"QV_TIME_SCALE": self.SCALE}).wait_listening()
+        except BaseException:
+            self.tearDown()
+            raise
+
+    def tearDown(self):
+        stop_peers(self.sims, self.server, self.folder)
+
+    def test_requests_are_answered_while_silent_printers_are_probed(self):
+        name, port = self.HEALTHY
+        connected = json.dumps({"name": name, "port": port}, separators=(",", ":")) + "\n"
+
+        async def asking(ws, api, end):
+            """(slowest answer in seconds, answers, wrong answers) of api asked in a loop until end."""
+            slowest, count, wrong = 0.0, 0, []
+            while time.time() < end:
+                start = time.time()
+                answer = await ask(ws, request(api), timeout=10)
+                slowest = max(slowest, time.time() - start)
+                count += 1
+                if answer is None or answer.get("errorCode") != 0 or (
+                        api == "getConnectPrinter" and answer.get("info") != connected):
+                    wrong.append(answer)
+                await asyncio.sleep(0.05)  # idle moments, so the heartbeat beats
+            return slowest, count, wrong
+
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as watcher:
+                # The first beat connects the first printer; the healthy one is chosen after it.
+                all_three = await heartbeat_notices(watcher, 1)
+                self.assertEqual(len(all_three[0]["resultAck"]["onlinePrinter"]), 3, all_three)
+                selected = await ask(a, request("selectPrinter", {"printerName": name, "port": port}))
+                self.assertTrue(selected and selected["result"], selected)
+                for sim in self.sims[1:]:
+                    self.assertEqual(sim.control("fault silence:any:1000000"), "ok")
+                end = time.time() + self.WINDOW
+                return await asyncio.gather(asking(a, "getConnectPrinter", end), asking(b, "getPrintDensity", end),
+                                            heartbeat_notices(watcher, 10, self.WINDOW))
+        described, getter, notices = asyncio.run(asyncio.wait_for(run(), 120))
+        for what, (slowest, count, wrong) in (("getConnectPrinter", described), ("getPrintDensity", getter)):
+            self.assertEqual(wrong, [], what)
+            self.assertGreater(count, 10, what)
+            self.assertLess(slowest, 1.0, what)
+        # The beats went on meanwhile: they found the two silent printers gone.
+        lists = [n["resultAck"].get("onlinePrinter") for n in notices if n.get("apiName") == "printStatus"]
+        self.assertIn({name: str(port)}, lists, notices)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,11 @@
 // Printers driven through the print spooler are found among the online queues by their model
 // names (SpoolerDiscovery) and listed with port 0.
 //
-// Callers hold PrinterMap::lockChanges() around every call.
+// Probing and reconnecting talk to printers for seconds when a port is silent, so they run with
+// no lock that other exports take: one discovery runs at a time (its own lock), and its outcome
+// is published in short steps under PrinterMap::lockChanges(). A port whose printer did not
+// answer is probed again only after a pause that grows with each failure. A port keeps the name
+// it was listed under when a later probe cannot read the printer's identity.
 class PrinterDiscovery {
 public:
     // The bridges whose ports are probed: the first is the one the console line names.
@@ -24,15 +31,19 @@ public:
 
     // The work of getAllPrinters: checks the held printers, discovers new ones, selects the
     // first printer when none is selected, and returns the list text; nothing (with the record
-    // set to "no device connect!") when no printer is held.
+    // set to "no device connect!") when no printer is held. Blocks for the exchanges with the
+    // printers; the caller holds no lock of the library.
     static std::optional<std::string> refresh();
-    // Probes the accepted ports that have no printer yet and adds the printers found, then
-    // brings the spooler printers in step with the online queues.
-    static void discoverPrinters();
+    // Holds off discovery: waits for a running one to end (blocks for its exchanges).
+    [[nodiscard]] static std::unique_lock<std::mutex> waitForQuiet();
+    // The pause before a port that failed `failures` times in a row is probed again (unscaled ms).
+    static uint32_t retryPauseMs(int failures);
     // {"<name>":"<port>",...} without blanks, built with the JSON writer (names are escaped).
     static std::string listText(const std::vector<PrinterEntry>& entries);
 
 private:
-    static void checkHeldPrinters();
-    static void probePort(int port);
+    static void checkHeldPrinters(const std::set<int>& listed);
+    static void discoverPrinters();
+    // The printer on the port, connected and named, or null.
+    static std::optional<PrinterEntry> probePort(int port);
 };

@@ -18,25 +18,29 @@ PrintLastError* getPrintLastError(void) { return const_cast<PrintLastError*>(Las
 char* getAllPrinters(void) {
     QV_LOG_INFO << "getAllPrinters";
     resetRecord();
-    auto changes = PrinterMap::lockChanges();
+    // Takes the change lock itself, only while it publishes what it found.
     std::optional<std::string> list = PrinterDiscovery::refresh();
     return list ? dupText(*list) : nullptr;
 }
 
 // See kSelectPrinterNameCapacity for the bound of the name written back.
+// The exports that change the selection wait for a running discovery: what they write to the
+// process's one record would refuse a probe's next exchange.
 bool selectPrinter(char* name, int* index) {
+    auto quiet = PrinterDiscovery::waitForQuiet();
     auto changes = PrinterMap::lockChanges();
     return PrinterSelector::select(name, kSelectPrinterNameCapacity, index);
 }
 
 char* getConnectPrinter(void) {
-    // Under the change lock: selectPrinter renames the selected object.
-    auto changes = PrinterMap::lockChanges();
+    // Without the change lock, which a selection holds through its connection: the printer's
+    // name and port are read under their own locks.
     std::string text;
     return PrinterSelector::describe(text) ? dupText(text) : nullptr;
 }
 
 bool closePrinter(void) {
+    auto quiet = PrinterDiscovery::waitForQuiet();
     resetRecord();
     auto changes = PrinterMap::lockChanges();
     std::shared_ptr<cPrinter> printer = PrinterSelection::current();
@@ -55,6 +59,7 @@ bool closePrinter(void) {
 }
 
 bool checkPrinterStatus(const char* name, int comPort) {
+    auto quiet = PrinterDiscovery::waitForQuiet();
     auto changes = PrinterMap::lockChanges();
     return PrinterSelector::check(name ? name : "", comPort);
 }

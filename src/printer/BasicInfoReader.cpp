@@ -38,6 +38,24 @@ bool BasicInfoReader::text(std::string& cache, Cache use, std::string* out, cons
     return true;
 }
 
+bool BasicInfoReader::sizedSerialNumber(std::string& cache, std::string* out, const Ask& ask,
+                                        const std::function<int()>& bytes, const char* failText) {
+    if (!cache.empty()) {
+        if (out) *out = cache;
+        return true;
+    }
+    unsigned char answer[cPrinter::kReplyBufferSize] = {};
+    if (!ask(answer)) return false;
+    const int n = bytes();
+    if (n <= 0) {
+        cPrinter::setPrintLastError(false, -1, failText);
+        return false;
+    }
+    cache = serialNumber(answer, n);
+    if (out) *out = cache;
+    return true;
+}
+
 std::string BasicInfoReader::hardwareVersion(const unsigned char* a) {
     char text[16];
     std::snprintf(text, sizeof text, "%d.%02d", a[4], a[5]);

@@ -34,4 +34,10 @@ public:
     static std::string macAddress(const unsigned char* answer);
     // The first `bytes` data bytes as lower-case hex pairs.
     static std::string serialNumber(const unsigned char* answer, int bytes);
+    // A serial number whose length the firmware version decides, asked after the number:
+    // bytes() gives 4 or 5, or 0 when the version did not read. Without a version the read fails
+    // ({false, -1, failText}) and nothing is kept: a length guessed from a failed read would
+    // name the printer anew. Answered from the cache once it is filled.
+    static bool sizedSerialNumber(std::string& cache, std::string* out, const Ask& ask,
+                                  const std::function<int()>& bytes, const char* failText);
 };

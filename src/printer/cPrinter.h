@@ -216,7 +216,7 @@ public:
     // Identity and state the SDK reads and writes directly.
     int m_typeCode = 0;
     std::string m_name;  // through name() and setPrinterName() once the object is shared
-    int m_comPort = 0;
+    std::atomic<int> m_comPort{0};  // written by the selection, read by the connection query
     int m_headMode = 0;
     bool m_printLog = false;
 

@@ -240,4 +240,46 @@ TEST_F(Discovery, CheckPrinterStatusProbesWithoutKeeping) {
     EXPECT_TRUE(sim.frames().empty());
 }
 
+// One port, one name: a printer found again (here after the client closed it) whose identity does
+// not read is listed under the name its port had, never under a new one made from the failed
+// read (the bare model, or a serial number cut short for want of the firmware version that
+// sizes it). The identity answers are the basic-information queries 0x40 of the new object.
+TEST_F(Discovery, AReprobeThatCannotReadTheIdentityKeepsThePortsName) {
+    using qvsim::SimFault;
+    SimFault foreign = *SimFault::parse("answer:40:1");
+    foreign.bytes = qvsim::SimFrame::build(0xDD, {0, 0, 0});  // a status answer in its place
+    const SimFault silent = *SimFault::parse("silence:40:5");
+    const struct {
+        const char* what;
+        uint8_t infoType;  // the query whose answer is spoiled
+        SimFault fault;
+    } cases[] = {
+        {"serial number unanswered", 11, silent},
+        {"firmware version garbled", 9, foreign},
+    };
+    PrinterSim& k40 = ports.add("K40", 71);
+    const std::string before = list();
+    ASSERT_EQ(before, R"({"K40_123456789a":"71"})");
+    for (const auto& c : cases) {
+        // Where the spoiled query comes among the identity queries of a probe.
+        k40.clearRecords();
+        ASSERT_TRUE(SDK_FN(lib, closePrinter)());
+        ASSERT_EQ(list(), before);
+        int passed = 0;
+        for (const auto& f : k40.frames(0x40)) {
+            if (!f.data.empty() && f.data[0] == c.infoType) break;
+            ++passed;
+        }
+        ASSERT_LT(passed, static_cast<int>(k40.frames(0x40).size())) << c.what;
+
+        ASSERT_TRUE(SDK_FN(lib, closePrinter)());
+        k40.clearRecords();
+        if (passed > 0) k40.inject(*SimFault::parse("late:40:" + std::to_string(passed) + ":0"));
+        k40.inject(c.fault);
+        EXPECT_EQ(list(), before) << c.what;
+        EXPECT_EQ(connected(), "{\"name\":\"K40_123456789a\",\"port\":71}\n") << c.what;
+        k40.clearFaults();
+    }
+}
+
 }  // namespace

@@ -17,14 +17,12 @@ const ConsumableQueries::Row kConsumables = {true, true, "getPrinterTimes timeou
 
 bool Ck40Printer::getPrinterSn(std::string* text) {
     QV_LOG_INFO << kSn.log;
-    return BasicInfoReader::text(m_serialNumber, BasicInfoReader::Cache::Keep, text, askFor(kSn),
-                                 [this](const unsigned char* a) {
-                                     std::string version;
-                                     const bool longSn = m_longSnFrom <= 0.0 ||
-                                                         (getSoftwareVersion(version) &&
-                                                          std::strtod(version.c_str(), nullptr) >= m_longSnFrom);
-                                     return BasicInfoReader::serialNumber(a, longSn ? 5 : 4);
-                                 });
+    return BasicInfoReader::sizedSerialNumber(m_serialNumber, text, askFor(kSn), [this] {
+        if (m_longSnFrom <= 0.0) return 5;
+        std::string version;
+        if (!getSoftwareVersion(version)) return 0;
+        return std::strtod(version.c_str(), nullptr) >= m_longSnFrom ? 5 : 4;
+    }, "error:get Sn!");
 }
 
 bool Ck40Printer::getPrinterHighLevelInfo(std::string* text) {

@@ -76,11 +76,11 @@ QV_BYTE_GETTER(getPower, kPower)
 bool CqvPrinter::getPrinterSn(std::string* text) {
     QV_LOG_INFO << kSn.log;
     // The serial number has five bytes from firmware 5.0 on; the version is asked after the number.
-    return BasicInfoReader::text(m_serialNumber, Cache::Keep, text, askFor(kSn), [this](const unsigned char* a) {
+    return BasicInfoReader::sizedSerialNumber(m_serialNumber, text, askFor(kSn), [this] {
         std::string version;
-        const bool longSn = getSoftwareVersion(version) && versionValue(version) >= 5.0;
-        return BasicInfoReader::serialNumber(a, longSn ? 5 : 4);
-    });
+        if (!getSoftwareVersion(version)) return 0;
+        return versionValue(version) >= 5.0 ? 5 : 4;
+    }, "error:get Sn!");
 }
 
 bool CqvPrinter::getPrinterHardwareVersion(std::string* text) {
