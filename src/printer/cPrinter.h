@@ -132,6 +132,13 @@ public:
     [[nodiscard]] std::unique_lock<std::recursive_mutex> exchangeLock() const {
         return std::unique_lock<std::recursive_mutex>(m_exchangeLock);
     }
+    // The object's page lock (recursive): the SDK's page exports hold it from a page's start
+    // through its drawing to the end of its commit, so a second caller waits its turn instead of
+    // freeing or replacing the page that is going out. It covers a whole page, never an exchange:
+    // the printer classes do not take it, and a stop or a query never waits for it. Any thread.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> pageLock() {
+        return std::unique_lock<std::recursive_mutex>(m_pageLock);
+    }
     bool getSoftwareVersion(std::string& version);
 
     // --- frames and the command exchange ---
@@ -336,6 +343,7 @@ private:
     std::vector<uint8_t> m_inbox;  // under m_inboxLock
     size_t m_inboxCut = 0;         // bytes of a report at the inbox's end whose tail is still to come
     mutable std::recursive_mutex m_exchangeLock;
+    std::recursive_mutex m_pageLock;
     mutable std::mutex m_portLock;
     mutable std::mutex m_nameLock;
     std::shared_ptr<serial::Serial> m_serial;
