@@ -125,7 +125,7 @@ public:
     std::string selectedPrinterName;
     int selectedPrinterPort = 0;
 
-    // Lock order: hMutexPause before hMutexCommit.
+    // Lock order: hMutexPause before hMutexCommit, hMutexCommit before hMutexTask.
     platform::Mutex hMutexCommit;
     platform::Mutex hMutexPause;
     platform::Mutex hMutexTask;
