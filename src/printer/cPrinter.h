@@ -22,9 +22,10 @@ class Serial;
 // Threads: operations run on their caller's thread (request threads, the print worker, the
 // pollers, the heartbeat). The exchange lock keeps the frames of two threads apart on the one
 // port: every exchange (a write and all reads of its answer), every raw write or read, and a
-// row frame that ends a 200-row window together with its answer hold it. It is never held
-// across the pauses between tries or polls, nor across a page, so a query or a stop from
-// another thread gets in between. The job lists are guarded by m_jobMutex, the update progress
+// row frame that ends a 200-row window together with the reads of its answer that follow
+// without a pause hold it (RowCommands::writeAndHear). It is never held across the pauses
+// between tries, looks or polls, nor across a page, so a query or a stop from another thread
+// gets in between. The job lists are guarded by m_jobMutex, the update progress
 // by m_progressMutex.
 class cPrinter {
 public:
@@ -332,6 +333,9 @@ protected:
     std::atomic<int> m_lastPageNumber{0};
 
 private:
+    // The row senders' shared looks for the printer's word read the port under the exchange lock.
+    friend class RowCommands;
+
     int writeFirmwareFrame(const std::vector<uint8_t>& frame);
     bool sendBlocks(bool withCrc);
     // Moves the complete reports in received to the inbox (and the front bytes that complete a
