@@ -13,6 +13,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from k40_gen2_ws_test import bmp_base64  # noqa: E402
 from print_e2e_test import Client, Simulator, ack, read_pbm, request  # noqa: E402
 from server_ws_test import Server, connect, stop_peers  # noqa: E402
 
@@ -33,19 +34,6 @@ def stripes(width, height):
     """Rows of 0/1 (1 black): a frame and slanted stripes, each row its own."""
     return [[1 if x < 4 or x >= width - 4 or ((x + 3 * y) // 6) % 3 == 0 else 0 for x in range(width)]
             for y in range(height)]
-
-
-def rows_bmp(rows):
-    """Rows of 0/1 as a 24-bit BMP in Base64 (stored bottom-up)."""
-    width, height = len(rows[0]), len(rows)
-    stride = (width * 3 + 3) & ~3
-    pixels = bytearray()
-    for row in reversed(rows):
-        line = b"".join(b"\x00\x00\x00" if bit else b"\xff\xff\xff" for bit in row)
-        pixels += line + b"\x00" * (stride - len(line))
-    head = b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    return base64.b64encode(head + info + bytes(pixels)).decode()
 
 
 def ink(rows, left, top, right, bottom):
@@ -166,34 +154,7 @@ class DrawingEndToEnd(unittest.TestCase):
         server lives, both clients get their answers, and every page the printer rebuilt is one
         of the two pictures, whole."""
         long_page = stripes(40 * DOTS, 75 * DOTS)
-        page = request("commitJob", printerImageProcessingInfo={"printQuantity": 1})
-        picture = black_bmp(96, 64)  # 12 x 8 mm at 8 dots per mm
-
-        async def body(client):
-            await self.start_job(client, 4)
-            for copies, pages in ((1, 1), (3, 4)):
-                parameter = {"printData": picture,
-                             "printerImageProcessingInfo": {"width": 12, "height": 8, "orientation": 0,
-                                                            "margin": [0, 0, 0, 0], "printQuantity": copies}}
-                reply = await client.ask(request("picturePrint", **parameter), "picturePrint")
-                self.assertEqual(ack(reply)["info"], "picturePrint ok!", reply)
-                self.assertEqual(len(self.sim.wait_pages(pages)), pages)
-        self.run_client(body)
-        rows = read_pbm(self.sim.pages()[-1])
-        self.assertEqual((len(rows[0]), len(rows)), (96, 64))
-        self.assertEqual(ink(rows, 0, 0, 95, 63), 96 * 64)
-
-    def test_picture_print_beside_a_printing_page_prints_after_it(self):
-        """Another client's picture print 0.2, 0.5 and 1.0 s after a long page was committed: the
-        server lives, both clients get their answers, and every page the printer rebuilt is one
-        of the two pictures, whole."""
-        long_page = stripes(40 * DOTS, 75 * DOTS)
-        page = json.dumps({"apiName": "commitJob", "parameter": {
-            "printData": {"width": 40, "height": 75, "items": [
-                {"type": "image", "x": 0, "y": 0, "width": 40, "height": 75, "rotate": 0,
-                 "imageData": rows_bmp(long_page), "imageProcessingType": 0, "imageProcessingValue": 128}]},
-            "printerImageProcessingInfo": {"width": 40, "height": 75, "orientation": 0, "margin": [0, 0, 0, 0],
-                                           "printQuantity": 1}}})
+        page = request("commitJob", printerImageProcessingInfo={"printQuantity": 1})  # the board
         picture = black_bmp(96, 64)  # 12 x 8 mm
         block = [[1] * 96 for _ in range(64)]
         answers = []
@@ -204,7 +165,7 @@ class DrawingEndToEnd(unittest.TestCase):
                 for delay in (0.2, 0.5, 1.0):
                     await self.start_job(client, 1)
                     await self.draw(client, "InitDrawingBoard", width=40, height=75, rotate=0, path="ZT001.ttf")
-                    await self.draw(client, "DrawLableImage", imageData=rows_bmp(long_page), x=0, y=0, width=40,
+                    await self.draw(client, "DrawLableImage", imageData=bmp_base64(long_page), x=0, y=0, width=40,
                                     height=75, rotate=0, imageProcessingType=0, imageProcessingValue=128)
                     before = len(self.sim.pages())
                     since = len(client.texts)

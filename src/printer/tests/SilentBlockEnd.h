@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,13 +69,26 @@ inline SilentBlockEnd silentBlockEnd(qvsim::PrinterSim& sim, const std::function
     return r;
 }
 
-// What every generation must give: the query answered within a poll interval of the printer
-// (500 ms), the stop done within about a second with the print end on the wire, no copy.
-inline void expectStoppedAtSilentBlockEnd(const SilentBlockEnd& r) {
+// What every generation must give, for a printer object of a started job whose print(n) sends
+// page n (one copy) of a page tall enough for a block end: the query answered within a poll
+// interval of the printer (500 ms), the stop done within about a second with the print end on
+// the wire, no copy counted, and the job over (the next page is refused).
+template <class P>
+void expectStopAtSilentBlockEnd(qvsim::PrinterSim& sim, P& printer, const std::function<int(int)>& print) {
+    const SilentBlockEnd r = silentBlockEnd(
+        sim, [&] { return print(1); },
+        [&] {
+            std::string json;
+            return printer.getPrinterHighLevelInfo(&json);
+        },
+        [&] { return printer.stopPrint(); });
     EXPECT_TRUE(r.statusAnswered);
     EXPECT_LT(r.statusMs, 500);
     EXPECT_TRUE(r.stopped);
     EXPECT_LT(r.stopMs, 1200);
     EXPECT_EQ(r.printed, 0);
     EXPECT_EQ(r.printEnds, 1u);
+    EXPECT_EQ(print(2), 0);
+    EXPECT_EQ(LastError::code(), 22);
+    EXPECT_EQ(LastError::text(), "first startJob!");
 }

@@ -195,14 +195,5 @@ TEST_F(V2Pipeline, StatusAndStopWhileThePrinterIsSilentAtAMark) {
     const int rows = 400, width = 384;
     const Bytes page = differentRowsPage(rows, width);
     ASSERT_TRUE(p->startJob(0, 1));
-    const SilentBlockEnd r = silentBlockEnd(
-        *sim, [&] { return printPage(page, rows, width, 1, 1); },
-        [&] {
-            std::string json;
-            return p->getPrinterHighLevelInfo(&json);
-        },
-        [&] { return p->stopPrint(); });
-    expectStoppedAtSilentBlockEnd(r);
-    EXPECT_EQ(printPage(page, rows, width, 2, 1), 0);
-    expectRecord(false, 22, "first startJob!");
+    expectStopAtSilentBlockEnd(*sim, *p, [&](int n) { return printPage(page, rows, width, n, 1); });
 }
