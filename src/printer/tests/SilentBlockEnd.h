@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/control/LastError.h"
+#include "src/printer/tests/SimPtyBench.h"
 #include "tools/qvPrinterSim/PrinterSim.h"
 
 struct SilentBlockEnd {
@@ -69,14 +70,19 @@ inline SilentBlockEnd silentBlockEnd(qvsim::PrinterSim& sim, const std::function
     return r;
 }
 
-// What every generation must give, for a printer object of a started job whose print(n) sends
-// page n (one copy) of a page tall enough for a block end: the query answered within a poll
-// interval of the printer (500 ms), the stop done within about a second with the print end on
-// the wire, no copy counted, and the job over (the next page is refused).
+// What every generation must give, for a printer object of a started job and a page tall enough
+// for a block end (drawn here, on the calling thread, as the SDK does before its commit): the
+// query answered within a poll interval of the printer (500 ms), the stop done within about a
+// second with the print end on the wire, no copy counted, and the job over (the next page is
+// refused).
 template <class P>
-void expectStopAtSilentBlockEnd(qvsim::PrinterSim& sim, P& printer, const std::function<int(int)>& print) {
+void expectStopAtSilentBlockEnd(qvsim::PrinterSim& sim, P& printer, const std::vector<uint8_t>& page, int rows,
+                                int width) {
+    ASSERT_TRUE(printer.startPage());
+    ASSERT_TRUE(printer.drawImage(mallocCopy(page), rows, width));
+    LastError::set(true, 0, "no error!");
     const SilentBlockEnd r = silentBlockEnd(
-        sim, [&] { return print(1); },
+        sim, [&] { return printer.commitJob(1, 1, ""); },
         [&] {
             std::string json;
             return printer.getPrinterHighLevelInfo(&json);
@@ -88,7 +94,8 @@ void expectStopAtSilentBlockEnd(qvsim::PrinterSim& sim, P& printer, const std::f
     EXPECT_LT(r.stopMs, 1200);
     EXPECT_EQ(r.printed, 0);
     EXPECT_EQ(r.printEnds, 1u);
-    EXPECT_EQ(print(2), 0);
+    LastError::set(true, 0, "no error!");
+    EXPECT_EQ(printer.commitJob(2, 1, ""), 0);
     EXPECT_EQ(LastError::code(), 22);
     EXPECT_EQ(LastError::text(), "first startJob!");
 }

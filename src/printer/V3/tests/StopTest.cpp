@@ -127,5 +127,5 @@ TEST_F(StopAndPause, StatusAndStopWhileThePrinterIsSilentAtABlockEnd) {
     const int rows = 400, width = 384;
     const Bytes page = differentRowsPage(rows, width);
     ASSERT_TRUE(p->startJob(0, 1));
-    expectStopAtSilentBlockEnd(*sim, *p, [&](int n) { return printPage(page, rows, width, n, 1); });
+    expectStopAtSilentBlockEnd(*sim, *p, page, rows, width);
 }
