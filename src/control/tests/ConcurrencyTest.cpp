@@ -133,7 +133,9 @@ TEST(NameStress, DeviceTypeQueryBesideConnectionQueryAndRenames) {
         EXPECT_GT(typeCalls.load(), 0);
         ASSERT_FALSE(seen.empty());
         for (const std::string& text : seen) {
-            bool known = text.find("\"name\":\"K6T\"") != std::string::npos;
+            // The model name, the name listed at the start, or one the renames gave.
+            bool known = text.find("\"name\":\"K6T\"") != std::string::npos ||
+                         text.find("\"name\":\"" + std::string(first) + "\"") != std::string::npos;
             for (const std::string& n : names) known = known || text.find("\"name\":\"" + n + "\"") != std::string::npos;
             ASSERT_TRUE(known) << text;
         }
