@@ -310,7 +310,9 @@ protected:
     int m_pageRows = 0;
     int m_pageWidth = 0;
     int m_pictureCount = 0;
-    int m_remainCount = 0;
+    // Copies of the job still to print (R7 family): a stop's job end on a request thread clears
+    // it while the page on the worker counts it down.
+    std::atomic<int> m_remainCount{0};
     std::vector<int> m_printedCopies;
     std::vector<int> m_printPages;
     std::vector<double> m_pageLengths;
