@@ -75,6 +75,8 @@ std::string PicturePrintApi::picturePrintApi(cQvPrinterService& s, ApiRequest& r
     ImageSdkStatus status{0, "No error!"};
     int printed = 0;
     {
+        // The worker's commit path: one page at a time on the printer, the page in flight first.
+        platform::MutexLock commit(s.hMutexCommit);
         platform::MutexLock task(s.hMutexTask);
         printed = s.sdk().commitJob ? s.sdk().commitJob(label.c_str(), ApiReply::compact(jobText).c_str(), &status) : 0;
     }

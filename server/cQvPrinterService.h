@@ -136,7 +136,7 @@ public:
     int selectedPrinterPort() const;
     void setSelectedPrinter(const std::string& name, int port);
 
-    // Lock order: hMutexPause before hMutexCommit.
+    // Lock order: hMutexPause before hMutexCommit, hMutexCommit before hMutexTask.
     platform::Mutex hMutexCommit;
     platform::Mutex hMutexPause;
     platform::Mutex hMutexTask;

@@ -13,6 +13,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from k40_gen2_ws_test import bmp_base64  # noqa: E402
 from print_e2e_test import Client, Simulator, ack, read_pbm, request  # noqa: E402
 from server_ws_test import Server, connect, stop_peers  # noqa: E402
 
@@ -27,6 +28,12 @@ def black_bmp(width, height):
     head = b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54)
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     return base64.b64encode(head + info + pixels).decode()
+
+
+def stripes(width, height):
+    """Rows of 0/1 (1 black): a frame and slanted stripes, each row its own."""
+    return [[1 if x < 4 or x >= width - 4 or ((x + 3 * y) // 6) % 3 == 0 else 0 for x in range(width)]
+            for y in range(height)]
 
 
 def ink(rows, left, top, right, bottom):
@@ -141,6 +148,47 @@ class DrawingEndToEnd(unittest.TestCase):
         rows = read_pbm(self.sim.pages()[-1])
         self.assertEqual((len(rows[0]), len(rows)), (96, 64))
         self.assertEqual(ink(rows, 0, 0, 95, 63), 96 * 64)
+
+    def test_picture_print_beside_a_printing_page_prints_after_it(self):
+        """Another client's picture print 0.2, 0.5 and 1.0 s after a long page was committed: the
+        server lives, both clients get their answers, and every page the printer rebuilt is one
+        of the two pictures, whole."""
+        long_page = stripes(40 * DOTS, 75 * DOTS)
+        page = request("commitJob", printerImageProcessingInfo={"printQuantity": 1})  # the board
+        picture = black_bmp(96, 64)  # 12 x 8 mm
+        block = [[1] * 96 for _ in range(64)]
+        answers = []
+
+        async def body(client):
+            async with connect(self.server) as other_ws:
+                other = Client(other_ws)
+                for delay in (0.2, 0.5, 1.0):
+                    await self.start_job(client, 1)
+                    await self.draw(client, "InitDrawingBoard", width=40, height=75, rotate=0, path="ZT001.ttf")
+                    await self.draw(client, "DrawLableImage", imageData=bmp_base64(long_page), x=0, y=0, width=40,
+                                    height=75, rotate=0, imageProcessingType=0, imageProcessingValue=128)
+                    before = len(self.sim.pages())
+                    since = len(client.texts)
+                    await client.send(page)
+                    await asyncio.sleep(delay)
+                    printed = await other.ask(request("picturePrint", printData=picture, printerImageProcessingInfo={
+                        "width": 12, "height": 8, "orientation": 0, "margin": [0, 0, 0, 0], "printQuantity": 1}),
+                        "picturePrint", timeout=60)
+                    committed = await client.until(
+                        lambda d: d.get("apiName") == "commitJob" and "info" in d.get("resultAck", {}), since=since)
+                    answers.append((delay, ack(printed), ack(committed)))
+                    self.assertEqual(len(self.sim.wait_pages(before + 2, timeout=30)), before + 2,
+                                     (answers, self.server.proc.poll()))
+                    await client.ask(request("endJob"), "endJob")
+        self.run_client(body)
+        self.assertIsNone(self.server.proc.poll(), "the server lives")
+        for delay, printed, committed in answers:
+            self.assertEqual(printed and printed["info"], "picturePrint ok!", (delay, printed))
+            self.assertEqual(committed and committed["info"], "commitJob ok!", (delay, committed))
+        pages = [read_pbm(path) for path in self.sim.pages()]
+        self.assertEqual(len(pages), 6)
+        for i, rows in enumerate(pages):
+            self.assertTrue(rows == long_page or rows == block, "page %d is neither picture" % (i + 1))
 
 
 if __name__ == "__main__":

@@ -37,6 +37,19 @@ R withPrinter(bool reset, NoPrinter noPrinter, R failResult, Op&& op) {
     return op(*printer);
 }
 
+// The selected printer with its page lock held: a page's exports (its start, its drawing and
+// its commit) run under it, so one page at a time reaches a printer object and a second caller
+// waits for the first page's end. Waits as long as that page takes; empty without a selection.
+struct PageTurn {
+    std::shared_ptr<cPrinter> printer;
+    std::unique_lock<std::recursive_mutex> lock;  // let go before the printer reference
+};
+inline PageTurn takePageTurn() {
+    PageTurn turn{PrinterSelection::current(), {}};
+    if (turn.printer) turn.lock = turn.printer->pageLock();
+    return turn;
+}
+
 // A heap copy of text that the caller frees with freeData; null when memory runs out.
 inline char* dupText(const std::string& text) { return qvbuffers::copyText(text); }
 

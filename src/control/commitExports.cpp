@@ -68,7 +68,8 @@ bool preparePage(const char* printData, const char* jobText, int defaultPage, in
     return JobParameters::parseJobParameters(printData, job, status);
 }
 
-// Steps 6 to 10: one printer commit at a time. n copies printed, 0 also when none was.
+// Steps 6 to 10: one printer commit at a time (the caller holds the page turn of the printer it
+// drew into; a commit on another printer is refused here). n copies printed, 0 also when none was.
 int printPage(const PageValues& values, Step& step) {
     endPage();
     CommitFlag flag;
@@ -99,6 +100,7 @@ constexpr double kNoDrawPageHeight = 0.0;
 extern "C" {
 
 int commitJob(const char* printData, const char* jobText, ImageSdkStatus* status) {
+    const PageTurn turn = takePageTurn();
     PageValues values{};
     if (!preparePage(printData, jobText, 1, -1, status, values)) return 0;
     Step step;
@@ -106,6 +108,7 @@ int commitJob(const char* printData, const char* jobText, ImageSdkStatus* status
 }
 
 int commitJobEx(const char* printData, const char* jobText, int defaultPage, int defaultQuantity) {
+    const PageTurn turn = takePageTurn();
     ImageSdkStatus own{0, "No error!"};
     PageValues values{};
     if (!preparePage(printData, jobText, defaultPage, defaultQuantity, &own, values)) return -1;
@@ -129,6 +132,7 @@ bool drawImageNoDraw(int32_t, double, double, int32_t, int32_t, int32_t, double,
 }
 
 bool commitJobNoDraw(NoDrawJob* job, int extra) {
+    const PageTurn turn = takePageTurn();
     startPage();
     if (!job) {
         LastError::set(false, 26, "printerImageProcessingInfo!");

@@ -83,6 +83,18 @@ bool startJobSteps(int labelType, int density, int printMode, int pageCounter, i
     return false;
 }
 
+// A page start or end of the selected printer, after the page going out there (the record is
+// left alone while waiting: the page in flight reads it).
+bool pageStep(bool (cPrinter::*op)()) {
+    const PageTurn turn = takePageTurn();
+    resetRecord();
+    if (!turn.printer) {
+        LastError::set(false, 23, kSelectFirst);
+        return false;
+    }
+    return ((*turn.printer).*op)();
+}
+
 }  // namespace
 
 extern "C" {
@@ -104,8 +116,8 @@ bool startJobEx(int labelType, int density, int printMode, int pageCounter, int 
     return startJobSteps(labelType, density, printMode, pageCounter, pagesLeft, Reporter{nullptr, nullptr});
 }
 
-bool startPage(void) { return withPrinter(true, {23}, false, [](cPrinter& p) { return p.startPage(); }); }
-bool endPage(void) { return withPrinter(true, {23}, false, [](cPrinter& p) { return p.endPage(); }); }
+bool startPage(void) { return pageStep(&cPrinter::startPage); }
+bool endPage(void) { return pageStep(&cPrinter::endPage); }
 bool endJob(void) { return withPrinter(true, {23}, false, [](cPrinter& p) { return p.endJob(); }); }
 bool pausePrint(void) { return withPrinter(true, {23, kNotConnect}, false, [](cPrinter& p) { return p.pausePrint(); }); }
 bool resumePrint(void) {

@@ -1,14 +1,20 @@
 #include "src/printer/RowCommands.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
 #include "src/printer/CommandFrame.h"
+#include "src/printer/ReplyJudge.h"
 #include "src/printer/cPrinter.h"
+#include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -30,6 +36,15 @@ bool outOfRange() {
 constexpr auto frameOf = &CommandFrame::of;
 
 constexpr auto putBe16 = &CommandFrame::appendBe16;
+
+constexpr size_t kWordReadSize = cPrinter::kRecvBufferSize;
+
+// A frame head with a tail after it: the word came whole.
+bool hasTail(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t head = ReplyJudge::findMarker(p, bytes.size(), 0, 0x55);
+    return head < bytes.size() && ReplyJudge::findMarker(p, bytes.size(), head + 2, 0xAA) < bytes.size();
+}
 
 }  // namespace
 
@@ -85,7 +100,108 @@ bool RowCommands::bitmapRowFrame(const Limits& l, int rowIndex, int dotCounts, i
     return true;
 }
 
-bool RowCommands::pauseQuestion(cPrinter& printer, const Limits& l, int rowIndex, int timeoutMs, int* resendRow) {
+namespace {
+
+using Heard = RowCommands::Heard;
+using Hold = RowCommands::Hold;
+using platform::Clock;
+
+constexpr uint64_t kSliceMs = 5;  // reads while the printer is given its time to answer
+
+// A port failure in the looks: the lock let go and the loss recorded.
+Heard portLost(Hold& hold, const std::exception& e) {
+    if (hold.owns_lock()) hold.unlock();
+    QV_LOG_ERROR << e.what();
+    cPrinter::setPrintLastError(false, 23, "printer disconnect!");
+    return Heard::Failed;
+}
+
+}  // namespace
+
+std::string RowCommands::readWord(cPrinter& printer, uint32_t ms, int tailReads) {
+    const auto port = printer.port();
+    if (!port) throw std::runtime_error("port not open");
+    // Another thread's exchange may have set its own time-out since the last read.
+    port->setTimeout(serial::Timeout::command(ms));
+    std::string word = printer.readSettingAside(*port, kWordReadSize);
+    for (int i = 0; !word.empty() && !hasTail(word) && i < tailReads; ++i)
+        word += printer.readSettingAside(*port, kWordReadSize);
+    return word;
+}
+
+void RowCommands::answerTime(cPrinter& printer, const WordLooks& looks, std::string& word, Hold& hold) {
+    const uint32_t readMs = Clock::scaled(static_cast<uint32_t>(looks.timeoutMs));
+    const uint64_t end = Clock::tickMs() + (looks.pauseMs ? Clock::scaled(looks.pauseMs) : 0) + readMs;
+    for (uint64_t now = Clock::tickMs(); now < end && !hasTail(word); now = Clock::tickMs())
+        word += readWord(printer, static_cast<uint32_t>(std::min(end - now, kSliceMs)), 0);
+    if (!word.empty() && !hasTail(word) && looks.tailReads > 0) word += readWord(printer, readMs, looks.tailReads);
+    hold.unlock();
+    const uint64_t now = Clock::tickMs();
+    if (now < end) std::this_thread::sleep_for(std::chrono::milliseconds(end - now));
+}
+
+RowCommands::Heard RowCommands::writeAndHear(cPrinter& printer, const std::vector<uint8_t>& frame,
+                                             const WordLooks& looks, const std::function<bool()>& stopWanted,
+                                             std::string& word, Hold& hold) {
+    word.clear();
+    hold = printer.exchangeLock();
+    try {
+        if (looks.drainFirst) {
+            const auto port = printer.port();
+            if (!port) throw std::runtime_error("port not open");
+            printer.readSettingAside(*port, kWordReadSize);
+        }
+        if (!printer.writeCommand(frame, nullptr, 0, looks.timeoutMs)) {
+            hold.unlock();
+            return Heard::Failed;
+        }
+        if (looks.reads < 1) {
+            hold.unlock();
+            return Heard::Silent;
+        }
+        if (looks.pauseFirst)
+            answerTime(printer, looks, word, hold);
+        else
+            word = readWord(printer, Clock::scaled(static_cast<uint32_t>(looks.timeoutMs)), looks.tailReads);
+    } catch (const std::exception& e) {
+        return portLost(hold, e);
+    }
+    if (!word.empty()) return Heard::Word;
+    return lookOn(printer, looks, looks.reads - 1, stopWanted, word, hold);
+}
+
+RowCommands::Heard RowCommands::hear(cPrinter& printer, const WordLooks& looks,
+                                     const std::function<bool()>& stopWanted, std::string& word, Hold& hold) {
+    word.clear();
+    return lookOn(printer, looks, looks.reads, stopWanted, word, hold);
+}
+
+RowCommands::Heard RowCommands::lookOn(cPrinter& printer, const WordLooks& looks, int reads,
+                                       const std::function<bool()>& stopWanted, std::string& word, Hold& hold) {
+    for (int i = 0; i < reads; ++i) {
+        if (looks.pauseMs > 0) {
+            if (hold.owns_lock()) hold.unlock();
+            Clock::sleepMs(looks.pauseMs);
+        }
+        if (!hold.owns_lock()) hold = printer.exchangeLock();
+        try {
+            word = readWord(printer, Clock::scaled(static_cast<uint32_t>(looks.timeoutMs)), looks.tailReads);
+        } catch (const std::exception& e) {
+            return portLost(hold, e);
+        }
+        if (looks.pauseFirst) hold.unlock();
+        if (!word.empty()) return Heard::Word;
+        if (stopWanted && stopWanted()) {
+            if (hold.owns_lock()) hold.unlock();
+            return Heard::Stopped;
+        }
+    }
+    if (looks.pauseFirst && hold.owns_lock()) hold.unlock();
+    return Heard::Silent;
+}
+
+bool RowCommands::pauseQuestion(cPrinter& printer, const Limits& l, int rowIndex, int timeoutMs, int* resendRow,
+                                const std::function<bool()>& stopWanted, Hold* hold) {
     if (rowIndex < 0 || pastLine(l.pauseLineMax, rowIndex)) {
         Console::line("row number must be bigger than zero!");
         cPrinter::setPrintLastError(false, 6, "row number must be bigger than zero!");
@@ -109,6 +225,8 @@ bool RowCommands::pauseQuestion(cPrinter& printer, const Limits& l, int rowIndex
                 return true;
             }
         }
+        if (hold && hold->owns_lock()) hold->unlock();
+        if (stopWanted && stopWanted()) return false;
         platform::Clock::sleepMs(kPausePauseMs);
     }
     cPrinter::setPrintLastError(false, 22, "qvAskAfterPause timeout!");

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <vector>
 
 class cPrinter;
@@ -32,15 +34,61 @@ public:
     // packs the three dot counts in 24 bits.
     static bool bitmapRowFrame(const Limits& l, int rowIndex, int dotCounts, int repeat, const unsigned char* row,
                                int length, std::vector<uint8_t>& frame);
+    // The exchange lock at a block's end, one rule for every generation: the row's write and its
+    // answer (the first look, while the printer is given its time to speak) are one hold; every
+    // later pause is waited without the lock, and each later read, or try of the pause question,
+    // takes it for itself alone. So a stop, pause or query from another thread gets the port
+    // within one look, however long the printer stays silent.
+    using Hold = std::unique_lock<std::recursive_mutex>;
+    // How the printer's word on a block's last row is looked for.
+    struct WordLooks {
+        int timeoutMs;     // the row's write time-out, and how long each read waits (scaled)
+        int reads;         // reads of the port at most
+        uint32_t pauseMs;  // the pause between reads (scaled; 0: the reads follow at once)
+        bool pauseFirst;   // each read comes after the pause, the first one too: the printer is
+                           // given the pause to answer (else the pause comes between reads)
+        int tailReads;     // further reads at once for the rest of a word that came in part
+        bool drainFirst;   // bytes already waiting are read away before the write
+    };
+    enum class Heard { Word, Silent, Stopped, Failed };
+    // Writes a block's last row and looks for the printer's word on it into word. The first look
+    // holds the lock from the write on; when the pause comes first it reads what arrives during
+    // the pause and waits out the pause's rest without the lock, so the word is judged no sooner
+    // than before. hold (empty on entry) still holds the lock on return only when the reads
+    // follow one another without a pause: a pause question asked next then follows the row with
+    // nothing between. stopWanted (may be empty) is asked after each later read that brought
+    // nothing: true (the job was stopped or paused from another thread) ends the looks, Stopped.
+    // The reads set unasked reports aside. Failed: the write failed (recorded) or the port did
+    // ({false, 23, "printer disconnect!"}). Caller's thread, holding no exchange lock of its own.
+    static Heard writeAndHear(cPrinter& printer, const std::vector<uint8_t>& frame, const WordLooks& looks,
+                              const std::function<bool()>& stopWanted, std::string& word, Hold& hold);
+    // The looks once more without a write (a printer given another chance to speak): each read
+    // after its pause, under the lock for that read alone.
+    static Heard hear(cPrinter& printer, const WordLooks& looks, const std::function<bool()>& stopWanted,
+                      std::string& word, Hold& hold);
     // Asks (up to 50 times, 100 ms apart) whether to go on after rowIndex: true when the printer
     // says go on, or (resendWord) send again from a row, written to resendRow (-1 left when it
     // says go on). A lost port or a pending error: false at once; no answer: {22,
-    // "qvAskAfterPause timeout!"}. Blocks up to about 5 s plus the exchanges.
-    static bool pauseQuestion(cPrinter& printer, const Limits& l, int rowIndex, int timeoutMs, int* resendRow);
+    // "qvAskAfterPause timeout!"}. The first try goes under hold when it holds the lock (let go
+    // before the first pause); every other try holds the lock for its own exchange only.
+    // stopWanted true after a try: false at once, nothing recorded. Blocks up to about 5 s plus
+    // the exchanges.
+    static bool pauseQuestion(cPrinter& printer, const Limits& l, int rowIndex, int timeoutMs, int* resendRow,
+                              const std::function<bool()>& stopWanted = {}, Hold* hold = nullptr);
     // A pending error stops the rows: true, with its code on standard output.
     static bool errorBreaks();
     // An error word (0xDB) at a block's end: printEnd ends the job on the printer, the status goes
     // to standard output in hex (toConsole, a blank run's) or to the log, and is recorded. False
     // for any other word.
     static bool errorWord(const unsigned char* reply, bool toConsole, const std::function<bool()>& printEnd);
+
+private:
+    // One read of the word, waiting up to ms (real), and tailReads more for the rest of a word
+    // that came in part; the caller holds the lock. The port's exceptions pass through.
+    static std::string readWord(cPrinter& printer, uint32_t ms, int tailReads);
+    // The first look when the pause comes first (see writeAndHear); lets hold go.
+    static void answerTime(cPrinter& printer, const WordLooks& looks, std::string& word, Hold& hold);
+    // reads more looks, each after its pause.
+    static Heard lookOn(cPrinter& printer, const WordLooks& looks, int reads, const std::function<bool()>& stopWanted,
+                        std::string& word, Hold& hold);
 };

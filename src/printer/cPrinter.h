@@ -22,9 +22,10 @@ class Serial;
 // Threads: operations run on their caller's thread (request threads, the print worker, the
 // pollers, the heartbeat). The exchange lock keeps the frames of two threads apart on the one
 // port: every exchange (a write and all reads of its answer), every raw write or read, and a
-// row frame that ends a 200-row window together with its answer hold it. It is never held
-// across the pauses between tries or polls, nor across a page, so a query or a stop from
-// another thread gets in between. The job lists are guarded by m_jobMutex, the update progress
+// row frame that ends a 200-row window together with the reads of its answer that follow
+// without a pause hold it (RowCommands::writeAndHear). It is never held across the pauses
+// between tries, looks or polls, nor across a page, so a query or a stop from another thread
+// gets in between. The job lists are guarded by m_jobMutex, the update progress
 // by m_progressMutex.
 class cPrinter {
 public:
@@ -132,6 +133,13 @@ public:
     // hold it only to keep several of them (or a direct port use) together as one exchange.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> exchangeLock() const {
         return std::unique_lock<std::recursive_mutex>(m_exchangeLock);
+    }
+    // The object's page lock (recursive): the SDK's page exports hold it from a page's start
+    // through its drawing to the end of its commit, so a second caller waits its turn instead of
+    // freeing or replacing the page that is going out. It covers a whole page, never an exchange:
+    // the printer classes do not take it, and a stop or a query never waits for it. Any thread.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> pageLock() {
+        return std::unique_lock<std::recursive_mutex>(m_pageLock);
     }
     bool getSoftwareVersion(std::string& version);
 
@@ -316,7 +324,9 @@ protected:
     int m_pageRows = 0;
     int m_pageWidth = 0;
     int m_pictureCount = 0;
-    int m_remainCount = 0;
+    // Copies of the job still to print (R7 family): a stop's job end on a request thread clears
+    // it while the page on the worker counts it down.
+    std::atomic<int> m_remainCount{0};
     std::vector<int> m_printedCopies;
     std::vector<int> m_printPages;
     std::vector<double> m_pageLengths;
@@ -340,6 +350,9 @@ protected:
     std::atomic<int> m_lastPageNumber{0};
 
 private:
+    // The row senders' shared looks for the printer's word read the port under the exchange lock.
+    friend class RowCommands;
+
     int writeFirmwareFrame(const std::vector<uint8_t>& frame);
     bool sendBlocks(bool withCrc);
     // Moves the complete reports in received to the inbox (and the front bytes that complete a
@@ -351,6 +364,7 @@ private:
     std::vector<uint8_t> m_inbox;  // under m_inboxLock
     size_t m_inboxCut = 0;         // bytes of a report at the inbox's end whose tail is still to come
     mutable std::recursive_mutex m_exchangeLock;
+    std::recursive_mutex m_pageLock;
     mutable std::mutex m_portLock;
     mutable std::mutex m_nameLock;
     std::shared_ptr<serial::Serial> m_serial;

@@ -200,6 +200,8 @@ private:
     bool sendRowFrame(const std::vector<uint8_t>& frame, int next, bool lastRecord, int* errorRow, bool blankRow);
     // Waits (at most 30 s) for the printer to be ready again after a block, counting copies.
     bool waitForPrinter(bool blankRow);
+    // The job was stopped or paused from another thread: a silent block end is left.
+    bool jobEnded() const;
     // Counts the copies a page status shows beyond the last one (at most those awaited).
     void collectCopies(const PageStatus& status);
     // Sends the page's records from the first; a resend request restarts at its row.

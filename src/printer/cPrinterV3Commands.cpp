@@ -228,5 +228,5 @@ bool cPrinterV3::getPrinterHardwareInfo(HardwareInfo& hw) {
 
 bool cPrinterV3::qvAskAfterPause(int rowIndex, unsigned char*, int* errorRow) {
     info("200行暂停");
-    return RowCommands::pauseQuestion(*this, kRowLimits, rowIndex, 50, errorRow);
+    return RowCommands::pauseQuestion(*this, kRowLimits, rowIndex, 50, errorRow, [this] { return jobEnded(); });
 }

@@ -3,7 +3,6 @@
 // on, send again from a row, or an error) and the sender waits until the printer is ready.
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -13,7 +12,6 @@
 #include "src/printer/ReplyJudge.h"
 #include "src/printer/RowCommands.h"
 #include "src/printer/cPrinterV3.h"
-#include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -21,18 +19,11 @@ namespace {
 using platform::Clock;
 using platform::Console;
 
-constexpr int kReadSize = cPrinter::kRecvBufferSize;
 constexpr int kAnswerLooks = 200;      // looks for the printer's word after a block
 constexpr uint32_t kAnswerLookMs = 50;
 constexpr int kTailReads = 10;         // further reads for the rest of a word that came in part
 constexpr uint32_t kWaitMs = 30000;    // the printer may take this long to be ready again
 constexpr uint32_t kPollMs = 500;
-
-bool hasTail(const std::string& bytes) {
-    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    const size_t head = ReplyJudge::findMarker(p, bytes.size(), 0, 0x55);
-    return head < bytes.size() && ReplyJudge::findMarker(p, bytes.size(), head + 2, 0xAA) < bytes.size();
-}
 
 }  // namespace
 
@@ -51,55 +42,51 @@ bool cPrinterV3::sendRowFrame(const std::vector<uint8_t>& frame, int next, bool 
                               bool blankRow) {
     if (RowCommands::errorBreaks()) return false;
     const bool answered = next % kBlockRows == 0 || lastRecord;
-    const int timeoutMs = !answered ? 0 : blankRow ? 100 : 50;
+    if (!answered) return writeCommand(frame, nullptr, 0, 0);
+    const RowCommands::WordLooks looks{blankRow ? 100 : 50, kAnswerLooks, kAnswerLookMs, true, kTailReads, false};
+    RowCommands::Hold hold;
     std::string got;
-    {
-        // A block's last row and the printer's word on it are one exchange: nothing between.
-        const auto exchange = exchangeLock();
-        if (!writeCommand(frame, nullptr, 0, timeoutMs)) return false;
-        if (!answered) return true;
-        try {
-            const auto port = this->port();
-            if (!port) throw std::runtime_error("port not open");
-            for (int look = 0; look < kAnswerLooks && got.empty(); ++look) {
-                Clock::sleepMs(kAnswerLookMs);
-                got = port->read(kReadSize);
-            }
-            // A word that came in part: the rest follows within a few reads.
-            for (int i = 0; !got.empty() && !hasTail(got) && i < kTailReads; ++i) got += port->read(kReadSize);
-        } catch (const std::exception& e) {
-            QV_LOG_ERROR << e.what();
-            setPrintLastError(false, 23, "printer disconnect!");
+    switch (RowCommands::writeAndHear(*this, frame, looks, [this] { return jobEnded(); }, got, hold)) {
+    case RowCommands::Heard::Failed:
+    case RowCommands::Heard::Stopped:
+        return false;
+    case RowCommands::Heard::Silent: {
+        int asked = -1;
+        if (qvAskAfterPause(next - 1, nullptr, &asked)) {
+            if (asked < 0) return true;
+            if (errorRow) *errorRow = asked;
             return false;
         }
-        if (got.empty()) {
-            int asked = -1;
-            if (qvAskAfterPause(next - 1, nullptr, &asked)) {
-                if (asked < 0) return true;
-                if (errorRow) *errorRow = asked;
-                return false;
-            }
-        }
-        unsigned char reply[kReplyBufferSize] = {};
-        // The word is judged from its frame head: bytes before it, or a head whose frame does not
-        // close, are line noise.
-        const auto* bytes = reinterpret_cast<const uint8_t*>(got.data());
-        size_t head = ReplyJudge::answerHead(bytes, got.size());
-        if (head == got.size()) head = 0;
-        std::memcpy(reply, bytes + head, std::min(got.size() - head, sizeof reply));
-        if (blankRow) QV_LOG_INFO << gbkText("200行读取") << toHexString(bytes, got.size());
-        if (RowCommands::errorWord(reply, blankRow, [this] { return qvSetPrintTerminal(); })) return false;
-        if (reply[2] == 0xD3 && reply[6] == 2) {
-            if (errorRow) *errorRow = reply[4] << 8 | reply[5];
-            return false;
-        }
-        if (!(reply[2] == 0xD3 && reply[6] == 1)) {
-            Console::line(blankRow ? "qvSetBlankRow fail!" : "qvSetDataTransferMode fail!");
-            return false;
-        }
+        if (jobEnded()) return false;
+        break;
+    }
+    case RowCommands::Heard::Word:
+        break;
+    }
+    unsigned char reply[kReplyBufferSize] = {};
+    // The word is judged from its frame head: bytes before it, or a head whose frame does not
+    // close, are line noise.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(got.data());
+    size_t head = ReplyJudge::answerHead(bytes, got.size());
+    if (head == got.size()) head = 0;
+    std::memcpy(reply, bytes + head, std::min(got.size() - head, sizeof reply));
+    if (blankRow) QV_LOG_INFO << gbkText("200行读取") << toHexString(bytes, got.size());
+    if (RowCommands::errorWord(reply, blankRow, [this] { return qvSetPrintTerminal(); })) return false;
+    if (reply[2] == 0xD3 && reply[6] == 2) {
+        if (errorRow) *errorRow = reply[4] << 8 | reply[5];
+        return false;
+    }
+    if (!(reply[2] == 0xD3 && reply[6] == 1)) {
+        Console::line(blankRow ? "qvSetBlankRow fail!" : "qvSetDataTransferMode fail!");
+        return false;
     }
     // The wait polls without the lock between its polls: a stop or a query gets in.
     return waitForPrinter(blankRow);
+}
+
+bool cPrinterV3::jobEnded() const {
+    const int state = m_jobState.load();
+    return state == kStopped || state == kPaused;
 }
 
 bool cPrinterV3::waitForPrinter(bool blankRow) {

@@ -116,6 +116,52 @@ TEST_F(CommitToSimulator, PictureLabelPrintsAsTheThresholdedPicture) {
     EXPECT_TRUE(endJob());
 }
 
+// Two threads run the commit sequence on the one printer at once: the second waits for the
+// first page's end instead of dropping or replacing its raster in the middle of the rows, so
+// every page the printer rebuilds is one of the two pictures, whole, and both print.
+TEST_F(CommitToSimulator, TwoCommitsOnOnePrinterPrintWholePagesInTurn) {
+    constexpr int W = 160, H = 600;  // 20 x 75 mm: long enough for the second to come mid-page
+    const auto pictureOf = [&](int seed) {
+        std::vector<uint8_t> grey(W * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) grey[y * W + x] = ((x * seed + y * 7) / 5) % 3 == 0 ? 0 : 255;
+        return grey;
+    };
+    const std::vector<uint8_t> greyA = pictureOf(1), greyB = pictureOf(3);
+    const std::string dataA = greyPngBase64(greyA, W, H), dataB = greyPngBase64(greyB, W, H);
+    const std::string job =
+        jobText(R"({"width":20,"height":75,"orientation":0,"margin":[0,0,0,0],"printQuantity":2,"printPage":1})");
+    ASSERT_TRUE(startJob(1, 3, 1, 0, 4, nullptr, nullptr)) << LastError::text();
+    sim->clearRecords();
+
+    std::atomic<int> first{-1};
+    std::thread a([&] {
+        ImageSdkStatus status{0, "No error!"};
+        first = commitJob(dataA.c_str(), job.c_str(), &status);
+    });
+    // The second commit starts while the first page's rows go out.
+    for (int i = 0; i < 5000 && sim->frames(0x85).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ImageSdkStatus status{0, "No error!"};
+    const int second = commitJob(dataB.c_str(), job.c_str(), &status);
+    a.join();
+    EXPECT_EQ(first.load(), 2);
+    EXPECT_EQ(second, 2);
+    ASSERT_TRUE(sim->waitForPages(4, 5000));
+    const auto matches = [&](const qvsim::SimPage& page, const std::vector<uint8_t>& grey) {
+        if (page.rows != H || page.bytesPerRow != W / 8) return false;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (page.dot(x, y) != (grey[y * W + x] < 128)) return false;
+        return true;
+    };
+    const auto pages = sim->pages();
+    ASSERT_EQ(pages.size(), 4u);
+    for (size_t i = 0; i < pages.size(); ++i)
+        EXPECT_TRUE(matches(pages[i], i < 2 ? greyA : greyB)) << "page " << i + 1;
+    EXPECT_TRUE(sim->problems().empty()) << (sim->problems().empty() ? "" : sim->problems().front());
+    EXPECT_TRUE(endJob());
+}
+
 namespace {
 
 class CommitSteps : public SdkPages {
@@ -204,8 +250,8 @@ TEST_F(CommitSteps, CommitJobExDefaultsAndResults) {
     expectRecord(false, 23, "select printer connect first!");
 }
 
-// While one commit prints, another is refused with 9 "printing!" and changes nothing; the first
-// still clears the flag when it ends, and the next commit prints.
+// While one commit prints, a commit on another printer is refused with 9 "printing!" and
+// changes nothing; the first still clears the flag when it ends, and the next commit prints.
 TEST_F(CommitSteps, OneCommitAtATime) {
     auto p = select(std::make_shared<FakePrinter>("K6T"));
     p->holdNextCommit();
@@ -216,6 +262,7 @@ TEST_F(CommitSteps, OneCommitAtATime) {
         first = commitJob(R"({"items":[]})", job.c_str(), &status);
     });
     p->waitUntilPrinting();
+    auto q = select(std::make_shared<FakePrinter>("K6T"));
     ImageSdkStatus status{0, "No error!"};
     EXPECT_EQ(commitJob(R"({"items":[]})", job.c_str(), &status), 0);
     expectRecord(false, 9, "printing!");
@@ -223,12 +270,49 @@ TEST_F(CommitSteps, OneCommitAtATime) {
     expectRecord(false, 9, "printing!");
     EXPECT_TRUE(SdkState::commitBusy.load());
     EXPECT_EQ(p->commitCalls, 1);
+    EXPECT_EQ(q->commitCalls, 0);
     p->release();
     printing.join();
     EXPECT_EQ(first.load(), 2);
     EXPECT_FALSE(SdkState::commitBusy.load());
     EXPECT_EQ(commitJob(R"({"items":[]})", job.c_str(), &status), 2);
+    EXPECT_EQ(q->commitCalls, 1);
+}
+
+// A second caller on the same printer waits for the page in flight: its page start and its
+// drawing come only after the first commit has ended, and then it prints. The page start
+// export waits the same way, so nothing frees the page that is going out.
+TEST_F(CommitSteps, SecondCallerOnOnePrinterWaitsItsTurn) {
+    auto p = select(std::make_shared<FakePrinter>("K6T"));
+    p->holdNextCommit();
+    std::atomic<int> first{-1}, second{-1};
+    std::atomic<bool> started{false};
+    std::thread a([&] {
+        ImageSdkStatus status{0, "No error!"};
+        first = commitJob(R"({"items":[]})", page(R"(,"printQuantity":2)").c_str(), &status);
+    });
+    p->waitUntilPrinting();
+    const std::string wider = jobText(R"({"width":20,"height":5,"orientation":0,"margin":[0,0,0,0],"printQuantity":1})");
+    std::thread b([&] {
+        ImageSdkStatus status{0, "No error!"};
+        second = commitJob(R"({"items":[]})", wider.c_str(), &status);
+    });
+    std::thread c([&] { started = startPage(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(p->startPageCalls, 1);
+    EXPECT_EQ(p->drawCalls, 1);
+    EXPECT_EQ(p->width, 80);
+    EXPECT_EQ(second.load(), -1);
+    p->release();
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(first.load(), 2);
+    EXPECT_EQ(second.load(), 1);
+    EXPECT_TRUE(started.load());
+    EXPECT_EQ(p->startPageCalls, 3);
     EXPECT_EQ(p->commitCalls, 2);
+    EXPECT_EQ(p->width, 160);
 }
 
 // Without the image library (missing file, or released) a page fails cleanly and the font

@@ -75,60 +75,73 @@ TEST(DiscoveryStress, ListingSelectingAndClosingBesideThePollers) {
 namespace {
 
 // The device-type query writes the printer's name while the connection query reads it and a
-// selection renames it, each on its own thread: every name read is one the printer had.
+// selection renames it, each on its own thread: every name read is one the printer had. The
+// same for the first generation's query and the second's.
 TEST(NameStress, DeviceTypeQueryBesideConnectionQueryAndRenames) {
-    SimPorts ports;
-    SdkLibrary lib;
-    ports.add("K6T", 73);
-    auto getAll = SDK_FN(lib, getAllPrinters);
-    auto select = SDK_FN(lib, selectPrinter);
-    auto type = SDK_FN(lib, getPrinterType);
-    auto connected = SDK_FN(lib, getConnectPrinter);
-    auto freeData = SDK_FN(lib, freeData);
-    freeData(getAll());
-    char first[128] = "";
-    int port = -1;
-    ASSERT_TRUE(select(first, &port));
+    const struct {
+        const char* what;
+        int com;
+        int protocol;
+    } cases[] = {{"first generation", 73, 1}, {"second generation", 74, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimPorts ports;
+        SdkLibrary lib;
+        ports.add("K6T", c.com, {}, [&c](qvsim::SimProfile& p) { p.protocol = c.protocol; });
+        auto getAll = SDK_FN(lib, getAllPrinters);
+        auto select = SDK_FN(lib, selectPrinter);
+        auto type = SDK_FN(lib, getPrinterType);
+        auto connected = SDK_FN(lib, getConnectPrinter);
+        auto version = SDK_FN(lib, getProtocolVersion);
+        auto freeData = SDK_FN(lib, freeData);
+        freeData(getAll());
+        char first[128] = "";
+        int port = -1;
+        ASSERT_TRUE(select(first, &port));
+        EXPECT_EQ(version(), c.protocol);
 
-    // Names past the short-string size, so that a rename reallocates.
-    const std::string names[] = {"K6T_12345678", "K6T_a_longer_name_of_the_same_printer",
-                                 "K6T_an_even_longer_name_of_the_same_printer_for_the_heap"};
-    std::atomic<bool> done{false};
-    std::atomic<int> typeCalls{0};
-    std::vector<std::string> seen;
-    std::thread typer([&] {
-        int code = 0;
-        while (!done) {
-            type(&code);
-            ++typeCalls;
-        }
-    });
-    std::thread reader([&] {
-        while (!done) {
-            if (char* text = connected()) {
-                seen.emplace_back(text);
-                freeData(text);
+        // Names past the short-string size, so that a rename reallocates.
+        const std::string names[] = {"K6T_12345678", "K6T_a_longer_name_of_the_same_printer",
+                                     "K6T_an_even_longer_name_of_the_same_printer_for_the_heap"};
+        std::atomic<bool> done{false};
+        std::atomic<int> typeCalls{0};
+        std::vector<std::string> seen;
+        std::thread typer([&] {
+            int code = 0;
+            while (!done) {
+                type(&code);
+                ++typeCalls;
             }
+        });
+        std::thread reader([&] {
+            while (!done) {
+                if (char* text = connected()) {
+                    seen.emplace_back(text);
+                    freeData(text);
+                }
+            }
+        });
+        for (int round = 0; round < 30; ++round) {
+            char name[128] = {};
+            std::strncpy(name, names[round % 3].c_str(), sizeof name - 1);
+            int p = c.com;
+            select(name, &p);
         }
-    });
-    for (int round = 0; round < 30; ++round) {
-        char name[128] = {};
-        std::strncpy(name, names[round % 3].c_str(), sizeof name - 1);
-        int p = 73;
-        select(name, &p);
+        done = true;
+        typer.join();
+        reader.join();
+        EXPECT_GT(typeCalls.load(), 0);
+        ASSERT_FALSE(seen.empty());
+        for (const std::string& text : seen) {
+            // The model name, the name listed at the start, or one the renames gave.
+            bool known = text.find("\"name\":\"K6T\"") != std::string::npos ||
+                         text.find("\"name\":\"" + std::string(first) + "\"") != std::string::npos;
+            for (const std::string& n : names) known = known || text.find("\"name\":\"" + n + "\"") != std::string::npos;
+            ASSERT_TRUE(known) << text;
+        }
+        ports.clear();
+        freeData(getAll());
     }
-    done = true;
-    typer.join();
-    reader.join();
-    EXPECT_GT(typeCalls.load(), 0);
-    ASSERT_FALSE(seen.empty());
-    for (const std::string& text : seen) {
-        bool known = text.find("\"name\":\"K6T\"") != std::string::npos;
-        for (const std::string& n : names) known = known || text.find("\"name\":\"" + n + "\"") != std::string::npos;
-        ASSERT_TRUE(known) << text;
-    }
-    ports.clear();
-    freeData(getAll());
 }
 
 }  // namespace

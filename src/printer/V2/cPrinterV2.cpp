@@ -111,7 +111,7 @@ bool cPrinterV2::getDeviceType(std::string* modelName) {
             if (sub != row->second.bySubType.end()) model = sub->second;
         }
     }
-    m_name = model;
+    setPrinterName(model);  // read by the connection query on other threads
     return true;
 }
 

@@ -3,21 +3,17 @@
 // again from a row, or reports an error; and the pause question asked when it says nothing.
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 
-#include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
 #include "src/printer/GbkText.h"
 #include "src/printer/HexText.h"
 #include "src/printer/RowCommands.h"
 #include "src/printer/V2/cPrinterV2.h"
-#include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
 namespace {
 
-using platform::Clock;
 using platform::Console;
 
 constexpr int kWindow = 200;
@@ -50,23 +46,17 @@ bool cPrinterV2::sendRows(const std::vector<uint8_t>& frame, int end, bool lastR
                           int* resendRow) {
     if (RowCommands::errorBreaks()) return false;
     const bool pausePoint = end % kWindow == 0 || lastRun;
-    // A pause point's row and the printer's word on it are one exchange: no other frame between.
-    const auto exchange = exchangeLock();
-    if (!writeCommand(frame, nullptr, 0, pausePoint ? windowTimeoutMs : 0)) return false;
-    if (!pausePoint) return true;
+    if (!pausePoint) return writeCommand(frame, nullptr, 0, 0);
+    // Each pass: a read, the pass's pause, and the pause question when nothing came. The port is
+    // read through the report inbox: a copy report that comes late is not the printer's word.
+    const RowCommands::WordLooks looks{windowTimeoutMs, 1, kPassPauseMs, true, 0, false};
+    RowCommands::Hold hold;
+    std::string got;
+    RowCommands::Heard heard = RowCommands::writeAndHear(*this, frame, looks, {}, got, hold);
     for (int pass = 0; pass < kPasses; ++pass) {
-        Clock::sleepMs(kPassPauseMs);
-        std::string got;
-        try {
-            const auto port = this->port();
-            if (!port) throw std::runtime_error("port not open");
-            got = port->read(kRecvBufferSize);
-        } catch (const std::exception& e) {
-            QV_LOG_ERROR << e.what();
-            setPrintLastError(false, 23, "printer disconnect!");
-            return false;
-        }
-        if (!got.empty()) return judgeWindow(got, blank, resendRow);
+        if (pass > 0) heard = RowCommands::hear(*this, looks, {}, got, hold);
+        if (heard == RowCommands::Heard::Failed || heard == RowCommands::Heard::Stopped) return false;
+        if (heard == RowCommands::Heard::Word) return judgeWindow(got, blank, resendRow);
         int ask = -1;
         if (qvAskAfterPause(end - 1, nullptr, &ask)) {
             if (ask == -1) return true;
@@ -74,6 +64,9 @@ bool cPrinterV2::sendRows(const std::vector<uint8_t>& frame, int end, bool lastR
             return false;
         }
         if (LastError::pending()) break;  // the question failed for good: nothing more will come
+        // The copy under way goes on through a stop; a printer silent through the question is
+        // left to the stop's print end.
+        if (s_stopRequested.load()) return false;
     }
     return judgeWindow(std::string(), blank, resendRow);
 }
@@ -91,5 +84,6 @@ bool cPrinterV2::qvSetBlankRow(int rowIndex, int count, int* resendRow, bool las
 }
 bool cPrinterV2::qvAskAfterPause(int lastRow, unsigned char*, int* resendRow) {
     QV_LOG_INFO << gbkText("200行暂停");
-    return RowCommands::pauseQuestion(*this, kRowLimits, lastRow, 50, resendRow);
+    return RowCommands::pauseQuestion(*this, kRowLimits, lastRow, 50, resendRow,
+                                      [] { return s_stopRequested.load(); });
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "src/printer/BasicInfoReader.h"
+#include "src/printer/RowCommands.h"
 #include "src/printer/cPrinter.h"
 #include "src/printer/qvPrinter/Gen1Params.h"
 
@@ -79,7 +80,8 @@ public:
     // 0x85: one bitmap row standing for `repeat` rows; dotCounts packs the three counts as
     // first*65536 + second*256 + third.
     bool qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, const unsigned char* row, int length);
-    bool qvAskAfterPause(int rowIndex);       // 0x86 pause question
+    // 0x86 pause question; its first try under hold when that still holds the exchange lock.
+    bool qvAskAfterPause(int rowIndex, RowCommands::Hold* hold = nullptr);
     bool qvSetPageTerminal();                 // 0xE3 page end
     bool qvSetPrintTerminal();                // 0xF3 print end
     // 0xDC status query; parameterType 1 or 2; the answer lands in reply (kReplySize bytes).
@@ -120,8 +122,8 @@ protected:
     // last error stops the frame before it is written.
     bool sendRowFrame(const std::vector<uint8_t>& frame, int end, const RowWindow& window, bool gate = true);
     // Ready (0xD3, byte 6 = 1): true; an error word: print end, the status recorded, false;
-    // anything else: the pause question.
-    bool judgeWindowWord(const std::string& got, int end, bool consoleError);
+    // anything else: the pause question, right after the row when hold still holds the lock.
+    bool judgeWindowWord(const std::string& got, int end, bool consoleError, RowCommands::Hold& hold);
     // The start command of an update (0xF5 or, for a front panel, 0xF7) with the version bytes.
     bool sendUpdateStart(uint8_t command, const std::string& version);
     // Writes a failure line of the pipeline where the class writes them, and clears printing.

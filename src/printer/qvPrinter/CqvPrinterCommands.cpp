@@ -151,13 +151,14 @@ bool CqvPrinter::qvSetPageTerminal() { return runAcknowledged(m_params.pageTermi
 bool CqvPrinter::qvSetPrintTerminal() { return runAcknowledged(m_params.printTerminal, {0x01}); }
 
 // The printer's word at the end of a 200-row window: ready, an error, or neither (then ask).
-bool CqvPrinter::judgeWindowWord(const std::string& got, int end, bool consoleError) {
+bool CqvPrinter::judgeWindowWord(const std::string& got, int end, bool consoleError, RowCommands::Hold& hold) {
     unsigned char reply[kReplySize] = {};
     std::memcpy(reply, got.data(), std::min(got.size(), sizeof reply));
     if (consoleError) QV_LOG_INFO << "200行读取" << toHexString(reinterpret_cast<const uint8_t*>(got.data()), got.size());
+    if (reply[2] == 0xDB && hold.owns_lock()) hold.unlock();  // the print end takes its own tries
     if (RowCommands::errorWord(reply, consoleError, [this] { return qvSetPrintTerminal(); })) return false;
     if (reply[2] == 0xD3 && reply[6] == 1) return true;
-    if (!qvAskAfterPause(end - 1)) {
+    if (!qvAskAfterPause(end - 1, &hold)) {
         Console::line("qvSetDataTransferMode-->qvAskAfterPause fail!");
         return false;
     }
@@ -170,45 +171,21 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const 
         setPrintLastError(false, 23, "printer disconnect!");
         return false;
     }
-    const bool windowEnd = end % kWindow == 0;
+    if (end % kWindow != 0) return writeCommand(frame, nullptr, 0, 0);
+    const RowCommands::WordLooks looks{window.timeoutMs, window.reads, static_cast<uint32_t>(window.pauseMs), false,
+                                       0, window.drainFirst};
+    RowCommands::Hold hold;
     std::string got;
-    {
-        // A window's last row, the printer's word on it and the pause question are one
-        // exchange: no other frame between (the lock is let go only during the pauses between
-        // looks).
-        auto exchange = exchangeLock();
-        try {
-            if (windowEnd && window.drainFirst) {
-                const auto p = port();
-                if (!p) throw std::runtime_error("port not open");
-                readSettingAside(*p, kReadSize);
-            }
-        } catch (const std::exception& e) {
-            QV_LOG_ERROR << e.what();
-            setPrintLastError(false, 23, "printer disconnect!");
-            return false;
-        }
-        if (!writeCommand(frame, nullptr, 0, windowEnd ? window.timeoutMs : 0)) return false;
-        if (!windowEnd) return true;
-        try {
-            for (int i = 0; i < window.reads && got.empty(); ++i) {
-                if (i > 0 && window.pauseMs > 0) {
-                    exchange.unlock();
-                    Clock::sleepMs(window.pauseMs);
-                    exchange.lock();
-                }
-                const auto p = port();
-                if (!p) throw std::runtime_error("port not open");
-                got = readSettingAside(*p, kReadSize);
-            }
-        } catch (const std::exception& e) {
-            QV_LOG_ERROR << e.what();
-            setPrintLastError(false, 23, "printer disconnect!");
-            return false;
-        }
-        // Still under the lock: the pause question, when the word asks for one, follows the
-        // window's last row with no other frame between.
-        return judgeWindowWord(got, end, window.consoleError);
+    // The copy under way goes on through a stop; only a printer silent through its pause question
+    // (which asks after the stop between tries) is left to the stop's print end.
+    switch (RowCommands::writeAndHear(*this, frame, looks, {}, got, hold)) {
+    case RowCommands::Heard::Failed:
+    case RowCommands::Heard::Stopped:
+        return false;
+    default:
+        // Reads without a pause between them leave the lock held: the pause question, when the
+        // word asks for one, follows the window's last row with no other frame between.
+        return judgeWindowWord(got, end, window.consoleError, hold);
     }
 }
 
@@ -225,9 +202,10 @@ bool CqvPrinter::qvSetBlankRow(int rowIndex, int count) {
                         {m_params.blankWindowTimeoutMs, m_params.blankWindowReads, m_params.blankWindowReadPauseMs, false,
                          true});
 }
-bool CqvPrinter::qvAskAfterPause(int rowIndex) {
+bool CqvPrinter::qvAskAfterPause(int rowIndex, RowCommands::Hold* hold) {
     QV_LOG_INFO << "200行暂停";
-    return RowCommands::pauseQuestion(*this, kRowLimits, rowIndex, m_params.pauseTimeoutMs, nullptr);
+    return RowCommands::pauseQuestion(*this, kRowLimits, rowIndex, m_params.pauseTimeoutMs, nullptr,
+                                      [this] { return flags().stopRequested.load(); }, hold);
 }
 bool CqvPrinter::qvSetPrinterHighLevelInfo(int parameterType, unsigned char* reply) {
     if (!port()) {

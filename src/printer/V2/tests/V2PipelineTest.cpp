@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "src/printer/V2/tests/V2Bench.h"
+#include "src/printer/tests/SilentBlockEnd.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 
 using qvsim::Bytes;
@@ -184,4 +185,15 @@ TEST_F(V2Pipeline, OtherThreadsDuringAPage) {
     EXPECT_GT(asked.load(), 0);
     expectPages(page, 1000, 384, 3);
     EXPECT_EQ(copiesCounted(), (std::vector<int>{1, 2, 3}));
+}
+
+// A printer that falls silent at a 200-row mark: while the sender looks for its word and asks
+// the pause question, a status query from another thread is answered at once, and a stop ends
+// the job with the print end within about a second.
+TEST_F(V2Pipeline, StatusAndStopWhileThePrinterIsSilentAtAMark) {
+    start();
+    const int rows = 400, width = 384;
+    const Bytes page = differentRowsPage(rows, width);
+    ASSERT_TRUE(p->startJob(0, 1));
+    expectStopAtSilentBlockEnd(*sim, *p, page, rows, width);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "src/printer/V3/tests/SimV3.h"
+#include "src/printer/tests/SilentBlockEnd.h"
 
 using qvsim::SimFault;
 
@@ -116,4 +117,15 @@ TEST_F(StopAndPause, QueriesWhileAPagePrints) {
     std::vector<int> pages, copies;
     takeLists(pages, copies);
     EXPECT_EQ(copies, (std::vector<int>{1, 2}));
+}
+
+// A printer that falls silent at a block end: while the sender looks for its word and asks the
+// pause question, a status query from another thread is answered at once, and a stop sends the
+// print end at once and ends the job.
+TEST_F(StopAndPause, StatusAndStopWhileThePrinterIsSilentAtABlockEnd) {
+    start();
+    const int rows = 400, width = 384;
+    const Bytes page = differentRowsPage(rows, width);
+    ASSERT_TRUE(p->startJob(0, 1));
+    expectStopAtSilentBlockEnd(*sim, *p, page, rows, width);
 }

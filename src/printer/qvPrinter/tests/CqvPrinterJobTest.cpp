@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "src/printer/qvPrinter/tests/SimBench.h"
+#include "src/printer/tests/SilentBlockEnd.h"
 
 using qvsim::Bytes;
 
@@ -401,4 +402,15 @@ TEST_F(FirstGenJob, AQueryWaitsForTheWindowsWord) {
     ASSERT_LT(mark + 1, frames.size());
     EXPECT_EQ(frames[mark + 1].command, 0x86);
     expectPages(page, rows, width, 1);
+}
+
+// A printer that falls silent at a 200-row mark: while the sender waits for its word and asks
+// its pause question, a status query from another thread is answered at once, and a stop ends
+// the job with the print end within about a second.
+TEST_F(FirstGenJob, StatusAndStopWhileThePrinterIsSilentAtAMark) {
+    start();
+    const int rows = 400, width = 384;
+    const Bytes page = differentRowsPage(rows, width);
+    ASSERT_TRUE(p->startJob(0, 1));
+    expectStopAtSilentBlockEnd(*sim, *p, page, rows, width);
 }

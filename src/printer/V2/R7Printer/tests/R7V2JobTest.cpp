@@ -1,6 +1,7 @@
 // The second-generation R7's pages: blank rows cut, the job's counts on its first page, the copy
 // count sent once and the copies counted from the printer's page counter.
 #include "src/printer/V2/R7Printer/tests/R7V2Bench.h"
+#include "tools/qvPrinterSim/SimCopyReports.h"
 
 using qvsim::Bytes;
 
@@ -151,4 +152,24 @@ TEST_F(R7V2Job, RefusedCopyCountIsRecorded) {
         EXPECT_EQ(sent(0x15), 1u);
         EXPECT_EQ(sent(0x84) + sent(0x85) + sent(0xE3), 0u);
     }
+}
+
+// A copy report that comes late, just before the printer's word at the 200-row mark, goes to
+// the report inbox and is not taken for that word: the page goes on and prints whole.
+TEST_F(R7V2Job, LateCopyReportAtThe200RowMark) {
+    startR7();
+    const int rows = 300, width = 96;
+    const Bytes page = makeR7Page(rows, width, 0, rows);
+    ASSERT_TRUE(p->startJob(0, 1));
+    qvsim::SimFault late;
+    late.kind = qvsim::SimFault::Kind::Stale;
+    late.command = 0x85;
+    late.bytes = qvsim::SimCopyReports::report(7, {});
+    sim->inject(late);
+    EXPECT_EQ(printPage(page, rows, width, 1, 1), 1);
+    expectRecord(true, 0, "no error!");
+    EXPECT_FALSE(consoleHas("qvSetDataTransferMode fail!"));
+    ASSERT_TRUE(sim->waitForPages(1, 5000));
+    EXPECT_TRUE(sim->pages().front().data == page);
+    EXPECT_EQ(completed().copies, (std::vector<int>{1}));
 }
