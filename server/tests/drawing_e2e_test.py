@@ -125,6 +125,23 @@ class DrawingEndToEnd(unittest.TestCase):
         self.assertEqual(ink(rows, 177, 169, 238, 222), 62 * 54)
         self.assertEqual(ink(rows, 241, 160, 319, 239), 0)
 
+    def test_a_commit_before_anything_is_drawn_is_refused_at_once(self):
+        async def body(client):
+            await self.start_job(client, 1)
+            start = len(client.texts)
+            reply = await client.ask(request("commitJob", printerImageProcessingInfo={"printQuantity": 1}),
+                                     "commitJob")
+            # Nothing was stored: no later answer cancels a page.
+            later = await client.until(lambda d: d.get("apiName") == "commitJob", timeout=1.5,
+                                       since=len(client.texts))
+            return reply, later, client.texts[start:]
+        reply, later, texts = self.run_client(body)
+        self.assertEqual(reply, {"apiName": "commitJob", "resultAck": {"errorCode": 26,
+                                                                       "info": "you must draw label first!",
+                                                                       "result": -1}}, texts)
+        self.assertIsNone(later, texts)
+        self.assertEqual(self.sim.wait_pages(1, timeout=0.5), [])
+
     def test_picture_print_sends_its_copies_as_pages(self):
         picture = black_bmp(96, 64)  # 12 x 8 mm at 8 dots per mm
 
