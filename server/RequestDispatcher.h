@@ -14,7 +14,8 @@ class cQvPrinterService;
 // once. Bad input never escapes as an exception.
 class RequestDispatcher {
 public:
-    // A bridge returns a reply text when it claims the request, an empty text otherwise.
+    // A bridge returns a reply text when it claims the request, an empty text otherwise. It reads
+    // the dispatcher's own text (a message may be tens of megabytes: not copied per bridge).
     using Bridge = std::function<std::string(const std::string& request)>;
 
     // The service's RFID box bridge is the first bridge.

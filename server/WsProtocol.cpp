@@ -153,7 +153,7 @@ int WsProtocol::onReceive(struct lws* wsi, Session* session, const char* in, siz
     armTimer(wsi);  // a busy client is not idle
     const bool final = lws_is_final_fragment(wsi);
     std::string message;
-    switch (c->assembler.add(in, len, final, message)) {
+    switch (c->assembler.add(in, len, final, message, lws_remaining_packet_payload(wsi))) {
     case MessageAssembler::Result::Partial:
         break;
     case MessageAssembler::Result::TooLarge:

@@ -10,28 +10,14 @@ import time
 import unittest
 
 from print_e2e_test import page_request, picture
-from server_ws_test import BIN, PrinterAndServer, Server, connect, is_heartbeat_notice, recv, request
+from server_ws_test import (PrinterAndServer, Server, connect, is_heartbeat_notice, proc_status, recv, request,
+                            sanitized_server)
 from ws_raw import RawClient
 
 
 def refusal(api_name):
     return ('{"apiName":"%s","resultAck":{"errorCode":23,"info":"select printer connect first!",'
             '"result":false}}\n' % api_name)
-
-
-def proc_status(pid, field):
-    """A size from /proc/<pid>/status in MiB."""
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith(field + ":"):
-                return int(line.split()[1]) / 1024.0
-    return 0.0
-
-
-def sanitized_server():
-    """Whether the server under test is built with AddressSanitizer."""
-    out = subprocess.run(["ldd", os.path.join(BIN, "qvPrinter")], capture_output=True, text=True).stdout
-    return "libasan" in out
 
 
 def established(port):
