@@ -71,7 +71,9 @@ std::string DataTransferRequests::readFileWithBase64Api(cQvPrinterService& servi
         return boolReply(apiName, false, "filePath must not contain a zero character!", kParameterError);
     }
     char* text = service.sdk().readFileWithBase64(path.c_str());
-    std::string reply = textReply(apiName, service.sdk(), text, std::string::npos);
+    if (!text) return textReply(apiName, service.sdk(), nullptr, 0);
+    // Megabytes of text: the library's block is given back before the reply is made of the copy.
+    std::string base64(text);
     service.sdk().freeData(text);
-    return reply;
+    return boolReply(apiName, true, base64, 0);
 }

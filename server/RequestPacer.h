@@ -44,8 +44,8 @@ public:
     void setWaker(std::function<void()> waker);
     void open(void* connection, bool ready);
     void setReady(void* connection);
-    // Drops the messages still waiting: nobody is left to answer.
-    void close(void* connection);
+    // Drops the messages still waiting (nobody is left to answer) and returns their bytes.
+    size_t close(void* connection);
     // Queues a message; true when the connection's backlog has reached its bound.
     bool add(void* connection, std::string message);
     // A request that start() was given has ended (its thread calls this).

@@ -575,6 +575,7 @@ class PrinterAndServer(unittest.TestCase):
     MODEL = "K6T"
     SCALE = "0.1"
     sim_args = ()
+    server_env = {}
     folder_prefix = "qvprinter_"
 
     def start_simulator(self):
@@ -586,7 +587,8 @@ class PrinterAndServer(unittest.TestCase):
         self.sim = self.server = None
         try:
             self.sim = self.start_simulator()
-            self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": self.SCALE}).wait_listening()
+            self.server = Server(port_map=self.port_map,
+                                 extra_env=dict(self.server_env, QV_TIME_SCALE=self.SCALE)).wait_listening()
         except BaseException:
             self.tearDown()
             raise
