@@ -88,6 +88,15 @@ class DrawingEndToEnd(unittest.TestCase):
         reply = await client.ask(request(api, **parameter), api)
         self.assertEqual(ack(reply)["result"], 0, reply)
 
+    async def print_board(self, client):
+        """Prints the label drawn on the board, one copy; the simulator's pages."""
+        await self.start_job(client, 1)
+        reply = await client.ask(request("commitJob", printerImageProcessingInfo={"printQuantity": 1}), "commitJob")
+        self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
+        # Stay connected until the page is out (the last client leaving closes the printer).
+        self.assertIsNotNone(await client.until(lambda d: "onPrintPageCompleted" in d.get("resultAck", {})))
+        return self.sim.wait_pages(1)
+
     def test_a_drawn_label_prints_with_every_item_in_its_place(self):
         async def body(client):
             await self.draw(client, "InitDrawingBoard", width=40, height=30, rotate=0, path="ZT001.ttf")
@@ -104,13 +113,7 @@ class DrawingEndToEnd(unittest.TestCase):
                             cornerRadius=2, lineWidth=0.5, lineType=0)
             await self.draw(client, "DrawLableImage", imageData=black_bmp(16, 14), x=22, y=21, width=8, height=7,
                             rotate=0, imageProcessingType=0, imageProcessingValue=128)
-            await self.start_job(client, 1)
-            reply = await client.ask(request("commitJob", printerImageProcessingInfo={"printQuantity": 1}),
-                                     "commitJob")
-            self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
-            # Stay connected until the page is out (the last client leaving closes the printer).
-            self.assertIsNotNone(await client.until(lambda d: "onPrintPageCompleted" in d.get("resultAck", {})))
-            return self.sim.wait_pages(1)
+            return await self.print_board(client)
         pages = self.run_client(body)
         self.assertEqual(len(pages), 1)
         rows = read_pbm(pages[0])
@@ -142,12 +145,7 @@ class DrawingEndToEnd(unittest.TestCase):
             await self.draw(client, "InitDrawingBoard", width=40, height=30, rotate=0, path="ZT001.ttf")
             await self.draw(client, "DrawLableImage", imageData=picture, x=0, y=0, width=40, height=30,
                             rotate=0, imageProcessingType=0, imageProcessingValue=128)
-            await self.start_job(client, 1)
-            reply = await client.ask(request("commitJob", printerImageProcessingInfo={"printQuantity": 1}),
-                                     "commitJob")
-            self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
-            self.assertIsNotNone(await client.until(lambda d: "onPrintPageCompleted" in d.get("resultAck", {})))
-            return self.sim.wait_pages(1)
+            return await self.print_board(client)
         self.assertGreater(len(picture), 1 << 20)
         pages = self.run_client(body)
         self.assertEqual(len(pages), 1)
