@@ -82,6 +82,11 @@ class Origins(PrinterAndServer):
             self.assertEqual(self.sim.control("set speed 1"), "ok")
             client.send(request("sendData", {"data": SET_SPEED_4}))
             raw = answer(client, "sendData")["resultAck"]
+            # The printer's answer may come after the raw read has given up (its wait is short at
+            # this time scale): read it now, or the next command takes it for its own.
+            time.sleep(0.3)
+            client.send(request("receiveData"))
+            answer(client, "receiveData")
             client.send(request("getPrintSpeed"))
             speed = answer(client, "getPrintSpeed")["resultAck"]["result"]
 
@@ -96,7 +101,8 @@ class Origins(PrinterAndServer):
             for w in watches:
                 w.close()
         if trusted:
-            self.assertEqual((raw["result"], raw["errorCode"], speed), (True, 0, 4), raw)
+            self.assertNotEqual(raw["errorCode"], -4, raw)
+            self.assertEqual(speed, 4, "a trusted client's bytes did not reach the printer")
             self.assertEqual(read, {"errorCode": 0, "info": mime(secret), "result": True})
             self.assertEqual(update, {"errorCode": 0, "info": "updateFirmwareApi ok!", "result": 0})
             self.assertEqual(opened, [True, True])
