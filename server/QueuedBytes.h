@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/TransportLimits.h"
+
 // The bytes the server holds for its clients, per connection and over all of them: messages
 // being assembled or waiting for (or running on) their request thread, and texts waiting to be
 // written or being written. Each connection is bounded on its own too, but that bounds nothing
@@ -13,7 +15,7 @@
 // it; the others are served. Any thread.
 class QueuedBytes {
 public:
-    static constexpr size_t kDefaultBound = size_t(512) << 20;
+    static constexpr size_t kDefaultBound = TransportLimits::kMaxHeldBytes;
     // A smaller bound in MiB for tests, read once when the server starts.
     static constexpr const char* kBoundVariable = "QV_QUEUED_MB";
 
