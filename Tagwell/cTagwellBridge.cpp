@@ -98,7 +98,7 @@ bool cTagwellBridge::loadTagwellDll(const std::string& libraryName) {
     return m_loaded;
 }
 
-std::string cTagwellBridge::dispatchTagwellApi(std::string request) {
+std::string cTagwellBridge::dispatchTagwellApi(const std::string& request) {
     try {
         Json::Value root;
         if (!ApiReply::parse(request, root) || !root.isObject()) return {};

@@ -48,7 +48,7 @@ public:
     cTagwellBridge& operator=(const cTagwellBridge&) = delete;
 
     // The reply to a request the bridge serves; an empty text when it declines. Never throws.
-    std::string dispatchTagwellApi(std::string request);
+    std::string dispatchTagwellApi(const std::string& request);
     // True when the library and all ten names are bound.
     bool loaded() const { return m_loaded; }
 

@@ -10,8 +10,9 @@ public:
     // takes a few milliseconds.
     static void releaseFreed();
     // Keeps blocks up to a few megabytes (a page's picture and its texts) in the heap once freed,
-    // so that the next page reuses memory already mapped instead of faulting fresh pages in.
-    // releaseFreed() still hands it all back. Call first thing in main, before any thread starts.
+    // so that the next page reuses memory already mapped instead of faulting fresh pages in, in
+    // one heap shared by all threads. releaseFreed() still hands it all back. Call first thing in
+    // main, before any thread starts.
     static void keepFreedForReuse();
 };
 

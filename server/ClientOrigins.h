@@ -6,7 +6,7 @@
 #include <vector>
 
 // The origins of the open connections and whether each is trusted with the requests that read
-// files or flash firmware, as judged at its handshake. The trusted list is the "TrustedOrigins"
+// files, flash firmware or write raw bytes to the printer, as judged at its handshake. The trusted list is the "TrustedOrigins"
 // value under the server's registry key, read again at every handshake so that a change counts
 // from the next connection on. Any thread.
 class ClientOrigins {

@@ -30,9 +30,10 @@ std::string textReply(const std::string& apiName, const SdkApi& sdk, const char*
 // The printer object's raw receive buffer.
 constexpr size_t kReceiveBufferBytes = 128;
 
-// Hex text to bytes; empty text when it converted, else why it did not.
-std::string hexToBytes(const std::string& hex, std::vector<unsigned char>& bytes) {
-    if (hex.size() % 2 != 0) return "data must have an even number of hex digits!";
+// Hex text to bytes, an odd count read with one more "0" in front; empty text when it
+// converted, else why it did not.
+std::string hexToBytes(const std::string& text, std::vector<unsigned char>& bytes) {
+    const std::string hex = text.size() % 2 != 0 ? "0" + text : text;
     if (hex.size() / 2 > DataTransferRequests::kMaxSendBytes) {
         return "data longer than " + std::to_string(DataTransferRequests::kMaxSendBytes) + " bytes!";
     }
@@ -47,8 +48,8 @@ std::string DataTransferRequests::sendDataApi(cQvPrinterService& service, ApiReq
     Json::Value root;
     ApiReply::parse(request.text, root);
     const std::string& apiName = request.apiName;
-    // Client text that is not whole bytes is refused, not guessed at: a byte shifted by an odd
-    // digit would reach the printer as a different command.
+    // Characters that are not hex digits are refused rather than read as a partial number: the
+    // bytes would reach the printer as a command the client never wrote.
     std::vector<unsigned char> bytes;
     const std::string wrong = hexToBytes(RequestFields::text(root, "data"), bytes);
     if (!wrong.empty()) return boolReply(apiName, false, wrong, kParameterError);
@@ -70,7 +71,9 @@ std::string DataTransferRequests::readFileWithBase64Api(cQvPrinterService& servi
         return boolReply(apiName, false, "filePath must not contain a zero character!", kParameterError);
     }
     char* text = service.sdk().readFileWithBase64(path.c_str());
-    std::string reply = textReply(apiName, service.sdk(), text, std::string::npos);
+    if (!text) return textReply(apiName, service.sdk(), nullptr, 0);
+    // Megabytes of text: the library's block is given back before the reply is made of the copy.
+    std::string base64(text);
     service.sdk().freeData(text);
-    return reply;
+    return boolReply(apiName, true, base64, 0);
 }

@@ -35,7 +35,8 @@ enum class RowKind {
     CancelFrontpanel,  // only while a front-panel update runs; 3 s settle time
 };
 
-// Requests that read the user's files or flash firmware: a client whose origin is not trusted
+// Requests that read the user's files, flash firmware or write raw bytes to the printer (which
+// reach every printer command, firmware writes included): a client whose origin is not trusted
 // (ClientOrigins) gets errorCode -4 instead, and nothing is touched.
 struct TrustedOnly {
     bool required = false;

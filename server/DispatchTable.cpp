@@ -59,7 +59,7 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"getPrinterTagID", K::Gated, noText<&InfoRequests::getPrinterTagIDApi>},
         {"getPrinterTimes", K::Gated, noText<&InfoRequests::getPrinterTimesApi>},
         {"readFileWithBase64", K::Gated, &DataTransferRequests::readFileWithBase64Api, {true}},
-        {"sendData", K::Gated, &DataTransferRequests::sendDataApi},
+        {"sendData", K::Gated, &DataTransferRequests::sendDataApi, {true}},
         {"receiveData", K::Gated, &DataTransferRequests::receiveDataApi},
         {"getPrinterHighLevelInfo", K::Gated, noText<&InfoRequests::getPrinterHighLevelInfoApi>},
         {"getSpeedScope", K::Gated, noText<&InfoRequests::getSpeedScopeApi>},

@@ -117,7 +117,7 @@ Json::Value cDrawingBoardApi::boardJobInfo(const Json::Value& width, const Json:
     return board;
 }
 
-std::string cDrawingBoardApi::dispatchDrawingApi(std::string request) {
+std::string cDrawingBoardApi::dispatchDrawingApi(const std::string& request) {
     Json::Value root;
     if (!ApiReply::parse(request, root) || !root.isObject()) return {};
     const Json::Value& name = root["apiName"];

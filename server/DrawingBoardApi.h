@@ -16,7 +16,7 @@ public:
 
     // The reply to a drawing request; empty when the text is not one (no strict JSON, or no
     // drawing name in its "apiName": the first of the names, as a case-sensitive part, wins).
-    std::string dispatchDrawingApi(std::string request);
+    std::string dispatchDrawingApi(const std::string& request);
     // The board's label JSON as the library returns it; empty while the library is not bound.
     std::string GenerateLableJsonApi();
 

@@ -1,11 +1,16 @@
 #include "server/MessageAssembler.h"
 
+#include <algorithm>
 #include <cstring>
 
-MessageAssembler::Result MessageAssembler::add(const char* data, size_t length, bool final, std::string& message) {
+MessageAssembler::Result MessageAssembler::add(const char* data, size_t length, bool final, std::string& message,
+                                               size_t announced) {
     if (!m_overflow && data) {
         const void* nul = std::memchr(data, '\0', length);
         const size_t used = nul ? static_cast<size_t>(static_cast<const char*>(nul) - data) : length;
+        if (m_text.empty() && !final && announced > 0) {
+            m_text.reserve(std::min(m_limit, used + std::min(announced, m_limit)));
+        }
         if (used > m_limit - m_text.size()) {
             m_overflow = true;
             m_text.clear();

@@ -5,7 +5,7 @@
 #include <vector>
 
 // Which WebSocket handshakes the server takes and which clients it trusts with the requests that
-// read the user's files or flash firmware. Browsers let a page of any site open a WebSocket to
+// read the user's files, flash firmware or write raw printer bytes. Browsers let a page of any site open a WebSocket to
 // this computer and always send the page's Origin; programs (the Node add-on, desktop clients)
 // send none. Pure functions; any thread.
 class OriginPolicy {

@@ -22,27 +22,31 @@ size_t OutgoingQueue::close(void* connection) {
     lock();
     if (auto it = m_queues.find(connection); it != m_queues.end()) {
         dropped.swap(it->second.texts);
-        bytes = it->second.bytes;
+        bytes = it->second.bytes + it->second.writing;
         m_queues.erase(it);
+        if (m_held) m_held->remove(connection, bytes);
     }
     m_sendMutex.release();
     return bytes;
 }
 
-void OutgoingQueue::append(void* connection, Pending& pending, const std::string& framed) {
+void OutgoingQueue::append(void* connection, Pending& pending, std::string framed) {
     if (pending.overflowed) return;
     if (pending.bytes + framed.size() > m_maxBytes || pending.texts.size() + 1 > m_maxTexts) {
         QV_LOG_ERROR << "connection " << reinterpret_cast<uintptr_t>(connection) << " does not read: "
                      << pending.texts.size() << " texts, " << pending.bytes
                      << " bytes waiting; its queue is dropped and the connection closed";
         std::deque<std::string>().swap(pending.texts);
+        if (m_held) m_held->remove(connection, pending.bytes);
         pending.bytes = 0;
         pending.overflowed = true;
         m_wake.overflowed.push_back(connection);
         return;
     }
-    pending.texts.push_back(framed);
-    pending.bytes += framed.size();
+    const size_t size = framed.size();
+    pending.texts.push_back(std::move(framed));
+    pending.bytes += size;
+    if (m_held) m_held->add(connection, size);
     if (!pending.woken) {
         pending.woken = true;
         m_wake.writable.push_back(connection);
@@ -61,7 +65,7 @@ void OutgoingQueue::push(void* connection, const char* text, int length) {
     if (connection == everyConnection()) {
         for (auto& [c, pending] : m_queues) append(c, pending, framed);
     } else if (auto it = m_queues.find(connection); it != m_queues.end()) {
-        append(connection, it->second, framed);
+        append(connection, it->second, std::move(framed));  // a reply of megabytes is not copied again
     }
     wake = m_wake.overflowed.size() != overflowedBefore || m_wake.writable.size() != writableBefore;
     m_sendMutex.release();
@@ -78,18 +82,24 @@ OutgoingQueue::Take OutgoingQueue::takeFront(void* connection, std::string& fram
     more = false;
     if (auto it = m_queues.find(connection); it != m_queues.end()) {
         Pending& p = it->second;
+        // The library asks for more only once it has written the text taken before.
+        size_t done = p.writing;
+        p.writing = 0;
         // Empty texts are dropped, as they carry nothing to write.
         while (!p.texts.empty() && p.texts.front().size() <= kHeadRoom + 1) {
             p.bytes -= p.texts.front().size();
+            done += p.texts.front().size();
             p.texts.pop_front();
         }
         if (!p.texts.empty()) {
             framed = std::move(p.texts.front());
             p.texts.pop_front();
             p.bytes -= framed.size();
+            p.writing = framed.size();
             result = Take::Taken;
         }
         more = !p.texts.empty();
+        if (m_held) m_held->remove(connection, done);
     }
     m_sendMutex.release();
     return result;

@@ -31,11 +31,12 @@ RequestDispatcher::RequestDispatcher(cQvPrinterService& service, std::vector<Dis
     addBridge([&service](const std::string& request) { return service.tagwellBridge.dispatchTagwellApi(request); });
 }
 
-void RequestDispatcher::callPrintApi(std::string request, void* connection) {
+size_t RequestDispatcher::callPrintApi(std::string request, void* connection) {
     const std::string reply = dispatch(request, connection);
     m_service.requestIdle = true;
     if (!reply.empty()) m_service.sendTo(connection, reply);
     if (m_service.sdk().logInfo) m_service.sdk().logInfo(0, "-->end %s()", "cQvPrinterService::callPrintApi");
+    return reply.size();
 }
 
 std::string RequestDispatcher::dispatch(std::string& request, void* connection) {

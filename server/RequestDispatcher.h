@@ -14,7 +14,8 @@ class cQvPrinterService;
 // once. Bad input never escapes as an exception.
 class RequestDispatcher {
 public:
-    // A bridge returns a reply text when it claims the request, an empty text otherwise.
+    // A bridge returns a reply text when it claims the request, an empty text otherwise. It reads
+    // the dispatcher's own text (a message may be tens of megabytes: not copied per bridge).
     using Bridge = std::function<std::string(const std::string& request)>;
 
     // The service's RFID box bridge is the first bridge.
@@ -23,8 +24,8 @@ public:
     void addBridge(Bridge bridge) { m_bridges.push_back(std::move(bridge)); }
 
     // Dispatches a request of the connection (the transport's token) and sends the reply, if
-    // any, to that connection.
-    void callPrintApi(std::string request, void* connection);
+    // any, to that connection. Returns the length of the reply sent (0: none).
+    size_t callPrintApi(std::string request, void* connection);
     // The reply text for a request (empty: no reply), without sending it.
     std::string dispatch(std::string& request, void* connection = nullptr);
 

@@ -45,13 +45,16 @@ void RequestPacer::setReady(void* connection) {
     m_cv.notify_all();
 }
 
-void RequestPacer::close(void* connection) {
+size_t RequestPacer::close(void* connection) {
     std::deque<std::string> dropped;  // freed outside the lock
+    size_t bytes = 0;
     std::lock_guard<std::mutex> lk(m_lock);
     if (auto it = m_connections.find(connection); it != m_connections.end()) {
         dropped.swap(it->second.waiting);
+        bytes = it->second.bytes;
         m_connections.erase(it);
     }
+    return bytes;
 }
 
 bool RequestPacer::isFull(const Connection& c) const {

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/TransportLimits.h"
+
 // Hands the complete messages of each connection, in the order they came, to request threads:
 // one every kPauseMs (through the clock's time scale) per connection, and only once the
 // connection is ready (its printer connection has been looked after). A connection's next
@@ -28,6 +30,7 @@ public:
     static constexpr uint32_t kOverlapMs = 1000;  // real time: a loaded machine is not faster
     static constexpr size_t kMaxWaiting = 256;
     static constexpr size_t kMaxWaitingBytes = size_t(64) << 20;
+    static_assert(kMaxWaitingBytes >= TransportLimits::kMaxMessageBytes, "a whole message fits a backlog");
 
     // start runs on the pacer's thread and must not block (it starts a request thread).
     using Start = std::function<void(void* connection, std::string message)>;
@@ -41,8 +44,8 @@ public:
     void setWaker(std::function<void()> waker);
     void open(void* connection, bool ready);
     void setReady(void* connection);
-    // Drops the messages still waiting: nobody is left to answer.
-    void close(void* connection);
+    // Drops the messages still waiting (nobody is left to answer) and returns their bytes.
+    size_t close(void* connection);
     // Queues a message; true when the connection's backlog has reached its bound.
     bool add(void* connection, std::string message);
     // A request that start() was given has ended (its thread calls this).

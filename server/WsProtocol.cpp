@@ -25,13 +25,14 @@ void* tokenOf(const WsProtocol::Session* session) {
 WsProtocol::WsProtocol(cQvPrinterService& service, RequestDispatcher& dispatcher)
     : m_service(service),
       m_dispatcher(dispatcher),
-      m_queue(service.hMutexSend),
+      m_queue(service.hMutexSend, OutgoingQueue::kMaxBytes, OutgoingQueue::kMaxTexts, &m_queued),
       m_pacer([this](void* connection, std::string message) { startRequest(connection, std::move(message)); }) {
     g_protocol = this;
     m_service.setReplySink(&WsProtocol::pushOutgoingMessage);
     // lws 4.1 takes writeable requests only on its service thread: wake it with lws_cancel_service.
     m_queue.setWaker([this] { wake(); });
     m_pacer.setWaker([this] { wake(); });
+    m_queued.setWaker([this] { wake(); });
 }
 
 void WsProtocol::setContext(struct lws_context* context) {
@@ -43,6 +44,7 @@ WsProtocol::~WsProtocol() {
     m_pacer.stop();
     m_chores.stop();
     m_queue.setWaker(nullptr);
+    m_queued.setWaker(nullptr);
     m_service.setReplySink(nullptr);
     g_protocol = nullptr;
 }
@@ -125,8 +127,9 @@ int WsProtocol::onClosed(Session* session) {
     Connection* c = find(token);
     if (!c) return 0;
     const bool overflowed = c->closing;
+    m_queued.remove(token, c->assembler.size());
     m_connections.erase(token);
-    m_pacer.close(token);
+    m_queued.remove(token, m_pacer.close(token));
     m_service.clientOrigins.remove(token);
     // A large queue dropped (or one dropped at its bound): give the memory back.
     if (m_queue.close(token) >= kReleaseBytes || overflowed) platform::Memory::releaseFreed();
@@ -149,11 +152,21 @@ int WsProtocol::onClosed(Session* session) {
 int WsProtocol::onReceive(struct lws* wsi, Session* session, const char* in, size_t len) {
     void* token = tokenOf(session);
     Connection* c = find(token);
-    if (!c) return 0;
+    if (!c || c->closing) return 0;  // a closing client's data is not kept
     armTimer(wsi);  // a busy client is not idle
     const bool final = lws_is_final_fragment(wsi);
     std::string message;
-    switch (c->assembler.add(in, len, final, message)) {
+    const size_t before = c->assembler.size();
+    const MessageAssembler::Result result =
+        c->assembler.add(in, len, final, message, lws_remaining_packet_payload(wsi));
+    // A complete message stays counted until its request has ended.
+    const size_t after = c->assembler.size() + message.size();
+    if (after > before) {
+        m_queued.add(token, after - before);
+    } else {
+        m_queued.remove(token, before - after);
+    }
+    switch (result) {
     case MessageAssembler::Result::Partial:
         break;
     case MessageAssembler::Result::TooLarge:
@@ -177,16 +190,23 @@ int WsProtocol::onReceive(struct lws* wsi, Session* session, const char* in, siz
 
 void WsProtocol::startRequest(void* connection, std::string message) {
     ++m_requestsRunning;
+    const size_t bytes = message.size();
     try {
-        m_requestThreads.run([this, connection, message = std::move(message)]() mutable {
+        m_requestThreads.run([this, connection, bytes, message = std::move(message)]() mutable {
+            size_t replied = 0;
             {
                 std::shared_lock<std::shared_mutex> noSwitch(m_service.selectionLock);
-                m_dispatcher.callPrintApi(std::move(message), connection);
+                replied = m_dispatcher.callPrintApi(std::move(message), connection);
             }
+            // A reply of megabytes (a file, a preview) was built of copies that the heap keeps
+            // once freed; given back, what the clients cost is what is counted for them.
+            if (replied >= kReleaseBytes) platform::Memory::releaseFreed();
+            m_queued.remove(connection, bytes);
             m_pacer.finished(connection);
             --m_requestsRunning;
         });
     } catch (const std::system_error& e) {
+        m_queued.remove(connection, bytes);
         m_pacer.finished(connection);
         --m_requestsRunning;
         QV_LOG_ERROR << "request thread not started:" << e.what();
@@ -211,8 +231,11 @@ int WsProtocol::onWriteable(struct lws* wsi, Session* session) {
     if (!c || c->closing) return c ? -1 : 0;
     std::string framed;
     bool more = false;
-    // One write per writeable turn; ask again while texts remain.
-    if (m_queue.takeFront(token, framed, more) == OutgoingQueue::Take::Taken) {
+    // One write per writeable turn; ask again while texts remain, and once more after the last:
+    // the text written counts as held until the library asks for more (what the socket did not
+    // take the library keeps, and it asks only once that is out).
+    const bool taken = m_queue.takeFront(token, framed, more) == OutgoingQueue::Take::Taken;
+    if (taken) {
         const size_t length = framed.size() - OutgoingQueue::kHeadRoom - 1;
         char* text = framed.data() + OutgoingQueue::kHeadRoom;
         platform::Console::write("write to websocket:" + std::string(text, length));
@@ -220,7 +243,7 @@ int WsProtocol::onWriteable(struct lws* wsi, Session* session) {
         platform::Console::line("writeSize is: " + std::to_string(written));
         armTimer(wsi);  // a client being answered is not idle
     }
-    if (more) lws_callback_on_writable(wsi);
+    if (more || taken) lws_callback_on_writable(wsi);
     if (!c->readPaused) lws_rx_flow_control(wsi, 1);
     return 0;
 }
@@ -251,6 +274,15 @@ int WsProtocol::onTimer(struct lws* wsi, Session* session) {
     return 0;
 }
 
+void WsProtocol::closeHolding(void* token, Connection& c) {
+    c.closing = true;
+    m_queue.close(token);
+    m_queued.remove(token, m_pacer.close(token) + c.assembler.size());
+    c.assembler = MessageAssembler();
+    platform::Memory::releaseFreed();
+    lws_set_timeout(c.wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+}
+
 void WsProtocol::onWake() {
     const OutgoingQueue::Wake wake = m_queue.takeWake();
     for (void* token : wake.writable) {
@@ -262,6 +294,13 @@ void WsProtocol::onWake() {
         c->closing = true;
         lwsl_user("closing a connection that does not read its replies\n");
         lws_set_timeout(c->wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+    }
+    for (const QueuedBytes::Named& named : m_queued.takeNamed()) {
+        // Gone already, or its request threads still hold what it sent: nothing to close.
+        Connection* c = find(named.connection);
+        if (!c || c->closing) continue;
+        lwsl_user("closing the connection holding the most: over the bound of all clients\n");
+        closeHolding(named.connection, *c);
     }
     for (void* token : m_pacer.takeResumable()) {
         Connection* c = find(token);

@@ -9,6 +9,7 @@
 
 #include "server/MessageAssembler.h"
 #include "server/OutgoingQueue.h"
+#include "server/QueuedBytes.h"
 #include "server/RequestPacer.h"
 #include "server/ServiceChores.h"
 #include "server/TaskThreads.h"
@@ -24,6 +25,9 @@ class RequestDispatcher;
 //
 // Each connection is named by a token (ReplySink.h) that is never reused, so a text meant for a
 // connection that has closed cannot reach one that opened later.
+//
+// What the server holds for its clients, in and out, is counted over all of them (QueuedBytes);
+// past its bound the connection holding the most loses what it holds at once and is closed.
 class WsProtocol {
 public:
     static constexpr uint32_t kTickMs = 50;  // timer tick of each connection
@@ -68,6 +72,8 @@ private:
     void onWake();
     void armTimer(struct lws* wsi);
     Connection* find(void* token);
+    // Drops everything held for the connection and has the library close it.
+    void closeHolding(void* token, Connection& c);
     void startRequest(void* connection, std::string message);
     void connectPrinterFor(void* connection, bool onlyClient);
     void setIdleValue();
@@ -75,6 +81,7 @@ private:
 
     cQvPrinterService& m_service;
     RequestDispatcher& m_dispatcher;
+    QueuedBytes m_queued{QueuedBytes::boundFromEnvironment()};
     OutgoingQueue m_queue;
     std::mutex m_contextLock;  // the waker runs on sending threads while the context may go away
     struct lws_context* m_context = nullptr;

@@ -146,7 +146,7 @@ public:
     ProgressPoller poller{*this};
     // The RFID box: its library is loaded here, while the service object is constructed.
     cTagwellBridge tagwellBridge;
-    // The clients' origins, and whether each may read files or flash firmware.
+    // The clients' origins, and whether each may make the trusted-only requests.
     ClientOrigins clientOrigins;
 
 private:

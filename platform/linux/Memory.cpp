@@ -16,6 +16,10 @@ void Memory::keepFreedForReuse() {
     // page faults it all in again.
     mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
     mallopt(M_TRIM_THRESHOLD, kKeptFree);
+    // One heap for every thread: each thread's heap of its own would keep that much free for
+    // itself (many request threads each building a reply of megabytes), and only the first
+    // heap's top is handed back by releaseFreed().
+    mallopt(M_ARENA_MAX, 1);
 }
 
 }  // namespace platform

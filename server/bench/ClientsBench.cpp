@@ -3,6 +3,9 @@
 // own name) and wait for each answer. One client beside eight shows what routing adds. The
 // per-connection request pacing is scaled to 1 ms (QV_TIME_SCALE), so the figures are the host's
 // own. Reports answers per second over all clients and the p50/p99 round trip.
+//
+// Large messages: one request of 1, 16 and 48 MiB (the longest taken: a picture as Base64),
+// received, assembled, parsed and answered; reports megabytes a second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -69,6 +72,32 @@ void BM_CheapRequests(benchmark::State& state) {
     state.counters["p99_ms"] = at(0.99);
 }
 BENCHMARK(BM_CheapRequests)->Args({1, 200})->Args({8, 200})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LargeMessage(benchmark::State& state) {
+    const size_t size = size_t(state.range(0)) << 20;
+    const std::string head = "{\"apiName\":\"getPrinterType\",\"pad\":\"";
+    std::string message = head + std::string(size - head.size() - 2, 'p') + "\"}";
+    BenchWsClient ws;
+    if (!ws.connect(server().port(), 20000)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    for (auto _ : state) {
+        if (!ws.sendText(message)) {
+            state.SkipWithError("send failed");
+            return;
+        }
+        std::string text;
+        do {  // status notices go to every client; pass them over
+            if (!ws.receive(text, 120000)) {
+                state.SkipWithError("no answer");
+                return;
+            }
+        } while (text.find("getPrinterType") == std::string::npos);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(BM_LargeMessage)->Arg(1)->Arg(16)->Arg(48)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -27,6 +27,7 @@ struct Calls {
     std::vector<std::pair<std::string, std::string>> fontSetUps;  // (fontFamilyPath, defaultFontDir)
     bool fontResult = true;
     std::vector<std::pair<std::string, std::string>> commits;  // (printData, job text)
+    std::vector<int> densities;                               // what setPrintDensity was given
     int copiesPrinted = -1;                                   // -1: the copies asked for
     float dpi = 8.0f;
 } g_calls;
@@ -46,6 +47,11 @@ SdkApi recordingSdk() {
         return g_calls.fontResult;
     };
     api.getPrinterDpi = [] { return g_calls.dpi; };
+    api.setPrintDensity = [](int density) {
+        std::lock_guard<std::mutex> lk(g_calls.lock);
+        g_calls.densities.push_back(density);
+        return true;
+    };
     api.commitJob = [](const char* data, const char* job, ImageSdkStatus*) {
         std::lock_guard<std::mutex> lk(g_calls.lock);
         g_calls.commits.emplace_back(data ? data : "", job ? job : "");
@@ -94,6 +100,7 @@ protected:
             std::lock_guard<std::mutex> lk(g_calls.lock);
             g_calls.fontSetUps.clear();
             g_calls.commits.clear();
+            g_calls.densities.clear();
             g_calls.fontResult = true;
             g_calls.copiesPrinted = -1;
             g_calls.dpi = 8.0f;
@@ -170,17 +177,17 @@ TEST_F(DrawingRequests, InitSdkAndInitImageProcessingSwitchModesAndSetUpFonts) {
 
     // "setPrintDensity" is refused in the drawing-board mode, carried out after
     // "initImageProcessing", also when the library reported a font failure.
-    EXPECT_NE(send(R"({"apiName":"setPrintDensity","parameter":{"density":5}})").find("No permission to set density!"),
-              std::string::npos);
+    const std::string density = R"({"apiName":"setPrintDensity","parameter":{"nDensity":5}})";
+    EXPECT_NE(send(density).find("No permission to set density!"), std::string::npos);
     g_calls.fontResult = false;
     const std::string failed =
         send(R"({"apiName":"initImageProcessing","parameter":{"fontFamilyPath":"a%20b.ttf","defaultFamilyPath":"/f"}})");
     EXPECT_NE(failed.find("\"result\":-1"), std::string::npos) << failed;
     EXPECT_FALSE(m_service.imageSdkMode);
-    EXPECT_EQ(send(R"({"apiName":"setPrintDensity","parameter":{"density":5}})").find("No permission"),
-              std::string::npos);
+    EXPECT_EQ(send(density), result("setPrintDensity", 0, "set density ok!", 0));
 
     std::lock_guard<std::mutex> lk(g_calls.lock);
+    EXPECT_EQ(g_calls.densities, std::vector<int>{5});
     ASSERT_EQ(g_calls.fontSetUps.size(), 3u);
     EXPECT_EQ(g_calls.fontSetUps[0], std::make_pair(stubFolder + "/font", stubFolder + "/font"));
     EXPECT_EQ(g_calls.fontSetUps[1], std::make_pair(std::string("D:\\fonts"), std::string("D:\\fonts")));

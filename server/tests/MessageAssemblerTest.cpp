@@ -33,3 +33,20 @@ TEST(MessageAssembler, AMessageOverTheLimitIsRefusedAndTheNextOneWorks) {
     EXPECT_EQ(a.add("ok", 2, true, msg), R::Complete);
     EXPECT_EQ(msg, "ok");
 }
+
+// The length a client announces for the rest of its message is only a hint: an absurd one neither
+// fails the message nor makes room beyond the limit.
+TEST(MessageAssembler, AnAnnouncedLengthIsNeverTrusted) {
+    MessageAssembler a(8);
+    std::string msg;
+    for (size_t announced : {SIZE_MAX, SIZE_MAX / 2, size_t(1) << 40}) {
+        EXPECT_EQ(a.add("12", 2, false, msg, announced), R::Partial);
+        EXPECT_EQ(a.add("34", 2, true, msg, 0), R::Complete);
+        EXPECT_EQ(msg, "1234");
+    }
+    EXPECT_EQ(a.add("12", 2, false, msg, 1000), R::Partial);
+    EXPECT_EQ(a.add("3456789", 7, true, msg), R::TooLarge);
+    EXPECT_EQ(a.add("ok", 2, false, msg, 6), R::Partial);
+    EXPECT_EQ(a.add("", 0, true, msg), R::Complete);  // fewer bytes than announced
+    EXPECT_EQ(msg, "ok");
+}

@@ -119,6 +119,39 @@ TEST(OutgoingQueue, AQueuePastItsBoundIsDroppedAndItsConnectionReported) {
     }
 }
 
+// What the queue holds is counted over all clients: a text from its push until the take after
+// the one that took it (the library has written it by then) or until its connection closes.
+TEST(OutgoingQueue, WhatItHoldsIsCountedUntilWrittenOrDropped) {
+    platform::Mutex send;
+    QueuedBytes held;
+    OutgoingQueue q(send, 2 * (100 + OutgoingQueue::kHeadRoom + 1), 1000, &held);
+    const size_t framed = 100 + OutgoingQueue::kHeadRoom + 1;
+    int a = 0, b = 0;
+    q.open(&a);
+    q.open(&b);
+    const std::string text(100, 'x');
+    push(q, &a, text);
+    push(q, &a, text);
+    push(q, everyConnection(), text);  // a passes its own bound: its queue is dropped
+    EXPECT_EQ(held.held(&a), 0u);
+    EXPECT_EQ(held.held(&b), framed);
+    push(q, &b, text);
+    std::string taken;
+    bool more = false;
+    ASSERT_EQ(q.takeFront(&b, taken, more), OutgoingQueue::Take::Taken);
+    EXPECT_EQ(held.held(&b), 2 * framed);  // the first one is being written
+    ASSERT_EQ(q.takeFront(&b, taken, more), OutgoingQueue::Take::Taken);
+    EXPECT_FALSE(more);
+    EXPECT_EQ(held.held(&b), framed);
+    EXPECT_EQ(q.takeFront(&b, taken, more), OutgoingQueue::Take::Empty);
+    EXPECT_EQ(held.held(&b), 0u);
+    push(q, &b, text);
+    ASSERT_EQ(q.takeFront(&b, taken, more), OutgoingQueue::Take::Taken);
+    push(q, &b, text);
+    EXPECT_EQ(q.close(&b), 2 * framed);  // the one being written and the one waiting
+    EXPECT_EQ(held.total(), 0u);
+}
+
 // The writer once emptied the queue after its lock wait had timed out, racing the senders.
 TEST(OutgoingQueue, ATimedOutTakeLeavesTheQueueAlone) {
     platform::Clock::setTimeScale(0.01);

@@ -69,7 +69,7 @@ TEST_F(RequestPacerTest, InOrderAfterTheFirstFinishedAndNeverAcrossClients) {
     pacer.finished(&a);
     ASSERT_TRUE(started.waitFor(3));
     EXPECT_EQ(started.of(&a), (std::vector<std::string>{"a1", "a2"}));
-    pacer.close(&a);  // a3 is dropped
+    EXPECT_EQ(pacer.close(&a), 2u);  // a3 is dropped: its bytes are given back
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(started.of(&a), (std::vector<std::string>{"a1", "a2"}));
 }

@@ -115,7 +115,7 @@ std::string sendDataRequest(const std::string& api, const std::string& data) {
 
 }  // namespace
 
-TEST_F(TransferRequests, SendDataConvertsWholeHexBytes) {
+TEST_F(TransferRequests, SendDataConvertsHexDigitPairs) {
     struct Case {
         std::string data;
         std::vector<unsigned char> bytes;
@@ -123,6 +123,10 @@ TEST_F(TransferRequests, SendDataConvertsWholeHexBytes) {
         {"1B40", {0x1B, 0x40}},
         {"55aaFf00", {0x55, 0xAA, 0xFF, 0x00}},
         {"", {}},
+        // An odd count is read with one more "0" in front.
+        {"1b4", {0x01, 0xB4}},
+        {"F", {0x0F}},
+        {"55555", {0x05, 0x55, 0x55}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(send(sendDataRequest("sendData", c.data)), reply("sendData", true, 0, "printer answer")) << c.data;
@@ -132,17 +136,19 @@ TEST_F(TransferRequests, SendDataConvertsWholeHexBytes) {
     EXPECT_EQ(send(sendDataRequest("my.sendData", "00")), reply("my.sendData", true, 0, "printer answer"));
 }
 
-TEST_F(TransferRequests, SendDataRefusesTextThatIsNotWholeHexBytes) {
+TEST_F(TransferRequests, SendDataRefusesTextThatIsNotHexDigits) {
     struct Case {
         std::string data;
         std::string info;
     } cases[] = {
-        {"1b4", "data must have an even number of hex digits!"},
         {"1G", "data must be hex digits only!"},
         {"12 4", "data must be hex digits only!"},
-        {" 12", "data must have an even number of hex digits!"},
+        {" 12", "data must be hex digits only!"},
+        {"-1", "data must be hex digits only!"},
         {"0x12", "data must be hex digits only!"},
+        {"1b4G", "data must be hex digits only!"},
         {std::string(2 * 1025, 'A'), "data longer than 1024 bytes!"},
+        {std::string(2 * 1024 + 1, 'A'), "data longer than 1024 bytes!"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(send(sendDataRequest("sendData", c.data)), reply("sendData", false, 2, c.info)) << c.data;

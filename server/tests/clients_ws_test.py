@@ -11,30 +11,14 @@ import time
 import unittest
 
 from print_e2e_test import page_request, picture
-from server_ws_test import (BIN, PrinterAndServer, Server, Simulator, ask, connect, heartbeat_notices,
-                            is_heartbeat_notice, recv, request, stop_peers)
+from server_ws_test import (PrinterAndServer, Server, Simulator, ask, connect, heartbeat_notices,
+                            is_heartbeat_notice, proc_status, recv, request, sanitized_server, stop_peers)
 from ws_raw import RawClient
 
 
 def refusal(api_name):
     return ('{"apiName":"%s","resultAck":{"errorCode":23,"info":"select printer connect first!",'
             '"result":false}}\n' % api_name)
-
-
-def proc_status(pid, field):
-    """A size from /proc/<pid>/status in MiB."""
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith(field + ":"):
-                return int(line.split()[1]) / 1024.0
-    return 0.0
-
-
-def sanitized_server():
-    """Whether the server under test is built with a sanitizer (whose allocator and shadow
-    memory make its sizes say nothing)."""
-    out = subprocess.run(["ldd", os.path.join(BIN, "qvPrinter")], capture_output=True, text=True).stdout
-    return "libasan" in out or "libtsan" in out
 
 
 def established(port):
@@ -391,6 +375,111 @@ class SilentPrinters(unittest.TestCase):
         lists = [n["resultAck"].get("onlinePrinter") for n in notices if n.get("apiName") == "printStatus"]
         self.assertIn({name: str(port)}, lists, notices)
 
+
+class NeverReads:
+    """A client that sends requests and never reads: a small receive buffer keeps what it is sent
+    in the server rather than in the kernel. Its frames go out whole without blocking."""
+
+    def __init__(self, port):
+        self.client = RawClient(port, receive_buffer=4096)
+        self.port = self.client.local_port()
+        self.client.sock.setblocking(False)
+        self.unsent = b""
+
+    def ask(self, frame):
+        if not self.unsent:
+            self.unsent = frame
+        try:
+            self.unsent = self.unsent[self.client.sock.send(self.unsent):]
+        except (BlockingIOError, OSError):
+            pass
+
+    def close(self):
+        self.client.close()
+
+
+def established_ports():
+    """The local ports of the established TCP connections."""
+    out = subprocess.run(["ss", "-tnH", "state", "established"], capture_output=True, text=True,
+                         check=True).stdout
+    return {int(line.split()[2].rsplit(":", 1)[1]) for line in out.splitlines() if line.strip()}
+
+
+class AllClientsBound(WithPrinter):
+    """Clients that never read, each asking for files of megabytes: what the server holds for all
+    of them stays under one bound (lowered here through QV_QUEUED_MB, read once at start), the
+    client holding the most is closed each time it is passed, and the others are served."""
+    SCALE = "0.1"
+    COM = 44
+    BOUND_MB = 64
+    server_env = {"QV_QUEUED_MB": str(BOUND_MB)}
+    CLOSED_AT_THE_BOUND = "over the bound of all clients"
+
+    @staticmethod
+    def answer(client, api_name, timeout=10.0):
+        end = time.time() + timeout
+        while time.time() < end:
+            text = client.recv(end - time.time())
+            if text is None or text.startswith('{"apiName":"%s"' % api_name):
+                return text
+        return None
+
+    def closed_at_the_bound(self):
+        with open(os.path.join(self.server.root, "stderr"), errors="replace") as f:
+            return f.read().count(self.CLOSED_AT_THE_BOUND)
+
+    def test_clients_that_never_read_are_held_under_one_bound_and_a_reader_is_served(self):
+        # 8.6 MiB a reply (Base64 in lines): twenty clients could hold 20 x 64 MiB with only their
+        # own bounds. Each text is as large as the heap maps on its own, so the resident size
+        # follows what is held.
+        path = self.path("big.bin", os.urandom(6 << 20))
+        frame = RawClient.frame(request("readFileWithBase64", {"filePath": path}))
+        pid = self.server.proc.pid
+        sanitized = sanitized_server()
+        reader = RawClient(self.server.port)
+        slow = []
+        try:
+            # Settle: one file read and answered, the printer selected.
+            reader.send(request("readFileWithBase64", {"filePath": path}))
+            reply_mb = len(self.answer(reader, "readFileWithBase64", 60) or "") / float(1 << 20)
+            self.assertGreater(reply_mb, 8)
+            idle = proc_status(pid, "VmRSS")
+            # The bound; the reply that passes it, before the client holding the most is closed;
+            # and one reply being made meanwhile (the file's text and the copies a reply is made
+            # of, about four).
+            ceiling = idle + self.BOUND_MB + 6 * reply_mb
+            slow = [NeverReads(self.server.port) for _ in range(20)]
+            peak, answered, asked = 0.0, 0, 0
+            end = time.time() + 120  # the sanitizer tree makes its replies slowly
+            while time.time() < end and self.closed_at_the_bound() < 3 and (sanitized or peak <= ceiling):
+                # A client closed (at the bound, or by the library after 20 s without an answer to
+                # its pings) is replaced: twenty keep asking.
+                live = established_ports()
+                for i, c in enumerate(slow):
+                    if c.port not in live:
+                        c.close()
+                        slow[i] = NeverReads(self.server.port)
+                for c in slow:
+                    c.ask(frame)
+                reader.send(request("getConnectPrinter"))
+                asked += 1
+                answered += self.answer(reader, "getConnectPrinter") is not None
+                peak = max(peak, proc_status(pid, "VmRSS"))
+                time.sleep(0.05)
+        finally:
+            for c in slow:
+                c.close()
+            reader.close()
+        if not sanitized:
+            self.assertLessEqual(peak, ceiling, (idle, peak))
+        self.assertGreaterEqual(self.closed_at_the_bound(), 3, "clients holding the most were not closed")
+        self.assertEqual(answered, asked, "the reading client was not served throughout")
+
+        async def after():
+            async with connect(self.server) as ws:
+                await ws.send(request("getConnectPrinter"))
+                return await recv(ws)
+        self.assertIn("K6T", asyncio.run(after()))
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

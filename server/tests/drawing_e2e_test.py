@@ -36,6 +36,16 @@ def stripes(width, height):
             for y in range(height)]
 
 
+def half_black_bmp(width, height):
+    """A 24-bit BMP whose left half is black and right half white, in Base64."""
+    stride = (width * 3 + 3) & ~3
+    row = (b"\x00" * 3 * (width // 2) + b"\xff" * 3 * (width - width // 2)).ljust(stride, b"\x00")
+    pixels = row * height
+    head = b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return base64.b64encode(head + info + pixels).decode()
+
+
 def ink(rows, left, top, right, bottom):
     """Count of black dots in the box (edges included)."""
     return sum(sum(row[left:right + 1]) for row in rows[top:bottom + 1])
@@ -85,6 +95,15 @@ class DrawingEndToEnd(unittest.TestCase):
         reply = await client.ask(request(api, **parameter), api)
         self.assertEqual(ack(reply)["result"], 0, reply)
 
+    async def print_board(self, client):
+        """Prints the label drawn on the board, one copy; the simulator's pages."""
+        await self.start_job(client, 1)
+        reply = await client.ask(request("commitJob", printerImageProcessingInfo={"printQuantity": 1}), "commitJob")
+        self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
+        # Stay connected until the page is out (the last client leaving closes the printer).
+        self.assertIsNotNone(await client.until(lambda d: "onPrintPageCompleted" in d.get("resultAck", {})))
+        return self.sim.wait_pages(1)
+
     def test_a_drawn_label_prints_with_every_item_in_its_place(self):
         async def body(client):
             await self.draw(client, "InitDrawingBoard", width=40, height=30, rotate=0, path="ZT001.ttf")
@@ -101,13 +120,7 @@ class DrawingEndToEnd(unittest.TestCase):
                             cornerRadius=2, lineWidth=0.5, lineType=0)
             await self.draw(client, "DrawLableImage", imageData=black_bmp(16, 14), x=22, y=21, width=8, height=7,
                             rotate=0, imageProcessingType=0, imageProcessingValue=128)
-            await self.start_job(client, 1)
-            reply = await client.ask(request("commitJob", printerImageProcessingInfo={"printQuantity": 1}),
-                                     "commitJob")
-            self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
-            # Stay connected until the page is out (the last client leaving closes the printer).
-            self.assertIsNotNone(await client.until(lambda d: "onPrintPageCompleted" in d.get("resultAck", {})))
-            return self.sim.wait_pages(1)
+            return await self.print_board(client)
         pages = self.run_client(body)
         self.assertEqual(len(pages), 1)
         rows = read_pbm(pages[0])
@@ -131,6 +144,40 @@ class DrawingEndToEnd(unittest.TestCase):
         # The picture fills its box (176..239 x 168..223) within a dot.
         self.assertEqual(ink(rows, 177, 169, 238, 222), 62 * 54)
         self.assertEqual(ink(rows, 241, 160, 319, 239), 0)
+
+    def test_a_picture_of_megabytes_is_drawn_and_printed(self):
+        picture = half_black_bmp(1200, 900)  # 3.2 MB of Base64
+
+        async def body(client):
+            await self.draw(client, "InitDrawingBoard", width=40, height=30, rotate=0, path="ZT001.ttf")
+            await self.draw(client, "DrawLableImage", imageData=picture, x=0, y=0, width=40, height=30,
+                            rotate=0, imageProcessingType=0, imageProcessingValue=128)
+            return await self.print_board(client)
+        self.assertGreater(len(picture), 1 << 20)
+        pages = self.run_client(body)
+        self.assertEqual(len(pages), 1)
+        rows = read_pbm(pages[0])
+        self.assertEqual((len(rows[0]), len(rows)), (40 * DOTS, 30 * DOTS))
+        # The left half black, the right half clear, within a dot of the middle.
+        self.assertEqual(ink(rows, 0, 0, 158, 239), 159 * 240)
+        self.assertEqual(ink(rows, 161, 0, 319, 239), 0)
+
+    def test_a_commit_before_anything_is_drawn_is_refused_at_once(self):
+        async def body(client):
+            await self.start_job(client, 1)
+            start = len(client.texts)
+            reply = await client.ask(request("commitJob", printerImageProcessingInfo={"printQuantity": 1}),
+                                     "commitJob")
+            # Nothing was stored: no later answer cancels a page.
+            later = await client.until(lambda d: d.get("apiName") == "commitJob", timeout=1.5,
+                                       since=len(client.texts))
+            return reply, later, client.texts[start:]
+        reply, later, texts = self.run_client(body)
+        self.assertEqual(reply, {"apiName": "commitJob", "resultAck": {"errorCode": 26,
+                                                                       "info": "you must draw label first!",
+                                                                       "result": -1}}, texts)
+        self.assertIsNone(later, texts)
+        self.assertEqual(self.sim.wait_pages(1, timeout=0.5), [])
 
     def test_picture_print_sends_its_copies_as_pages(self):
         picture = black_bmp(96, 64)  # 12 x 8 mm at 8 dots per mm

@@ -1,6 +1,7 @@
 """Cross-site safety of the running qvPrinter: the Host and Origin of real WebSocket handshakes
-over loopback decide whether a client may read files or flash firmware; every other request is
-served as before. A simulated printer is selected; inotify tells whether the server opened a file."""
+over loopback decide whether a client may read files, flash firmware or write raw bytes to the
+printer; every other request is served as before. A simulated printer is selected; inotify tells
+whether the server opened a file, the printer's own speed setting whether raw bytes reached it."""
 import ctypes
 import json
 import os
@@ -15,6 +16,8 @@ from ws_raw import RawClient
 
 UNTRUSTED = "origin not trusted for this request!"
 LISTED = "https://labels.example.com"
+# A raw frame that sets the printer's speed to 4: command 0x22, one byte, XOR check 0x27.
+SET_SPEED_4 = "5555220104" "27" "AAAA"
 
 
 class OpenWatch:
@@ -76,6 +79,17 @@ class Origins(PrinterAndServer):
             sn = answer(client, "getPrinterSn")
             self.assertEqual(sn["resultAck"]["result"], "12345678", sn)
 
+            self.assertEqual(self.sim.control("set speed 1"), "ok")
+            client.send(request("sendData", {"data": SET_SPEED_4}))
+            raw = answer(client, "sendData")["resultAck"]
+            # The printer's answer may come after the raw read has given up (its wait is short at
+            # this time scale): read it now, or the next command takes it for its own.
+            time.sleep(0.3)
+            client.send(request("receiveData"))
+            answer(client, "receiveData")
+            client.send(request("getPrintSpeed"))
+            speed = answer(client, "getPrintSpeed")["resultAck"]["result"]
+
             client.send(request("readFileWithBase64", {"filePath": secret_path}))
             read = answer(client, "readFileWithBase64")["resultAck"]
             client.send(request("updateFirmware", {"fileName": firmware_path, "strSwVersion": "5.00",
@@ -87,10 +101,14 @@ class Origins(PrinterAndServer):
             for w in watches:
                 w.close()
         if trusted:
+            self.assertNotEqual(raw["errorCode"], -4, raw)
+            self.assertEqual(speed, 4, "a trusted client's bytes did not reach the printer")
             self.assertEqual(read, {"errorCode": 0, "info": mime(secret), "result": True})
             self.assertEqual(update, {"errorCode": 0, "info": "updateFirmwareApi ok!", "result": 0})
             self.assertEqual(opened, [True, True])
         else:
+            self.assertEqual(raw, {"errorCode": -4, "info": UNTRUSTED, "result": False})
+            self.assertEqual(speed, 1, "an untrusted client wrote to the printer")
             self.assertEqual(read, {"errorCode": -4, "info": UNTRUSTED, "result": False})
             self.assertEqual(update, {"errorCode": -4, "info": UNTRUSTED, "result": -1})
             self.assertEqual(opened, [False, False], "an untrusted client made the server open a file")

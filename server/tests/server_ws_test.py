@@ -18,9 +18,11 @@ import urllib.request
 
 import websockets
 
+from ws_raw import RawClient
+
 BIN = os.environ["QV_BIN_DIR"]
 TESTS = os.environ["QV_TEST_DIR"]
-LIMIT = 1048576
+LIMIT = 48 << 20  # the longest message: a 32 MiB picture as Base64 in its request
 
 
 def refusal(api_name):
@@ -155,6 +157,22 @@ def sanitizer_leaks(err):
     return kept
 
 
+def proc_status(pid, field):
+    """A size from /proc/<pid>/status in MiB."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def sanitized_server():
+    """Whether the server under test is built with AddressSanitizer (whose allocator keeps freed
+    memory in quarantine: sizes say nothing there)."""
+    out = subprocess.run(["ldd", os.path.join(BIN, "qvPrinter")], capture_output=True, text=True).stdout
+    return "libasan" in out
+
+
 def is_heartbeat_notice(text):
     """The heartbeat's own notices ("printStatus" and the status callbacks), which come unasked."""
     return isinstance(text, str) and ('"apiName" : "printStatus"' in text or '"callback" :' in text)
@@ -236,31 +254,20 @@ class RunningServer(unittest.TestCase):
             return got
         self.assertEqual(self.talk(run()), [reply for _, reply in cases])
 
-    def test_malformed_and_oversize_messages_leave_the_connection_usable(self):
-        too_large = ('{"apiName":"x","resultAck":{"errorCode":-1,'
-                     '"info":"message larger than 1048576 bytes refused!","result":-1}}\n')
-        head = '{"apiName":"getPrinterType","pad":"'
-        at_limit = head + "p" * (LIMIT - len(head) - 2) + '"}'
-
+    def test_malformed_messages_leave_the_connection_usable(self):
         async def run():
             got = []
             async with connect(self.server) as ws:
                 for bad in ['{"apiName":', "not json", '{"apiName":{"a":1}}']:
                     await ws.send(bad)
                 got.append(await recv(ws))  # only the last one is answered
-                await ws.send("x" * (LIMIT + 1))
-                got.append(await recv(ws))
-                await ws.send(at_limit)
-                got.append(await recv(ws))
                 await ws.send('{"apiName":"getPower"}')
                 got.append(await recv(ws))
             return got
         got = self.talk(run())
         self.assertEqual(got[0], '{"apiName":"","resultAck":{"errorCode":-1,"info":"apiName must be a text!",'
                                  '"result":false}}\n')
-        self.assertEqual(got[1], too_large.replace('"x"', '""'))
-        self.assertEqual(got[2], refusal("getPrinterType"))
-        self.assertEqual(got[3], refusal("getPower"))
+        self.assertEqual(got[1], refusal("getPower"))
         self.assertIn("parse json error\uff01", self.server.stdout())
 
     def test_lws_minimal_broadcasts_to_its_own_clients_only(self):
@@ -278,6 +285,59 @@ class RunningServer(unittest.TestCase):
             body = r.read().decode()
         with open(os.path.join(BIN, "mount-origin", "index.html")) as f:
             self.assertEqual(body, f.read())
+
+
+class LargeMessages(unittest.TestCase):
+    """Messages at the size limit, on a server of their own whose memory is measured. A bare
+    client: a library client masks 48 MiB in Python, byte by byte."""
+
+    def setUp(self):
+        self.server = Server().wait_listening()
+
+    def tearDown(self):
+        self.server.close()
+
+    @staticmethod
+    def answer(client, timeout):
+        """The next reply; heartbeat notices are passed over."""
+        end = time.time() + timeout
+        while time.time() < end:
+            text = client.recv(end - time.time())
+            if not is_heartbeat_notice(text):
+                return text
+        return None
+
+    def test_a_message_at_the_limit_is_served_and_one_past_it_refused(self):
+        head = '{"apiName":"getPrinterType","pad":"'
+        at_limit = head + "p" * (LIMIT - len(head) - 2) + '"}'
+        too_large = ('{"apiName":"","resultAck":{"errorCode":-1,'
+                     '"info":"message larger than %d bytes refused!","result":-1}}\n' % LIMIT)
+        pid = self.server.proc.pid
+        client = RawClient(self.server.port)
+        try:
+            client.send('{"apiName":"getPower"}')
+            self.assertEqual(self.answer(client, 10), refusal("getPower"))
+            idle = proc_status(pid, "VmRSS")
+            start = time.time()
+            client.send(at_limit)
+            served = self.answer(client, 120)
+            took = time.time() - start
+            peak = proc_status(pid, "VmHWM")
+            client.send("x" * (LIMIT + 1))
+            refused = self.answer(client, 120)
+            client.send('{"apiName":"getPower"}')
+            after = self.answer(client, 10)
+        finally:
+            client.close()
+        # Parsed whole: answered with its own name.
+        self.assertEqual(served, refusal("getPrinterType"))
+        self.assertEqual(refused, too_large)
+        self.assertEqual(after, refusal("getPower"))
+        if not sanitized_server():
+            # Far from the minutes of a text copied again as it grows; the message held a few
+            # times over at most (received, parsed), never per fragment.
+            self.assertLess(took, 20.0)
+            self.assertLess(peak - idle, 3 * LIMIT / float(1 << 20), (idle, peak))
 
 
 class Lifecycle(unittest.TestCase):
@@ -515,6 +575,7 @@ class PrinterAndServer(unittest.TestCase):
     MODEL = "K6T"
     SCALE = "0.1"
     sim_args = ()
+    server_env = {}
     folder_prefix = "qvprinter_"
 
     def start_simulator(self):
@@ -526,7 +587,8 @@ class PrinterAndServer(unittest.TestCase):
         self.sim = self.server = None
         try:
             self.sim = self.start_simulator()
-            self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": self.SCALE}).wait_listening()
+            self.server = Server(port_map=self.port_map,
+                                 extra_env=dict(self.server_env, QV_TIME_SCALE=self.SCALE)).wait_listening()
         except BaseException:
             self.tearDown()
             raise

@@ -73,6 +73,7 @@ class DataTransfer(SimulatedPrinter):
                 # A status request frame as a client builds it; the simulator answers with 0xDD.
                 await ws.send(request("sendData", {"data": "5555DC0101DCAAAA", "dataSize": 3}))
                 got.append(await reply_to(ws, "sendData"))
+                # An odd count of digits is read with one more "0" in front.
                 await ws.send(request("sendData", {"data": "5555DC0101DCAAA"}))
                 got.append(await reply_to(ws, "sendData"))
                 await ws.send(request("sendData", {"data": "5555DC0101DCAAAG"}))
@@ -84,12 +85,12 @@ class DataTransfer(SimulatedPrinter):
         ack = json.loads(answer)["resultAck"]
         self.assertEqual((ack["result"], ack["errorCode"]), (True, 0), answer)
         self.assertTrue(ack["info"].startswith("UU"), answer)  # 0x55 0x55: the answer's frame head
-        self.assertEqual(odd, reply("sendData", False, 2, "data must have an even number of hex digits!"))
+        self.assertNotIn('"errorCode":2,', odd)
         self.assertEqual(not_hex, reply("sendData", False, 2, "data must be hex digits only!"))
         self.assertEqual(nothing, reply("receiveData", False, 22, "error:receiveData!"))
-        # The bytes were echoed before they were written, once: the refused texts sent nothing.
-        echoes = [line for line in self.server.stdout().splitlines() if line.startswith("55 55 ")]
-        self.assertEqual(echoes, ["55 55 dc 1 1 dc aa aa "])
+        # The bytes were echoed before they were written, once each: the refused text sent nothing.
+        echoes = [line for line in self.server.stdout().splitlines() if line.startswith(("55 55 ", "5 55 "))]
+        self.assertEqual(echoes, ["55 55 dc 1 1 dc aa aa ", "5 55 5d c0 10 1d ca aa "])
 
 
 class FirmwareUpdate(SimulatedPrinter):

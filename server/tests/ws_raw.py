@@ -11,8 +11,16 @@ import time
 
 class RawClient:
     def __init__(self, port, host=None, origin=None, protocol="ws", address="127.0.0.1", timeout=10.0,
-                 extra_headers=()):
-        self.sock = socket.create_connection((address, port), timeout=timeout)
+                 extra_headers=(), receive_buffer=None):
+        """receive_buffer: a small one keeps what the client does not read in the server, not in
+        the kernel."""
+        if receive_buffer:
+            self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+            self.sock.settimeout(timeout)
+            self.sock.connect((address, port))
+        else:
+            self.sock = socket.create_connection((address, port), timeout=timeout)
         key = base64.b64encode(os.urandom(16)).decode()
         head = ["GET / HTTP/1.1", "Host: %s" % (host if host is not None else "%s:%d" % (address, port)),
                 "Upgrade: websocket", "Connection: Upgrade", "Sec-WebSocket-Key: " + key,

@@ -36,6 +36,6 @@ std::string DrawingBoard::json() const {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_started) return "{\"width\":0,\"height\":0,\"items\":[]}";
+    if (!m_started) return {};  // no label yet: a page of nothing is not a label
     return Json::writeString(builder, m_label);
 }

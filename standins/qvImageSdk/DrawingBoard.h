@@ -19,7 +19,7 @@ public:
     void start(double widthMm, double heightMm, int rotate, const std::string& fontPath);
     // False (and nothing added) before the first start, or when the board is full.
     bool add(Json::Value item);
-    // The label as compact JSON text.
+    // The label as compact JSON text; empty before the first start.
     std::string json() const;
 
 private:

@@ -26,13 +26,17 @@ Json::Value boardLabel() {
 
 }  // namespace
 
-// Runs first in its own process (CTest runs each test alone), before any board exists.
+// Runs first in its own process (CTest runs each test alone), before any board exists: there is
+// no label yet, so the text is empty (the print server refuses a page on that).
 TEST(DrawingBoard, DrawingBeforeTheBoardIsStartedAddsNothing) {
     const float dashes[2] = {1, 1};
     EXPECT_EQ(imageSdk().DrawLableLine(0, 0, 10, 1, 0, 0, dashes), -1);
-    const Json::Value label = boardLabel();
-    EXPECT_EQ(label["items"].size(), 0u);
-    EXPECT_EQ(label["width"].asDouble(), 0.0);
+    int length = -1;
+    char* text = imageSdk().GenerateLableJson(&length);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(length, 0);
+    EXPECT_STREQ(text, "");
+    imageSdk().freeImageData(text);
 }
 
 TEST(DrawingBoard, EachDrawCallAddsOneItemWithItsValues) {
