@@ -75,7 +75,7 @@ Picture readGif(const uint8_t* data, size_t size) {
         picture.width = gif->SWidth;
         picture.height = gif->SHeight;
         picture.sourceBits = 8;
-        picture.palette.resize(256, 0xFF000000u);
+        picture.palette.assign(256, 0xFF000000u);
         for (int i = 0; i < map->ColorCount && i < 256; ++i) {
             const GifColorType& c = map->Colors[i];
             picture.palette[i] = 0xFF000000u | uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue;
