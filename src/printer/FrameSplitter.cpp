@@ -25,6 +25,13 @@ Match matchAt(const uint8_t* d, size_t size, size_t s, const char head[2], const
 
 }  // namespace
 
+size_t wholeFrameAt(const uint8_t* data, size_t size, size_t at) {
+    static const char kHead[2] = {0x55, 0x55};
+    static const char kTail[2] = {char(0xAA), char(0xAA)};
+    size_t frameSize = 0;
+    return data && matchAt(data, size, at, kHead, kTail, &frameSize) == Match::Frame ? frameSize : 0;
+}
+
 FrameMap splitFrames(std::vector<uint8_t>* data, const char head[2], const char tail[2]) {
     FrameMap frames;
     if (!data) return frames;

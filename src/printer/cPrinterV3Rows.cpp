@@ -8,7 +8,6 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
-#include "src/printer/GbkText.h"
 #include "src/printer/HexText.h"
 #include "src/printer/ReplyJudge.h"
 #include "src/printer/RowCommands.h"
@@ -87,7 +86,7 @@ bool cPrinterV3::sendRowFrame(const std::vector<uint8_t>& frame, int next, bool 
         size_t head = ReplyJudge::answerHead(bytes, got.size());
         if (head == got.size()) head = 0;
         std::memcpy(reply, bytes + head, std::min(got.size() - head, sizeof reply));
-        if (blankRow) QV_LOG_INFO << gbkText("200行读取") << toHexString(bytes, got.size());
+        if (blankRow) QV_LOG_INFO << "200行读取" << toHexString(bytes, got.size());
         if (RowCommands::errorWord(reply, blankRow, [this] { return qvSetPrintTerminal(); })) return false;
         if (reply[2] == 0xD3 && reply[6] == 2) {
             if (errorRow) *errorRow = reply[4] << 8 | reply[5];

@@ -52,7 +52,7 @@ bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>
     for (int attempt = 0; attempt < c.tries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
         if (c.pendingTest && LastError::pending()) return false;
-        const int r = qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs);
+        const int r = qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs, answerCodes(frame));
         // A refused exchange or an error answer ends the call at once; the record keeps the
         // exchange's reason (also for the print end, whose tries would only repeat the refusal).
         if (r == 1 || r == 4) return false;
@@ -96,6 +96,9 @@ namespace {
 
 gen1::JobFlags g_cqvFlags;
 
+const gen1::StopLines kCqvStopLines = {"stopPrint begin", "stopPrint return line 2561", "stopPrint return line 2577",
+                                       "stopPrint return line 2581"};
+
 // name, command, tries, pending test, wait after time-out, wait after refusal, logs, busy,
 // last-try record and line, port time-out, start line.
 const gen1::Params kCqvParams = {
@@ -118,6 +121,8 @@ const gen1::Params kCqvParams = {
     3, 3,           // row pause: thirds, at least 3 ms
     240, 6,         // stop looks
     Sink::Stdout, gen1::PageDoneLine::None, false,
+    false, 2, 0,    // version texts, bitmap-row word reads
+    &kCqvStopLines,
 };
 
 }  // namespace
@@ -241,7 +246,7 @@ bool CqvPrinter::qvSetPrinterHighLevelInfo(int parameterType, unsigned char* rep
     const std::vector<uint8_t> frame = frameOf(0xDC, {static_cast<uint8_t>(parameterType)});
     for (int attempt = 0; attempt < m_params.statusTries; ++attempt) {
         std::memset(reply, 0, kReplySize);
-        const int r = qvPrintSendCommand(frame, reply, kReplySize, kReadSize, m_params.statusTimeoutMs);
+        const int r = qvPrintSendCommand(frame, reply, kReplySize, kReadSize, m_params.statusTimeoutMs, answerCodes(frame));
         if (r == 1 || r == 4) {
             QV_LOG_ERROR << "error:qvSetPrinterHighLevelInfo->qvPrintSendCommand error!";
             setPrintLastError(false, -1, "qvSetPrinterHighLevelInfo error!");
@@ -296,7 +301,7 @@ bool CqvPrinter::sendUpdateStart(uint8_t command, const std::string& version) {
     }
     const std::vector<uint8_t> frame = frameOf(command, {bytes[0], bytes[1]});
     unsigned char reply[kReplySize] = {};
-    const int r = qvPrintSendCommand(frame, reply, kReadSize, m_params.updateStartTimeoutMs);
+    const int r = qvPrintSendCommand(frame, reply, kReadSize, m_params.updateStartTimeoutMs, answerCodes(frame));
     if (r == 1 || r == 2 || r == 4) {
         setPrintLastError(false, 6, "qvSetUpdateFirmware timeout!");
         return false;
