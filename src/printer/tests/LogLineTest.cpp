@@ -2,13 +2,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "src/printer/cPrinter.h"
 #include "src/printer/cPrinterV3.h"
+#include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
+#include "src/printer/k40Printer/Ck40Printer.h"
+#include "src/printer/r7Printer/Cr7Printer.h"
+#include "src/printer/r7tPrinter/CR7TPrinter.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
+#include "src/control/LastError.h"
 #include "unit/log/Log.h"
 #include "unit/log/LogUnit.h"
 
@@ -27,6 +36,31 @@ std::string readAll(const fs::path& dir) {
     }
     return all;
 }
+
+// The messages glog hands to its writers while the capture lives.
+struct LogCapture : google::LogSink {
+    std::mutex lock;
+    std::vector<std::string> lines;
+    LogCapture() { google::AddLogSink(this); }
+    ~LogCapture() override { google::RemoveLogSink(this); }
+    void send(google::LogSeverity, const char*, const char*, int, const google::LogMessageTime&, const char* message,
+              size_t length) override {
+        std::lock_guard<std::mutex> lk(lock);
+        lines.emplace_back(message, length);
+    }
+    bool has(const std::string& line) {
+        std::lock_guard<std::mutex> lk(lock);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    bool hasPrefix(const std::string& prefix) {
+        std::lock_guard<std::mutex> lk(lock);
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lk(lock);
+        lines.clear();
+    }
+};
 
 }  // namespace
 
@@ -62,25 +96,62 @@ TEST(LogUnit, LinesCarryTheirMarkers) {
 // third-generation setting, both refused for their range before anything is sent. The lines are
 // taken as glog hands them to its writers.
 TEST(LogUnit, ChineseTextsAreWrittenInGbk) {
-    struct Capture : google::LogSink {
-        std::vector<std::string> lines;
-        void send(google::LogSeverity, const char*, const char*, int, const google::LogMessageTime&,
-                  const char* message, size_t length) override {
-            lines.emplace_back(message, length);
-        }
-    } capture;
-    google::AddLogSink(&capture);
+    LogCapture capture;
     CqvPrinter first;
     EXPECT_FALSE(first.setPrintDensity(9));  // logs "设置打印浓度"
     cPrinterV3 third;
     EXPECT_FALSE(third.setPrintLabelType(9));  // logs "设置纸张类型"
-    google::RemoveLogSink(&capture);
     // GBK (code page 936) bytes of the two texts.
     const std::string density = "[INFO]:\xC9\xE8\xD6\xC3\xB4\xF2\xD3\xA1\xC5\xA8\xB6\xC8";
     const std::string labelType = "[INFO]:\xC9\xE8\xD6\xC3\xD6\xBD\xD5\xC5\xC0\xE0\xD0\xCD";
-    const auto has = [&](const std::string& line) {
-        return std::find(capture.lines.begin(), capture.lines.end(), line) != capture.lines.end();
+    EXPECT_TRUE(capture.has(density));
+    EXPECT_TRUE(capture.has(labelType));
+}
+
+// The lines each first-generation class writes (or does not) around the same calls, all made
+// without a printer: a second page before startPage, the power query, the speed setting with
+// byte dumps on, and a stop without a job.
+TEST(LogUnit, FirstGenerationClassesWriteTheirOwnLines) {
+    const std::string startPageFirst = "[ERROR]:startPage first!";
+    const std::string powerLine = "[INFO]:\xBB\xF1\xC8\xA1\xB5\xE7\xC1\xBF";  // "获取电量" in GBK
+    const std::string labelTypeLine = "[INFO]:\xBB\xF1\xC8\xA1\xD6\xBD\xD5\xC5\xC0\xE0\xD0\xCD";  // "获取纸张类型"
+    const std::string sentDump = "[INFO]:\xB7\xA2\xCB\xCD:";  // "发送:", the frame dump
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CqvPrinter>()> make;
+        bool drawRefusalLine, powerLine, labelTypeLine, speedDump, stopLines;
+    } const cases[] = {
+        // The generic class's speed asks the firmware version first: without a printer that
+        // leaves the disconnect pending, and the setting stops before its dump.
+        {"generic", [] { return std::make_unique<CqvPrinter>(); }, false, true, true, false, true},
+        {"K40", [] { return std::make_unique<Ck40Printer>(); }, true, false, true, false, false},
+        {"M5Q", [] { return std::make_unique<Ck40M5QPrinter>(); }, true, false, false, false, false},
+        {"R7", [] { return std::make_unique<Cr7Printer>(); }, false, false, true, false, false},
+        {"R7T", [] { return std::make_unique<CR7TPrinter>(); }, true, false, true, false, false},
     };
-    EXPECT_TRUE(has(density));
-    EXPECT_TRUE(has(labelType));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = c.make();
+        p->m_printLog = true;
+        LogCapture capture;
+        LastError::set(true, 0, "no error!");
+        EXPECT_TRUE(p->drawImage(static_cast<unsigned char*>(std::calloc(8, 1)), 8, 8));
+        EXPECT_FALSE(p->drawImage(static_cast<unsigned char*>(std::calloc(8, 1)), 8, 8));
+        EXPECT_EQ(capture.has(startPageFirst), c.drawRefusalLine);
+        int v = 0;
+        LastError::set(true, 0, "no error!");
+        p->getPower(&v);
+        EXPECT_EQ(capture.has(powerLine), c.powerLine);
+        LastError::set(true, 0, "no error!");
+        p->getPrintLabelType(&v);
+        EXPECT_EQ(capture.has(labelTypeLine), c.labelTypeLine);
+        capture.clear();
+        LastError::set(true, 0, "no error!");
+        p->setPrintSpeed(3);
+        EXPECT_EQ(capture.hasPrefix(sentDump), c.speedDump);
+        capture.clear();
+        p->stopPrint();  // no job started
+        EXPECT_EQ(capture.has("[INFO]:stopPrint begin"), c.stopLines);
+        EXPECT_EQ(capture.has("[INFO]:stopPrint return line 2561"), c.stopLines);
+    }
 }
