@@ -107,3 +107,12 @@ ReplyJudge::Picked ReplyJudge::pick(const uint8_t* data, size_t size, const Answ
     }
     return out;
 }
+
+ReplyJudge::Picked ReplyJudge::copyAnswer(const uint8_t* data, size_t size, const AnswerCodes& codes,
+                                          unsigned char* reply, size_t capacity) {
+    const Picked v = pick(data, size, codes);
+    if (!reply) return v;
+    std::fill(reply, reply + capacity, 0);
+    if (v.pick != Pick::None) std::copy(data + v.span.begin, data + v.span.begin + std::min(v.span.end - v.span.begin, capacity), reply);
+    return v;
+}

@@ -64,6 +64,10 @@ public:
     // The first error or no-support frame decides; else the first frame with one of codes is
     // the answer.
     static Picked pick(const uint8_t* data, size_t size, const AnswerCodes& codes);
+    // The frames that count, from index 0 of reply (at most capacity bytes, the rest zeroed):
+    // a buffer the commands read at fixed places, holding nothing of noise or stray frames.
+    static Picked copyAnswer(const uint8_t* data, size_t size, const AnswerCodes& codes, unsigned char* reply,
+                             size_t capacity);
 
     // The data bytes of the answer frame at the start of data (a zeroed reply buffer): its length
     // byte when the tail stands where that length puts it (data may hold AA AA), else what lies

@@ -149,7 +149,6 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
         const auto picked = [&] {
             return ReplyJudge::pick(reinterpret_cast<const uint8_t*>(received.data()), received.size(), answer);
         };
-        if (reply) std::memset(reply, 0, replyCapacity);
         readMore();
         // Read on until an answer is whole (line noise, a cut frame or another command's answer
         // is none), within the re-read bound: without one the command meets what silence gives.
@@ -172,12 +171,9 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
         }
 
         setAsideReports(received, true);
-        v = picked();
+        v = ReplyJudge::copyAnswer(reinterpret_cast<const uint8_t*>(received.data()), received.size(), answer, reply,
+                                   replyCapacity);
         if (v.pick == ReplyJudge::Pick::None) return kSendNoFrame;
-        // The caller gets the frames that count from index 0 (the commands read their answer at
-        // fixed places); nothing in front of them, nothing after them.
-        if (reply)
-            std::memcpy(reply, received.data() + v.span.begin, std::min(v.span.end - v.span.begin, replyCapacity));
         if (v.pick == ReplyJudge::Pick::ErrorFrame) {
             setPrinterStatusError(v.status);
             QV_LOG_ERROR << toHexString(received);

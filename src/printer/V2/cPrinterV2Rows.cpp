@@ -31,7 +31,9 @@ const RowCommands::Limits kRowLimits = {cPrinter::kMaxPageRows, 0xFFFF, -1, fals
 
 bool cPrinterV2::judgeWindow(const std::string& got, bool blank, int* resendRow) {
     unsigned char reply[kReplyBufferSize] = {};
-    std::memcpy(reply, got.data(), std::min(got.size(), sizeof reply));
+    // Only a whole pause answer or error word is judged; anything else is no word.
+    ReplyJudge::copyAnswer(reinterpret_cast<const uint8_t*>(got.data()), got.size(), {kPauseAnswer}, reply,
+                           sizeof reply);
     if (blank)
         QV_LOG_INFO << "200行读取" << toHexString(reinterpret_cast<const uint8_t*>(got.data()), got.size());
     const char* failure = blank ? "qvSetBlankRow fail!" : "qvSetDataTransferMode fail!";

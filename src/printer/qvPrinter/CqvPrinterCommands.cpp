@@ -158,7 +158,8 @@ bool CqvPrinter::qvSetPrintTerminal() { return runAcknowledged(m_params.printTer
 // The printer's word at the end of a 200-row window: ready, an error, or neither (then ask).
 bool CqvPrinter::judgeWindowWord(const std::string& got, int end, bool consoleError) {
     unsigned char reply[kReplySize] = {};
-    std::memcpy(reply, got.data(), std::min(got.size(), sizeof reply));
+    // Only a whole pause answer or error word is judged; anything else asks the question.
+    ReplyJudge::copyAnswer(reinterpret_cast<const uint8_t*>(got.data()), got.size(), {0xD3}, reply, sizeof reply);
     if (consoleError) QV_LOG_INFO << "200行读取" << toHexString(reinterpret_cast<const uint8_t*>(got.data()), got.size());
     if (RowCommands::errorWord(reply, consoleError, [this] { return qvSetPrintTerminal(); })) return false;
     if (reply[2] == 0xD3 && reply[6] == 1) return true;

@@ -4,6 +4,7 @@
 // goes its way for silence and never reads a value from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -41,6 +42,8 @@ public:
         std::lock_guard<std::mutex> lk(m_lock);
         m_handler = std::move(h);
     }
+    // The frames the printer received, in order.
+    std::vector<Bytes> frames() { return m_printer.frames(); }
     // Puts bytes in the line before the next command goes out.
     void leaveWaiting(const Bytes& bytes) {
         m_printer.sendNow(bytes);
@@ -275,4 +278,43 @@ TEST_F(AnswerAcceptance, ResumeReadsItsOwnAnswer) {
     EXPECT_EQ(LastError::code(), 22);
     EXPECT_EQ(LastError::text(), "resumePrint refuse!");
     p->closePrinterConnect();
+}
+
+// The printer's word where a block of 200 rows ends is judged by the same rule: a garbled "go on"
+// is no word (the first generation asks the pause question), and a garbled "send again from row
+// 5" never moves the page back.
+TEST_F(AnswerAcceptance, AGarbledWordAtTheRowMarkIsNoWord) {
+    const auto garbled = [](const Bytes& data) {
+        Bytes f = frame(0xD3, data);
+        f[f.size() - 3] ^= 0x5A;
+        return f;
+    };
+    {
+        Line line(1);
+        auto p = connect(line, kGenerations[0]);
+        line.answer([&](const Bytes& f) -> std::vector<Piece> {
+            if (f[2] == 0x84) return {{garbled({0x00, 0xC7, 0x01})}};
+            if (f[2] == 0x86) return {{frame(0xD3, {0x00, 0xC7, 0x01})}};
+            return {};
+        });
+        EXPECT_TRUE(static_cast<CqvPrinter&>(*p).qvSetBlankRow(0, 200));
+        const auto frames = line.frames();
+        EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const Bytes& f) { return f[2] == 0x86; }));
+        p->closePrinterConnect();
+    }
+    for (int gi : {1, 2}) {
+        SCOPED_TRACE(kGenerations[gi].name);
+        Line line(kGenerations[gi].handshake);
+        auto p = connect(line, kGenerations[gi]);
+        line.answer([&](const Bytes& f) -> std::vector<Piece> {
+            if (f[2] == 0x84) return {{garbled({0x00, 0x05, 0x02})}};
+            return {};
+        });
+        int resendRow = -1;
+        const bool ok = gi == 1 ? static_cast<cK6tV2&>(*p).qvSetBlankRow(0, 200, &resendRow, false)
+                                : static_cast<cPrinterV3&>(*p).qvSetBlankRow(0, 200, &resendRow, false);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(resendRow, -1);
+        p->closePrinterConnect();
+    }
 }
