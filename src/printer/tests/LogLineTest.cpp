@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
 #include "src/printer/cPrinter.h"
@@ -20,6 +19,7 @@
 #include "src/control/LastError.h"
 #include "unit/log/Log.h"
 #include "unit/log/LogUnit.h"
+#include "unit/log/tests/LogCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -37,30 +37,15 @@ std::string readAll(const fs::path& dir) {
     return all;
 }
 
-// The messages glog hands to its writers while the capture lives.
-struct LogCapture : google::LogSink {
-    std::mutex lock;
-    std::vector<std::string> lines;
-    LogCapture() { google::AddLogSink(this); }
-    ~LogCapture() override { google::RemoveLogSink(this); }
-    void send(google::LogSeverity, const char*, const char*, int, const google::LogMessageTime&, const char* message,
-              size_t length) override {
-        std::lock_guard<std::mutex> lk(lock);
-        lines.emplace_back(message, length);
-    }
-    bool has(const std::string& line) {
-        std::lock_guard<std::mutex> lk(lock);
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-    bool hasPrefix(const std::string& prefix) {
-        std::lock_guard<std::mutex> lk(lock);
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
-    }
-    void clear() {
-        std::lock_guard<std::mutex> lk(lock);
-        lines.clear();
-    }
-};
+// Whether the capture holds exactly this line, or a line that starts with prefix.
+bool hasLine(const LogCapture& capture, const std::string& line) {
+    const auto lines = capture.lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+bool hasLineStarting(const LogCapture& capture, const std::string& prefix) {
+    const auto lines = capture.lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
 
 }  // namespace
 
@@ -104,8 +89,8 @@ TEST(LogUnit, ChineseTextsAreWrittenInGbk) {
     // GBK (code page 936) bytes of the two texts.
     const std::string density = "[INFO]:\xC9\xE8\xD6\xC3\xB4\xF2\xD3\xA1\xC5\xA8\xB6\xC8";
     const std::string labelType = "[INFO]:\xC9\xE8\xD6\xC3\xD6\xBD\xD5\xC5\xC0\xE0\xD0\xCD";
-    EXPECT_TRUE(capture.has(density));
-    EXPECT_TRUE(capture.has(labelType));
+    EXPECT_TRUE(hasLine(capture, density));
+    EXPECT_TRUE(hasLine(capture, labelType));
 }
 
 // The lines each first-generation class writes (or does not) around the same calls, all made
@@ -137,21 +122,21 @@ TEST(LogUnit, FirstGenerationClassesWriteTheirOwnLines) {
         LastError::set(true, 0, "no error!");
         EXPECT_TRUE(p->drawImage(static_cast<unsigned char*>(std::calloc(8, 1)), 8, 8));
         EXPECT_FALSE(p->drawImage(static_cast<unsigned char*>(std::calloc(8, 1)), 8, 8));
-        EXPECT_EQ(capture.has(startPageFirst), c.drawRefusalLine);
+        EXPECT_EQ(hasLine(capture, startPageFirst), c.drawRefusalLine);
         int v = 0;
         LastError::set(true, 0, "no error!");
         p->getPower(&v);
-        EXPECT_EQ(capture.has(powerLine), c.powerLine);
+        EXPECT_EQ(hasLine(capture, powerLine), c.powerLine);
         LastError::set(true, 0, "no error!");
         p->getPrintLabelType(&v);
-        EXPECT_EQ(capture.has(labelTypeLine), c.labelTypeLine);
+        EXPECT_EQ(hasLine(capture, labelTypeLine), c.labelTypeLine);
         capture.clear();
         LastError::set(true, 0, "no error!");
         p->setPrintSpeed(3);
-        EXPECT_EQ(capture.hasPrefix(sentDump), c.speedDump);
+        EXPECT_EQ(hasLineStarting(capture, sentDump), c.speedDump);
         capture.clear();
         p->stopPrint();  // no job started
-        EXPECT_EQ(capture.has("[INFO]:stopPrint begin"), c.stopLines);
-        EXPECT_EQ(capture.has("[INFO]:stopPrint return line 2561"), c.stopLines);
+        EXPECT_EQ(hasLine(capture, "[INFO]:stopPrint begin"), c.stopLines);
+        EXPECT_EQ(hasLine(capture, "[INFO]:stopPrint return line 2561"), c.stopLines);
     }
 }
