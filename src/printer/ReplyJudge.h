@@ -24,10 +24,11 @@ private:
     size_t m_count = 0;
 };
 
-// Judges the bytes that an exchange received: finds the frames by their head and tail markers
-// and tells whether one of them is an error frame (0xDB, printer status in its first data byte)
-// or the no-support frame (command 0x00, length 1). Check bytes are not verified here: the
-// printers' late and partial answers are judged by their command bytes.
+// Judges the bytes that an exchange received. pick and copyAnswer are what the exchanges and the
+// row senders of every generation take an answer by: whole frames only, of the command's own
+// reply codes, error and no-support frames keeping their meaning. The marker-based helpers
+// (findFrames, judge, answerHead) pair heads and tails without looking at lengths or check
+// bytes; answerData and answerRecord read inside an answer already taken.
 class ReplyJudge {
 public:
     enum Result { Ok = 0, ErrorFrame = 1, NoSupport = 5 };
