@@ -271,9 +271,9 @@ protected:
     // The code a printer of this generation answers command with: the first generation answers
     // every command with the next code.
     virtual uint8_t answerCode(uint8_t command) const { return static_cast<uint8_t>(command + 1); }
-    // The later generations' rule: settings (0x05 to 0x2F) and the service commands are answered
-    // with the command + 0x10 (the page counter 0xA3 too where pageCounterTenth), the rest with
-    // the next code.
+    // The later generations' rule: settings (0x05 to 0x2F but the page size 0x13) and the service
+    // commands are answered with the command + 0x10 (the page counter 0xA3 too where
+    // pageCounterTenth), the rest with the next code.
     static uint8_t laterGenerationAnswer(uint8_t command, bool pageCounterTenth);
 
     // --- bodies the printer classes of the maker's protocols share (cPrinterCommonBodies.cpp) ---

@@ -16,7 +16,8 @@
 namespace {
 
 constexpr int kMaxReReads = 11;  // further reads until an answer is whole
-constexpr int kMaxDrainReads = 16;  // a printer that never stops sending cannot hold a command back
+constexpr int kMaxDrainReads = 16;
+constexpr uint8_t kPageSizeCommand = 0x13;  // a page command: answered with the next code  // a printer that never stops sending cannot hold a command back
 constexpr int kReadCommandTries = 50;
 constexpr uint32_t kReadCommandTimeoutMs = 50;
 constexpr uint32_t kReadCommandPauseMs = 40;
@@ -193,7 +194,8 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
 }
 
 uint8_t cPrinter::laterGenerationAnswer(uint8_t command, bool pageCounterTenth) {
-    const bool tenth = (command >= 0x05 && command <= 0x2F) || command == 0x50 || command == 0x80 ||
+    const bool tenth = (command >= 0x05 && command <= 0x2F && command != kPageSizeCommand) || command == 0x50 ||
+                       command == 0x80 ||
                        command == 0x83 || command == 0xA0 || command == 0xA1 || command == 0xDA || command == 0xFE ||
                        (pageCounterTenth && command == 0xA3);
     return static_cast<uint8_t>(command + (tenth ? 0x10 : 1));

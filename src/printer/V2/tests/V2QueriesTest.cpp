@@ -60,18 +60,13 @@ TEST_F(V2Queries, BasicGetters) {
         int v = -1;
         EXPECT_TRUE(c.get(*p, &v));
         EXPECT_EQ(v, c.expected);
-        // An answer of another command in front of the right one.
+        // An answer of another command in front of the right one is passed over, also by the
+        // language, which once took any answer.
         inject(("stale:40:1:" + foreign).c_str());
         resetRecord();
         v = -1;
-        if (c.foreignText) {
-            EXPECT_FALSE(c.get(*p, &v));
-            expectRecord(false, -1, c.foreignText);
-            EXPECT_EQ(v, -1);
-        } else {
-            EXPECT_TRUE(c.get(*p, &v));
-            EXPECT_EQ(v, 7);  // the language takes any answer
-        }
+        EXPECT_TRUE(c.get(*p, &v));
+        EXPECT_EQ(v, c.expected);
         sim->clearFaults();
         inject("silence:40:5");
         resetRecord();

@@ -49,8 +49,8 @@ TEST_F(K52Bench, BasicInformationGetters) {
     }
 }
 
-// An answer of another command is a failure the client can read: the value stays, the record
-// names the value. The language takes any answer; a silent printer is the query's time-out.
+// Answers of another command are no answer, for the language too: the value stays and the
+// record is the query's time-out, as a silent printer's is.
 TEST_F(K52Bench, ForeignAndMissingAnswers) {
     start();
     const struct {
@@ -62,13 +62,12 @@ TEST_F(K52Bench, ForeignAndMissingAnswers) {
         int code;
         const char* text;
     } cases[] = {
-        {"density answered 0x42", kDensity, "answer:40:1:555542010340AAAA", false, 99, -1, "error:get Density!"},
-        {"label type answered 0x41", kLabelType, "answer:40:1:555541010343AAAA", false, 99, -1,
-         "error:get LabelType!"},
-        {"mode answered 0x41", kMode, "answer:40:1:555541010343AAAA", false, 99, -1, "error:get PrintMode!"},
-        {"power-off answered 0x41", kPowerOff, "answer:40:1:555541010343AAAA", false, 99, -1,
-         "error:get AutoShutDownTime!"},
-        {"language answered 0x42", kLanguage, "answer:40:1:555542010744AAAA", true, 7, 0, "no error!"},
+        // Every try answered by another command: no answer at all, the value untouched.
+        {"density answered 0x42", kDensity, "answer:40:5:555542010340AAAA", false, 99, -1, "timeout!"},
+        {"label type answered 0x41", kLabelType, "answer:40:5:555541010343AAAA", false, 99, -1, "timeout!"},
+        {"mode answered 0x41", kMode, "answer:40:5:555541010343AAAA", false, 99, -1, "timeout!"},
+        {"power-off answered 0x41", kPowerOff, "answer:40:5:555541010343AAAA", false, 99, -1, "timeout!"},
+        {"language answered 0x42", kLanguage, "answer:40:5:555542010744AAAA", false, 99, -1, "timeout!"},
         {"density silent", kDensity, "silence:40:5", false, 99, -1, "timeout!"},
         {"mode no support", kMode, "nosupport:40:1", false, 99, -3, "no support!"},
     };
@@ -89,10 +88,11 @@ TEST_F(K52Bench, ForeignAndMissingAnswers) {
 TEST_F(K52Bench, SerialNumberIsReadOnce) {
     start([](qvsim::SimProfile& s) { s.serial = {0x01, 0xAB, 0x00, 0xFF, 0x10}; });
     std::string sn = "untouched";
-    inject("answer:40:1:55554C05010203040548AAAA");  // another command's answer first
+    inject("answer:40:5:55554C05010203040548AAAA");  // another command's answer to every try
     EXPECT_FALSE(p->getPrinterSn(&sn));
     EXPECT_EQ(sn, "untouched");
-    expectRecord(false, -1, "error:get Sn!");
+    expectRecord(false, -1, "timeout!");
+    sim->clearFaults();
     resetRecord();
     EXPECT_TRUE(p->getPrinterSn(&sn));
     EXPECT_EQ(sn, "01ab00ff10");
