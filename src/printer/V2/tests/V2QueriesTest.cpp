@@ -108,12 +108,12 @@ TEST_F(V2Queries, IdentityTextsAndCaches) {
     run({"base serial", [&](std::string* t) { return plain->getPrinterSn(t); }, "01020304", 2});
     auto k40 = connectAs<cK40V2>();
     run({"K40 serial", [&](std::string* t) { return k40->getPrinterSn(t); }, "0102030405", 1});
-    // Another command's answer to the MAC query is recorded.
+    // Another command's answer in front of the MAC query's is passed over.
     auto fresh = connectAs<cPrinterV2>();
     inject(("stale:40:1:" + hex(frame(0x4E, {0x07}))).c_str());
     std::string mac;
-    EXPECT_FALSE(fresh->getMacAddress(&mac));
-    expectRecord(false, -1, "error:get MacAddress!");
+    EXPECT_TRUE(fresh->getMacAddress(&mac));
+    EXPECT_EQ(mac, "0a:1b:2c:3d:4e:5f");
 }
 
 // The status report: the base reads data bytes 8 and 9, the K40 bytes 9 to 12; a power of 0 is
@@ -231,7 +231,7 @@ TEST_F(V2Queries, CountersAndRfidRecord) {
         const char* barcode = nullptr;  // ok rows
         const char* batch = nullptr;
     } const cases[] = {
-        {"refusal", "stale:1a:1:" + hex(frame(0x1A, {0x00})), false, -1, "getRfidParameter printer command refuse!"},
+        {"refusal", "stale:1a:1:" + hex(frame(0x2A, {0x00})), false, -1, "getRfidParameter printer command refuse!"},
         {"refusal as no-support frame", "stale:1a:1:" + hex(frame(0x00, {0x00})), false, -1,
          "getRfidParameter printer command refuse!"},
         {"no support", "nosupport:1a:1", false, -3, "no support!"},

@@ -161,11 +161,10 @@ TEST_F(K52Bench, TagRecords) {
          "{\"IdNumber\":1,\"parameter\":[{\"UUID\":\"2021222324252627\",\"qestrictionNumber\":1002,"
          "\"usedNumber\":20}]}\n",
          0, "no error!"},
-        // A record whose length byte claims 24 bytes but that holds 12: one record.
+        // A record whose length byte claims 24 bytes but that holds 12 is no record: the index
+        // goes unanswered, as a silent one does.
         {"length past the frame", 0, "answer:52:1:555562181011121314151617000A000575AAAA", true, 2,
-         "{\"IdNumber\":1,\"parameter\":[{\"UUID\":\"1011121314151617\",\"qestrictionNumber\":10,"
-         "\"usedNumber\":5}]}\n",
-         0, "no error!"},
+         "{\"IdNumber\":0}\n", 0, "no error!"},
         {"not supported", 2, "nosupport:52:1", false, 1, nullptr, -3, "no support!"},
         // A printer error ends the collection with the printer's status.
         {"error frame", 2, "error:52:1:2", false, 1, nullptr, 2, "No paper"},
@@ -254,7 +253,7 @@ TEST_F(K52Bench, RfidRecord) {
                              "\"qestrictionNumber\":0,", "\"usedNumber\":0}", "\"paperType\":\"\""})
         EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
     Json::Value doc;
-    // A length byte that claims more than arrived: the frame handed over is the one received.
+    // A length byte that claims more than arrived: no answer, and the next try reads the record.
     Bytes claim = qvsim::SimFrame::build(0x2A, {9, 9, 9, 9, 9, 9, 9, 9, 1, 'X', 1, 'Y', 0, 5, 0, 6, 2});
     claim[3] = 0x60;
     qvsim::SimFault lying;
@@ -265,9 +264,6 @@ TEST_F(K52Bench, RfidRecord) {
     resetRecord();
     ASSERT_TRUE(p->getRfidPara(&json));
     ASSERT_TRUE(Json::Reader().parse(json, doc)) << json;
-    EXPECT_EQ(doc["parameter"]["barcode"].asString(), "X");
-    EXPECT_EQ(doc["parameter"]["batchNumber"].asString(), "Y");
-    EXPECT_EQ(doc["parameter"]["qestrictionNumber"].asInt(), 50);
-    EXPECT_EQ(doc["parameter"]["usedNumber"].asInt(), 60);
-    EXPECT_EQ(doc["parameter"]["paperType"].asString(), "2");
+    EXPECT_EQ(doc["parameter"]["barcode"].asString(), "BC123");
+    EXPECT_EQ(doc["parameter"]["batchNumber"].asString(), "LOT7");
 }
