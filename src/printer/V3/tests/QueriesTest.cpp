@@ -114,8 +114,8 @@ TEST_F(Queries, SilentPrinter) {
     }
 }
 
-// Answers of another command are no value; frames whose length byte claims more than they hold
-// give only the bytes they hold.
+// Answers of another command, and frames whose length byte claims more than they hold, are no
+// answer.
 TEST_F(GarbledQueries, ForeignAndShortAnswers) {
     answer([](const Bytes& f) -> std::vector<Piece> {
         if (f[2] == 0x40) return {{frame(0x41, {1, 2, 3, 4, 5, 6})}};
