@@ -71,14 +71,15 @@ TEST_F(InfoRequests, FailureValuesWhenThePrinterDoesNotAnswer) {
         {"getPrinterHardwareVersion", ack("getPrinterHardwareVersion", "-3", "\"no support!\"", "\"0.00\"")},
     };
     startPrinter();
-    // An answer to another command in front of the version's: no version, and a record that
-    // says so (not the success code beside "0.00").
-    sim->inject(qvsim::SimFault::parse("stale:40:1:55559A01059EAAAA").value());
-    EXPECT_EQ(request(R"({"apiName":"getPrinterSoftwareVersion"})"),
-              ack("getPrinterSoftwareVersion", "-1", "\"error:get SoftwareVersion!\"", "\"0.00\""));
     sim->inject(qvsim::SimFault::parse("nosupport:40:9").value());
     EXPECT_EQ(request(R"({"apiName":"getPrinterSoftwareVersion"})"),
               ack("getPrinterSoftwareVersion", "-3", "\"no support!\"", "\"0.00\""));
+    sim->clearFaults();
+    // An answer to another command in front of the version's is passed over: the version's own
+    // answer is read (and kept).
+    sim->inject(qvsim::SimFault::parse("stale:40:1:55559A01059EAAAA").value());
+    EXPECT_EQ(request(R"({"apiName":"getPrinterSoftwareVersion"})"),
+              ack("getPrinterSoftwareVersion", "0", "\"get software version success!\"", "\"4.01\""));
     sim->clearFaults();
     ASSERT_NE(request(R"({"apiName":"getPrinterSoftwareVersion"})").find("\"4.01\""), std::string::npos);
     for (const InfoCase& c : cases) {

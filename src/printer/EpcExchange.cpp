@@ -44,7 +44,7 @@ bool EpcExchange::write(cPrinter& printer, const std::string& epc, const Texts& 
     std::vector<uint8_t> frame;
     cPrinter::buildPacket(frame, &kEpcCommand, bytes.data(), static_cast<int>(bytes.size()));
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
-    switch (printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, kEpcTimeoutMs)) {
+    switch (printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, kEpcTimeoutMs, {kEpcAnswer})) {
     case cPrinter::kSendRefused:
         return false;  // the exchange's record stands
     case cPrinter::kSendPortFailed:

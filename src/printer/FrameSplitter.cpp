@@ -25,6 +25,23 @@ Match matchAt(const uint8_t* d, size_t size, size_t s, const char head[2], const
 
 }  // namespace
 
+size_t wholeFrameAt(const uint8_t* data, size_t size, size_t at) {
+    static const char kHead[2] = {0x55, 0x55};
+    static const char kTail[2] = {char(0xAA), char(0xAA)};
+    size_t frameSize = 0;
+    if (!data) return 0;
+    if (matchAt(data, size, at, kHead, kTail, &frameSize) == Match::Frame) return frameSize;
+    // A frame of more than 255 data bytes carries its length in two bytes, big-endian.
+    if (at + 5 > size) return 0;
+    const size_t n = size_t(data[at + 3]) << 8 | data[at + 4];
+    if (n <= 255 || at + n + kFrameOverhead + 1 > size) return 0;
+    uint8_t check = 0;
+    for (size_t i = at + 2; i < at + 5 + n; ++i) check ^= data[i];
+    const size_t end = at + 5 + n;
+    if (data[end] != check || data[end + 1] != 0xAA || data[end + 2] != 0xAA) return 0;
+    return n + kFrameOverhead + 1;
+}
+
 FrameMap splitFrames(std::vector<uint8_t>* data, const char head[2], const char tail[2]) {
     FrameMap frames;
     if (!data) return frames;

@@ -23,5 +23,9 @@ std::optional<std::vector<uint8_t>> takeNextFrame(std::vector<uint8_t>* data, co
                                                   size_t maxData = 255);
 // Every complete frame of *data, taken out one by one as takeNextFrame takes them.
 std::vector<std::vector<uint8_t>> takeFrames(std::vector<uint8_t>* data, const char head[2], const char tail[2]);
+// The size of the whole frame of the maker's protocol (55 55 head, length, check byte, AA AA
+// tail, all agreeing; the length in one byte, or in two for more than 255 data bytes) that
+// starts at data[at]; 0 when none does. Nothing past size is read.
+size_t wholeFrameAt(const uint8_t* data, size_t size, size_t at);
 // "0x55, 0xaa, " ... and a line feed.
 std::string hexDump(const uint8_t* buffer, unsigned length);

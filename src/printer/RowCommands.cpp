@@ -24,6 +24,7 @@ using platform::Console;
 constexpr int kMaxField = 65535;
 constexpr int kMaxDotCounts = 0xFFFFFF;
 constexpr int kPauseTries = 50;
+constexpr uint8_t kPauseAnswer = 0xD3;
 constexpr uint32_t kPausePauseMs = 100;
 
 bool pastLine(int max, int value) { return max >= 0 && value > max; }
@@ -216,9 +217,9 @@ bool RowCommands::pauseQuestion(cPrinter& printer, const Limits& l, int rowIndex
     for (int attempt = 0; attempt < kPauseTries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
         if (LastError::pending()) return false;
-        const int r = printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, timeoutMs);
+        const int r = printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, timeoutMs, {kPauseAnswer});
         if (r == cPrinter::kSendRefused || r == cPrinter::kSendPortFailed) return false;
-        if (r != cPrinter::kSendNoFrame && reply[2] == 0xD3) {
+        if (r != cPrinter::kSendNoFrame && reply[2] == kPauseAnswer) {
             if (reply[6] == 1) return true;
             if (reply[6] == 2 && l.resendWord) {
                 if (resendRow) *resendRow = reply[4] << 8 | reply[5];

@@ -44,12 +44,14 @@ bool SettingExchange::runRetry(cPrinter& printer, const RetrySetting& s, int val
         return false;
     }
     const std::vector<uint8_t> frame = settingFrame(s.command, value);
+    const AnswerCodes answer = s.answerCommand >= 0 ? AnswerCodes{static_cast<uint8_t>(s.answerCommand)}
+                                                    : printer.answerCodes(frame);
     unsigned char reply[cPrinter::kReplyBufferSize];
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::memset(reply, 0, sizeof reply);
         if (s.pendingTest && LastError::pending()) return false;
         if (s.logBytes) printer.logSentBytes("发送:", frame);
-        const int r = printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, s.timeoutMs);
+        const int r = printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, s.timeoutMs, answer);
         if (s.logBytes) printer.logReceivedBytes(s.answerPrefix, reply);
         if (r == cPrinter::kSendRefused || r == cPrinter::kSendPortFailed) {
             s.disconnectLog.write();
@@ -88,7 +90,8 @@ bool SettingExchange::runSingle(cPrinter& printer, const SingleSetting& s, int v
     const std::vector<uint8_t> frame = settingFrame(s.command, value);
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
     printer.logSentBytes("发送:", frame);
-    const int r = printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, s.timeoutMs);
+    const int r =
+        printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, s.timeoutMs, printer.answerCodes(frame));
     printer.logReceivedBytes("收到:", reply);
     switch (r) {
     case cPrinter::kSendRefused:

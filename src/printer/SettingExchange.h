@@ -31,7 +31,7 @@ public:
         uint8_t command;
         int timeoutMs;
         const char* answerPrefix;
-        int answerCommand;  // the answer must carry it (-1: any)
+        int answerCommand;  // the answer must carry it (-1: the code the printer's generation answers with)
         LogLine disconnectLog;
         Record disconnect;
         LogLine timeoutLog;

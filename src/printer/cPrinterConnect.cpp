@@ -4,7 +4,6 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/printer/DeviceModelTable.h"
-#include "src/printer/GbkText.h"
 #include "src/printer/cPrinter.h"
 #include "third/serial/Serial.h"
 #include "unit/log/Log.h"
@@ -84,7 +83,7 @@ bool cPrinter::qvSetConnect() {
     const std::vector<uint8_t> frame = connectFrame();
     for (int attempt = 0; attempt < kTries; ++attempt) {
         unsigned char reply[kReplyBufferSize] = {};
-        int r = qvPrintSendCommand(frame, reply, kReadSize, kConnectTimeoutMs);
+        int r = qvPrintSendCommand(frame, reply, kReadSize, kConnectTimeoutMs, {kConnectAnswer});
         if (r == kSendRefused || r == kSendPortFailed) {
             QV_LOG_ERROR << "error:qvSetConnect->qvSetConnect error!";
             return false;
@@ -108,7 +107,7 @@ int cPrinter::getProtocolVersion() {
     const std::vector<uint8_t> frame = connectFrame();
     for (int attempt = 0; attempt < kTries; ++attempt) {
         unsigned char reply[kReplyBufferSize] = {};
-        int r = qvPrintSendCommand(frame, reply, kReadSize, kConnectTimeoutMs);
+        int r = qvPrintSendCommand(frame, reply, kReadSize, kConnectTimeoutMs, {kConnectAnswer});
         if (r == kSendRefused || r == kSendPortFailed) {
             QV_LOG_ERROR << "error:qvSetConnect->getPrinterProtocolVersion error!";
             return -1;
@@ -127,9 +126,10 @@ bool cPrinter::qvGetPrinterBasicInfo(uint8_t type, unsigned char* reply, size_t 
     std::vector<uint8_t> frame;
     buildPacket(frame, &word, &type, 1);
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        logSentBytes(gbkText("发送:"), frame);
-        int r = qvPrintSendCommand(frame, reply, replyCapacity, kReadSize, kBasicInfoTimeoutMs);
-        logReceivedBytes(gbkText("收到:"), reply, replyCapacity);
+        logSentBytes("发送:", frame);
+        int r = qvPrintSendCommand(frame, reply, replyCapacity, kReadSize, kBasicInfoTimeoutMs,
+                                   {static_cast<uint8_t>(0x40 + type)});
+        logReceivedBytes("收到:", reply, replyCapacity);
         switch (r) {
             case kSendOk:
                 return true;
@@ -139,10 +139,10 @@ bool cPrinter::qvGetPrinterBasicInfo(uint8_t type, unsigned char* reply, size_t 
                 QV_LOG_ERROR << "error:qvGetPrinterBasicInfo->qvPrintSendCommand error!";
                 return false;
             case kSendNoFrame:
-                QV_LOG_INFO << gbkText("获取基础信息超时");
+                QV_LOG_INFO << "获取基础信息超时";
                 break;
             case kSendNoSupport:
-                QV_LOG_INFO << gbkText("获取基础信息不支持");
+                QV_LOG_INFO << "获取基础信息不支持";
                 setPrintLastError(false, -3, "no support!");
                 QV_LOG_ERROR << "error:qvGetPrinterBasicInfo->qvPrintSendCommand no support!";
                 return false;
@@ -198,7 +198,7 @@ bool cPrinter::connectInfoPasses(const std::function<bool(const unsigned char* r
     buildPacket(frame, &word, &data, 1);
     for (int attempt = 0; attempt < kTries; ++attempt) {
         unsigned char reply[kReplyBufferSize] = {};
-        int r = qvPrintSendCommand(frame, reply, kReadSize, kConnectTimeoutMs);
+        int r = qvPrintSendCommand(frame, reply, kReadSize, kConnectTimeoutMs, {kConnectInfoAnswer});
         if (r == kSendRefused || r == kSendPortFailed) {
             QV_LOG_ERROR << "error:qvSetConnect->qvSetConnect error!";
             return false;

@@ -7,7 +7,6 @@
 #include "platform/Console.h"
 #include "src/control/LastError.h"
 #include "src/printer/FrameSplitter.h"
-#include "src/printer/GbkText.h"
 #include "src/printer/HexText.h"
 #include "src/printer/ReplyJudge.h"
 #include "src/printer/cPrinter.h"
@@ -16,7 +15,9 @@
 
 namespace {
 
-constexpr int kMaxReReads = 11;       // further reads for a short answer, and again for its tail
+constexpr int kMaxReReads = 11;  // further reads until an answer is whole
+constexpr int kMaxDrainReads = 16;
+constexpr uint8_t kPageSizeCommand = 0x13;  // a page command: answered with the next code  // a printer that never stops sending cannot hold a command back
 constexpr int kReadCommandTries = 50;
 constexpr uint32_t kReadCommandTimeoutMs = 50;
 constexpr uint32_t kReadCommandPauseMs = 40;
@@ -105,7 +106,7 @@ uint8_t cPrinter::xorCheckByte(const std::vector<uint8_t>& bytes) {
 }
 
 int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned char* reply, size_t replyCapacity,
-                                 int readSize, int timeoutMs) {
+                                 int readSize, int timeoutMs, const AnswerCodes& answer) {
     const auto exchange = exchangeLock();
     const int pending = LastError::code();
     const auto port = this->port();
@@ -125,9 +126,17 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
         ~CutReport() { printer->setAsideReports(*received, true); }
     } const cutReport{this, &received};
     try {
-        // Bytes already waiting (a late answer to an earlier command) stay in front of the answer.
         port->setTimeout(serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
-        received = readSettingAside(*port, size);
+        if (m_drainBeforeCommand) {
+            // What waits in the port was said before this command: thrown away (reports set
+            // aside), so that nothing earlier is read as its answer.
+            for (int i = 0; i < kMaxDrainReads && !readSettingAside(*port, size).empty(); ++i) {
+            }
+        } else {
+            // Bytes already waiting stay in front of the answer: an error frame among them is the
+            // printer's word on the job and must reach this command.
+            received = readSettingAside(*port, size);
+        }
         port->setTimeout(commandTimeout(timeoutMs));
         if (port->write(frame) != frame.size()) {
             QV_LOG_ERROR << "short write of " << frame.size() << " bytes";
@@ -138,47 +147,41 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
             received += port->read(size);
             setAsideReports(received, false);
         };
-        readMore();
-
-        for (int i = 0; received.size() <= 2;) {
-            readMore();
-            if (++i == kMaxReReads) return kSendNoFrame;
-        }
-        // The markers are searched on byte borders: in the hex text "5555" or "AAAA" also shows
-        // across two bytes (0A AA A0), which would end the read before the real tail came.
-        const size_t head = findMarker(received, 0, 0x55);
-        if (head == received.size()) {
-            QV_LOG_ERROR << gbkText("没有帧头:") << toHexString(received);
-            return kSendNoFrame;
-        }
-        // Reports set aside while reading may move the head: it is found again each time.
-        const auto tailMissing = [&] {
-            const size_t at = findMarker(received, 0, 0x55);
-            return at == received.size() || findMarker(received, at + 2, 0xAA) == received.size();
+        const auto picked = [&] {
+            return ReplyJudge::pick(reinterpret_cast<const uint8_t*>(received.data()), received.size(), answer);
         };
-        for (int i = 0; tailMissing();) {
-            readMore();
-            if (++i == kMaxReReads) {
-                QV_LOG_ERROR << gbkText("没有找到帧尾");
+        readMore();
+        // Read on until an answer is whole (line noise, a cut frame or another command's answer
+        // is none), within the re-read bound: without one the command meets what silence gives.
+        ReplyJudge::Picked v = picked();
+        for (int i = 0; v.pick == ReplyJudge::Pick::None; v = picked()) {
+            if (received.size() > 2 && findMarker(received, 0, 0x55) == received.size()) {
+                QV_LOG_ERROR << "没有帧头:" << toHexString(received);
                 return kSendNoFrame;
             }
+            if (i++ == kMaxReReads) {
+                const size_t head = findMarker(received, 0, 0x55);
+                if (head == received.size()) return kSendNoFrame;
+                if (findMarker(received, head + 2, 0xAA) == received.size())
+                    QV_LOG_ERROR << "没有找到帧尾";
+                else
+                    QV_LOG_ERROR << "no answer:" << toHexString(received);
+                return kSendNoFrame;
+            }
+            readMore();
         }
 
         setAsideReports(received, true);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(received.data());
-        // The commands read their answer at fixed places from the buffer's start: line noise
-        // before the head would move the status byte, so the copy begins at the head.
-        const size_t from = ReplyJudge::answerHead(bytes, received.size());
-        if (reply && from < received.size())
-            std::memcpy(reply, bytes + from, std::min(received.size() - from, replyCapacity));
-        const ReplyJudge::Verdict v = ReplyJudge::judge(bytes + from, received.size() - from);
-        if (v.result == ReplyJudge::ErrorFrame) {
+        v = ReplyJudge::copyAnswer(reinterpret_cast<const uint8_t*>(received.data()), received.size(), answer, reply,
+                                   replyCapacity);
+        if (v.pick == ReplyJudge::Pick::None) return kSendNoFrame;
+        if (v.pick == ReplyJudge::Pick::ErrorFrame) {
             setPrinterStatusError(v.status);
             QV_LOG_ERROR << toHexString(received);
             QV_LOG_ERROR << "----->error code:" << std::hex << LastError::code();
             return kSendRefused;
         }
-        if (v.result == ReplyJudge::NoSupport) {
+        if (v.pick == ReplyJudge::Pick::NoSupport) {
             QV_LOG_ERROR << "----->error no support";
             return kSendNoSupport;
         }
@@ -187,6 +190,33 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
         QV_LOG_ERROR << e.what();
         recordDisconnect();
         return kSendPortFailed;
+    }
+}
+
+uint8_t cPrinter::laterGenerationAnswer(uint8_t command, bool pageCounterTenth) {
+    const bool tenth = (command >= 0x05 && command <= 0x2F && command != kPageSizeCommand) || command == 0x50 ||
+                       command == 0x80 ||
+                       command == 0x83 || command == 0xA0 || command == 0xA1 || command == 0xDA || command == 0xFE ||
+                       (pageCounterTenth && command == 0xA3);
+    return static_cast<uint8_t>(command + (tenth ? 0x10 : 1));
+}
+
+AnswerCodes cPrinter::answerCodes(const std::vector<uint8_t>& frame) const {
+    const size_t head = ReplyJudge::findMarker(frame.data(), frame.size(), 0, 0x55);
+    if (head + 2 >= frame.size()) return {};
+    const uint8_t command = frame[head + 2];
+    const uint8_t data = head + 4 < frame.size() ? frame[head + 4] : 0;
+    switch (command) {
+    case 0x40: return {static_cast<uint8_t>(0x40 + data)};
+    case 0xC1: return {0xC2};
+    case 0xDC: return {static_cast<uint8_t>(data == 3 ? 0xDE : 0xDD)};
+    case 0x84:
+    case 0x85:
+    case 0x86: return {0xD3};
+    case 0x52: return {0x62, 0x63};
+    case 0x54: return {0x64};
+    case 0x1A: return {0x2A};
+    default: return {answerCode(command)};
     }
 }
 

@@ -8,9 +8,20 @@
 #include "src/control/LastError.h"
 #include "unit/log/Log.h"
 
-cPrinterV3::cPrinterV3() { setPrintLastError(true, 0, ""); }
+namespace {
+constexpr int kResumeTimeoutMs = 50;
+}  // namespace
+
+cPrinterV3::cPrinterV3() {
+    setPrintLastError(true, 0, "");
+    m_drainBeforeCommand = true;
+}
 
 cPrinterV3::~cPrinterV3() = default;
+
+uint8_t cPrinterV3::answerCode(uint8_t command) const {
+    return laterGenerationAnswer(command, false);
+}
 
 void cPrinterV3::resetFamilyFlags() {
     s_stopRequested.exchange(false);
@@ -83,8 +94,24 @@ bool cPrinterV3::resumePrint() {
     std::vector<uint8_t> frame;
     buildPacket(frame, &word, &data, 1);
     unsigned char reply[kReplyBufferSize] = {};
-    // The printer's answer is not waited for.
-    qvPrintSendCommand(frame, reply, kRecvBufferSize, 2);
+    // The printer's answer is this command's own: left unread, it would be taken as the answer of
+    // the command after it.
+    switch (qvPrintSendCommand(frame, reply, kRecvBufferSize, kResumeTimeoutMs, answerCodes(frame))) {
+    case kSendOk: break;
+    case kSendNoFrame:
+        setPrintLastError(false, 22, "resumePrint timeout!");
+        QV_LOG_ERROR << "resumePrint timeout!";
+        return false;
+    case kSendNoSupport:
+        setPrintLastError(false, -3, "no support!");
+        return false;
+    default: return false;  // the exchange's record stands
+    }
+    if (reply[4] != 1) {
+        setPrintLastError(false, 22, "resumePrint refuse!");
+        QV_LOG_ERROR << "resumePrint refuse!";
+        return false;
+    }
     m_jobState.exchange(0);
     return true;
 }

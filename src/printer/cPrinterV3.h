@@ -173,6 +173,9 @@ public:
     };
 
 protected:
+    // Settings and service commands are answered with the command + 0x10, the rest with the
+    // next code.
+    uint8_t answerCode(uint8_t command) const override;
     // The status report (0xDC type 1) with the model's bytes.
     bool statusReport(const StatusReport::Bytes& at, std::string* json);
 

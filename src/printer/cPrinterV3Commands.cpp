@@ -7,7 +7,6 @@
 #include "platform/Console.h"
 #include "src/control/LastError.h"
 #include "src/printer/CommandFrame.h"
-#include "src/printer/GbkText.h"
 #include "src/printer/cPrinterV3.h"
 #include "unit/log/Log.h"
 
@@ -24,7 +23,7 @@ bool inField(int v) { return v >= 0 && v <= cPrinterV3::kMaxField; }
 
 // A null text writes nothing; Chinese texts go out in GBK.
 void info(const char* text) {
-    if (text) QV_LOG_INFO << gbkText(text);
+    if (text) QV_LOG_INFO << text;
 }
 
 }  // namespace
@@ -79,11 +78,12 @@ bool cPrinterV3::runPageCommand(const PageCommand& c, const std::vector<uint8_t>
     std::vector<uint8_t> frame;
     const uint16_t word = c.command;
     buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
+    const AnswerCodes answer = answerCodes(frame);
     unsigned char reply[kReplyBufferSize];
     for (int attempt = 0; attempt < c.tries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
         if (LastError::pending()) return false;
-        const int r = qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs);
+        const int r = qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs, answer);
         if (r == kSendRefused || r == kSendPortFailed) return false;
         if (r == kSendNoFrame) {
             info(c.timeoutLog);
@@ -148,7 +148,7 @@ bool cPrinterV3::setPageInfo(int height, int width, int copies) {
 }
 
 bool cPrinterV3::qvSetPageHighWidth(int height, int width) {
-    QV_LOG_INFO << gbkText("发送页高:") << height << gbkText(" 页宽:") << width;
+    QV_LOG_INFO << "发送页高:" << height << " 页宽:" << width;
     if (height < 0 || height > kMaxField || width < 0 || width > kMaxField) {
         Console::line("height and width must be 0~65535");
         return false;
@@ -177,7 +177,7 @@ bool cPrinterV3::getPrinterPageStatus(PageStatus& status) {
     buildPacket(frame, &word, &one, 1);
     for (int attempt = 0; attempt < 3; ++attempt) {
         unsigned char reply[kRecvBufferSize] = {};
-        const int r = qvPrintSendCommand(frame, reply, sizeof reply, kReadSize, 50);
+        const int r = qvPrintSendCommand(frame, reply, sizeof reply, kReadSize, 50, answerCodes(frame));
         if (r == kSendRefused || r == kSendPortFailed) return false;
         if (r == kSendNoFrame) {
             Clock::sleepMs(1000);
@@ -202,7 +202,7 @@ bool cPrinterV3::getPrinterHardwareInfo(HardwareInfo& hw) {
     buildPacket(frame, &word, &one, 1);
     for (int attempt = 0; attempt < 5; ++attempt) {
         unsigned char reply[kReplyBufferSize] = {};
-        const int r = qvPrintSendCommand(frame, reply, kReadSize, 50);
+        const int r = qvPrintSendCommand(frame, reply, kReadSize, 50, answerCodes(frame));
         switch (r) {
         case kSendOk:
             hw.hwByte0 = reply[4];

@@ -2,7 +2,6 @@
 // the status report the heartbeat polls, and the label roll's tag identifiers, usage counters
 // and RFID parameters.
 #include "src/printer/ConsumableQueries.h"
-#include "src/printer/GbkText.h"
 #include "src/printer/cPrinterV3.h"
 #include "unit/log/Log.h"
 
@@ -29,7 +28,7 @@ BasicInfoReader::Ask cPrinterV3::askFor(const BasicQuery& q) {
 }
 
 bool cPrinterV3::getPrinterSn(std::string* serialNumber) {
-    QV_LOG_INFO << gbkText("获取sn号");
+    QV_LOG_INFO << "获取sn号";
     return BasicInfoReader::text(m_serialNumber, Cache::Refresh, serialNumber, askFor(kSn),
                                  [](const unsigned char* a) { return BasicInfoReader::serialNumber(a, 5); });
 }
@@ -40,7 +39,7 @@ bool cPrinterV3::getPrinterHardwareVersion(std::string* version) {
 }
 
 bool cPrinterV3::getMacAddress(std::string* mac) {
-    QV_LOG_INFO << gbkText("获取mac地址");
+    QV_LOG_INFO << "获取mac地址";
     return BasicInfoReader::text(m_macAddress, Cache::Keep, mac, askFor(kMac), BasicInfoReader::macAddress);
 }
 

@@ -7,7 +7,6 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
-#include "src/printer/GbkText.h"
 #include "src/printer/HexText.h"
 #include "src/printer/ReplyJudge.h"
 #include "src/printer/RowCommands.h"
@@ -64,13 +63,11 @@ bool cPrinterV3::sendRowFrame(const std::vector<uint8_t>& frame, int next, bool 
         break;
     }
     unsigned char reply[kReplyBufferSize] = {};
-    // The word is judged from its frame head: bytes before it, or a head whose frame does not
-    // close, are line noise.
+    // Only a whole pause answer or error word is judged: line noise around it, a cut or
+    // garbled frame is no word.
     const auto* bytes = reinterpret_cast<const uint8_t*>(got.data());
-    size_t head = ReplyJudge::answerHead(bytes, got.size());
-    if (head == got.size()) head = 0;
-    std::memcpy(reply, bytes + head, std::min(got.size() - head, sizeof reply));
-    if (blankRow) QV_LOG_INFO << gbkText("200行读取") << toHexString(bytes, got.size());
+    ReplyJudge::copyAnswer(bytes, got.size(), {0xD3}, reply, sizeof reply);
+    if (blankRow) QV_LOG_INFO << "200行读取" << toHexString(bytes, got.size());
     if (RowCommands::errorWord(reply, blankRow, [this] { return qvSetPrintTerminal(); })) return false;
     if (reply[2] == 0xD3 && reply[6] == 2) {
         if (errorRow) *errorRow = reply[4] << 8 | reply[5];

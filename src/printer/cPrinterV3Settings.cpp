@@ -2,7 +2,6 @@
 // generation's rows with this generation's ranges, answer codes and texts; the readers ask the
 // basic-information query.
 #include "src/printer/SettingExchange.h"
-#include "src/printer/GbkText.h"
 #include "src/printer/cPrinterV3.h"
 #include "unit/log/Log.h"
 
@@ -60,7 +59,7 @@ bool cPrinterV3::setPrintDensity(int density) { return SettingExchange::runRetry
 bool cPrinterV3::setPrintPaper(int paper) { return SettingExchange::runRetry(*this, paperRow(), paper); }
 
 bool cPrinterV3::readByte(const char* log, const BasicQuery& q, int* out) {
-    QV_LOG_INFO << gbkText(log);
+    QV_LOG_INFO << log;
     return BasicInfoReader::byte(out, askFor(q));
 }
 

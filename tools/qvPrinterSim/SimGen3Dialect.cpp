@@ -65,7 +65,7 @@ SimDialect::Answer SimGen3Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     case 0xF3: return printEnd(fw, f);
     case kPageStatus: return pageStatus(fw, f);
     case kHardwareInfo: return hardwareInfo(fw, f);
-    case 0xA6: return Answer::silent();  // resume: the host does not wait for an answer
+    case 0xA6: return Answer::with(SimFirmware::acknowledge(f.command));  // resume
     case 0xDC: return status(fw, f);
     case 0x40: return basicInfo(fw, f);
     case 0x28: {

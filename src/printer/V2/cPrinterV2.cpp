@@ -7,7 +7,6 @@
 #include <map>
 
 #include "src/control/LastError.h"
-#include "src/printer/GbkText.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -51,6 +50,10 @@ void cPrinterV2::resetPrintFlags() {
 
 cPrinterV2::cPrinterV2() { setPrintLastError(true, 0, ""); }
 
+uint8_t cPrinterV2::answerCode(uint8_t command) const {
+    return laterGenerationAnswer(command, true);
+}
+
 cPrinterV2::~cPrinterV2() { dropSerial(); }
 
 bool cPrinterV2::connectReadingInfo(int comPort) {
@@ -80,7 +83,7 @@ bool cPrinterV2::qvGetPrinterBasicInfo(int type, unsigned char* reply) {
 }
 
 bool cPrinterV2::getSoftwareVersion(std::string& version) {
-    QV_LOG_INFO << gbkText("获取软件版本");
+    QV_LOG_INFO << "获取软件版本";
     if (!m_softwareVersion.empty()) {
         version = m_softwareVersion;
         return true;

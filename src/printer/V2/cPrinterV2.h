@@ -148,6 +148,10 @@ public:
     static constexpr int kRowSendsPerRecord = 4;
 
 protected:
+    // Settings, service commands and the page counter are answered with the command + 0x10,
+    // the rest with the next code.
+    uint8_t answerCode(uint8_t command) const override;
+
     static std::atomic<bool> s_jobStarted;
     static std::atomic<bool> s_printing;
     static std::atomic<bool> s_stopRequested;

@@ -9,7 +9,6 @@
 #include "platform/Console.h"
 #include "src/control/LastError.h"
 #include "src/printer/CommandFrame.h"
-#include "src/printer/GbkText.h"
 #include "src/printer/HexText.h"
 #include "src/printer/ReplyJudge.h"
 #include "src/printer/V2/V2CommandRows.h"
@@ -53,8 +52,8 @@ bool versionBytes(std::string digits, std::vector<uint8_t>& out) {
 void v2rows::Line::write(const std::string& t) const {
     switch (sink) {
     case Sink::None: break;
-    case Sink::Info: QV_LOG_INFO << gbkText(t); break;
-    case Sink::Error: QV_LOG_ERROR << gbkText(t); break;
+    case Sink::Info: QV_LOG_INFO << t; break;
+    case Sink::Error: QV_LOG_ERROR << t; break;
     case Sink::Stdout: Console::line(t); break;
     }
 }
@@ -152,7 +151,7 @@ int withStatus(int result, const unsigned char* reply, size_t capacity) {
 bool cPrinterV2::runSingle(const SingleCommand& c, const std::vector<uint8_t>& data) {
     const std::vector<uint8_t> frame = frameOf(c.command, data);
     unsigned char reply[kReplyBufferSize] = {};
-    const int r = withStatus(qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs), reply, sizeof reply);
+    const int r = withStatus(qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs, answerCodes(frame)), reply, sizeof reply);
     switch (r) {
     case kSendRefused:
         c.refusedLine.write();
@@ -179,13 +178,15 @@ bool cPrinterV2::runRetry(const RetryCommand& c, const std::vector<uint8_t>& dat
         c.firstLine.write();
     std::vector<uint8_t> frame = frameOf(c.command, data);
     if (c.command == 0xC1) frame.insert(frame.begin(), 0x03);  // the wake byte before the handshake
+    const AnswerCodes answer =
+        c.answerCommand >= 0 ? AnswerCodes{static_cast<uint8_t>(c.answerCommand)} : answerCodes(frame);
     unsigned char own[kReplyBufferSize];
     unsigned char* reply = callerReply ? callerReply : own;
     for (int attempt = 0; attempt < c.tries; ++attempt) {
         if (!callerReply) std::memset(own, 0, sizeof own);
         if (c.pendingTest && LastError::pending()) return false;
         const int r =
-            withStatus(qvPrintSendCommand(frame, reply, kReplyBufferSize, kReadSize, c.timeoutMs), reply, kReplyBufferSize);
+            withStatus(qvPrintSendCommand(frame, reply, kReplyBufferSize, kReadSize, c.timeoutMs, answer), reply, kReplyBufferSize);
         if (r == kSendRefused || r == kSendPortFailed) {
             c.failLine.write();
             c.failRecord.write();
@@ -391,7 +392,7 @@ bool cPrinterV2::qvSetPostionTransferMode(int rowIndex, int count, int repeat, s
 bool cPrinterV2::qvSetPhotocellData(std::string* answer) {
     const std::vector<uint8_t> frame = frameOf(0x50, {0x01});
     unsigned char reply[kReplyBufferSize] = {};
-    const int r = qvPrintSendCommand(frame, reply, kReadSize, kPhotocell.timeoutMs);
+    const int r = qvPrintSendCommand(frame, reply, kReadSize, kPhotocell.timeoutMs, answerCodes(frame));
     if (r == kSendRefused || r == kSendPortFailed) {
         Console::line("error:qvSetPhotocellData->qvPrintSendCommand error!");
         return false;

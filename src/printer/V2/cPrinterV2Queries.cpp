@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "src/printer/ConsumableQueries.h"
-#include "src/printer/GbkText.h"
 #include "src/printer/V2/cPrinterV2.h"
 #include "unit/log/Log.h"
 
@@ -52,7 +51,7 @@ BasicInfoReader::Ask cPrinterV2::askFor(const BasicGetter& g) {
 }
 
 bool cPrinterV2::byteGetter(const BasicGetter& g, int* value) {
-    QV_LOG_INFO << gbkText(g.log);
+    QV_LOG_INFO << g.log;
     return BasicInfoReader::byte(value, askFor(g));
 }
 
@@ -64,7 +63,7 @@ bool cPrinterV2::getPrinterAutoShutDownTime(int* v) { return byteGetter(kPowerOf
 bool cPrinterV2::getPower(int* v) { return byteGetter(kPower, v); }
 
 bool cPrinterV2::readSerialNumber(std::string* text, int bytes, bool cached) {
-    QV_LOG_INFO << gbkText(kSn.log);
+    QV_LOG_INFO << kSn.log;
     return BasicInfoReader::text(m_serialNumber, cached ? Cache::Keep : Cache::Refresh, text, askFor(kSn),
                                  [bytes](const unsigned char* a) { return BasicInfoReader::serialNumber(a, bytes); });
 }
@@ -72,13 +71,13 @@ bool cPrinterV2::readSerialNumber(std::string* text, int bytes, bool cached) {
 bool cPrinterV2::getPrinterSn(std::string* text) { return readSerialNumber(text, 4, false); }
 
 bool cPrinterV2::getPrinterHardwareVersion(std::string* text) {
-    QV_LOG_INFO << gbkText(kHardware.log);
+    QV_LOG_INFO << kHardware.log;
     return BasicInfoReader::text(m_hardwareVersion, Cache::Keep, text, askFor(kHardware),
                                  BasicInfoReader::hardwareVersion);
 }
 
 bool cPrinterV2::getMacAddress(std::string* text) {
-    QV_LOG_INFO << gbkText(kMac.log);
+    QV_LOG_INFO << kMac.log;
     return BasicInfoReader::text(m_macAddress, Cache::Keep, text, askFor(kMac), BasicInfoReader::macAddress);
 }
 

@@ -6,7 +6,6 @@
 
 #include "platform/Console.h"
 #include "src/control/LastError.h"
-#include "src/printer/GbkText.h"
 #include "src/printer/HexText.h"
 #include "src/printer/RowCommands.h"
 #include "src/printer/V2/cPrinterV2.h"
@@ -28,9 +27,11 @@ const RowCommands::Limits kRowLimits = {cPrinter::kMaxPageRows, 0xFFFF, -1, fals
 
 bool cPrinterV2::judgeWindow(const std::string& got, bool blank, int* resendRow) {
     unsigned char reply[kReplyBufferSize] = {};
-    std::memcpy(reply, got.data(), std::min(got.size(), sizeof reply));
+    // Only a whole pause answer or error word is judged; anything else is no word.
+    ReplyJudge::copyAnswer(reinterpret_cast<const uint8_t*>(got.data()), got.size(), {kPauseAnswer}, reply,
+                           sizeof reply);
     if (blank)
-        QV_LOG_INFO << gbkText("200行读取") << toHexString(reinterpret_cast<const uint8_t*>(got.data()), got.size());
+        QV_LOG_INFO << "200行读取" << toHexString(reinterpret_cast<const uint8_t*>(got.data()), got.size());
     const char* failure = blank ? "qvSetBlankRow fail!" : "qvSetDataTransferMode fail!";
     if (RowCommands::errorWord(reply, blank, [this] { return qvSetPrintTerminal(); })) return false;
     if (reply[2] == kPauseAnswer && reply[6] == 1) return true;
@@ -83,7 +84,7 @@ bool cPrinterV2::qvSetBlankRow(int rowIndex, int count, int* resendRow, bool las
     return sendRows(frame, rowIndex + count, lastRun, 100, true, resendRow);
 }
 bool cPrinterV2::qvAskAfterPause(int lastRow, unsigned char*, int* resendRow) {
-    QV_LOG_INFO << gbkText("200行暂停");
+    QV_LOG_INFO << "200行暂停";
     return RowCommands::pauseQuestion(*this, kRowLimits, lastRow, 50, resendRow,
                                       [] { return s_stopRequested.load(); });
 }

@@ -28,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         last = span.end;
     }
 
+    // The answer a command takes: a span of whole frames inside the data, one of them deciding.
+    const ReplyJudge::Picked picked = ReplyJudge::pick(exact.data(), exact.size(), {0x04, 0x62});
+    if (picked.pick != ReplyJudge::Pick::None) {
+        check(picked.span.begin + 7 <= picked.span.end && picked.span.end <= exact.size());
+        check(wholeFrameAt(exact.data(), exact.size(), picked.span.begin) != 0);
+    }
+
     FrameMap fromBuffer = splitFrameBuffer(exact.data(), static_cast<unsigned>(exact.size()), kHead, kTail);
     std::vector<uint8_t> rest = exact;
     FrameMap fromVector = splitFrames(&rest, kHead, kTail);

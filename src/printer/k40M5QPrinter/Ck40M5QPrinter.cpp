@@ -36,11 +36,11 @@ constinit const gen1::Params kM5QParams = {
 
 const gen1::RetrySetting kSpeed = {
     nullptr, 1, 5, nullptr, {-3, "error setPrintSpeed scope(0~5)!!"}, nullptr,
-    0x22, 2, "接收:", -1,
+    0x22, 2, "接收:", 0x32,
     {"qvSetPrintSpeed printer disconnect!", true}, {-1, "printer disconnect!"},
     {nullptr, false}, {nullptr, false}, {"qvSetPrintSpeed printer refuse!", true}, {-1, "printer command refuse!"},
     {-1, "printer command timeout!"}, "qvSetPrintSpeed printer timeout!",
-    "error speed scope!!", true, 0x32};
+    "error speed scope!!", false, 0x32};
 
 const gen1::RetrySetting kLabelType = {
     "设置纸张类型", 1, 5, "error paper type scope!!", {-3, "error setPrintLabelType scope(1~5)!!"}, nullptr,
@@ -70,6 +70,7 @@ Ck40M5QPrinter::Ck40M5QPrinter(const gen1::Params& params) : Ck40Printer(params)
     m_paperSetting = &kPaper;
 }
 
+bool Ck40M5QPrinter::getPrintLabelType(int* labelType) { return readLabelType(labelType); }
 bool Ck40M5QPrinter::setPrintSpeed(int speed) { return runRetrySetting(kSpeed, speed); }
 
 bool Ck40M5QPrinter::getPrintSpeed(int* speed) {

@@ -16,6 +16,7 @@ public:
     // Speed 1..5 (command 0x22); a refusal is an answer 0x32 with status 0.
     bool setPrintSpeed(int speed) override;
     bool getPrintSpeed(int* speed) override;
+    bool getPrintLabelType(int* labelType) override;  // no info line
     // Basic-info type 13 as "00:1a:2b:3c:4d:5e"; cached for the life of the object.
     bool getMacAddress(std::string* mac) override;
     bool cancleUpdateFirmware() override;

@@ -94,6 +94,13 @@ bool Ck40Printer::cachedMacAddress(std::string* text) {
 
 bool Ck40Printer::cancelFamilyUpdate() { return cancelRunningUpdate("no updateFirmware error!"); }
 
+bool Ck40Printer::getPower(int* level) { return readPower(level); }
+
+bool Ck40Printer::drawImage(unsigned char* raster, int32_t rows, int32_t width) {
+    if (m_pictureData) QV_LOG_ERROR << "startPage first!";
+    return CqvPrinter::drawImage(raster, rows, width);
+}
+
 bool Ck40Printer::setPrintLabelType(int labelType) { return runRetrySetting(*m_labelTypeSetting, labelType); }
 bool Ck40Printer::setPrintDensity(int density) { return runRetrySetting(*m_densitySetting, density); }
 bool Ck40Printer::setPrintPaper(int paper) { return runRetrySetting(*m_paperSetting, paper); }

@@ -24,6 +24,9 @@ public:
     bool setPrintPaper(int paper) override;
     bool getPrintSpeed(int* speed) override;
     bool getPrintDensity(int* density) override;
+    bool getPower(int* level) override;  // no info line
+    // A second page before startPage is refused with an error line.
+    bool drawImage(unsigned char* raster, int32_t rows, int32_t width) override;
     bool getPrinterLanguageType(int* language) override;
     // Serial number: five bytes (10 hex digits) from firmware m_longSnFrom on, else four; cached.
     bool getPrinterSn(std::string* serialNumber) override;

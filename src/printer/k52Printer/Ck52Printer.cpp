@@ -71,7 +71,7 @@ const gen1::RetrySetting kMaterial = {
 
 const gen1::RetrySetting kMode = {
     "设置打印模式", 1, 2, "error nMode scope!!", {-3, "error nMode scope(1~2)!!"}, nullptr,
-    0x2C, 50, "收到:", -1,
+    0x2C, 50, "收到:", 0x3C,
     {"setPrintMode printer disconnect!", true}, {-1, "printer disconnect!"},
     {"设置打印模式超时", false}, {"设置打印模式不支持", false}, {"设置打印模式拒绝", false},
     {-1, "printer command refuse!"},

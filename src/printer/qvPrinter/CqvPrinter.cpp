@@ -173,11 +173,15 @@ bool CqvPrinter::endJob() {
 }
 
 bool CqvPrinter::stopPrint() {
-    QV_LOG_INFO << "stopPrint begin";
+    const gen1::StopLines* lines = m_params.stopLines;
+    const auto line = [lines](const char* gen1::StopLines::*which) {
+        if (lines) QV_LOG_INFO << lines->*which;
+    };
+    line(&gen1::StopLines::begin);
     bool expected = false;
     // Only one stop waits at a time; a second one is refused.
     if (!flags().jobStarted.load() || !flags().stopRequested.compare_exchange_strong(expected, true)) {
-        QV_LOG_INFO << "stopPrint refused";
+        line(&gen1::StopLines::refused);
         return false;
     }
     const int looks = gen1::stopLooks(m_params, stopRows());
@@ -189,11 +193,11 @@ bool CqvPrinter::stopPrint() {
             if (m_params.endJobClearsFirst) Clock::sleepMs(1000);
             flags().stopRequested.exchange(false);
             setPrintLastError(true, 0, "no error!");
-            QV_LOG_INFO << "stopPrint done";
+            line(&gen1::StopLines::done);
             return true;
         }
     }
-    QV_LOG_INFO << "stopPrint timed out";
+    line(&gen1::StopLines::timedOut);
     flags().stopRequested.exchange(false);
     return false;
 }

@@ -139,6 +139,10 @@ protected:
     bool runSingleSetting(const SingleSetting& s, int value) { return SettingExchange::runSingle(*this, s, value); }
     bool firmwareGate(double threshold, const char* text);
     bool runBasicGetter(const BasicGetter& g, unsigned char* answer);
+    // The power level and the label type without the info lines this class writes before them
+    // (the model classes that write none).
+    bool readPower(int* level);
+    bool readLabelType(int* labelType);
     // The getter's gate and query as the reader asks them.
     BasicInfoReader::Ask askFor(const BasicGetter& g);
     bool sendBlocks(bool withCrc);

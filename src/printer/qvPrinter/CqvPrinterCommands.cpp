@@ -52,7 +52,7 @@ bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>
     for (int attempt = 0; attempt < c.tries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
         if (c.pendingTest && LastError::pending()) return false;
-        const int r = qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs);
+        const int r = qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs, answerCodes(frame));
         // A refused exchange or an error answer ends the call at once; the record keeps the
         // exchange's reason (also for the print end, whose tries would only repeat the refusal).
         if (r == 1 || r == 4) return false;
@@ -96,6 +96,9 @@ namespace {
 
 gen1::JobFlags g_cqvFlags;
 
+const gen1::StopLines kCqvStopLines = {"stopPrint begin", "stopPrint return line 2561", "stopPrint return line 2577",
+                                       "stopPrint return line 2581"};
+
 // name, command, tries, pending test, wait after time-out, wait after refusal, logs, busy,
 // last-try record and line, port time-out, start line.
 const gen1::Params kCqvParams = {
@@ -118,6 +121,8 @@ const gen1::Params kCqvParams = {
     3, 3,           // row pause: thirds, at least 3 ms
     240, 6,         // stop looks
     Sink::Stdout, gen1::PageDoneLine::None, false,
+    false, 2, 0,    // version texts, bitmap-row word reads
+    &kCqvStopLines,
 };
 
 }  // namespace
@@ -153,7 +158,8 @@ bool CqvPrinter::qvSetPrintTerminal() { return runAcknowledged(m_params.printTer
 // The printer's word at the end of a 200-row window: ready, an error, or neither (then ask).
 bool CqvPrinter::judgeWindowWord(const std::string& got, int end, bool consoleError, RowCommands::Hold& hold) {
     unsigned char reply[kReplySize] = {};
-    std::memcpy(reply, got.data(), std::min(got.size(), sizeof reply));
+    // Only a whole pause answer or error word is judged; anything else asks the question.
+    ReplyJudge::copyAnswer(reinterpret_cast<const uint8_t*>(got.data()), got.size(), {0xD3}, reply, sizeof reply);
     if (consoleError) QV_LOG_INFO << "200行读取" << toHexString(reinterpret_cast<const uint8_t*>(got.data()), got.size());
     if (reply[2] == 0xDB && hold.owns_lock()) hold.unlock();  // the print end takes its own tries
     if (RowCommands::errorWord(reply, consoleError, [this] { return qvSetPrintTerminal(); })) return false;
@@ -219,7 +225,7 @@ bool CqvPrinter::qvSetPrinterHighLevelInfo(int parameterType, unsigned char* rep
     const std::vector<uint8_t> frame = frameOf(0xDC, {static_cast<uint8_t>(parameterType)});
     for (int attempt = 0; attempt < m_params.statusTries; ++attempt) {
         std::memset(reply, 0, kReplySize);
-        const int r = qvPrintSendCommand(frame, reply, kReplySize, kReadSize, m_params.statusTimeoutMs);
+        const int r = qvPrintSendCommand(frame, reply, kReplySize, kReadSize, m_params.statusTimeoutMs, answerCodes(frame));
         if (r == 1 || r == 4) {
             QV_LOG_ERROR << "error:qvSetPrinterHighLevelInfo->qvPrintSendCommand error!";
             setPrintLastError(false, -1, "qvSetPrinterHighLevelInfo error!");
@@ -274,7 +280,7 @@ bool CqvPrinter::sendUpdateStart(uint8_t command, const std::string& version) {
     }
     const std::vector<uint8_t> frame = frameOf(command, {bytes[0], bytes[1]});
     unsigned char reply[kReplySize] = {};
-    const int r = qvPrintSendCommand(frame, reply, kReadSize, m_params.updateStartTimeoutMs);
+    const int r = qvPrintSendCommand(frame, reply, kReadSize, m_params.updateStartTimeoutMs, answerCodes(frame));
     if (r == 1 || r == 2 || r == 4) {
         setPrintLastError(false, 6, "qvSetUpdateFirmware timeout!");
         return false;

@@ -73,6 +73,9 @@ QV_BYTE_GETTER(getPrinterAutoShutDownTime, kPowerOff)
 QV_BYTE_GETTER(getPower, kPower)
 #undef QV_BYTE_GETTER
 
+bool CqvPrinter::readPower(int* level) { return BasicInfoReader::byte(level, askFor(kPower)); }
+bool CqvPrinter::readLabelType(int* labelType) { return BasicInfoReader::byte(labelType, askFor(kLabelType)); }
+
 bool CqvPrinter::getPrinterSn(std::string* text) {
     QV_LOG_INFO << kSn.log;
     // The serial number has five bytes from firmware 5.0 on; the version is asked after the number.

@@ -64,6 +64,14 @@ struct BasicGetter {
     const char* wrongAnswerText;
 };
 
+// The info lines of a stop: at its start, refused, done, and given up with the page still printing.
+struct StopLines {
+    const char* begin;
+    const char* refused;
+    const char* done;
+    const char* timedOut;
+};
+
 // The line a page pipeline writes once a copy is counted.
 enum class PageDoneLine { None, CopyInfo, M5QError };
 
@@ -97,6 +105,8 @@ struct Params {
     // after each empty one.
     int dataWindowReads = 2;
     int dataWindowReadPauseMs = 0;
+    // The stop's log lines; null: the stop writes none.
+    const StopLines* stopLines = nullptr;
 };
 
 // Milliseconds of the pause after a record covering `repeat` rows or `blank` blank rows.

@@ -83,6 +83,9 @@ bool Cr7Printer::setPrinterAutoShutDownTime(int time) { return cPrinter::setPrin
 bool Cr7Printer::setPrintPaper(int paper) { return cPrinter::setPrintPaper(paper); }
 bool Cr7Printer::getPrinterAutoShutDownTime(int* time) { return cPrinter::getPrinterAutoShutDownTime(time); }
 bool Cr7Printer::getPower(int* level) { return cPrinter::getPower(level); }
+bool Cr7Printer::drawImage(unsigned char* raster, int32_t rows, int32_t width) {
+    return CqvPrinter::drawImage(raster, rows, width);
+}
 bool Cr7Printer::isSupportRfid() { return cPrinter::isSupportRfid(); }
 
 bool Cr7Printer::setPrinterLanguageType(int language) { return runSingleSetting(kLanguage, language); }

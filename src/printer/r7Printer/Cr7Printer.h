@@ -41,6 +41,8 @@ public:
     bool getPrinterLanguageType(int* language) override;
     bool getPrinterAutoShutDownTime(int* time) override;
     bool getPower(int* level) override;
+    // A second page before startPage is refused without a log line.
+    bool drawImage(unsigned char* raster, int32_t rows, int32_t width) override;
     float getPrinterDpi() override { return dpi300(); }
     // Asks the printer (0xDC 03).
     bool isSupportRfid() override;

@@ -81,6 +81,7 @@ CR7TPrinter::~CR7TPrinter() = default;
 
 bool CR7TPrinter::setPrintSpeed(int speed) { return cPrinter::setPrintSpeed(speed); }
 bool CR7TPrinter::getPrintSpeed(int* speed) { return cPrinter::getPrintSpeed(speed); }
+bool CR7TPrinter::getPrintLabelType(int* labelType) { return CqvPrinter::getPrintLabelType(labelType); }
 bool CR7TPrinter::isSupportRfid() { return cPrinter::isSupportRfid(); }
 bool CR7TPrinter::setPrinterLanguageType(int language) { return runSingleSetting(kLanguage, language); }
 bool CR7TPrinter::setPrintDensity(int density) { return runRetrySetting(kDensity, density); }

@@ -58,6 +58,7 @@ public:
     // --- queries ---
     bool getPrintMode(int* mode) override;  // 2, nothing sent
     bool getPrintSpeed(int* speed) override;
+    bool getPrintLabelType(int* labelType) override;  // with its info line
     bool getPrinterLanguageType(int* language) override;
     float getPrinterDpi() override { return dpi300(); }
     bool isSupportRfid() override;  // asks the printer (0xDC 03)

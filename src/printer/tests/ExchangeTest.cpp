@@ -88,7 +88,7 @@ TEST_F(Exchange, AnswersAreJudged) {
         answerWith(c.answer);
         LastError::set(true, 0, "no error!");
         unsigned char reply[cPrinter::kReplyBufferSize] = {};
-        EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), c.result) << c.name;
+        EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), c.result) << c.name;
         EXPECT_EQ(LastError::code(), c.code) << c.name;
         EXPECT_EQ(Bytes(reply, reply + c.replyStart.size()), c.replyStart) << c.name;
     }
@@ -96,27 +96,28 @@ TEST_F(Exchange, AnswersAreJudged) {
     answerWith({{lowVoltage}});
     LastError::set(true, 0, "no error!");
     unsigned char reply[64] = {};
-    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), 1);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), 1);
     EXPECT_EQ(LastError::text(), "Low voltage");
 }
 
-// Bytes that were waiting before the command went out count as part of its answer.
+// Bytes that were waiting before the command went out are read with its answer: an error frame
+// among them counts.
 TEST_F(Exchange, StaleBytesComeFirst) {
     const Bytes good = ScriptedPrinter::frame(0xE1, {0x01});
     answerWith({{good}});
     m_printer.sendNow(ScriptedPrinter::frame(0xDB, {0x02}));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
-    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), 1);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), 1);
     EXPECT_EQ(LastError::text(), "No paper");
 
     LastError::set(true, 0, "no error!");
     m_printer.sendNow(ScriptedPrinter::frame(0xC2, {0x01}));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::memset(reply, 0, sizeof reply);
-    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), 0);
-    EXPECT_EQ(reply[2], 0xC2);  // the late answer is what the caller sees first
-    EXPECT_EQ(reply[8 + 2], 0xE1);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), 0);
+    // A late answer of another command waiting in front is passed over: the caller sees its own.
+    EXPECT_EQ(reply[2], 0xE1);
 }
 
 // Line noise ending in what looks like the head of a copy report (55 55 E0, then a length no
@@ -130,7 +131,7 @@ TEST_F(Exchange, NoiseWithAReportHeadBeforeTheAnswer) {
     for (const Bytes& answer : {noisy, good}) {
         answerWith({{answer}});
         unsigned char reply[cPrinter::kReplyBufferSize] = {};
-        EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), 0);
+        EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), 0);
         EXPECT_EQ(Bytes(reply, reply + good.size()), good);
     }
     Bytes inbox;
@@ -143,7 +144,7 @@ TEST_F(Exchange, NoiseWithAReportHeadBeforeTheAnswer) {
     withReport.insert(withReport.end(), good.begin(), good.end());
     answerWith({{withReport}});
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
-    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), 0);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), 0);
     EXPECT_EQ(Bytes(reply, reply + good.size()), good);
     p.takeUnaskedReports(inbox);
     EXPECT_EQ(inbox, report);
@@ -157,7 +158,7 @@ TEST_F(Exchange, OversizeReplyStaysInTheBuffer) {
     answerWith({{flood}});
     unsigned char reply[160];
     std::memset(reply, 0xEE, sizeof reply);
-    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 512, 50), 1);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 512, 50, p.answerCodes(probe())), 1);
     EXPECT_EQ(LastError::text(), "Handle stop");
     EXPECT_EQ(Bytes(reply, reply + 3), (Bytes{0x55, 0x55, 0xE1}));
     for (size_t i = 128; i < sizeof reply; ++i) ASSERT_EQ(reply[i], 0xEE) << i;
@@ -168,7 +169,7 @@ TEST_F(Exchange, RefusedBeforeTouchingThePort) {
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
     // A pending error stays and nothing is sent.
     LastError::set(false, 2, "No paper");
-    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50), 1);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), 1);
     EXPECT_TRUE(p.writeCommand(probe(), nullptr, 0, 50));  // the row sender tests the pending error itself
     EXPECT_EQ(LastError::code(), 2);
     // A frame beyond the 1024-byte limit (a wide bitmap row) is refused with a record.
@@ -178,7 +179,7 @@ TEST_F(Exchange, RefusedBeforeTouchingThePort) {
     Bytes big;
     cPrinter::buildPacket(big, &word, row.data(), static_cast<int>(row.size()));
     EXPECT_EQ(big.size(), 1025u);
-    EXPECT_EQ(p.qvPrintSendCommand(big, reply, 128, 50), 1);
+    EXPECT_EQ(p.qvPrintSendCommand(big, reply, 128, 50, p.answerCodes(big)), 1);
     EXPECT_EQ(LastError::text(), "frame too long!");
     LastError::set(true, 0, "no error!");
     EXPECT_FALSE(p.writeCommand(big, nullptr, 0, 50));
@@ -205,7 +206,7 @@ TEST_F(Exchange, ShortWriteIsAPortFailure) {
     int r = cPrinter::kSendNoFrame;
     for (int i = 0; i < 50 && r == cPrinter::kSendNoFrame; ++i) {
         LastError::set(true, 0, "no error!");
-        r = p.qvPrintSendCommand(f, reply, 128, 20);
+        r = p.qvPrintSendCommand(f, reply, 128, 20, p.answerCodes(f));
     }
     EXPECT_EQ(r, cPrinter::kSendPortFailed);
     EXPECT_EQ(LastError::code(), 23);
@@ -230,10 +231,10 @@ TEST(ExchangeWithoutPort, EveryUseIsAPortFailure) {
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
     const Bytes f = {0x55, 0x55, 0x01, 0x01, 0x01, 0x01, 0xAA, 0xAA};
     LastError::set(true, 0, "no error!");
-    EXPECT_EQ(p.qvPrintSendCommand(f, reply, 128, 50), 1);
+    EXPECT_EQ(p.qvPrintSendCommand(f, reply, 128, 50, p.answerCodes(f)), 1);
     EXPECT_EQ(LastError::code(), 23);
     EXPECT_EQ(LastError::text(), "printer disconnect!");
-    EXPECT_EQ(p.qvPrintSendCommand(f, reply, 128, 50), 1);  // pending now: left as it is
+    EXPECT_EQ(p.qvPrintSendCommand(f, reply, 128, 50, p.answerCodes(f)), 1);  // pending now: left as it is
     LastError::set(true, 0, "no error!");
     EXPECT_FALSE(p.writeCommand(f, nullptr, 0, 50));
     EXPECT_EQ(LastError::code(), 23);

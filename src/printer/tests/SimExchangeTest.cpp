@@ -93,7 +93,7 @@ TEST_F(SimExchange, EveryInjectedFaultIsJudged) {
         first = false;
         LastError::set(true, 0, "no error!");
         unsigned char reply[512] = {};
-        const int result = p.qvPrintSendCommand(pageStart(), reply, 128, 50);
+        const int result = p.qvPrintSendCommand(pageStart(), reply, 128, 50, p.answerCodes(pageStart()));
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(LastError::code(), c.code) << c.name;
         if (c.replyCommand >= 0) {

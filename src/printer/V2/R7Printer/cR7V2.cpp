@@ -5,7 +5,6 @@
 #include <climits>
 
 #include "platform/Console.h"
-#include "src/printer/GbkText.h"
 #include "src/printer/SettingExchange.h"
 #include "src/printer/r7Printer/R7Commands.h"
 #include "unit/log/Log.h"
@@ -67,7 +66,7 @@ bool cR7V2::setPrintDensity(int density) { return SettingExchange::runRetry(*thi
 
 bool cR7V2::setPrintLabelType(int labelType) {
     if (labelType != kLabelType.min) {
-        QV_LOG_INFO << gbkText("设置纸张类型，打印机不支持:") << labelType;
+        QV_LOG_INFO << "设置纸张类型，打印机不支持:" << labelType;
         setPrintLastError(false, -3, "no support by printer!");
         return false;
     }
@@ -76,7 +75,7 @@ bool cR7V2::setPrintLabelType(int labelType) {
 
 bool cR7V2::setPrintMode(int mode) {
     if (mode == 2) {
-        QV_LOG_INFO << gbkText(kMode.startLog);
+        QV_LOG_INFO << kMode.startLog;
         return true;
     }
     return SettingExchange::runRetry(*this, kMode, mode);

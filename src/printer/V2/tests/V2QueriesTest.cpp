@@ -60,18 +60,13 @@ TEST_F(V2Queries, BasicGetters) {
         int v = -1;
         EXPECT_TRUE(c.get(*p, &v));
         EXPECT_EQ(v, c.expected);
-        // An answer of another command in front of the right one.
+        // An answer of another command in front of the right one is passed over, also by the
+        // language, which once took any answer.
         inject(("stale:40:1:" + foreign).c_str());
         resetRecord();
         v = -1;
-        if (c.foreignText) {
-            EXPECT_FALSE(c.get(*p, &v));
-            expectRecord(false, -1, c.foreignText);
-            EXPECT_EQ(v, -1);
-        } else {
-            EXPECT_TRUE(c.get(*p, &v));
-            EXPECT_EQ(v, 7);  // the language takes any answer
-        }
+        EXPECT_TRUE(c.get(*p, &v));
+        EXPECT_EQ(v, c.expected);
         sim->clearFaults();
         inject("silence:40:5");
         resetRecord();
@@ -113,12 +108,12 @@ TEST_F(V2Queries, IdentityTextsAndCaches) {
     run({"base serial", [&](std::string* t) { return plain->getPrinterSn(t); }, "01020304", 2});
     auto k40 = connectAs<cK40V2>();
     run({"K40 serial", [&](std::string* t) { return k40->getPrinterSn(t); }, "0102030405", 1});
-    // Another command's answer to the MAC query is recorded.
+    // Another command's answer in front of the MAC query's is passed over.
     auto fresh = connectAs<cPrinterV2>();
     inject(("stale:40:1:" + hex(frame(0x4E, {0x07}))).c_str());
     std::string mac;
-    EXPECT_FALSE(fresh->getMacAddress(&mac));
-    expectRecord(false, -1, "error:get MacAddress!");
+    EXPECT_TRUE(fresh->getMacAddress(&mac));
+    EXPECT_EQ(mac, "0a:1b:2c:3d:4e:5f");
 }
 
 // The status report: the base reads data bytes 8 and 9, the K40 bytes 9 to 12; a power of 0 is
@@ -236,7 +231,7 @@ TEST_F(V2Queries, CountersAndRfidRecord) {
         const char* barcode = nullptr;  // ok rows
         const char* batch = nullptr;
     } const cases[] = {
-        {"refusal", "stale:1a:1:" + hex(frame(0x1A, {0x00})), false, -1, "getRfidParameter printer command refuse!"},
+        {"refusal", "stale:1a:1:" + hex(frame(0x2A, {0x00})), false, -1, "getRfidParameter printer command refuse!"},
         {"refusal as no-support frame", "stale:1a:1:" + hex(frame(0x00, {0x00})), false, -1,
          "getRfidParameter printer command refuse!"},
         {"no support", "nosupport:1a:1", false, -3, "no support!"},

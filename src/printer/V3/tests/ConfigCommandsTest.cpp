@@ -119,7 +119,9 @@ TEST_F(ConfigCommands, PrimitivesTable) {
         // commands take only 1.)
         if (!c.frame.empty()) {
             const uint8_t command = c.frame[2];
-            preload(frame(static_cast<uint8_t>(command + 0x10), {uint8_t(command == 0x13 ? 0x01 : 0x02)}));
+            // The page size is answered with the next code, the service commands with + 0x10.
+            const uint8_t code = static_cast<uint8_t>(command == 0x13 ? 0x14 : command == 0xF5 ? 0xF6 : command + 0x10);
+            preload(frame(code, {uint8_t(command == 0x13 ? 0x01 : 0x02)}));
         }
         EXPECT_EQ(c.call(p), c.result);
         settle(c.frame.empty() ? 0 : 1);
@@ -177,7 +179,8 @@ TEST_F(ConfigCommands, SingleExchangeOutcomes) {
         LastError::set(true, 0, "no error!");
         const uint8_t command = commands.at(c.what);
         if (c.status == -2) preload(frame(0x00, {command}));
-        if (c.status >= 0) preload(frame(static_cast<uint8_t>(command + 0x10), {static_cast<uint8_t>(c.status)}));
+        const uint8_t code = static_cast<uint8_t>(command == 0xF5 ? 0xF6 : command + 0x10);
+        if (c.status >= 0) preload(frame(code, {static_cast<uint8_t>(c.status)}));
         EXPECT_EQ(c.call(p), c.result);
         expectRecord(c.code == 0, c.code, c.text);
         settle(1);
@@ -204,7 +207,7 @@ TEST_F(ConfigCommands, PhotocellReading) {
         Bytes data(600, 0x41);
         Bytes f = {0x55, 0x55, 0x60, 0x02, 0x58};
         f.insert(f.end(), data.begin(), data.end());
-        f.insert(f.end(), {0x00, 0xAA, 0xAA});
+        f.insert(f.end(), {0x3A, 0xAA, 0xAA});  // 60 ^ 02 ^ 58; the 600 data bytes cancel out
         return std::vector<Piece>{{f}};
     });
     EXPECT_TRUE(p.qvSetPhotocellData(&text));

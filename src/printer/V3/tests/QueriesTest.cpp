@@ -114,8 +114,8 @@ TEST_F(Queries, SilentPrinter) {
     }
 }
 
-// Answers of another command are no value; frames whose length byte claims more than they hold
-// give only the bytes they hold.
+// Answers of another command, and frames whose length byte claims more than they hold, are no
+// answer.
 TEST_F(GarbledQueries, ForeignAndShortAnswers) {
     answer([](const Bytes& f) -> std::vector<Piece> {
         if (f[2] == 0x40) return {{frame(0x41, {1, 2, 3, 4, 5, 6})}};
@@ -142,30 +142,26 @@ TEST_F(GarbledQueries, ForeignAndShortAnswers) {
         }
         return {};
     });
+    // Another command's answer and frames whose length runs past them are no answer: each query
+    // ends as for silence and takes no value from them.
     std::string text = "untouched";
     EXPECT_FALSE(p.getPrinterSn(&text));
-    expectRecord(false, -1, "error:get Sn!");
+    expectRecord(false, -1, "timeout!");
     LastError::set(true, 0, "no error!");
     EXPECT_FALSE(p.getMacAddress(&text));
-    expectRecord(false, -1, "error:get MacAddress!");
+    expectRecord(false, -1, "timeout!");
     LastError::set(true, 0, "no error!");
     EXPECT_FALSE(p.getPrinterHardwareVersion(&text));
-    expectRecord(false, -1, "error:get HardwareVersion!");
+    expectRecord(false, -1, "timeout!");
     EXPECT_EQ(text, "untouched");
 
     LastError::set(true, 0, "no error!");
-    EXPECT_TRUE(p.getPrinterTagID(&text));
-    EXPECT_EQ(text, "{\"IdNumber\":1,\"parameter\":[{\"UUID\":\"0102030405060708\",\"qestrictionNumber\":16,"
-                    "\"usedNumber\":32}]}\n");
-    EXPECT_TRUE(p.getPrinterTimes(&text));
-    EXPECT_EQ(text, "{\"parameter\":{\"qestrictionNumber\":256,\"usedNumber\":0}}\n");
-    // The RFID record: its fields from the bytes the frame holds, never its check byte or tail.
-    EXPECT_TRUE(p.getRfidPara(&text));
-    EXPECT_EQ(text, "{\"parameter\":{\"UUID\":\"0102030405060708\",\"barcode\":\"BC1\",\"batchNumber\":\"L7\","
-                    "\"paperType\":\"3\",\"qestrictionNumber\":500,\"usedNumber\":12}}\n");
-    EXPECT_TRUE(p.getRfidPara(&text));
-    EXPECT_EQ(text, "{\"parameter\":{\"UUID\":\"0102030405060708\",\"barcode\":\"BC1\",\"batchNumber\":\"L7\","
-                    "\"paperType\":\"\",\"qestrictionNumber\":0,\"usedNumber\":0}}\n");
+    EXPECT_TRUE(p.getPrinterTagID(&text));  // the first index unanswered, the second the end
+    EXPECT_EQ(text, "{\"IdNumber\":0}\n");
+    text = "untouched";
+    EXPECT_FALSE(p.getPrinterTimes(&text));
+    EXPECT_FALSE(p.getRfidPara(&text));
+    EXPECT_EQ(text, "untouched");
 }
 
 // The model classes: the K40 has no language; the K6T reports cover and power one byte earlier;

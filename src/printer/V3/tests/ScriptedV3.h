@@ -37,11 +37,18 @@ protected:
         m_printer.setScript([this](const Bytes& f) -> std::vector<Piece> {
             if (f[2] == 0xC1) return {{ScriptedPrinter::frame(0xC2, {3})}};
             Handler h;
+            std::vector<Piece> pieces;
             {
                 std::lock_guard<std::mutex> lk(m_lock);
                 h = m_handler;
+                if (!m_firstAnswer.empty()) pieces.push_back({std::move(m_firstAnswer)});
+                m_firstAnswer.clear();
             }
-            return h ? h(f) : std::vector<Piece>{};
+            if (h) {
+                const auto more = h(f);
+                pieces.insert(pieces.end(), more.begin(), more.end());
+            }
+            return pieces;
         });
         LastError::set(true, 0, "no error!");
         ASSERT_TRUE(p.connectPrinter("", ScriptedPrinter::kPort));
@@ -64,12 +71,12 @@ protected:
             return std::vector<Piece>{{ScriptedPrinter::frame(static_cast<uint8_t>(f[2] + 1), {status})}};
         });
     }
-    // An answer put in the line before the command goes out: the exchange takes bytes already
-    // waiting as the front of its answer, so the printer's 2 ms commands are judged the same
-    // however late a loaded machine lets the script answer.
+    // An answer to the next frame only, sent the moment it arrives and ahead of the handler's:
+    // the first try is judged by it, later tries hear only the handler. (Bytes left waiting
+    // before a command are thrown away by this generation.)
     void preload(const Bytes& answer) {
-        m_printer.sendNow(answer);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> lk(m_lock);
+        m_firstAnswer = answer;
     }
     // The frames after the connect handshake (and after the last clearFrames).
     std::vector<Bytes> sent() {
@@ -82,7 +89,11 @@ protected:
             if (f[2] == command) out.push_back(f);
         return out;
     }
-    void clearFrames() { m_connectFrames = m_printer.frameCount(); }
+    void clearFrames() {
+        m_connectFrames = m_printer.frameCount();
+        std::lock_guard<std::mutex> lk(m_lock);
+        m_firstAnswer.clear();
+    }
     // Waits until at least `atLeast` frames have come since the last clearFrames (a loaded
     // machine may deliver them late), then until no frame has come for a while (commands that
     // end without reading).
@@ -120,6 +131,7 @@ protected:
 private:
     std::mutex m_lock;
     Handler m_handler;
+    Bytes m_firstAnswer;  // under m_lock
     std::vector<std::string> m_console;
     platform::Console::Sink m_previousSink;
     size_t m_connectFrames = 0;

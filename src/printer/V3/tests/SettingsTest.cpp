@@ -47,8 +47,8 @@ TEST_F(Settings, SettersTable) {
          replyWith(0x31, 2), 0x21, {0x01}, 5, false, -1, "printer command timeout!", nullptr},
         {"speed 0", [](cPrinterV3& p) { return p.setPrintSpeed(0); }, replyWith(0x32, 1), 0x22, {}, 0, false, -3,
          "error setPrintSpeed scope(0~5)!!", nullptr},
-        {"speed taken in any answer", [](cPrinterV3& p) { return p.setPrintSpeed(5); }, replyWith(0x23, 1), 0x22,
-         {0x05}, 1, true, 0, "no error!", nullptr},
+        {"speed: another command's yes is no answer", [](cPrinterV3& p) { return p.setPrintSpeed(5); },
+         replyWith(0x23, 1), 0x22, {0x05}, 5, false, -1, "printer command timeout!", nullptr},
         {"speed refused by the speed answer", [](cPrinterV3& p) { return p.setPrintSpeed(1); }, replyWith(0x32, 0),
          0x22, {0x01}, 1, false, -1, "printer command refuse!", nullptr},
         {"speed: a zero status in another answer is a try", [](cPrinterV3& p) { return p.setPrintSpeed(1); },
@@ -88,7 +88,7 @@ TEST_F(Settings, SettersTable) {
         SCOPED_TRACE(c.what);
         clearFrames();
         LastError::set(true, 0, "no error!");
-        // One answer waits in the line: the first try is judged by it, later tries hear nothing.
+        // One answer to the first try; later tries hear nothing.
         if (c.frames > 0 && c.answer.status >= 0)
             preload(frame(c.answer.code, {static_cast<uint8_t>(c.answer.status)}));
         EXPECT_EQ(c.call(p), c.result);
@@ -132,13 +132,16 @@ TEST_F(Settings, ReadersTable) {
         const char* text;
     } const cases[] = {
         {"speed", &cPrinterV3::getPrintSpeed, replyWith(0x42, 3), true, 3, 0, "no error!"},
-        {"speed in another answer", &cPrinterV3::getPrintSpeed, replyWith(0x43, 3), false, -7, -1, "error:get Speed!"},
+        // Another command's answer to every try is no answer: the query's time-out.
+        {"speed in another answer", &cPrinterV3::getPrintSpeed, replyWith(0x43, 3), false, -7, -1, "timeout!"},
         {"label type", &cPrinterV3::getPrintLabelType, replyWith(0x43, 2), true, 2, 0, "no error!"},
         {"label type in another answer", &cPrinterV3::getPrintLabelType, replyWith(0x42, 2), false, -7, -1,
-         "error:get LabelType!"},
+         "timeout!"},
         {"density above 127", &cPrinterV3::getPrintDensity, replyWith(0x41, 0xFB), true, 251, 0, "no error!"},
         {"density silent", &cPrinterV3::getPrintDensity, replyWith(0x41, -1), false, -7, -1, "error:get Density!"},
-        {"language in any answer", &cPrinterV3::getPrinterLanguageType, replyWith(0x41, 2), true, 2, 0, "no error!"},
+        {"language only in its own answer", &cPrinterV3::getPrinterLanguageType, replyWith(0x41, 2), false, -7, -1,
+         "timeout!"},
+        {"language", &cPrinterV3::getPrinterLanguageType, replyWith(0x46, 2), true, 2, 0, "no error!"},
         {"power-off", &cPrinterV3::getPrinterAutoShutDownTime, replyWith(0x47, 4), true, 4, 0, "no error!"},
         {"power", &cPrinterV3::getPower, replyWith(0x4A, 80), true, 80, 0, "no error!"},
         {"power silent", &cPrinterV3::getPower, replyWith(0x4A, -1), false, -7, -1, "timeout!"},

@@ -46,8 +46,9 @@ TEST_F(K40Bench, SettingsAndTheirAnswers) {
         {"label type refused", "refuse:23:1", [](Ck40Printer& k) { return k.setPrintLabelType(3); }, false, -1,
          "printer command refuse!", 0x23, 1},
         // An old answer of code 0x23 in front: tried again, then taken.
+        // The stray frame in front is passed over: the first try reads its own answer.
         {"label type after a stray answer", "stale:23:1:555523010123AAAA",
-         [](Ck40Printer& k) { return k.setPrintLabelType(2); }, true, 0, "no error!", 0x23, 2},
+         [](Ck40Printer& k) { return k.setPrintLabelType(2); }, true, 0, "no error!", 0x23, 1},
         {"paper 5", nullptr, [](Ck40Printer& k) { return k.setPrintPaper(5); }, true, 0, "no error!", 0x8E, 1},
         {"paper silent", "silence:8e:5", [](Ck40Printer& k) { return k.setPrintPaper(5); }, false, -1,
          "printer command timeout!", 0x8E, 5},

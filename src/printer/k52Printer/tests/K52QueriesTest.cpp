@@ -49,8 +49,8 @@ TEST_F(K52Bench, BasicInformationGetters) {
     }
 }
 
-// An answer of another command is a failure the client can read: the value stays, the record
-// names the value. The language takes any answer; a silent printer is the query's time-out.
+// Answers of another command are no answer, for the language too: the value stays and the
+// record is the query's time-out, as a silent printer's is.
 TEST_F(K52Bench, ForeignAndMissingAnswers) {
     start();
     const struct {
@@ -62,13 +62,12 @@ TEST_F(K52Bench, ForeignAndMissingAnswers) {
         int code;
         const char* text;
     } cases[] = {
-        {"density answered 0x42", kDensity, "answer:40:1:555542010340AAAA", false, 99, -1, "error:get Density!"},
-        {"label type answered 0x41", kLabelType, "answer:40:1:555541010343AAAA", false, 99, -1,
-         "error:get LabelType!"},
-        {"mode answered 0x41", kMode, "answer:40:1:555541010343AAAA", false, 99, -1, "error:get PrintMode!"},
-        {"power-off answered 0x41", kPowerOff, "answer:40:1:555541010343AAAA", false, 99, -1,
-         "error:get AutoShutDownTime!"},
-        {"language answered 0x42", kLanguage, "answer:40:1:555542010744AAAA", true, 7, 0, "no error!"},
+        // Every try answered by another command: no answer at all, the value untouched.
+        {"density answered 0x42", kDensity, "answer:40:5:555542010340AAAA", false, 99, -1, "timeout!"},
+        {"label type answered 0x41", kLabelType, "answer:40:5:555541010343AAAA", false, 99, -1, "timeout!"},
+        {"mode answered 0x41", kMode, "answer:40:5:555541010343AAAA", false, 99, -1, "timeout!"},
+        {"power-off answered 0x41", kPowerOff, "answer:40:5:555541010343AAAA", false, 99, -1, "timeout!"},
+        {"language answered 0x42", kLanguage, "answer:40:5:555542010744AAAA", false, 99, -1, "timeout!"},
         {"density silent", kDensity, "silence:40:5", false, 99, -1, "timeout!"},
         {"mode no support", kMode, "nosupport:40:1", false, 99, -3, "no support!"},
     };
@@ -89,10 +88,11 @@ TEST_F(K52Bench, ForeignAndMissingAnswers) {
 TEST_F(K52Bench, SerialNumberIsReadOnce) {
     start([](qvsim::SimProfile& s) { s.serial = {0x01, 0xAB, 0x00, 0xFF, 0x10}; });
     std::string sn = "untouched";
-    inject("answer:40:1:55554C05010203040548AAAA");  // another command's answer first
+    inject("answer:40:5:55554C05010203040548AAAA");  // another command's answer to every try
     EXPECT_FALSE(p->getPrinterSn(&sn));
     EXPECT_EQ(sn, "untouched");
-    expectRecord(false, -1, "error:get Sn!");
+    expectRecord(false, -1, "timeout!");
+    sim->clearFaults();
     resetRecord();
     EXPECT_TRUE(p->getPrinterSn(&sn));
     EXPECT_EQ(sn, "01ab00ff10");
@@ -161,11 +161,10 @@ TEST_F(K52Bench, TagRecords) {
          "{\"IdNumber\":1,\"parameter\":[{\"UUID\":\"2021222324252627\",\"qestrictionNumber\":1002,"
          "\"usedNumber\":20}]}\n",
          0, "no error!"},
-        // A record whose length byte claims 24 bytes but that holds 12: one record.
+        // A record whose length byte claims 24 bytes but that holds 12 is no record: the index
+        // goes unanswered, as a silent one does.
         {"length past the frame", 0, "answer:52:1:555562181011121314151617000A000575AAAA", true, 2,
-         "{\"IdNumber\":1,\"parameter\":[{\"UUID\":\"1011121314151617\",\"qestrictionNumber\":10,"
-         "\"usedNumber\":5}]}\n",
-         0, "no error!"},
+         "{\"IdNumber\":0}\n", 0, "no error!"},
         {"not supported", 2, "nosupport:52:1", false, 1, nullptr, -3, "no support!"},
         // A printer error ends the collection with the printer's status.
         {"error frame", 2, "error:52:1:2", false, 1, nullptr, 2, "No paper"},
@@ -254,7 +253,7 @@ TEST_F(K52Bench, RfidRecord) {
                              "\"qestrictionNumber\":0,", "\"usedNumber\":0}", "\"paperType\":\"\""})
         EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
     Json::Value doc;
-    // A length byte that claims more than arrived: the frame handed over is the one received.
+    // A length byte that claims more than arrived: no answer, and the next try reads the record.
     Bytes claim = qvsim::SimFrame::build(0x2A, {9, 9, 9, 9, 9, 9, 9, 9, 1, 'X', 1, 'Y', 0, 5, 0, 6, 2});
     claim[3] = 0x60;
     qvsim::SimFault lying;
@@ -265,9 +264,6 @@ TEST_F(K52Bench, RfidRecord) {
     resetRecord();
     ASSERT_TRUE(p->getRfidPara(&json));
     ASSERT_TRUE(Json::Reader().parse(json, doc)) << json;
-    EXPECT_EQ(doc["parameter"]["barcode"].asString(), "X");
-    EXPECT_EQ(doc["parameter"]["batchNumber"].asString(), "Y");
-    EXPECT_EQ(doc["parameter"]["qestrictionNumber"].asInt(), 50);
-    EXPECT_EQ(doc["parameter"]["usedNumber"].asInt(), 60);
-    EXPECT_EQ(doc["parameter"]["paperType"].asString(), "2");
+    EXPECT_EQ(doc["parameter"]["barcode"].asString(), "BC123");
+    EXPECT_EQ(doc["parameter"]["batchNumber"].asString(), "LOT7");
 }

@@ -130,8 +130,7 @@ TEST_F(FirstGenQueries, ByteGettersReadTheirAnswer) {
     }
 }
 
-// An answer of another command is a failure with the getter's own text; only speed and language
-// take any answer.
+// An answer of another command to every try is no answer.
 TEST_F(FirstGenQueries, AnswerOfAnotherCommand) {
     struct Case {
         const char* name;
@@ -140,17 +139,18 @@ TEST_F(FirstGenQueries, AnswerOfAnotherCommand) {
         bool ok;
         const char* text;
     } const cases[] = {
+        // Another command's answer is none: each getter ends as for silence (the density names
+        // itself there), the speed and the language too, which once took any answer.
         {"density", 1, [](CqvPrinter& p) { int v; return p.getPrintDensity(&v); }, false, "error:get Density!"},
-        {"label type", 3, [](CqvPrinter& p) { int v; return p.getPrintLabelType(&v); }, false, "error:get LabelType!"},
-        {"power-off", 7, [](CqvPrinter& p) { int v; return p.getPrinterAutoShutDownTime(&v); }, false,
-         "error:get AutoShutDownTime!"},
-        {"power", 10, [](CqvPrinter& p) { int v; return p.getPower(&v); }, false, "error:get Power!"},
-        {"serial number", 11, [](CqvPrinter& p) { std::string s; return p.getPrinterSn(&s); }, false, "error:get Sn!"},
+        {"label type", 3, [](CqvPrinter& p) { int v; return p.getPrintLabelType(&v); }, false, "timeout!"},
+        {"power-off", 7, [](CqvPrinter& p) { int v; return p.getPrinterAutoShutDownTime(&v); }, false, "timeout!"},
+        {"power", 10, [](CqvPrinter& p) { int v; return p.getPower(&v); }, false, "timeout!"},
+        {"serial number", 11, [](CqvPrinter& p) { std::string s; return p.getPrinterSn(&s); }, false, "timeout!"},
         {"hardware", 12, [](CqvPrinter& p) { std::string s; return p.getPrinterHardwareVersion(&s); }, false,
-         "error:get HardwareVersion!"},
-        {"mac", 13, [](CqvPrinter& p) { std::string s; return p.getMacAddress(&s); }, false, "error:get MacAddress!"},
-        {"speed", 2, [](CqvPrinter& p) { int v; return p.getPrintSpeed(&v); }, true, "no error!"},
-        {"language", 6, [](CqvPrinter& p) { int v; return p.getPrinterLanguageType(&v); }, true, "no error!"},
+         "timeout!"},
+        {"mac", 13, [](CqvPrinter& p) { std::string s; return p.getMacAddress(&s); }, false, "timeout!"},
+        {"speed", 2, [](CqvPrinter& p) { int v; return p.getPrintSpeed(&v); }, false, "timeout!"},
+        {"language", 6, [](CqvPrinter& p) { int v; return p.getPrinterLanguageType(&v); }, false, "timeout!"},
     };
     for (const auto& c : cases) {
         CannedPrinter canned;

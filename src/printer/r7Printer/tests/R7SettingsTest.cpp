@@ -142,13 +142,13 @@ TEST_F(R7Bench, AnswersOfTheSettings) {
         expectRecord(false, c.code, c.text);
         EXPECT_EQ(sent(c.command), c.frames);
     }
-    // The density is read from any answer: here an answer of another code that comes first.
+    // An answer of another code that comes first is passed over: the density is the printer's.
     startR7();
     sim->inject(*qvsim::SimFault::parse("stale:40:1:55554F010749AAAA"));
     int density = 0;
     resetRecord();
     EXPECT_TRUE(p->getPrintDensity(&density));
-    EXPECT_EQ(density, 7);
+    EXPECT_EQ(density, 3);
 }
 
 // Serial number, RFID counters in tens, the three-key status report, the RFID probe.

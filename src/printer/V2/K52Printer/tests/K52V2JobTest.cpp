@@ -148,15 +148,15 @@ TEST_F(K52V2Job, EpcFrame) {
     }
 }
 
-// An EPC answer with status 1 or of another command counts as written; a port that fails under
-// the frame is an RFID disconnect.
+// An EPC answer with status 1 counts as written, one of another command is no answer; a port
+// that fails under the frame is an RFID disconnect.
 TEST_F(K52V2Job, EpcAnswers) {
     begin("K52U");
     answerWith(0x70, 1, 0x71, {1});
     EXPECT_TRUE(p->qvWriteEpc("3000"));
     answerWith(0x70, 1, 0x72, {0});
-    EXPECT_TRUE(p->qvWriteEpc("3000"));
-    expectRecord(true, 0, "no error!");
+    EXPECT_FALSE(p->qvWriteEpc("3000"));
+    resetRecord();
     sim->stop();
     EXPECT_FALSE(p->qvWriteEpc("3000"));
     expectRecord(false, 20, "rfid disconnect!");
