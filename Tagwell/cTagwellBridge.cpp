@@ -33,29 +33,77 @@ std::optional<std::string> memberText(const Json::Value& root, const char* key) 
 
 }  // namespace
 
+// One row of the box's operations, its fields in the order of their table.
 struct cTagwellBridge::Operation {
     const char* apiName;  // looked for in the request's "apiName", and the reply's
     const char* handler;  // its name in the log lines
+    bool readsParameter;
+    Outcome (cTagwellBridge::*run)(const Json::Value* parameter);  // the library call and its success info
     const char* failure;  // the failure reply's info
     bool needsLibrary;
-    bool readsParameter;
     EndLine endLine;
-    Outcome (cTagwellBridge::*run)(const Json::Value* parameter);
 };
 
 const std::vector<cTagwellBridge::Operation>& cTagwellBridge::operations() {
     using B = cTagwellBridge;
     static const std::vector<Operation> rows = {
-        {"getAllTagwell", "getAllTagwellApi", "", true, false, EndLine::Never, &B::getAllTagwellApi},
-        {"OpenComPort", "OpenComPortApi", "open port error!", true, true, EndLine::OnSuccess, &B::OpenComPortApi},
+        {.apiName = "getAllTagwell",
+         .handler = "getAllTagwellApi",
+         .readsParameter = false,
+         .run = &B::getAllTagwellApi,
+         .failure = "",
+         .needsLibrary = true,
+         .endLine = EndLine::Never},
+        {.apiName = "OpenComPort",
+         .handler = "OpenComPortApi",
+         .readsParameter = true,
+         .run = &B::OpenComPortApi,
+         .failure = "open port error!",
+         .needsLibrary = true,
+         .endLine = EndLine::OnSuccess},
         // A failed close has always answered with the open's text.
-        {"CloseComPort", "CloseComPortApi", "open port error!", true, false, EndLine::OnSuccess, &B::CloseComPortApi},
-        {"SetPowerDbm", "SetPowerDbmApi", "set power error!", true, true, EndLine::OnSuccess, &B::SetPowerDbmApi},
-        {"GetPowerDbm", "GetPowerDbmApi", "get power error!", true, false, EndLine::OnSuccess, &B::GetPowerDbmApi},
-        {"ReadEpcData", "ReadEpcDataApi", kReadRefused, false, false, EndLine::Always, &B::ReadEpcDataApi},
-        {"WriteEpcData", "WriteEpcDataApi", "write data error!", true, true, EndLine::OnSuccess, &B::WriteEpcDataApi},
-        {"InventoryEpcCard", "InventoryEpcCardApi", "read data error!", true, false, EndLine::OnSuccess,
-         &B::InventoryEpcCardApi},
+        {.apiName = "CloseComPort",
+         .handler = "CloseComPortApi",
+         .readsParameter = false,
+         .run = &B::CloseComPortApi,
+         .failure = "open port error!",
+         .needsLibrary = true,
+         .endLine = EndLine::OnSuccess},
+        {.apiName = "SetPowerDbm",
+         .handler = "SetPowerDbmApi",
+         .readsParameter = true,
+         .run = &B::SetPowerDbmApi,
+         .failure = "set power error!",
+         .needsLibrary = true,
+         .endLine = EndLine::OnSuccess},
+        {.apiName = "GetPowerDbm",
+         .handler = "GetPowerDbmApi",
+         .readsParameter = false,
+         .run = &B::GetPowerDbmApi,
+         .failure = "get power error!",
+         .needsLibrary = true,
+         .endLine = EndLine::OnSuccess},
+        {.apiName = "ReadEpcData",
+         .handler = "ReadEpcDataApi",
+         .readsParameter = false,
+         .run = &B::ReadEpcDataApi,
+         .failure = kReadRefused,
+         .needsLibrary = false,
+         .endLine = EndLine::Always},
+        {.apiName = "WriteEpcData",
+         .handler = "WriteEpcDataApi",
+         .readsParameter = true,
+         .run = &B::WriteEpcDataApi,
+         .failure = "write data error!",
+         .needsLibrary = true,
+         .endLine = EndLine::OnSuccess},
+        {.apiName = "InventoryEpcCard",
+         .handler = "InventoryEpcCardApi",
+         .readsParameter = false,
+         .run = &B::InventoryEpcCardApi,
+         .failure = "read data error!",
+         .needsLibrary = true,
+         .endLine = EndLine::OnSuccess},
     };
     return rows;
 }

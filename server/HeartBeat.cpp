@@ -4,7 +4,7 @@
 
 #include "platform/Clock.h"
 #include "server/ApiReply.h"
-#include "server/InfoRequests.h"
+#include "server/PrinterInfoApi.h"
 #include "server/cQvPrinterService.h"
 
 namespace {
@@ -118,7 +118,7 @@ bool HeartBeat::checkPrinterList(cQvPrinterService& s, ReplySink sink, void* con
 
 void HeartBeat::checkStatus(cQvPrinterService& s, ReplySink sink, void* connection) {
     Json::Value reply;
-    if (!ApiReply::parse(InfoRequests::getPrinterHighLevelInfoApi(s), reply) || !reply.isObject()) {
+    if (!ApiReply::parse(PrinterInfoApi::getPrinterHighLevelInfoApi(s), reply) || !reply.isObject()) {
         ApiReply::printParseError(__FILE__, "cQvPrinterService::heartBeat", __LINE__);
         return;
     }

@@ -33,7 +33,7 @@ std::string textOf(const Json::Value& value) {
 
 }  // namespace
 
-std::string PrinterSelectionApi::getAllPrinters(cQvPrinterService& service) {
+std::string PrinterSelectionApi::getAllPrintersApi(cQvPrinterService& service) {
     SdkApi& sdk = service.sdk();
     for (int attempt = 0; attempt < kListTries; ++attempt) {
         if (char* list = sdk.getAllPrinters()) {
@@ -54,7 +54,7 @@ std::string PrinterSelectionApi::getAllPrinters(cQvPrinterService& service) {
     return reply("getAllPrinters", ack);
 }
 
-std::string PrinterSelectionApi::getConnectPrinter(cQvPrinterService& service) {
+std::string PrinterSelectionApi::getConnectPrinterApi(cQvPrinterService& service) {
     SdkApi& sdk = service.sdk();
     std::string text;
     if (char* connected = sdk.getConnectPrinter()) {
@@ -68,7 +68,7 @@ std::string PrinterSelectionApi::getConnectPrinter(cQvPrinterService& service) {
     return reply("getConnectPrinter", ack);
 }
 
-std::string PrinterSelectionApi::selectPrinter(cQvPrinterService& service, const std::string& request) {
+std::string PrinterSelectionApi::selectPrinterApi(cQvPrinterService& service, const std::string& request) {
     Json::Value root;
     ApiReply::parse(request, root);  // the dispatcher has parsed the same text
     const std::string apiName = textOf(root["apiName"]);
@@ -105,7 +105,7 @@ std::string PrinterSelectionApi::selectPrinter(cQvPrinterService& service, const
     return reply(apiName, ack);
 }
 
-std::string PrinterSelectionApi::closePrinter(cQvPrinterService& service) {
+std::string PrinterSelectionApi::closePrinterApi(cQvPrinterService& service) {
     SdkApi& sdk = service.sdk();
     Json::Value ack;
     if (sdk.closePrinter()) {

@@ -107,7 +107,7 @@ void cQvPrinterService::changeStateToIdle() {
 
 std::string cQvPrinterService::stopPrintApi() { return JobControlApi::stopPrintApi(*this); }
 
-std::string cQvPrinterService::closePrinterApi() { return PrinterSelectionApi::closePrinter(*this); }
+std::string cQvPrinterService::closePrinterApi() { return PrinterSelectionApi::closePrinterApi(*this); }
 
 std::string cQvPrinterService::selectedPrinterName() const {
     std::lock_guard<std::mutex> hold(m_selectionLock);

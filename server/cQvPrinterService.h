@@ -12,7 +12,7 @@
 #include "Tagwell/cTagwellBridge.h"
 #include "platform/Mutex.h"
 #include "server/ClientOrigins.h"
-#include "server/DrawingBoardApi.h"
+#include "server/cDrawingBoardApi.h"
 #include "server/HeartBeat.h"
 #include "server/PrintQueue.h"
 #include "server/PrintWorker.h"

@@ -1,4 +1,4 @@
-#include "server/DrawingBoardApi.h"
+#include "server/cDrawingBoardApi.h"
 
 #include <cfloat>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "server/DataTransferRequests.h"
+#include "server/DataTransferApi.h"
 
 #include <cctype>
 #include <cstring>
@@ -34,8 +34,8 @@ constexpr size_t kReceiveBufferBytes = 128;
 // converted, else why it did not.
 std::string hexToBytes(const std::string& text, std::vector<unsigned char>& bytes) {
     const std::string hex = text.size() % 2 != 0 ? "0" + text : text;
-    if (hex.size() / 2 > DataTransferRequests::kMaxSendBytes) {
-        return "data longer than " + std::to_string(DataTransferRequests::kMaxSendBytes) + " bytes!";
+    if (hex.size() / 2 > DataTransferApi::kMaxSendBytes) {
+        return "data longer than " + std::to_string(DataTransferApi::kMaxSendBytes) + " bytes!";
     }
     bytes.resize(hex.size() / 2);
     if (!platform::TextCodec::hexToBytes(hex.data(), hex.size(), bytes.data())) return "data must be hex digits only!";
@@ -44,7 +44,7 @@ std::string hexToBytes(const std::string& text, std::vector<unsigned char>& byte
 
 }  // namespace
 
-std::string DataTransferRequests::sendDataApi(cQvPrinterService& service, ApiRequest& request) {
+std::string DataTransferApi::sendDataApi(cQvPrinterService& service, ApiRequest& request) {
     Json::Value root;
     ApiReply::parse(request.text, root);
     const std::string& apiName = request.apiName;
@@ -57,11 +57,11 @@ std::string DataTransferRequests::sendDataApi(cQvPrinterService& service, ApiReq
     return textReply(apiName, service.sdk(), answer, kReceiveBufferBytes);
 }
 
-std::string DataTransferRequests::receiveDataApi(cQvPrinterService& service, ApiRequest&) {
+std::string DataTransferApi::receiveDataApi(cQvPrinterService& service, ApiRequest&) {
     return textReply("receiveData", service.sdk(), service.sdk().receiveData(), kReceiveBufferBytes);
 }
 
-std::string DataTransferRequests::readFileWithBase64Api(cQvPrinterService& service, ApiRequest& request) {
+std::string DataTransferApi::readFileWithBase64Api(cQvPrinterService& service, ApiRequest& request) {
     Json::Value root;
     ApiReply::parse(request.text, root);
     const std::string& apiName = request.apiName;
