@@ -10,6 +10,7 @@
 #include "platform/Console.h"
 #include "platform/TextCodec.h"
 #include "server/ApiReply.h"
+#include "server/RequestFields.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -21,15 +22,6 @@ constexpr const char* kReadRefused = "\xE6\xAD\xA4\xE6\x8E\xA5\xE5\x8F\xA3\xE6\x
                                      "\xE6\x9A\x82\xE6\x9C\xAA\xE5\x90\xAF\xE7\x94\xA8";
 
 enum class EndLine { OnSuccess, Always, Never };
-
-// A member as text: empty when absent or null, numbers and booleans in their JSON spelling;
-// nothing for an object or an array.
-std::optional<std::string> memberText(const Json::Value& root, const char* key) {
-    const Json::Value& v = root[key];
-    if (v.isNull()) return std::string();
-    if (v.isObject() || v.isArray()) return std::nullopt;
-    return v.asString();
-}
 
 }  // namespace
 
@@ -150,9 +142,9 @@ std::string cTagwellBridge::dispatchTagwellApi(const std::string& request) {
     try {
         Json::Value root;
         if (!ApiReply::parse(request, root) || !root.isObject()) return {};
-        const std::optional<std::string> product = memberText(root, "product");
+        const std::optional<std::string> product = RequestFields::textOf(root["product"]);
         if (!product || product->find(kProductMarker) == std::string::npos) return {};
-        const std::optional<std::string> apiName = memberText(root, "apiName");
+        const std::optional<std::string> apiName = RequestFields::textOf(root["apiName"]);
         if (!apiName) return {};
         for (const Operation& op : operations()) {
             if (apiName->find(op.apiName) != std::string::npos) return serve(op, root);

@@ -35,18 +35,14 @@ Json::Value failure(cQvPrinterService& s, Json::Value result) {
     return ApiReply::ack(std::move(result), e.code, e.text);
 }
 
-std::string reply(const char* apiName, Json::Value resultAck) {
-    return ApiReply::document(apiName, std::move(resultAck));
-}
-
 std::string getInt(cQvPrinterService& s, const IntRequest& r) {
     int value = 0;
-    if (!(s.sdk().*r.call)(&value)) return reply(r.apiName, failure(s, -1));
+    if (!(s.sdk().*r.call)(&value)) return ApiReply::document(r.apiName, failure(s, -1));
     Json::Value a;
     a["result"] = value;
     a["errorCode"] = 0;
     a["info"] = r.okText ? Json::Value(r.okText) : Json::Value(value);
-    return reply(r.apiName, a);
+    return ApiReply::document(r.apiName, a);
 }
 
 Json::Value failValue(FailResult f) {
@@ -71,7 +67,7 @@ std::string getText(cQvPrinterService& s, const TextRequest& r) {
         a["info"] = r.okInfo ? r.okInfo : text;
     }
     s.sdk().freeData(raw);
-    return reply(r.apiName, a);
+    return ApiReply::document(r.apiName, a);
 }
 
 const IntRequest kPower{.apiName = "getPower", .call = &SdkApi::getPower, .okText = "get power ok!"};
@@ -192,5 +188,5 @@ std::string PrinterInfoApi::getConsumablesRfidInfoApi(cQvPrinterService& s) {
         a["info"] = "get rfid information success!";
     }
     s.sdk().freeData(raw);
-    return reply(kName, a);
+    return ApiReply::document(kName, a);
 }

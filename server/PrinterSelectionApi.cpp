@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "server/ApiReply.h"
+#include "server/RequestFields.h"
 #include "server/cQvPrinterService.h"
 #include "unit/log/Log.h"
 
@@ -16,19 +17,6 @@ Json::Value connectionEvent(const char* name, const std::string& printerName) {
     event["name"] = name;
     event["printerName"] = ApiReply::toUtf8(printerName);
     return event;
-}
-
-std::string reply(const std::string& apiName, Json::Value resultAck) {
-    std::string text = ApiReply::document(apiName, std::move(resultAck));
-    QV_LOG_INFO << "make result: " << text;
-    return text;
-}
-
-// A JSON text member as text: numbers and booleans as written, anything else (null, objects,
-// arrays) as the empty text.
-std::string textOf(const Json::Value& value) {
-    if (value.isString() || value.isNumeric() || value.isBool()) return value.asString();
-    return {};
 }
 
 }  // namespace
@@ -43,7 +31,7 @@ std::string PrinterSelectionApi::getAllPrintersApi(cQvPrinterService& service) {
             ack["result"] = "true";
             ack["errorCode"] = 0;
             ack["info"] = ApiReply::toUtf8(text);
-            return reply("getAllPrinters", ack);
+            return ApiReply::makeResult("getAllPrinters", ack);
         }
         platform::Clock::sleepMs(kListRetryMs);
     }
@@ -51,7 +39,7 @@ std::string PrinterSelectionApi::getAllPrintersApi(cQvPrinterService& service) {
     ack["result"] = "false";
     ack["errorCode"] = 23;
     ack["info"] = "no device";
-    return reply("getAllPrinters", ack);
+    return ApiReply::makeResult("getAllPrinters", ack);
 }
 
 std::string PrinterSelectionApi::getConnectPrinterApi(cQvPrinterService& service) {
@@ -65,18 +53,18 @@ std::string PrinterSelectionApi::getConnectPrinterApi(cQvPrinterService& service
     ack["result"] = "true";
     ack["errorCode"] = 0;
     ack["info"] = ApiReply::toUtf8(text);
-    return reply("getConnectPrinter", ack);
+    return ApiReply::makeResult("getConnectPrinter", ack);
 }
 
 std::string PrinterSelectionApi::selectPrinterApi(cQvPrinterService& service, const std::string& request) {
     Json::Value root;
     ApiReply::parse(request, root);  // the dispatcher has parsed the same text
-    const std::string apiName = textOf(root["apiName"]);
+    const std::string apiName = RequestFields::textOf(root["apiName"]).value_or("");
     const Json::Value& parameter = root["parameter"];
     std::string name;
     int port = 0;
     if (parameter.isObject()) {
-        name = textOf(parameter["printerName"]);
+        name = RequestFields::textOf(parameter["printerName"]).value_or("");
         ApiReply::jsonToInt(parameter["port"], &port);  // absent: 0; not a whole number: -2
     }
     service.setSelectedPrinter(name, port);
@@ -94,7 +82,7 @@ std::string PrinterSelectionApi::selectPrinterApi(cQvPrinterService& service, co
         ack["callback"] = connectionEvent("onConnectSuccess", name);
         service.printerSelected = true;
         service.resetJob();  // a new selection starts with an empty queue
-        return reply(apiName, ack);
+        return ApiReply::makeResult(apiName, ack);
     }
     const PrintLastError* error = sdk.getPrintLastError();
     ack["result"] = false;
@@ -102,7 +90,7 @@ std::string PrinterSelectionApi::selectPrinterApi(cQvPrinterService& service, co
     ack["info"] = ApiReply::toUtf8(error->text ? error->text : "");
     ack["callback"] = connectionEvent("onDisConnect", name);
     service.setSelectedPrinter("", -1);
-    return reply(apiName, ack);
+    return ApiReply::makeResult(apiName, ack);
 }
 
 std::string PrinterSelectionApi::closePrinterApi(cQvPrinterService& service) {
@@ -115,5 +103,5 @@ std::string PrinterSelectionApi::closePrinterApi(cQvPrinterService& service) {
         ack["errorCode"] = sdk.getPrintLastError()->code;
     }
     ack["callback"] = connectionEvent("onDisConnect", service.selectedPrinterName());
-    return reply("closePrinter", ack);
+    return ApiReply::makeResult("closePrinter", ack);
 }

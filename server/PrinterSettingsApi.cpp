@@ -71,15 +71,11 @@ Json::Value outcome(cQvPrinterService& s, bool ok, const char* okText) {
     return ApiReply::ack(-1, e.code, e.text);
 }
 
-std::string reply(const std::string& apiName, Json::Value resultAck) {
-    return ApiReply::document(apiName, std::move(resultAck));
-}
-
 std::string setValue(cQvPrinterService& s, const ValueSetter& setter, const std::string& request) {
     int value = 0;
     if (!intParameter(request, setter.key, value))
-        return reply(setter.apiName, ApiReply::ack(-1, kParameterError, kParameterErrorText));
-    return reply(setter.apiName, outcome(s, (s.sdk().*setter.call)(value), setter.okText));
+        return ApiReply::document(setter.apiName, ApiReply::ack(-1, kParameterError, kParameterErrorText));
+    return ApiReply::document(setter.apiName, outcome(s, (s.sdk().*setter.call)(value), setter.okText));
 }
 
 }  // namespace
@@ -132,7 +128,7 @@ std::string PrinterSettingsApi::setPrintPaperApi(cQvPrinterService& s, const std
 }
 
 std::string PrinterSettingsApi::setPrinterResetApi(cQvPrinterService& s) {
-    return reply("setPrinterReset", outcome(s, s.sdk().setPrinterReset(), "reset printer ok!"));
+    return ApiReply::document("setPrinterReset", outcome(s, s.sdk().setPrinterReset(), "reset printer ok!"));
 }
 
 std::string PrinterSettingsApi::setLogApi(cQvPrinterService& s) {
@@ -140,15 +136,15 @@ std::string PrinterSettingsApi::setLogApi(cQvPrinterService& s) {
     Json::Value a;
     a["result"] = "true";
     a["errorCode"] = 0;
-    return reply("setLog", a);
+    return ApiReply::document("setLog", a);
 }
 
 std::string PrinterSettingsApi::enableConsoleAllLogApi(cQvPrinterService& s, const std::string& request) {
     constexpr const char* kName = "enableConsoleAllLogApi";
     int value = 0;
     if (!intParameter(request, "isEnable", value))
-        return reply(kName, ApiReply::ack(-1, kParameterError, kParameterErrorText));
+        return ApiReply::document(kName, ApiReply::ack(-1, kParameterError, kParameterErrorText));
     const bool enable = value != 0;
     s.sdk().enableConsoleAllLog(enable);
-    return reply(kName, ApiReply::ack(0, 0, enable ? "Open" : "Close"));
+    return ApiReply::document(kName, ApiReply::ack(0, 0, enable ? "Open" : "Close"));
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "server/ApiReply.h"
+#include "server/PathText.h"
 #include "server/cQvPrinterService.h"
 #include "unit/json/JsonFastReader.h"
 #include "unit/log/Log.h"
@@ -272,10 +273,10 @@ std::string cDrawingBoardApi::generateImagePreviewImageApi(const std::string& re
     info["ImageData"] = preview;
     info["errorCode"] = status.code;
     info["errorInfo"] = ApiReply::toUtf8(status.info);
-    std::string text = ApiReply::styled(info);
-    std::string flat;
-    for (char c : text)
-        if (c != '\r' && c != '\n' && c != '\t') flat += c;
+    // One line: the styled form without its line breaks and indentation (the texts inside are
+    // escaped, so none of these characters is part of a value).
+    std::string flat = ApiReply::styled(info);
+    for (const char* layout : {"\r", "\n", "\t"}) PathText::replaceAll(flat, layout, "");
     QV_LOG_INFO << "generateImagePreviewImageApi end";
     if (status.code == 0) return ApiReply::makeResult("generateImagePreviewImage", 0, flat, 0);
     return ApiReply::makeResult("generateImagePreviewImage", -1, flat, status.code);
