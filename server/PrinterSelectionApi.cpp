@@ -27,19 +27,11 @@ std::string PrinterSelectionApi::getAllPrintersApi(cQvPrinterService& service) {
         if (char* list = sdk.getAllPrinters()) {
             std::string text = list;
             sdk.freeData(list);
-            Json::Value ack;
-            ack["result"] = "true";
-            ack["errorCode"] = 0;
-            ack["info"] = ApiReply::toUtf8(text);
-            return ApiReply::makeResult("getAllPrinters", ack);
+            return ApiReply::makeResult("getAllPrinters", ApiReply::ack("true", 0, text));
         }
         platform::Clock::sleepMs(kListRetryMs);
     }
-    Json::Value ack;
-    ack["result"] = "false";
-    ack["errorCode"] = 23;
-    ack["info"] = "no device";
-    return ApiReply::makeResult("getAllPrinters", ack);
+    return ApiReply::makeResult("getAllPrinters", ApiReply::ack("false", 23, "no device"));
 }
 
 std::string PrinterSelectionApi::getConnectPrinterApi(cQvPrinterService& service) {
@@ -49,11 +41,7 @@ std::string PrinterSelectionApi::getConnectPrinterApi(cQvPrinterService& service
         text = connected;
         sdk.freeData(connected);
     }
-    Json::Value ack;
-    ack["result"] = "true";
-    ack["errorCode"] = 0;
-    ack["info"] = ApiReply::toUtf8(text);
-    return ApiReply::makeResult("getConnectPrinter", ack);
+    return ApiReply::makeResult("getConnectPrinter", ApiReply::ack("true", 0, text));
 }
 
 std::string PrinterSelectionApi::selectPrinterApi(cQvPrinterService& service, const std::string& request) {

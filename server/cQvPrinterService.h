@@ -97,6 +97,11 @@ public:
     // What m_printState holds.
     enum PrintState : int { kIdle = 0, kPrinting = 1, kPause = 2, kStopping = 3 };
     std::atomic<int> m_printState{kIdle};
+    // Pages are taken while a job runs, printing or paused.
+    bool jobTakesPages() const {
+        const int state = m_printState;
+        return state == kPrinting || state == kPause;
+    }
     // Drawing-board mode: set by "initSdk", cleared by "initImageProcessing"; while set, pages
     // come from the image library's label board and the client may not change the print density.
     std::atomic<bool> imageSdkMode{false};
