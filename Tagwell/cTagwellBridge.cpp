@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
-#include <type_traits>
 
 #include "platform/Console.h"
 #include "platform/TextCodec.h"
 #include "server/ApiReply.h"
 #include "server/RequestFields.h"
+#include "unit/bind/BindByName.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -120,11 +120,7 @@ bool cTagwellBridge::loadTagwellDll(const std::string& libraryName) {
         QV_LOG_INFO << "load " << libraryName << ":" << m_library.error();
         return false;
     }
-    auto bind = [this](const char* name, auto& slot) {
-        slot = m_library.function<std::remove_reference_t<decltype(slot)>>(name);
-        if (!slot) platform::Console::line(std::string("get ") + name + " API error!");
-        return slot != nullptr;
-    };
+    auto bind = [this](const char* name, auto& slot) { return qvbind::bindByName(m_library, name, slot); };
     TagwellFunctions& f = m_fn;
     m_loaded = bind("initTagwellService", f.initTagwellService) &&
                bind("Tagwell_getAllTagwell", f.Tagwell_getAllTagwell) &&

@@ -4,16 +4,14 @@
 #include <cstring>
 
 #include "platform/Console.h"
+#include "unit/bind/BindByName.h"
 #include "unit/log/Log.h"
 
 template <class Fn>
 bool SdkBinding::bind(const char* name, Fn& slot) {
-    slot = m_library.function<Fn>(name);
-    if (slot) return true;
     // The historical wording of this one message is kept: clients' support scripts look for it.
     const char* shown = std::strcmp(name, "getProtocolVersion") == 0 ? "getProtocalVersion" : name;
-    platform::Console::line(std::string("get ") + shown + " API error!");
-    return false;
+    return qvbind::bindByName(m_library, name, slot, shown);
 }
 
 bool SdkBinding::load(const std::string& libraryName) {
