@@ -253,8 +253,8 @@ const Export kExports[] = {
 };
 
 Napi::Object initAddon(Napi::Env env, Napi::Object exports) {
-    ImageLibrary::load();
-    env.AddCleanupHook([] { ImageLibrary::unload(); });
+    ImageLibrary::loadImageLibrary();
+    env.AddCleanupHook([] { ImageLibrary::unloadImageLibrary(); });
     for (const Export& e : kExports) exports.Set(e.name, Napi::Function::New(env, e.fn, e.name));
     return exports;
 }

@@ -25,7 +25,7 @@ std::string takeDrawingBoard(cQvPrinterService& s, Json::Value& request) {
     }
     Json::Value& parameter = request["parameter"];
     parameter["printData"] = board;
-    Json::Value info = s.drawingBoardJobInfo()["printerImageProcessingInfo"];
+    Json::Value info = s.drawingBoardInfo()["printerImageProcessingInfo"];
     if (!info.isObject()) info = Json::Value(Json::objectValue);
     const Json::Value& given = parameter["printerImageProcessingInfo"];
     info["printQuantity"] = given.isObject() ? given["printQuantity"] : Json::Value();

@@ -56,8 +56,8 @@ std::string HeartBeat::lastPrinterList() const {
 
 HeartBeat::Tick HeartBeat::check(cQvPrinterService& s, uint64_t nowMs) {
     if (!idle(s)) return Tick::Busy;
-    if (m_lastBeatTime != 0 && nowMs - m_lastBeatTime < platform::Clock::scaled(kIntervalMs)) return Tick::Waiting;
-    m_lastBeatTime = nowMs;
+    if (lastBeatTime != 0 && nowMs - lastBeatTime < platform::Clock::scaled(kIntervalMs)) return Tick::Waiting;
+    lastBeatTime = nowMs;
     s.busyTicks = 0;
     return Tick::Beat;
 }

@@ -11,8 +11,8 @@
 namespace {
 
 const struct lws_protocols kProtocols[] = {
-    {"ws", WsProtocol::callback, sizeof(WsProtocol::Session), 0, 0, nullptr, 0},
-    {"lws-minimal", MinimalBroadcast::callback, sizeof(MinimalBroadcast::Session), MinimalBroadcast::kRxBufferSize, 0,
+    {"ws", WsProtocol::serverProtocolCallback, sizeof(WsProtocol::Session), 0, 0, nullptr, 0},
+    {"lws-minimal", MinimalBroadcast::minimalProtocolCallback, sizeof(MinimalBroadcast::Session), MinimalBroadcast::kRxBufferSize, 0,
      nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
@@ -84,13 +84,13 @@ void WsServer::run() {
     // tick it polls again and again without waiting until the tick is due. A millisecond of
     // slack lets it wake past the tick instead; the ticks are 50 ms apart.
     platform::Clock::allowLateWakeups(1);
-    while (!m_interrupted) {
+    while (!interrupted) {
         if (lws_service(m_context, 0) < 0) break;
     }
 }
 
 void WsServer::stop() {
-    m_interrupted = true;
+    interrupted = true;
     std::lock_guard<std::mutex> lk(m_lock);
     if (m_context) lws_cancel_service(m_context);
 }

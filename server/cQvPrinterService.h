@@ -37,7 +37,7 @@ public:
 
     // Sets up the server's log, then binds the printer library; false when the binding failed.
     bool initService();
-    bool unloadPrinterSdk() { return m_sdkBinding.unload(); }
+    bool unloadPrinterSdk() { return m_sdkBinding.unloadPrinterSdk(); }
     // The bound library functions. Tests and the fuzz target replace them with stubs.
     SdkApi& sdk() { return m_sdk; }
 
@@ -116,7 +116,7 @@ public:
     std::function<std::string()> generateLabelJson;
     // The board's job parameters, written by "InitDrawingBoard" and "picturePrint", read by
     // "commitJob" on other request threads: every read and write is whole, under one lock.
-    Json::Value drawingBoardJobInfo() const;
+    Json::Value drawingBoardInfo() const;
     void setDrawingBoardInfo(Json::Value info);
     // The font folder of the last "initSdk", as the client sent it.
     std::string fontPath() const;
@@ -167,8 +167,8 @@ private:
     SdkApi m_sdk;
     HeartBeat m_heartBeat;
     std::mutex m_replyLock;
-    ReplySink m_replySink = nullptr;
-    void* m_jobConnection = nullptr;
+    ReplySink replySink = nullptr;
+    void* replyConnection = nullptr;  // the job's: its start, the worker's replies, page notices
     void* m_updateConnection = nullptr;
 
 public:
