@@ -9,10 +9,10 @@
 #include "platform/Clock.h"
 #include "platform/CrashReporter.h"
 #include "platform/Memory.h"
+#include "platform/PeriodicTimer.h"
 #include "server/ClientOrigins.h"
 #include "server/DispatchTable.h"
 #include "server/LogCleanup.h"
-#include "platform/PeriodicTimer.h"
 #include "server/RequestDispatcher.h"
 #include "server/ServerRegistry.h"
 #include "server/ShutdownSignal.h"
@@ -29,13 +29,16 @@ constexpr int kDefaultLogLevel = LLL_ERR | LLL_WARN | LLL_NOTICE | LLL_USER;
 constexpr uint32_t kPollerIntervalMs = 500;
 constexpr uint32_t kRequestDrainMs = 6000;  // the longest request (an update) settles in 5 s
 
+// The periodic timer whose task starts the pollers.
+using cTimer = platform::PeriodicTimer;
+
 // The objects live until the process ends: request and timer threads may still hold them.
 struct Server {
     cQvPrinterService printService;
     RequestDispatcher dispatcher{printService, DispatchTable::rows()};
     WsProtocol protocol{printService, dispatcher};
     WsServer websocket{protocol};
-    platform::PeriodicTimer timer;
+    cTimer timer;
 };
 Server* g_server = nullptr;
 
