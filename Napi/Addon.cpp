@@ -11,7 +11,7 @@
 
 #include "Napi/ImageLibrary.h"
 #include "Napi/PathDecode.h"
-#include "Napi/ResultJson.h"
+#include "Napi/ImageResultJson.h"
 #include "platform/Console.h"
 #include "src/printer/Base64.h"
 
@@ -122,7 +122,8 @@ Napi::Value generatePrintPreviewImage(Info info) {
     auto* fn = LIBRARY_FUNCTION(info, generatePrintPreviewImage);
     ImageSdkStatus status = freshStatus();
     const std::string base64 = takeText(info, fn(json.c_str(), scale, dotsPerMm, option, &status));
-    return Napi::String::New(info.Env(), ResultJson().text("Base64", base64).integer("errorCode", status.code).str());
+    return Napi::String::New(info.Env(),
+                             ImageResultJson().text("Base64", base64).integer("errorCode", status.code).str());
 }
 
 // The page's grey bytes (width x height, as the printer library reads them) go out as Base64.
@@ -138,16 +139,16 @@ Napi::Value generatePrintData(Info info) {
         if (width > 0 && height > 0) data = encodeBase64Line(page, size_t(width) * size_t(height));
         release(page);
     }
-    return Napi::String::New(info.Env(), ResultJson()
-                                             .text("data", data)
-                                             .integer("width", width)
-                                             .integer("height", height)
-                                             .integer("errorCode", status.code)
-                                             .str());
+    return Napi::String::New(info.Env(), ImageResultJson()
+                                                  .text("data", data)
+                                                  .integer("width", width)
+                                                  .integer("height", height)
+                                                  .integer("errorCode", status.code)
+                                                  .str());
 }
 
 std::string boxResult(const std::string& base64, float w, float h, float x, float y, int error) {
-    return ResultJson().text("Base64", base64).real("width", w).real("height", h).real("x", x).real("y", y)
+    return ImageResultJson().text("Base64", base64).real("width", w).real("height", h).real("x", x).real("y", y)
         .integer("errorCode", error).str();
 }
 
@@ -182,7 +183,7 @@ Napi::Value generateBarcodePreviewImage(Info info) {
     float fontSize = 0, w = 0, h = 0, x = 0, y = 0;
     int error = 0;
     const std::string base64 = takeText(info, fn(json.c_str(), scale, &fontSize, &w, &h, &x, &y, &error));
-    return Napi::String::New(info.Env(), ResultJson()
+    return Napi::String::New(info.Env(), ImageResultJson()
                                              .text("Base64", base64)
                                              .real("efontSize", fontSize)
                                              .real("width", w)
@@ -253,8 +254,8 @@ const Export kExports[] = {
 };
 
 Napi::Object initAddon(Napi::Env env, Napi::Object exports) {
-    ImageLibrary::load();
-    env.AddCleanupHook([] { ImageLibrary::unload(); });
+    ImageLibrary::loadImageLibrary();
+    env.AddCleanupHook([] { ImageLibrary::unloadImageLibrary(); });
     for (const Export& e : kExports) exports.Set(e.name, Napi::Function::New(env, e.fn, e.name));
     return exports;
 }

@@ -4,9 +4,9 @@
 
 ImageSdkFunctions ImageLibrary::s_functions;
 
-void ImageLibrary::load() { bindImageSdk(s_functions, kImageSdkLibraryName, "imageConvertToBitmapFile"); }
+void ImageLibrary::loadImageLibrary() { bindImageSdk(s_functions, kImageSdkLibraryName, "imageConvertToBitmapFile"); }
 
-void ImageLibrary::unload() {
+void ImageLibrary::unloadImageLibrary() {
     if (!s_functions.module.loaded()) return;
     if (!s_functions.module.unload()) platform::Console::line("unload qvImageSdk.dll error.");
 }

@@ -8,9 +8,9 @@ public:
     // Loads "qvImageSdk.dll" beside the add-on and binds its names in the printer library's
     // order; a missing name stops the binding with its "get <name> API error!" line (silently
     // for imageConvertToBitmapFile); "load qvImageSdk error!..." when it cannot be loaded.
-    static void load();
+    static void loadImageLibrary();
     // Releases the library; "unload qvImageSdk.dll error." when the loader refuses.
-    static void unload();
+    static void unloadImageLibrary();
     static const ImageSdkFunctions& functions() { return s_functions; }
 
 private:

@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
-#include <type_traits>
 
 #include "platform/Console.h"
 #include "platform/TextCodec.h"
 #include "server/ApiReply.h"
+#include "server/RequestFields.h"
+#include "unit/bind/BindByName.h"
 #include "unit/log/Log.h"
 
 namespace {
@@ -22,40 +23,79 @@ constexpr const char* kReadRefused = "\xE6\xAD\xA4\xE6\x8E\xA5\xE5\x8F\xA3\xE6\x
 
 enum class EndLine { OnSuccess, Always, Never };
 
-// A member as text: empty when absent or null, numbers and booleans in their JSON spelling;
-// nothing for an object or an array.
-std::optional<std::string> memberText(const Json::Value& root, const char* key) {
-    const Json::Value& v = root[key];
-    if (v.isNull()) return std::string();
-    if (v.isObject() || v.isArray()) return std::nullopt;
-    return v.asString();
-}
-
 }  // namespace
 
+// One row of the box's operations, its fields in the order of their table.
 struct cTagwellBridge::Operation {
     const char* apiName;  // looked for in the request's "apiName", and the reply's
     const char* handler;  // its name in the log lines
+    bool readsParameter;
+    Outcome (cTagwellBridge::*run)(const Json::Value* parameter);  // the library call and its success info
     const char* failure;  // the failure reply's info
     bool needsLibrary;
-    bool readsParameter;
     EndLine endLine;
-    Outcome (cTagwellBridge::*run)(const Json::Value* parameter);
 };
 
 const std::vector<cTagwellBridge::Operation>& cTagwellBridge::operations() {
     using B = cTagwellBridge;
     static const std::vector<Operation> rows = {
-        {"getAllTagwell", "getAllTagwellApi", "", true, false, EndLine::Never, &B::getAllTagwellApi},
-        {"OpenComPort", "OpenComPortApi", "open port error!", true, true, EndLine::OnSuccess, &B::OpenComPortApi},
+        {.apiName = "getAllTagwell",
+         .handler = "getAllTagwellApi",
+         .readsParameter = false,
+         .run = &B::getAllTagwellApi,
+         .failure = "",
+         .needsLibrary = true,
+         .endLine = EndLine::Never},
+        {.apiName = "OpenComPort",
+         .handler = "OpenComPortApi",
+         .readsParameter = true,
+         .run = &B::OpenComPortApi,
+         .failure = "open port error!",
+         .needsLibrary = true,
+         .endLine = EndLine::OnSuccess},
         // A failed close has always answered with the open's text.
-        {"CloseComPort", "CloseComPortApi", "open port error!", true, false, EndLine::OnSuccess, &B::CloseComPortApi},
-        {"SetPowerDbm", "SetPowerDbmApi", "set power error!", true, true, EndLine::OnSuccess, &B::SetPowerDbmApi},
-        {"GetPowerDbm", "GetPowerDbmApi", "get power error!", true, false, EndLine::OnSuccess, &B::GetPowerDbmApi},
-        {"ReadEpcData", "ReadEpcDataApi", kReadRefused, false, false, EndLine::Always, &B::ReadEpcDataApi},
-        {"WriteEpcData", "WriteEpcDataApi", "write data error!", true, true, EndLine::OnSuccess, &B::WriteEpcDataApi},
-        {"InventoryEpcCard", "InventoryEpcCardApi", "read data error!", true, false, EndLine::OnSuccess,
-         &B::InventoryEpcCardApi},
+        {.apiName = "CloseComPort",
+         .handler = "CloseComPortApi",
+         .readsParameter = false,
+         .run = &B::CloseComPortApi,
+         .failure = "open port error!",
+         .needsLibrary = true,
+         .endLine = EndLine::OnSuccess},
+        {.apiName = "SetPowerDbm",
+         .handler = "SetPowerDbmApi",
+         .readsParameter = true,
+         .run = &B::SetPowerDbmApi,
+         .failure = "set power error!",
+         .needsLibrary = true,
+         .endLine = EndLine::OnSuccess},
+        {.apiName = "GetPowerDbm",
+         .handler = "GetPowerDbmApi",
+         .readsParameter = false,
+         .run = &B::GetPowerDbmApi,
+         .failure = "get power error!",
+         .needsLibrary = true,
+         .endLine = EndLine::OnSuccess},
+        {.apiName = "ReadEpcData",
+         .handler = "ReadEpcDataApi",
+         .readsParameter = false,
+         .run = &B::ReadEpcDataApi,
+         .failure = kReadRefused,
+         .needsLibrary = false,
+         .endLine = EndLine::Always},
+        {.apiName = "WriteEpcData",
+         .handler = "WriteEpcDataApi",
+         .readsParameter = true,
+         .run = &B::WriteEpcDataApi,
+         .failure = "write data error!",
+         .needsLibrary = true,
+         .endLine = EndLine::OnSuccess},
+        {.apiName = "InventoryEpcCard",
+         .handler = "InventoryEpcCardApi",
+         .readsParameter = false,
+         .run = &B::InventoryEpcCardApi,
+         .failure = "read data error!",
+         .needsLibrary = true,
+         .endLine = EndLine::OnSuccess},
     };
     return rows;
 }
@@ -80,11 +120,7 @@ bool cTagwellBridge::loadTagwellDll(const std::string& libraryName) {
         QV_LOG_INFO << "load " << libraryName << ":" << m_library.error();
         return false;
     }
-    auto bind = [this](const char* name, auto& slot) {
-        slot = m_library.function<std::remove_reference_t<decltype(slot)>>(name);
-        if (!slot) platform::Console::line(std::string("get ") + name + " API error!");
-        return slot != nullptr;
-    };
+    auto bind = [this](const char* name, auto& slot) { return qvbind::bindByName(m_library, name, slot); };
     TagwellFunctions& f = m_fn;
     m_loaded = bind("initTagwellService", f.initTagwellService) &&
                bind("Tagwell_getAllTagwell", f.Tagwell_getAllTagwell) &&
@@ -102,9 +138,9 @@ std::string cTagwellBridge::dispatchTagwellApi(const std::string& request) {
     try {
         Json::Value root;
         if (!ApiReply::parse(request, root) || !root.isObject()) return {};
-        const std::optional<std::string> product = memberText(root, "product");
+        const std::optional<std::string> product = RequestFields::textOf(root["product"]);
         if (!product || product->find(kProductMarker) == std::string::npos) return {};
-        const std::optional<std::string> apiName = memberText(root, "apiName");
+        const std::optional<std::string> apiName = RequestFields::textOf(root["apiName"]);
         if (!apiName) return {};
         for (const Operation& op : operations()) {
             if (apiName->find(op.apiName) != std::string::npos) return serve(op, root);

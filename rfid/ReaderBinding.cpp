@@ -1,19 +1,11 @@
 #include "rfid/ReaderBinding.h"
 
-#include "platform/Console.h"
+#include "unit/bind/BindByName.h"
 #include "unit/log/Log.h"
 
 ReaderBinding& ReaderBinding::instance() {
     static ReaderBinding binding;
     return binding;
-}
-
-template <class Fn>
-bool ReaderBinding::bind(const char* name, Fn& slot, bool quiet) {
-    slot = m_library->function<Fn>(name);
-    if (slot) return true;
-    if (!quiet) platform::Console::line(std::string("get ") + name + " API error!");
-    return false;
 }
 
 bool ReaderBinding::load(const std::string& libraryName) {
@@ -25,11 +17,14 @@ bool ReaderBinding::load(const std::string& libraryName) {
         QV_LOG_INFO << "load " << libraryName << " error:" << m_library->error();
         return false;
     }
+    using qvbind::bindByName;
+    const platform::DynamicLibrary& l = *m_library;
     ReaderSession& s = m_session;
-    m_bound = bind("GetReaderInformation", s.GetReaderInformation) &&
-              bind("OpenComPort", s.OpenComPort, /*quiet=*/true) && bind("SetPowerDbm", s.SetPowerDbm) &&
-              bind("ReadCard_G2", s.ReadCard_G2) && bind("WriteCard_G2", s.WriteCard_G2) &&
-              bind("Inventory_G2", s.Inventory_G2) && bind("CloseComPort", s.CloseComPort);
+    m_bound = bindByName(l, "GetReaderInformation", s.GetReaderInformation) &&
+              bindByName(l, "OpenComPort", s.OpenComPort, /*shownName=*/nullptr) &&
+              bindByName(l, "SetPowerDbm", s.SetPowerDbm) && bindByName(l, "ReadCard_G2", s.ReadCard_G2) &&
+              bindByName(l, "WriteCard_G2", s.WriteCard_G2) && bindByName(l, "Inventory_G2", s.Inventory_G2) &&
+              bindByName(l, "CloseComPort", s.CloseComPort);
     return m_bound;
 }
 

@@ -47,8 +47,6 @@ public:
     }
 
 private:
-    template <class Fn>
-    bool bind(const char* name, Fn& slot, bool quiet = false);
     static void logNotLoaded(const char* caller);
 
     std::mutex m_lock;

@@ -37,7 +37,7 @@ bool initTagwellService(void) { return ReaderBinding::instance().load(); }
 
 char* Tagwell_getAllTagwell(void) {
     QV_LOG_INFO << "getAllTagwell";
-    return qvbuffers::copyText(TagwellPorts::mapText(TagwellPorts::scan(serial::listPorts())));
+    return qvbuffers::copyText(TagwellPorts::TagwellPortMap(TagwellPorts::scanTagwellPorts(serial::listPorts())));
 }
 
 bool Tagwell_OpenComPort(int port) {

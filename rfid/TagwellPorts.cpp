@@ -5,7 +5,7 @@
 
 namespace TagwellPorts {
 
-std::vector<std::string> scan(const std::vector<serial::PortInfo>& ports) {
+std::vector<std::string> scanTagwellPorts(const std::vector<serial::PortInfo>& ports) {
     std::vector<std::string> names;
     for (const serial::PortInfo& p : ports) {
         platform::Console::line(p.hardwareId);
@@ -14,7 +14,7 @@ std::vector<std::string> scan(const std::vector<serial::PortInfo>& ports) {
     return names;
 }
 
-std::string mapText(const std::vector<std::string>& names) {
+std::string TagwellPortMap(const std::vector<std::string>& names) {
     std::string text = "{";
     for (size_t i = 0; i < names.size(); ++i) text += "\"" + std::to_string(i) + "\":\"" + names[i] + "\",";
     return text + "}";

@@ -29,27 +29,18 @@ std::string ApiReply::replaceInvalidUtf8(const std::string& text) {
     return platform::TextCodec::replaceInvalidUtf8(text);
 }
 
-namespace {
-
-Json::Value reply(const std::string& apiName, Json::Value result, const std::string& info, int errorCode) {
-    Json::Value root;
-    root["apiName"] = ApiReply::toUtf8(apiName);
-    root["resultAck"]["result"] = std::move(result);
-    root["resultAck"]["errorCode"] = errorCode;
-    root["resultAck"]["info"] = ApiReply::toUtf8(info);
-    return root;
+std::string ApiReply::makeResult(const std::string& apiName, int result, const std::string& info, int errorCode) {
+    return makeResult(apiName, ack(result, errorCode, info));
 }
 
-}  // namespace
-
-std::string ApiReply::makeResult(const std::string& apiName, int result, const std::string& info, int errorCode) {
-    std::string text = compact(reply(apiName, result, info, errorCode));
+std::string ApiReply::makeResult(const std::string& apiName, Json::Value resultAck) {
+    std::string text = document(apiName, std::move(resultAck));
     QV_LOG_INFO << "make result: " << text;
     return text;
 }
 
-std::string ApiReply::makeRefusal(const std::string& apiName, bool result, const std::string& info, int errorCode) {
-    return compact(reply(apiName, result, info, errorCode));
+std::string ApiReply::makeBoolResult(const std::string& apiName, bool result, const std::string& info, int errorCode) {
+    return document(apiName, ack(result, errorCode, info));
 }
 
 bool ApiReply::jsonToInt(const Json::Value& value, int* out) {

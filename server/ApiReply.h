@@ -10,8 +10,10 @@ class ApiReply {
 public:
     // Builds the reply with an integer result, logs it and returns its text.
     static std::string makeResult(const std::string& apiName, int result, const std::string& info, int errorCode);
-    // The same document with a boolean result (the dispatcher's refusals).
-    static std::string makeRefusal(const std::string& apiName, bool result, const std::string& info, int errorCode);
+    // The same for a resultAck the handler built itself (results of other types, extra members).
+    static std::string makeResult(const std::string& apiName, Json::Value resultAck);
+    // The document with a boolean result, not logged (the dispatcher's refusals, data transfer).
+    static std::string makeBoolResult(const std::string& apiName, bool result, const std::string& info, int errorCode);
     // {"apiName": apiName, "resultAck": resultAck} as compact text (apiName made valid UTF-8).
     static std::string document(const std::string& apiName, Json::Value resultAck);
     // A resultAck {"result", "errorCode", "info"} (info made valid UTF-8).

@@ -25,7 +25,7 @@ std::string takeDrawingBoard(cQvPrinterService& s, Json::Value& request) {
     }
     Json::Value& parameter = request["parameter"];
     parameter["printData"] = board;
-    Json::Value info = s.drawingBoardJobInfo()["printerImageProcessingInfo"];
+    Json::Value info = s.drawingBoardInfo()["printerImageProcessingInfo"];
     if (!info.isObject()) info = Json::Value(Json::objectValue);
     const Json::Value& given = parameter["printerImageProcessingInfo"];
     info["printQuantity"] = given.isObject() ? given["printQuantity"] : Json::Value();
@@ -57,9 +57,8 @@ std::string CommitJobApi::commitJobApi(cQvPrinterService& s, const std::string& 
         QV_LOG_ERROR << "printerImageProcessingImg empty!";
         return ApiReply::makeResult("commitJob", -1, "parameter json error", kParameterError);
     }
-    const int state = s.m_printState;
-    if (state != cQvPrinterService::kPrinting && state != cQvPrinterService::kPause) {
-        QV_LOG_ERROR << "commitJobApi:error print status:" << state;
+    if (!s.jobTakesPages()) {
+        QV_LOG_ERROR << "commitJobApi:error print status:" << s.m_printState.load();
         return {};
     }
     const std::optional<PrintQueue::Ticket> ticket = queue.reserve();

@@ -1,14 +1,14 @@
 #include "server/DispatchTable.h"
 
 #include "server/CommitJobApi.h"
-#include "server/DataTransferRequests.h"
-#include "server/FirmwareRequests.h"
+#include "server/DataTransferApi.h"
+#include "server/FirmwareUpdateApi.h"
 #include "server/ImageSetupApi.h"
-#include "server/InfoRequests.h"
+#include "server/PrinterInfoApi.h"
 #include "server/JobControlApi.h"
 #include "server/PicturePrintApi.h"
 #include "server/PrinterSelectionApi.h"
-#include "server/SettingsRequests.h"
+#include "server/PrinterSettingsApi.h"
 #include "server/cQvPrinterService.h"
 
 namespace {
@@ -23,6 +23,9 @@ std::string noText(cQvPrinterService& s, ApiRequest&) {
     return Fn(s);
 }
 
+// Both updates answer under "updateFirmware", with an integer result.
+constexpr TrustedOnly kUpdateTrust{.required = true, .replyName = "updateFirmware", .integerResult = true};
+
 }  // namespace
 
 // Each request family fills in its handlers here as it is built; a row without one answers that
@@ -31,57 +34,56 @@ std::vector<DispatchRow> DispatchTable::rows() {
     using K = RowKind;
     using P = PrinterSelectionApi;
     return {
-        {"getAllPrinters", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::getAllPrinters(s); }},
+        {"getAllPrinters", K::Plain, noText<&P::getAllPrintersApi>},
         {"stopPrint", K::StopPrint, noText<&JobControlApi::stopPrintApi>},
         {"getPrintLastError", K::NoReply, nullptr},
         {"uninitImage", K::NoReply, nullptr},
         {"freeData", K::NoReply, nullptr},
-        {"selectPrinter", K::Plain, [](cQvPrinterService& s, ApiRequest& r) { return P::selectPrinter(s, r.text); }},
-        {"closePrinter", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::closePrinter(s); }},
-        {"setPrintDensity", K::Gated, withText<&SettingsRequests::setPrintDensityApi>},
-        {"setPrintSpeed", K::Gated, withText<&SettingsRequests::setPrintSpeedApi>},
-        {"setPrintLabelType", K::Gated, withText<&SettingsRequests::setPrintLabelTypeApi>},
-        {"setPrinterLanguageType", K::Gated, withText<&SettingsRequests::setPrinterLanguageTypeApi>},
-        {"setPrintPaper", K::Gated, withText<&SettingsRequests::setPrintPaperApi>},
-        {"setPrinterAutoShutDownTime", K::Gated, withText<&SettingsRequests::setPrinterAutoShutDownTimeApi>},
-        {"setPrinterReset", K::Gated, noText<&SettingsRequests::setPrinterResetApi>},
-        {"setPrintMode", K::Gated, withText<&SettingsRequests::setPrintModeApi>},
-        {"getPrintMode", K::Gated, noText<&InfoRequests::getPrintModeApi>},
-        {"getPrintSpeed", K::Gated, noText<&InfoRequests::getPrintSpeedApi>},
-        {"getPrintLabelType", K::Gated, noText<&InfoRequests::getPrintLabelTypeApi>},
-        {"getPrintDensity", K::Gated, noText<&InfoRequests::getPrintDensityApi>},
-        {"getPrinterLanguageType", K::Gated, noText<&InfoRequests::getPrinterLanguageTypeApi>},
-        {"getPrinterAutoShutDownTime", K::Gated, noText<&InfoRequests::getPrinterAutoShutDownTimeApi>},
-        {"getPrinterSn", K::Gated, noText<&InfoRequests::getPrinterSnApi>},
-        {"getPrinterHardwareVersion", K::Gated, noText<&InfoRequests::getPrinterHardwareVersionApi>},
-        {"getPrinterSoftwareVersion", K::Gated, noText<&InfoRequests::getPrinterSoftwareVersionApi>},
-        {"getConsumablesRfidInfo", K::Gated, noText<&InfoRequests::getConsumablesRfidInfoApi>},
-        {"getPrinterTagID", K::Gated, noText<&InfoRequests::getPrinterTagIDApi>},
-        {"getPrinterTimes", K::Gated, noText<&InfoRequests::getPrinterTimesApi>},
-        {"readFileWithBase64", K::Gated, &DataTransferRequests::readFileWithBase64Api, {true}},
-        {"sendData", K::Gated, &DataTransferRequests::sendDataApi, {true}},
-        {"receiveData", K::Gated, &DataTransferRequests::receiveDataApi},
-        {"getPrinterHighLevelInfo", K::Gated, noText<&InfoRequests::getPrinterHighLevelInfoApi>},
-        {"getSpeedScope", K::Gated, noText<&InfoRequests::getSpeedScopeApi>},
-        {"getDensityScope", K::Gated, noText<&InfoRequests::getDensityScopeApi>},
+        {"selectPrinter", K::Plain, withText<&P::selectPrinterApi>},
+        {"closePrinter", K::Plain, noText<&P::closePrinterApi>},
+        {"setPrintDensity", K::Gated, withText<&PrinterSettingsApi::setPrintDensityApi>},
+        {"setPrintSpeed", K::Gated, withText<&PrinterSettingsApi::setPrintSpeedApi>},
+        {"setPrintLabelType", K::Gated, withText<&PrinterSettingsApi::setPrintLabelTypeApi>},
+        {"setPrinterLanguageType", K::Gated, withText<&PrinterSettingsApi::setPrinterLanguageTypeApi>},
+        {"setPrintPaper", K::Gated, withText<&PrinterSettingsApi::setPrintPaperApi>},
+        {"setPrinterAutoShutDownTime", K::Gated, withText<&PrinterSettingsApi::setPrinterAutoShutDownTimeApi>},
+        {"setPrinterReset", K::Gated, noText<&PrinterSettingsApi::setPrinterResetApi>},
+        {"setPrintMode", K::Gated, withText<&PrinterSettingsApi::setPrintModeApi>},
+        {"getPrintMode", K::Gated, noText<&PrinterInfoApi::getPrintModeApi>},
+        {"getPrintSpeed", K::Gated, noText<&PrinterInfoApi::getPrintSpeedApi>},
+        {"getPrintLabelType", K::Gated, noText<&PrinterInfoApi::getPrintLabelTypeApi>},
+        {"getPrintDensity", K::Gated, noText<&PrinterInfoApi::getPrintDensityApi>},
+        {"getPrinterLanguageType", K::Gated, noText<&PrinterInfoApi::getPrinterLanguageTypeApi>},
+        {"getPrinterAutoShutDownTime", K::Gated, noText<&PrinterInfoApi::getPrinterAutoShutDownTimeApi>},
+        {"getPrinterSn", K::Gated, noText<&PrinterInfoApi::getPrinterSnApi>},
+        {"getPrinterHardwareVersion", K::Gated, noText<&PrinterInfoApi::getPrinterHardwareVersionApi>},
+        {"getPrinterSoftwareVersion", K::Gated, noText<&PrinterInfoApi::getPrinterSoftwareVersionApi>},
+        {"getConsumablesRfidInfo", K::Gated, noText<&PrinterInfoApi::getConsumablesRfidInfoApi>},
+        {"getPrinterTagID", K::Gated, noText<&PrinterInfoApi::getPrinterTagIDApi>},
+        {"getPrinterTimes", K::Gated, noText<&PrinterInfoApi::getPrinterTimesApi>},
+        {"readFileWithBase64", K::Gated, &DataTransferApi::readFileWithBase64Api, {.required = true}},
+        {"sendData", K::Gated, &DataTransferApi::sendDataApi, {.required = true}},
+        {"receiveData", K::Gated, &DataTransferApi::receiveDataApi},
+        {"getPrinterHighLevelInfo", K::Gated, noText<&PrinterInfoApi::getPrinterHighLevelInfoApi>},
+        {"getSpeedScope", K::Gated, noText<&PrinterInfoApi::getSpeedScopeApi>},
+        {"getDensityScope", K::Gated, noText<&PrinterInfoApi::getDensityScopeApi>},
         {"startJob", K::StartJob, withText<&JobControlApi::startJobApi>},
         {"commitJob", K::CommitJob, withText<&CommitJobApi::commitJobApi>},
         {"endJob", K::EndJob, noText<&JobControlApi::endJobApi>},
         {"pausePrint", K::PausePrint, noText<&JobControlApi::pausePrintApi>},
         {"resumePrint", K::Plain, noText<&JobControlApi::resumePrintApi>},
-        {"getConnectPrinter", K::Plain, [](cQvPrinterService& s, ApiRequest&) { return P::getConnectPrinter(s); }},
-        {"updateFirmware", K::UpdateFirmware, &FirmwareRequests::updateFirmwareApi, {true, "updateFirmware", true}},
-        {"cancleUpdateFirmware", K::CancelFirmware, &FirmwareRequests::cancleUpdateFirmwareApi},
-        {"getPower", K::Gated, noText<&InfoRequests::getPowerApi>},
-        {"getPrinterType", K::Gated, noText<&InfoRequests::getPrinterTypeApi>},
-        {"getMacAddress", K::Gated, noText<&InfoRequests::getMacAddressApi>},
-        {"updateFrontpanel", K::UpdateFrontpanel, &FirmwareRequests::updateFrontpanelApi,
-         {true, "updateFirmware", true}},
-        {"cancleUpdateFrontpanel", K::CancelFrontpanel, &FirmwareRequests::cancleUpdateFrontpanelApi},
+        {"getConnectPrinter", K::Plain, noText<&P::getConnectPrinterApi>},
+        {"updateFirmware", K::UpdateFirmware, &FirmwareUpdateApi::updateFirmwareApi, kUpdateTrust},
+        {"cancleUpdateFirmware", K::CancelFirmware, &FirmwareUpdateApi::cancleUpdateFirmwareApi},
+        {"getPower", K::Gated, noText<&PrinterInfoApi::getPowerApi>},
+        {"getPrinterType", K::Gated, noText<&PrinterInfoApi::getPrinterTypeApi>},
+        {"getMacAddress", K::Gated, noText<&PrinterInfoApi::getMacAddressApi>},
+        {"updateFrontpanel", K::UpdateFrontpanel, &FirmwareUpdateApi::updateFrontpanelApi, kUpdateTrust},
+        {"cancleUpdateFrontpanel", K::CancelFrontpanel, &FirmwareUpdateApi::cancleUpdateFrontpanelApi},
         {"initImageProcessing", K::Plain, &ImageSetupApi::initImageProcessingApi},
-        {"setLog", K::Plain, noText<&SettingsRequests::setLogApi>},
+        {"setLog", K::Plain, noText<&PrinterSettingsApi::setLogApi>},
         {"initSdk", K::Plain, &ImageSetupApi::initSdkApi},
         {"picturePrint", K::Plain, &PicturePrintApi::picturePrintApi},
-        {"enableConsoleAllLog", K::Plain, withText<&SettingsRequests::enableConsoleAllLogApi>},
+        {"enableConsoleAllLog", K::Plain, withText<&PrinterSettingsApi::enableConsoleAllLogApi>},
     };
 }

@@ -4,7 +4,7 @@
 
 #include "platform/Clock.h"
 #include "server/ApiReply.h"
-#include "server/InfoRequests.h"
+#include "server/PrinterInfoApi.h"
 #include "server/cQvPrinterService.h"
 
 namespace {
@@ -56,8 +56,8 @@ std::string HeartBeat::lastPrinterList() const {
 
 HeartBeat::Tick HeartBeat::check(cQvPrinterService& s, uint64_t nowMs) {
     if (!idle(s)) return Tick::Busy;
-    if (m_lastBeatTime != 0 && nowMs - m_lastBeatTime < platform::Clock::scaled(kIntervalMs)) return Tick::Waiting;
-    m_lastBeatTime = nowMs;
+    if (lastBeatTime != 0 && nowMs - lastBeatTime < platform::Clock::scaled(kIntervalMs)) return Tick::Waiting;
+    lastBeatTime = nowMs;
     s.busyTicks = 0;
     return Tick::Beat;
 }
@@ -118,7 +118,7 @@ bool HeartBeat::checkPrinterList(cQvPrinterService& s, ReplySink sink, void* con
 
 void HeartBeat::checkStatus(cQvPrinterService& s, ReplySink sink, void* connection) {
     Json::Value reply;
-    if (!ApiReply::parse(InfoRequests::getPrinterHighLevelInfoApi(s), reply) || !reply.isObject()) {
+    if (!ApiReply::parse(PrinterInfoApi::getPrinterHighLevelInfoApi(s), reply) || !reply.isObject()) {
         ApiReply::printParseError(__FILE__, "cQvPrinterService::heartBeat", __LINE__);
         return;
     }

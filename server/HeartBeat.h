@@ -46,7 +46,7 @@ private:
     bool checkPrinterList(cQvPrinterService& s, ReplySink sink, void* connection);
     void checkStatus(cQvPrinterService& s, ReplySink sink, void* connection);
 
-    uint64_t m_lastBeatTime = 0;  // 0: never
+    uint64_t lastBeatTime = 0;  // 0: never
     mutable std::mutex m_lock;  // the list text is also read by tests from other threads
     std::string m_lastPrinterList = "null";
 };

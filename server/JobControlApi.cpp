@@ -3,7 +3,6 @@
 #include <json/json.h>
 
 #include "platform/Clock.h"
-#include "platform/Console.h"
 #include "server/ApiReply.h"
 #include "server/RequestFields.h"
 #include "server/cQvPrinterService.h"
@@ -56,8 +55,7 @@ int JobControlApi::resetPrintDensity(cQvPrinterService& s, int density) {
         const bool parsed = ApiReply::parse(text, record) && record.isObject();
         sdk.freeData(text);
         if (!parsed) {
-            platform::Console::line(std::string(__FILE__) + "->cQvPrinterService::resetPrintDensity====line:" +
-                                    std::to_string(__LINE__) + ", parse json error\xEF\xBC\x81");
+            ApiReply::printParseError(__FILE__, "cQvPrinterService::resetPrintDensity", __LINE__);
             continue;
         }
         int limit = 0, used = 0;

@@ -60,7 +60,7 @@ int LogCleanup::runOnce() const {
     return deleted;
 }
 
-void LogCleanup::startThread() const {
+void LogCleanup::logCleanupThread() const {
     std::thread([cleanup = *this] {
         for (;;) {
             cleanup.runOnce();

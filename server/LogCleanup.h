@@ -14,7 +14,7 @@ public:
     // A missing folder is skipped quietly.
     int runOnce() const;
     // Starts the endless clean-up loop on a detached thread.
-    void startThread() const;
+    void logCleanupThread() const;
     // The file's date from its name as days since the epoch, or -1 when the name carries none.
     static long fileDay(const std::string& name);
     static long dayNumber(int year, int month, int day);

@@ -8,15 +8,15 @@ MessageAssembler::Result MessageAssembler::add(const char* data, size_t length, 
     if (!m_overflow && data) {
         const void* nul = std::memchr(data, '\0', length);
         const size_t used = nul ? static_cast<size_t>(static_cast<const char*>(nul) - data) : length;
-        if (m_text.empty() && !final && announced > 0) {
-            m_text.reserve(std::min(m_limit, used + std::min(announced, m_limit)));
+        if (receivedMessage.empty() && !final && announced > 0) {
+            receivedMessage.reserve(std::min(m_limit, used + std::min(announced, m_limit)));
         }
-        if (used > m_limit - m_text.size()) {
+        if (used > m_limit - receivedMessage.size()) {
             m_overflow = true;
-            m_text.clear();
-            m_text.shrink_to_fit();
+            receivedMessage.clear();
+            receivedMessage.shrink_to_fit();
         } else {
-            m_text.append(data, used);
+            receivedMessage.append(data, used);
         }
     }
     if (!final) return Result::Partial;
@@ -24,7 +24,7 @@ MessageAssembler::Result MessageAssembler::add(const char* data, size_t length, 
         m_overflow = false;
         return Result::TooLarge;
     }
-    message = std::move(m_text);
-    m_text.clear();
+    message = std::move(receivedMessage);
+    receivedMessage.clear();
     return Result::Complete;
 }

@@ -19,10 +19,10 @@ public:
     // as it grows.
     Result add(const char* data, size_t length, bool final, std::string& message, size_t announced = 0);
     // Bytes held for the message being assembled.
-    size_t size() const { return m_text.size(); }
+    size_t size() const { return receivedMessage.size(); }
 
 private:
     size_t m_limit;
-    std::string m_text;
+    std::string receivedMessage;
     bool m_overflow = false;
 };

@@ -27,7 +27,7 @@ void unlink(MinimalBroadcast::Session* session) {
 
 }  // namespace
 
-int MinimalBroadcast::callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
+int MinimalBroadcast::minimalProtocolCallback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
     auto* session = static_cast<Session*>(user);
     switch (reason) {
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:

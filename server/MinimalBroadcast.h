@@ -15,5 +15,5 @@ public:
     };
     static constexpr size_t kRxBufferSize = 128;
 
-    static int callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len);
+    static int minimalProtocolCallback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len);
 };

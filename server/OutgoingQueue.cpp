@@ -12,7 +12,7 @@ void OutgoingQueue::lock() {
 
 void OutgoingQueue::open(void* connection) {
     lock();
-    m_queues[connection];
+    outgoingMessages[connection];
     m_sendMutex.release();
 }
 
@@ -20,10 +20,10 @@ size_t OutgoingQueue::close(void* connection) {
     std::deque<std::string> dropped;  // freed outside the lock
     size_t bytes = 0;
     lock();
-    if (auto it = m_queues.find(connection); it != m_queues.end()) {
+    if (auto it = outgoingMessages.find(connection); it != outgoingMessages.end()) {
         dropped.swap(it->second.texts);
         bytes = it->second.bytes + it->second.writing;
-        m_queues.erase(it);
+        outgoingMessages.erase(it);
         if (m_held) m_held->remove(connection, bytes);
     }
     m_sendMutex.release();
@@ -63,8 +63,8 @@ void OutgoingQueue::push(void* connection, const char* text, int length) {
     const size_t overflowedBefore = m_wake.overflowed.size();
     const size_t writableBefore = m_wake.writable.size();
     if (connection == everyConnection()) {
-        for (auto& [c, pending] : m_queues) append(c, pending, framed);
-    } else if (auto it = m_queues.find(connection); it != m_queues.end()) {
+        for (auto& [c, pending] : outgoingMessages) append(c, pending, framed);
+    } else if (auto it = outgoingMessages.find(connection); it != outgoingMessages.end()) {
         append(connection, it->second, std::move(framed));  // a reply of megabytes is not copied again
     }
     wake = m_wake.overflowed.size() != overflowedBefore || m_wake.writable.size() != writableBefore;
@@ -80,7 +80,7 @@ OutgoingQueue::Take OutgoingQueue::takeFront(void* connection, std::string& fram
     }
     Take result = Take::Empty;
     more = false;
-    if (auto it = m_queues.find(connection); it != m_queues.end()) {
+    if (auto it = outgoingMessages.find(connection); it != outgoingMessages.end()) {
         Pending& p = it->second;
         // The library asks for more only once it has written the text taken before.
         size_t done = p.writing;
@@ -110,19 +110,19 @@ OutgoingQueue::Wake OutgoingQueue::takeWake() {
     Wake wake;
     std::swap(wake, m_wake);
     for (void* c : wake.writable) {
-        if (auto it = m_queues.find(c); it != m_queues.end()) it->second.woken = false;
+        if (auto it = outgoingMessages.find(c); it != outgoingMessages.end()) it->second.woken = false;
     }
     return wake;
 }
 
 size_t OutgoingQueue::texts(void* connection) {
     platform::MutexLock lk(m_sendMutex);
-    auto it = m_queues.find(connection);
-    return it == m_queues.end() ? 0 : it->second.texts.size();
+    auto it = outgoingMessages.find(connection);
+    return it == outgoingMessages.end() ? 0 : it->second.texts.size();
 }
 
 size_t OutgoingQueue::bytes(void* connection) {
     platform::MutexLock lk(m_sendMutex);
-    auto it = m_queues.find(connection);
-    return it == m_queues.end() ? 0 : it->second.bytes;
+    auto it = outgoingMessages.find(connection);
+    return it == outgoingMessages.end() ? 0 : it->second.bytes;
 }

@@ -81,7 +81,7 @@ private:
     const size_t m_maxBytes;
     const size_t m_maxTexts;
     QueuedBytes* const m_held;
-    std::unordered_map<void*, Pending> m_queues;
+    std::unordered_map<void*, Pending> outgoingMessages;
     Wake m_wake;
     std::function<void()> m_waker;
 };

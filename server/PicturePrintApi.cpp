@@ -60,9 +60,8 @@ std::string PicturePrintApi::picturePrintApi(cQvPrinterService& s, ApiRequest& r
         QV_LOG_ERROR << "printerImageProcessingImg empty!";
         return ApiReply::makeResult("picturePrint", -1, "parameter json error", kParameterError);
     }
-    const int state = s.m_printState;
-    if (state != cQvPrinterService::kPrinting && state != cQvPrinterService::kPause) {
-        QV_LOG_ERROR << "picturePrintApi:error print status:" << state;
+    if (!s.jobTakesPages()) {
+        QV_LOG_ERROR << "picturePrintApi:error print status:" << s.m_printState.load();
         return {};
     }
     Json::Value jobText(Json::objectValue);

@@ -32,32 +32,32 @@ bool PrintQueue::write(const Ticket& ticket, std::string printData, std::string 
 }
 
 PrintQueue::Stored PrintQueue::publish(const Ticket& ticket) {
-    std::unique_lock<std::mutex> lk(m_queueMutex);
+    std::unique_lock<std::mutex> lk(queueMutex);
     // Publication in position order: an earlier commit still writing its slot goes first.
-    m_taskCv.wait(lk, [&] {
+    taskCv.wait(lk, [&] {
         return m_epoch.load() != ticket.epoch || m_commitPosition.load() == ticket.position - 1;
     });
     if (m_epoch.load() != ticket.epoch) return Stored::Dropped;
     m_commitPosition = ticket.position;
     const bool full = m_commitPosition.load() - m_printPosition.load() >= kSlots;
     if (full) m_replyOwed = true;
-    m_taskCv.notify_all();
+    taskCv.notify_all();
     return full ? Stored::Deferred : Stored::Answer;
 }
 
 bool PrintQueue::waitForPage(std::atomic<bool>& waiting, const std::atomic<bool>& stop) {
-    std::unique_lock<std::mutex> lk(m_queueMutex);
+    std::unique_lock<std::mutex> lk(queueMutex);
     while (m_commitPosition.load() == m_printPosition.load() && !stop.load()) {
         QV_LOG_INFO << "print task queue is empty, begin wait";
         waiting = true;
-        m_taskCv.wait(lk);
+        taskCv.wait(lk);
     }
     waiting = false;
     return !stop.load();
 }
 
 PrintQueue::Page PrintQueue::take() {
-    std::lock_guard<std::mutex> queue(m_queueMutex);
+    std::lock_guard<std::mutex> queue(queueMutex);
     std::lock_guard<std::mutex> slots(m_slotLock);
     Page page;
     page.epoch = m_epoch.load();
@@ -74,14 +74,14 @@ PrintQueue::Page PrintQueue::take() {
 }
 
 bool PrintQueue::finish(const Page& page) {
-    std::lock_guard<std::mutex> lk(m_queueMutex);
+    std::lock_guard<std::mutex> lk(queueMutex);
     if (!sameJob(page)) return false;
     ++m_printPosition;
     page.task->cachedPage = 0;
     page.task->resends = 0;
     const bool due = m_replyOwed;
     m_replyOwed = false;
-    m_taskCv.notify_all();
+    taskCv.notify_all();
     return due;
 }
 
@@ -95,11 +95,11 @@ void PrintQueue::rewriteQuantity(const Page& page, int32_t missing) {
 }
 
 void PrintQueue::reset() {
-    std::lock_guard<std::mutex> queue(m_queueMutex);
+    std::lock_guard<std::mutex> queue(queueMutex);
     std::lock_guard<std::mutex> slots(m_slotLock);
     const uint32_t epoch = m_epoch.load() + 1;
     m_epoch = epoch;
-    for (PrintTask& slot : m_ring) {
+    for (PrintTask& slot : taskRing) {
         slot.printData.clear();
         slot.imageProcessingInfo.clear();
         slot.printQuantity = 0;
@@ -112,12 +112,12 @@ void PrintQueue::reset() {
     m_commitPosition = -1;
     m_reserved = pack(epoch, -1);
     m_replyOwed = false;
-    m_taskCv.notify_all();
+    taskCv.notify_all();
 }
 
 void PrintQueue::wakeAll() {
-    std::lock_guard<std::mutex> lk(m_queueMutex);
-    m_taskCv.notify_all();
+    std::lock_guard<std::mutex> lk(queueMutex);
+    taskCv.notify_all();
 }
 
 std::string PrintQueue::slotText(int32_t position, bool printData) {

@@ -75,7 +75,7 @@ public:
     int32_t pending() const { return commitPosition() - printPosition(); }
     PrintTask* currentTask() const { return m_currentTask.load(); }
     // The slot of a position (p >= 0), and its texts read under the slot lock: for tests.
-    PrintTask& slotOf(int32_t position) { return m_ring[position % kSlots]; }
+    PrintTask& slotOf(int32_t position) { return taskRing[position % kSlots]; }
     std::string slotText(int32_t position, bool printData);
 
 private:
@@ -83,14 +83,14 @@ private:
         return (uint64_t(epoch) << 32) | uint32_t(position + 1);
     }
 
-    PrintTask m_ring[kSlots];
+    PrintTask taskRing[kSlots];
     std::atomic<uint64_t> m_reserved{pack(0, -1)};  // epoch and last reserved position
     std::atomic<int32_t> m_commitPosition{-1};       // last published position
     std::atomic<int32_t> m_printPosition{-1};        // last finished position
     std::atomic<uint32_t> m_epoch{0};
     std::atomic<PrintTask*> m_currentTask{nullptr};
     bool m_replyOwed = false;  // a commit filled the ring and has had no reply (queue mutex)
-    std::mutex m_queueMutex;   // publication, the worker's wait, printPosition moves
-    std::condition_variable m_taskCv;
+    std::mutex queueMutex;   // publication, the worker's wait, printPosition moves
+    std::condition_variable taskCv;
     std::mutex m_slotLock;  // the slots' texts
 };

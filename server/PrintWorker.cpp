@@ -46,12 +46,12 @@ void PrintWorker::start() {
 }
 
 void PrintWorker::wakePaused() {
-    std::lock_guard<std::mutex> lk(m_pauseMutex);
-    m_pauseCv.notify_all();
+    std::lock_guard<std::mutex> lk(pauseMutex);
+    pauseCv.notify_all();
 }
 
 std::string PrintWorker::lastWorkerReply() {
-    std::lock_guard<std::mutex> lk(m_replyMutex);
+    std::lock_guard<std::mutex> lk(replyMutex);
     return m_lastWorkerReply;
 }
 
@@ -102,7 +102,7 @@ void PrintWorker::printNextPage() {
         }
         QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 3019";
         s.hMutexCommit.release();
-        std::unique_lock<std::mutex> lk(m_pauseMutex);
+        std::unique_lock<std::mutex> lk(pauseMutex);
         waitWhilePaused(lk);
         QV_LOG_INFO << "ready to print next page";
         return;
@@ -128,7 +128,7 @@ void PrintWorker::cachePrintedPageNumber(const PrintQueue::Page& page) {
 }
 
 void PrintWorker::waitWhilePaused(std::unique_lock<std::mutex>& lk) {
-    m_pauseCv.wait(lk, [this] {
+    pauseCv.wait(lk, [this] {
         if (m_stop || m_service.m_printState != cQvPrinterService::kPause) return true;
         QV_LOG_INFO << "print state change to PAUSE";
         m_service.printerFree = true;
@@ -167,7 +167,7 @@ void PrintWorker::pageUnfinished(const PrintQueue::Page& page) {
     } else if (s.m_printState == cQvPrinterService::kPause) {
         s.sdk().updatePrintCount();
         rewriteMissing(page);
-        std::unique_lock<std::mutex> lk(m_pauseMutex);
+        std::unique_lock<std::mutex> lk(pauseMutex);
         QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 2974";
         s.hMutexCommit.release();
         waitWhilePaused(lk);
@@ -194,10 +194,10 @@ void PrintWorker::pageUnfinished(const PrintQueue::Page& page) {
 void PrintWorker::pauseOnFault(const PrintQueue::Page&, std::string reply) {
     cQvPrinterService& s = m_service;
     {
-        std::lock_guard<std::mutex> lk(m_replyMutex);
+        std::lock_guard<std::mutex> lk(replyMutex);
         m_lastWorkerReply = std::move(reply);
     }
-    std::unique_lock<std::mutex> lk(m_pauseMutex);
+    std::unique_lock<std::mutex> lk(pauseMutex);
     s.m_printState = cQvPrinterService::kPause;
     s.sendReply(lastWorkerReply());
     QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 2957";
@@ -209,7 +209,7 @@ void PrintWorker::cancelJob(std::string reply, const char* line) {
     cQvPrinterService& s = m_service;
     s.changeStateToIdle();
     {
-        std::lock_guard<std::mutex> lk(m_replyMutex);
+        std::lock_guard<std::mutex> lk(replyMutex);
         m_lastWorkerReply = std::move(reply);
     }
     QV_LOG_INFO << line;

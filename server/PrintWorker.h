@@ -52,9 +52,9 @@ private:
 
     cQvPrinterService& m_service;
     std::atomic<bool> m_stop{false};
-    std::mutex m_pauseMutex;
-    std::condition_variable m_pauseCv;
-    std::mutex m_replyMutex;
+    std::mutex pauseMutex;
+    std::condition_variable pauseCv;
+    std::mutex replyMutex;
     std::string m_lastWorkerReply;
     std::thread m_thread;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "server/ApiReply.h"
+#include "server/RequestFields.h"
 #include "server/cQvPrinterService.h"
 #include "unit/log/Log.h"
 
@@ -18,65 +19,40 @@ Json::Value connectionEvent(const char* name, const std::string& printerName) {
     return event;
 }
 
-std::string reply(const std::string& apiName, Json::Value resultAck) {
-    std::string text = ApiReply::document(apiName, std::move(resultAck));
-    QV_LOG_INFO << "make result: " << text;
-    return text;
-}
-
-// A JSON text member as text: numbers and booleans as written, anything else (null, objects,
-// arrays) as the empty text.
-std::string textOf(const Json::Value& value) {
-    if (value.isString() || value.isNumeric() || value.isBool()) return value.asString();
-    return {};
-}
-
 }  // namespace
 
-std::string PrinterSelectionApi::getAllPrinters(cQvPrinterService& service) {
+std::string PrinterSelectionApi::getAllPrintersApi(cQvPrinterService& service) {
     SdkApi& sdk = service.sdk();
     for (int attempt = 0; attempt < kListTries; ++attempt) {
         if (char* list = sdk.getAllPrinters()) {
             std::string text = list;
             sdk.freeData(list);
-            Json::Value ack;
-            ack["result"] = "true";
-            ack["errorCode"] = 0;
-            ack["info"] = ApiReply::toUtf8(text);
-            return reply("getAllPrinters", ack);
+            return ApiReply::makeResult("getAllPrinters", ApiReply::ack("true", 0, text));
         }
         platform::Clock::sleepMs(kListRetryMs);
     }
-    Json::Value ack;
-    ack["result"] = "false";
-    ack["errorCode"] = 23;
-    ack["info"] = "no device";
-    return reply("getAllPrinters", ack);
+    return ApiReply::makeResult("getAllPrinters", ApiReply::ack("false", 23, "no device"));
 }
 
-std::string PrinterSelectionApi::getConnectPrinter(cQvPrinterService& service) {
+std::string PrinterSelectionApi::getConnectPrinterApi(cQvPrinterService& service) {
     SdkApi& sdk = service.sdk();
     std::string text;
     if (char* connected = sdk.getConnectPrinter()) {
         text = connected;
         sdk.freeData(connected);
     }
-    Json::Value ack;
-    ack["result"] = "true";
-    ack["errorCode"] = 0;
-    ack["info"] = ApiReply::toUtf8(text);
-    return reply("getConnectPrinter", ack);
+    return ApiReply::makeResult("getConnectPrinter", ApiReply::ack("true", 0, text));
 }
 
-std::string PrinterSelectionApi::selectPrinter(cQvPrinterService& service, const std::string& request) {
+std::string PrinterSelectionApi::selectPrinterApi(cQvPrinterService& service, const std::string& request) {
     Json::Value root;
     ApiReply::parse(request, root);  // the dispatcher has parsed the same text
-    const std::string apiName = textOf(root["apiName"]);
+    const std::string apiName = RequestFields::textOf(root["apiName"]).value_or("");
     const Json::Value& parameter = root["parameter"];
     std::string name;
     int port = 0;
     if (parameter.isObject()) {
-        name = textOf(parameter["printerName"]);
+        name = RequestFields::textOf(parameter["printerName"]).value_or("");
         ApiReply::jsonToInt(parameter["port"], &port);  // absent: 0; not a whole number: -2
     }
     service.setSelectedPrinter(name, port);
@@ -94,7 +70,7 @@ std::string PrinterSelectionApi::selectPrinter(cQvPrinterService& service, const
         ack["callback"] = connectionEvent("onConnectSuccess", name);
         service.printerSelected = true;
         service.resetJob();  // a new selection starts with an empty queue
-        return reply(apiName, ack);
+        return ApiReply::makeResult(apiName, ack);
     }
     const PrintLastError* error = sdk.getPrintLastError();
     ack["result"] = false;
@@ -102,10 +78,10 @@ std::string PrinterSelectionApi::selectPrinter(cQvPrinterService& service, const
     ack["info"] = ApiReply::toUtf8(error->text ? error->text : "");
     ack["callback"] = connectionEvent("onDisConnect", name);
     service.setSelectedPrinter("", -1);
-    return reply(apiName, ack);
+    return ApiReply::makeResult(apiName, ack);
 }
 
-std::string PrinterSelectionApi::closePrinter(cQvPrinterService& service) {
+std::string PrinterSelectionApi::closePrinterApi(cQvPrinterService& service) {
     SdkApi& sdk = service.sdk();
     Json::Value ack;
     if (sdk.closePrinter()) {
@@ -115,5 +91,5 @@ std::string PrinterSelectionApi::closePrinter(cQvPrinterService& service) {
         ack["errorCode"] = sdk.getPrintLastError()->code;
     }
     ack["callback"] = connectionEvent("onDisConnect", service.selectedPrinterName());
-    return reply("closePrinter", ack);
+    return ApiReply::makeResult("closePrinter", ack);
 }

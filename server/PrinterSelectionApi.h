@@ -12,9 +12,9 @@ public:
     static constexpr int kListTries = 3;
     static constexpr unsigned kListRetryMs = 100;
 
-    static std::string getAllPrinters(cQvPrinterService& service);
-    static std::string getConnectPrinter(cQvPrinterService& service);
-    static std::string selectPrinter(cQvPrinterService& service, const std::string& request);
+    static std::string getAllPrintersApi(cQvPrinterService& service);
+    static std::string getConnectPrinterApi(cQvPrinterService& service);
+    static std::string selectPrinterApi(cQvPrinterService& service, const std::string& request);
     // Also called when the last client goes away (the reply is dropped then).
-    static std::string closePrinter(cQvPrinterService& service);
+    static std::string closePrinterApi(cQvPrinterService& service);
 };

@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 
-// Where replies and notifications go: (connection, text, length). It has the shape of the SDK's
-// StartJobCallback so that the SDK can hand texts to it directly.
+#include "src/control/qvPrinterSdk.h"
+
+// Where replies and notifications go: (connection, text, length). It is the SDK's
+// StartJobCallback, so that the SDK can hand texts to it directly.
 //
 // The connection is a token of the transport, never reused while the process runs: a text for a
 // connection that has closed is dropped, never given to another client. everyConnection() names
 // every connection open at the moment of the send (status notifications).
-using ReplySink = void (*)(void* connection, const char* text, int length);
+using ReplySink = StartJobCallback;
 
 inline void* everyConnection() { return reinterpret_cast<void*>(UINTPTR_MAX); }

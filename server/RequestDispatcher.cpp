@@ -53,12 +53,12 @@ std::string RequestDispatcher::dispatch(std::string& request, void* connection) 
     if (root.isObject() && root.isMember("apiName") && !root["apiName"].isNull()) {
         const Json::Value& name = root["apiName"];
         if (name.isObject() || name.isArray()) {
-            return ApiReply::makeRefusal("", false, "apiName must be a text!", kFailed);
+            return ApiReply::makeBoolResult("", false, "apiName must be a text!", kFailed);
         }
         apiName = name.asString();
     }
     if (!m_service.printerSelected && apiName != "getAllPrinters" && apiName != "selectPrinter") {
-        return ApiReply::makeRefusal(apiName, false, "select printer connect first!", kNotConnected);
+        return ApiReply::makeBoolResult(apiName, false, "select printer connect first!", kNotConnected);
     }
     m_service.requestIdle = false;
     platform::Console::line(apiName + "heartbeat " + (m_service.printerFree ? "1" : "0"));
@@ -78,7 +78,7 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
             const std::string name = row.trust.replyName ? row.trust.replyName : apiName;
             return row.trust.integerResult
                        ? ApiReply::makeResult(name, kFailed, kUntrustedText, kUntrusted)
-                       : ApiReply::makeRefusal(name, false, kUntrustedText, kUntrusted);
+                       : ApiReply::makeBoolResult(name, false, kUntrustedText, kUntrusted);
         }
         std::string reply;
         if (runRow(row, call, reply)) return reply;

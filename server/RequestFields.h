@@ -1,6 +1,7 @@
 #pragma once
 #include <json/json.h>
 
+#include <optional>
 #include <string>
 
 #include "server/SdkApi.h"
@@ -8,13 +9,19 @@
 // Small readers the request handlers share.
 namespace RequestFields {
 
-// "parameter".key as text: empty when absent or null, and when it is an object or an array (no
-// text form); numbers and booleans in their JSON spelling.
+// A member as text: numbers and booleans in their JSON spelling, the empty text for null (or
+// absent); nothing for an object or an array, which have no text form (the JSON library would
+// throw).
+inline std::optional<std::string> textOf(const Json::Value& v) {
+    if (v.isNull()) return std::string();
+    if (v.isObject() || v.isArray()) return std::nullopt;
+    return v.asString();
+}
+
+// "parameter".key as text, empty where it has none.
 inline std::string text(const Json::Value& root, const char* key) {
     if (!root.isObject() || !root["parameter"].isObject()) return {};
-    const Json::Value& v = root["parameter"][key];
-    if (v.isNull() || v.isObject() || v.isArray()) return {};
-    return v.asString();
+    return textOf(root["parameter"][key]).value_or(std::string());
 }
 
 // Job parameters that say nothing: null, or an object or array without members.

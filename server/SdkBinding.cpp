@@ -4,24 +4,22 @@
 #include <cstring>
 
 #include "platform/Console.h"
+#include "unit/bind/BindByName.h"
 #include "unit/log/Log.h"
 
 template <class Fn>
 bool SdkBinding::bind(const char* name, Fn& slot) {
-    slot = m_library.function<Fn>(name);
-    if (slot) return true;
     // The historical wording of this one message is kept: clients' support scripts look for it.
     const char* shown = std::strcmp(name, "getProtocolVersion") == 0 ? "getProtocalVersion" : name;
-    platform::Console::line(std::string("get ") + shown + " API error!");
-    return false;
+    return qvbind::bindByName(hSdk, name, slot, shown);
 }
 
-bool SdkBinding::load(const std::string& libraryName) {
+bool SdkBinding::loadPrinterSdk(const std::string& libraryName) {
     errno = 0;
-    if (!m_library.load(libraryName)) {
+    if (!hSdk.load(libraryName)) {
         const int number = errno;
         platform::Console::line("init qvPrinterSdk.dll error:" + std::to_string(number));
-        QV_LOG_ERROR << "load " << libraryName << ":" << m_library.error();
+        QV_LOG_ERROR << "load " << libraryName << ":" << hSdk.error();
         return false;
     }
 #define QV_SDK_BIND(name) \
@@ -34,13 +32,13 @@ bool SdkBinding::load(const std::string& libraryName) {
     return true;
 }
 
-bool SdkBinding::unload() {
+bool SdkBinding::unloadPrinterSdk() {
     if (m_setUp) {
         m_api.uninitImage();
         m_api.unInitLog();
         m_setUp = false;
     }
-    if (!m_library.unload()) {
+    if (!hSdk.unload()) {
         platform::Console::line("unload qvPrinterSdk.dll error\xEF\xBC\x81");
         return false;
     }

@@ -13,10 +13,10 @@ public:
 
     // True when the library is loaded, every name is bound and its set-up has run. Stops at the
     // first missing name with a console line naming it; the names bound so far stay set.
-    bool load(const std::string& libraryName = kLibraryName);
+    bool loadPrinterSdk(const std::string& libraryName = kLibraryName);
     // Undoes the library's set-up and releases it; false (with a console line) when the release
     // fails.
-    bool unload();
+    bool unloadPrinterSdk();
     const SdkApi& api() const { return m_api; }
     // How many exports are bound.
     static int exportCount();
@@ -25,7 +25,7 @@ private:
     template <class Fn>
     bool bind(const char* name, Fn& slot);
 
-    platform::DynamicLibrary m_library;
+    platform::DynamicLibrary hSdk;  // the loaded library
     SdkApi m_api;
     bool m_setUp = false;  // initImage and initLog ran, so shut-down undoes them
 };

@@ -3,7 +3,7 @@
 #include "platform/RegistryStore.h"
 #include "unit/log/Log.h"
 
-void ServerRegistry::setValue(const std::string& name, const std::string& value) {
+void ServerRegistry::setRegistryValue(const std::string& name, const std::string& value) {
     if (!platform::RegistryStore::setString(kKey, name, value)) {
         QV_LOG_ERROR << "registry value " << name << " not written";
     }

@@ -6,5 +6,5 @@ class ServerRegistry {
 public:
     static constexpr const char* kKey = "Software\\Qv";
     // Writes a text value; a value the store refuses is skipped (logged, not reported).
-    static void setValue(const std::string& name, const std::string& value);
+    static void setRegistryValue(const std::string& name, const std::string& value);
 };

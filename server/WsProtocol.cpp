@@ -58,7 +58,7 @@ void WsProtocol::pushOutgoingMessage(void* connection, const char* text, int len
     if (g_protocol) g_protocol->m_queue.push(connection, text, length);
 }
 
-int WsProtocol::callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
+int WsProtocol::serverProtocolCallback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
     WsProtocol* self = g_protocol;
     auto* session = static_cast<Session*>(user);
     if (self) {
@@ -77,7 +77,7 @@ int WsProtocol::callback(struct lws* wsi, enum lws_callback_reasons reason, void
     return lws_callback_http_dummy(wsi, reason, user, in, len);
 }
 
-void WsProtocol::setIdleValue() { ServerRegistry::setValue("Idle", std::to_string(m_clientCount.load())); }
+void WsProtocol::setIdleValue() { ServerRegistry::setRegistryValue("Idle", std::to_string(clientCount.load())); }
 
 void WsProtocol::armTimer(struct lws* wsi) {
     // Ticks at a fixed pace rather than at every turn of the loop, which would spin the CPU.
@@ -97,7 +97,7 @@ int WsProtocol::onEstablished(struct lws* wsi, Session* session) {
     m_connections[token].wsi = wsi;
     m_service.clientOrigins.add(token, Handshake::origin(wsi));
     m_queue.open(token);
-    const bool onlyClient = ++m_clientCount == 1;
+    const bool onlyClient = ++clientCount == 1;
     setIdleValue();
     platform::Console::line("Client connect!");
     lwsl_user("LWS_CALLBACK_ESTABLISHED\n");
@@ -133,7 +133,7 @@ int WsProtocol::onClosed(Session* session) {
     m_service.clientOrigins.remove(token);
     // A large queue dropped (or one dropped at its bound): give the memory back.
     if (m_queue.close(token) >= kReleaseBytes || overflowed) platform::Memory::releaseFreed();
-    const bool lastClient = --m_clientCount == 0;
+    const bool lastClient = --clientCount == 0;
     setIdleValue();
     lwsl_user("LWS_CALLBACK_CLOSED\n");
     // Only what this client held is released: its job, and the printer when nobody is left.

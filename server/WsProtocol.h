@@ -45,7 +45,7 @@ public:
     WsProtocol(cQvPrinterService& service, RequestDispatcher& dispatcher);
     ~WsProtocol();
 
-    static int callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len);
+    static int serverProtocolCallback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len);
     // The send sink of the server, shaped like the SDK's StartJobCallback; any thread.
     static void pushOutgoingMessage(void* connection, const char* text, int length);
 
@@ -86,7 +86,7 @@ private:
     std::mutex m_contextLock;  // the waker runs on sending threads while the context may go away
     struct lws_context* m_context = nullptr;
     // Service-thread state.
-    std::atomic<int> m_clientCount{0};
+    std::atomic<int> clientCount{0};
     uint64_t m_nextToken = 1;
     std::unordered_map<void*, Connection> m_connections;
     uint64_t m_lastBusyTick = 0;

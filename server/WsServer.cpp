@@ -10,11 +10,24 @@
 
 namespace {
 
+// Order matters: the library binds a client that asks for no protocol to the first. Closed by
+// an empty entry.
 const struct lws_protocols kProtocols[] = {
-    {"ws", WsProtocol::callback, sizeof(WsProtocol::Session), 0, 0, nullptr, 0},
-    {"lws-minimal", MinimalBroadcast::callback, sizeof(MinimalBroadcast::Session), MinimalBroadcast::kRxBufferSize, 0,
-     nullptr, 0},
-    {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+    {.name = "ws",
+     .callback = WsProtocol::serverProtocolCallback,
+     .per_session_data_size = sizeof(WsProtocol::Session),
+     .rx_buffer_size = 0,
+     .id = 0,
+     .user = nullptr,
+     .tx_packet_size = 0},
+    {.name = "lws-minimal",
+     .callback = MinimalBroadcast::minimalProtocolCallback,
+     .per_session_data_size = sizeof(MinimalBroadcast::Session),
+     .rx_buffer_size = MinimalBroadcast::kRxBufferSize,
+     .id = 0,
+     .user = nullptr,
+     .tx_packet_size = 0},
+    {},
 };
 
 struct lws_http_mount makeMount() {
@@ -30,7 +43,12 @@ struct lws_http_mount makeMount() {
 const struct lws_http_mount kMount = makeMount();
 
 // lws 4.1 has no ping interval setting: its idle policy pings after 10 s without traffic.
-const lws_retry_bo_t kIdlePolicy = {nullptr, 0, 0, 10, 20, 0};
+const lws_retry_bo_t kIdlePolicy = {.retry_ms_table = nullptr,
+                                    .retry_ms_table_count = 0,
+                                    .conceal_count = 0,
+                                    .secs_since_valid_ping = 10,
+                                    .secs_since_valid_hangup = 20,
+                                    .jitter_percent = 0};
 
 // Clients are on this computer: listen on the loopback addresses only.
 const char* const kInterfaces[] = {"127.0.0.1", "::1"};
@@ -84,13 +102,13 @@ void WsServer::run() {
     // tick it polls again and again without waiting until the tick is due. A millisecond of
     // slack lets it wake past the tick instead; the ticks are 50 ms apart.
     platform::Clock::allowLateWakeups(1);
-    while (!m_interrupted) {
+    while (!interrupted) {
         if (lws_service(m_context, 0) < 0) break;
     }
 }
 
 void WsServer::stop() {
-    m_interrupted = true;
+    interrupted = true;
     std::lock_guard<std::mutex> lk(m_lock);
     if (m_context) lws_cancel_service(m_context);
 }

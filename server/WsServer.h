@@ -30,5 +30,5 @@ private:
     WsProtocol& m_protocol;
     std::mutex m_lock;  // stop() may run on another thread while the context is destroyed
     struct lws_context* m_context = nullptr;
-    std::atomic<bool> m_interrupted{false};
+    std::atomic<bool> interrupted{false};
 };

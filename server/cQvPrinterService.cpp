@@ -8,29 +8,35 @@
 #include "unit/log/Log.h"
 #include "unit/log/LogUnit.h"
 
+namespace {
+
+// The server's log: one glog serves the whole process here, so this is the log unit's own
+// set-up. It comes first and so owns glog: the library's set-up and shut-down leave it alone.
+void initServerLog(const std::string& folder) { qvlog::LogUnit::init(folder); }
+
+}  // namespace
+
 bool cQvPrinterService::initService() {
-    // The server's log comes first: it owns the shared glog, so the library's own log set-up
-    // and shut-down leave it alone.
-    qvlog::LogUnit::init(kLogFolder);
-    const bool bound = m_sdkBinding.load();
+    initServerLog(kLogFolder);
+    const bool bound = m_sdkBinding.loadPrinterSdk();
     m_sdk = m_sdkBinding.api();
     return bound;
 }
 
 void cQvPrinterService::setReplySink(ReplySink sink) {
     std::lock_guard<std::mutex> lk(m_replyLock);
-    m_replySink = sink;
+    replySink = sink;
 }
 
 void cQvPrinterService::setReplyPath(ReplySink sink, void* jobConnection) {
     std::lock_guard<std::mutex> lk(m_replyLock);
-    m_replySink = sink;
-    m_jobConnection = jobConnection;
+    replySink = sink;
+    replyConnection = jobConnection;
 }
 
 void cQvPrinterService::setJobConnection(void* connection) {
     std::lock_guard<std::mutex> lk(m_replyLock);
-    m_jobConnection = connection;
+    replyConnection = connection;
 }
 
 void cQvPrinterService::setUpdateConnection(void* connection) {
@@ -40,17 +46,17 @@ void cQvPrinterService::setUpdateConnection(void* connection) {
 
 std::pair<ReplySink, void*> cQvPrinterService::replyPath() {
     std::lock_guard<std::mutex> lk(m_replyLock);
-    return {m_replySink, m_jobConnection};
+    return {replySink, replyConnection};
 }
 
 std::pair<ReplySink, void*> cQvPrinterService::updatePath() {
     std::lock_guard<std::mutex> lk(m_replyLock);
-    return {m_replySink, m_updateConnection};
+    return {replySink, m_updateConnection};
 }
 
 bool cQvPrinterService::ownsJob(void* connection) {
     std::lock_guard<std::mutex> lk(m_replyLock);
-    return connection && m_jobConnection == connection;
+    return connection && replyConnection == connection;
 }
 
 void cQvPrinterService::sendReply(const std::string& text) { sendTo(replyPath().second, text); }
@@ -59,7 +65,7 @@ void cQvPrinterService::sendTo(void* connection, const std::string& text) {
     ReplySink sink;
     {
         std::lock_guard<std::mutex> lk(m_replyLock);
-        sink = m_replySink;
+        sink = replySink;
     }
     if (!sink) return;
     platform::MutexLock send(hMutexSend);
@@ -107,7 +113,7 @@ void cQvPrinterService::changeStateToIdle() {
 
 std::string cQvPrinterService::stopPrintApi() { return JobControlApi::stopPrintApi(*this); }
 
-std::string cQvPrinterService::closePrinterApi() { return PrinterSelectionApi::closePrinter(*this); }
+std::string cQvPrinterService::closePrinterApi() { return PrinterSelectionApi::closePrinterApi(*this); }
 
 std::string cQvPrinterService::selectedPrinterName() const {
     std::lock_guard<std::mutex> hold(m_selectionLock);
@@ -125,7 +131,7 @@ void cQvPrinterService::setSelectedPrinter(const std::string& name, int port) {
     m_selectedPrinterPort = port;
 }
 
-Json::Value cQvPrinterService::drawingBoardJobInfo() const {
+Json::Value cQvPrinterService::drawingBoardInfo() const {
     std::lock_guard<std::mutex> hold(m_drawingBoardLock);
     return m_drawingBoardInfo;
 }

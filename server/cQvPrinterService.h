@@ -12,7 +12,7 @@
 #include "Tagwell/cTagwellBridge.h"
 #include "platform/Mutex.h"
 #include "server/ClientOrigins.h"
-#include "server/DrawingBoardApi.h"
+#include "server/cDrawingBoardApi.h"
 #include "server/HeartBeat.h"
 #include "server/PrintQueue.h"
 #include "server/PrintWorker.h"
@@ -37,7 +37,7 @@ public:
 
     // Sets up the server's log, then binds the printer library; false when the binding failed.
     bool initService();
-    bool unloadPrinterSdk() { return m_sdkBinding.unload(); }
+    bool unloadPrinterSdk() { return m_sdkBinding.unloadPrinterSdk(); }
     // The bound library functions. Tests and the fuzz target replace them with stubs.
     SdkApi& sdk() { return m_sdk; }
 
@@ -97,6 +97,11 @@ public:
     // What m_printState holds.
     enum PrintState : int { kIdle = 0, kPrinting = 1, kPause = 2, kStopping = 3 };
     std::atomic<int> m_printState{kIdle};
+    // Pages are taken while a job runs, printing or paused.
+    bool jobTakesPages() const {
+        const int state = m_printState;
+        return state == kPrinting || state == kPause;
+    }
     // Drawing-board mode: set by "initSdk", cleared by "initImageProcessing"; while set, pages
     // come from the image library's label board and the client may not change the print density.
     std::atomic<bool> imageSdkMode{false};
@@ -111,7 +116,7 @@ public:
     std::function<std::string()> generateLabelJson;
     // The board's job parameters, written by "InitDrawingBoard" and "picturePrint", read by
     // "commitJob" on other request threads: every read and write is whole, under one lock.
-    Json::Value drawingBoardJobInfo() const;
+    Json::Value drawingBoardInfo() const;
     void setDrawingBoardInfo(Json::Value info);
     // The font folder of the last "initSdk", as the client sent it.
     std::string fontPath() const;
@@ -162,8 +167,8 @@ private:
     SdkApi m_sdk;
     HeartBeat m_heartBeat;
     std::mutex m_replyLock;
-    ReplySink m_replySink = nullptr;
-    void* m_jobConnection = nullptr;
+    ReplySink replySink = nullptr;
+    void* replyConnection = nullptr;  // the job's: its start, the worker's replies, page notices
     void* m_updateConnection = nullptr;
 
 public:

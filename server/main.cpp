@@ -9,10 +9,10 @@
 #include "platform/Clock.h"
 #include "platform/CrashReporter.h"
 #include "platform/Memory.h"
+#include "platform/PeriodicTimer.h"
 #include "server/ClientOrigins.h"
 #include "server/DispatchTable.h"
 #include "server/LogCleanup.h"
-#include "platform/PeriodicTimer.h"
 #include "server/RequestDispatcher.h"
 #include "server/ServerRegistry.h"
 #include "server/ShutdownSignal.h"
@@ -29,13 +29,16 @@ constexpr int kDefaultLogLevel = LLL_ERR | LLL_WARN | LLL_NOTICE | LLL_USER;
 constexpr uint32_t kPollerIntervalMs = 500;
 constexpr uint32_t kRequestDrainMs = 6000;  // the longest request (an update) settles in 5 s
 
+// The periodic timer whose task starts the pollers.
+using cTimer = platform::PeriodicTimer;
+
 // The objects live until the process ends: request and timer threads may still hold them.
 struct Server {
-    cQvPrinterService service;
-    RequestDispatcher dispatcher{service, DispatchTable::rows()};
-    WsProtocol protocol{service, dispatcher};
+    cQvPrinterService printService;
+    RequestDispatcher dispatcher{printService, DispatchTable::rows()};
+    WsProtocol protocol{printService, dispatcher};
     WsServer websocket{protocol};
-    platform::PeriodicTimer timer;
+    cTimer timer;
 };
 Server* g_server = nullptr;
 
@@ -61,20 +64,21 @@ int main(int argc, const char** argv) {
     platform::Memory::keepFreedForReuse();
     ShutdownSignal::block();
     platform::CrashReporter::install(kCrashPrefix);
-    LogCleanup(cQvPrinterService::kLogFolder).startThread();
+    LogCleanup(cQvPrinterService::kLogFolder).logCleanupThread();
     QV_LOG_INFO << kVersion;
-    ServerRegistry::setValue("Version", kVersion);
-    ServerRegistry::setValue("Idle", "0");
+    ServerRegistry::setRegistryValue("Version", kVersion);
+    ServerRegistry::setRegistryValue("Idle", "0");
 
     g_server = new Server;
     Server& server = *g_server;
     // Drawing-board requests are served before the main dispatcher's checks (and after the RFID
     // box bridge), so they work without a selected printer.
-    server.dispatcher.addBridge(
-        [&server](const std::string& request) { return server.service.drawingBoardApi.dispatchDrawingApi(request); });
+    server.dispatcher.addBridge([&server](const std::string& request) {
+        return server.printService.drawingBoardApi.dispatchDrawingApi(request);
+    });
     ShutdownSignal::startWaiter([&server] { server.websocket.stop(); });
 
-    if (!server.service.initService()) return 0;
+    if (!server.printService.initService()) return 0;
 
     const char* level = lws_cmdline_option(argc, argv, "-d");
     lws_set_log_level(level ? std::atoi(level) : kDefaultLogLevel, nullptr);
@@ -85,14 +89,14 @@ int main(int argc, const char** argv) {
         lwsl_err("lws init failed\n");
         return 1;
     }
-    server.timer.start(kPollerIntervalMs, [&server] { server.service.startPollerThread(); });
+    server.timer.start(kPollerIntervalMs, [&server] { server.printService.startPollerThread(); });
 
     server.websocket.run();
 
     server.protocol.shutdown(kRequestDrainMs);
     // The objects stay, but no thread of theirs may log while the process's end takes the log down.
-    server.service.printWorker.stop();
-    server.service.unloadPrinterSdk();
+    server.printService.printWorker.stop();
+    server.printService.unloadPrinterSdk();
     server.websocket.destroy();
     server.timer.stop();
     QV_LOG_INFO << "qvPrinter stopped";

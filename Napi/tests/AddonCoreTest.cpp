@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Napi/PathDecode.h"
-#include "Napi/ResultJson.h"
+#include "Napi/ImageResultJson.h"
 
 TEST(ResultJsonText, EscapesWhatJsonNeedsAndKeepsTheRest) {
     struct Case {
@@ -15,13 +15,15 @@ TEST(ResultJsonText, EscapesWhatJsonNeedsAndKeepsTheRest) {
         {std::string("a\nb\tc\x01", 6), "\"a\\nb\\tc\\u0001\""},
         {"中文", "\"中文\""},                                  // UTF-8 passes as it is
     };
-    for (const auto& c : cases) EXPECT_EQ(ResultJson().text("Base64", c.text).str(), "{\"Base64\":" + c.expected + "}");
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageResultJson().text("Base64", c.text).str(), "{\"Base64\":" + c.expected + "}");
 }
 
 TEST(ResultJsonText, KeysInOrderWithoutBlanks) {
-    EXPECT_EQ(ResultJson().text("data", "AA").integer("width", 384).integer("height", 240).integer("errorCode", 0).str(),
-              "{\"data\":\"AA\",\"width\":384,\"height\":240,\"errorCode\":0}");
-    EXPECT_EQ(ResultJson().real("x", 1.5).real("y", -2).str(), "{\"x\":1.500000,\"y\":-2.000000}");
+    EXPECT_EQ(
+        ImageResultJson().text("data", "AA").integer("width", 384).integer("height", 240).integer("errorCode", 0).str(),
+        "{\"data\":\"AA\",\"width\":384,\"height\":240,\"errorCode\":0}");
+    EXPECT_EQ(ImageResultJson().real("x", 1.5).real("y", -2).str(), "{\"x\":1.500000,\"y\":-2.000000}");
 }
 
 TEST(PercentDecodedPath, OneOrTwoDigitsALonePercentAndTheLimit) {

@@ -5,7 +5,7 @@
 #include "platform/TextCodec.h"
 
 TEST(ApiReply, RefusalHasTheExactCompactBytes) {
-    EXPECT_EQ(ApiReply::makeRefusal("getPrinterSn", false, "select printer connect first!", 23),
+    EXPECT_EQ(ApiReply::makeBoolResult("getPrinterSn", false, "select printer connect first!", 23),
               "{\"apiName\":\"getPrinterSn\",\"resultAck\":{\"errorCode\":23,"
               "\"info\":\"select printer connect first!\",\"result\":false}}\n");
 }

@@ -229,7 +229,7 @@ TEST_F(DrawingRequests, ParameterReadersAsTheLabelShowsThem) {
     EXPECT_EQ(send(R"({"apiName":"InitDrawingBoard","parameter":{"width":50,"height":30,"path":"ZT001.ttf",
                       "verticalShift":3,"HorizontalShift":-2}})"),
               result("InitDrawingBoard", 0, "init draw board success!", 0));
-    const Json::Value info = m_service.drawingBoardJobInfo()["printerImageProcessingInfo"];
+    const Json::Value info = m_service.drawingBoardInfo()["printerImageProcessingInfo"];
     EXPECT_EQ(info["verticalOffset"].asInt(), 3);
     EXPECT_EQ(info["horizontalOffset"].asInt(), -2);
     EXPECT_EQ(info["width"].asDouble(), 50.0);
@@ -353,7 +353,7 @@ TEST_F(DrawingRequests, PicturePrintSendsThePictureLabelAsOnePage) {
     ASSERT_EQ(board["items"].size(), 1u);
     EXPECT_EQ(board["items"][0]["type"].asString(), "image");
     EXPECT_EQ(board["items"][0]["imageProcessingValue"].asDouble(), 127.0);
-    EXPECT_EQ(m_service.drawingBoardJobInfo()["printerImageProcessingInfo"]["width"].asInt(), 48);
+    EXPECT_EQ(m_service.drawingBoardInfo()["printerImageProcessingInfo"]["width"].asInt(), 48);
     EXPECT_TRUE(g_calls.commits.empty());
 
     m_service.m_printState = 1;
@@ -409,7 +409,7 @@ TEST_F(DrawingRequests, BoardParametersAreReadWholeWhileReplaced) {
     });
     int reads = 0;
     while (!stop) {
-        const Json::Value info = m_service.drawingBoardJobInfo()["printerImageProcessingInfo"];
+        const Json::Value info = m_service.drawingBoardInfo()["printerImageProcessingInfo"];
         if (info.isNull()) continue;
         const double w = info["width"].asDouble();
         ASSERT_TRUE(w == 20 || w == 40) << w;

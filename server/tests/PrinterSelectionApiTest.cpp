@@ -61,14 +61,14 @@ TEST_F(SelectionApiTest, SelectPrinterReadsItsParameters) {
         {R"({"apiName":"selectPrinter"})", "", 0},
     };
     for (const Case& c : cases) {
-        PrinterSelectionApi::selectPrinter(m_service, c.request);
+        PrinterSelectionApi::selectPrinterApi(m_service, c.request);
         EXPECT_EQ(g_seen.name, c.name) << c.request;
         EXPECT_EQ(g_seen.port, c.port) << c.request;
     }
 }
 
 TEST_F(SelectionApiTest, SelectPrinterRepliesWithTheConnectionEvent) {
-    const std::string ok = PrinterSelectionApi::selectPrinter(
+    const std::string ok = PrinterSelectionApi::selectPrinterApi(
         m_service, R"({"apiName":"xxselectPrinter","parameter":{"printerName":"K6T_1","port":3}})");
     EXPECT_EQ(ok, "{\"apiName\":\"xxselectPrinter\",\"resultAck\":{\"callback\":{\"name\":\"onConnectSuccess\","
                   "\"printerName\":\"K6T_1\"},\"errorCode\":0,\"info\":\"select printer ok!\",\"result\":true}}\n");
@@ -77,7 +77,7 @@ TEST_F(SelectionApiTest, SelectPrinterRepliesWithTheConnectionEvent) {
     EXPECT_EQ(m_service.selectedPrinterPort(), 3);
 
     g_selectOk = false;
-    const std::string refused = PrinterSelectionApi::selectPrinter(
+    const std::string refused = PrinterSelectionApi::selectPrinterApi(
         m_service, R"({"apiName":"selectPrinter","parameter":{"printerName":"V9_2","port":4}})");
     EXPECT_EQ(refused, "{\"apiName\":\"selectPrinter\",\"resultAck\":{\"callback\":{\"name\":\"onDisConnect\","
                        "\"printerName\":\"V9_2\"},\"errorCode\":23,\"info\":\"error:initPrinterConnect!\","
@@ -90,14 +90,14 @@ TEST_F(SelectionApiTest, SelectPrinterRepliesWithTheConnectionEvent) {
 // The library gets the name in a buffer of the size it may write back into, whatever the client sent.
 TEST_F(SelectionApiTest, ALongNameIsCutToTheLibrarysBuffer) {
     const std::string name(500, 'N');
-    PrinterSelectionApi::selectPrinter(m_service,
+    PrinterSelectionApi::selectPrinterApi(m_service,
                                        R"({"apiName":"selectPrinter","parameter":{"printerName":")" + name + R"(","port":1}})");
     EXPECT_EQ(g_seen.name, name.substr(0, kSelectPrinterNameCapacity - 1));
     EXPECT_EQ(m_service.selectedPrinterName(), name);
 }
 
 TEST_F(SelectionApiTest, NoPrinterAfterThreeTries) {
-    EXPECT_EQ(PrinterSelectionApi::getAllPrinters(m_service),
+    EXPECT_EQ(PrinterSelectionApi::getAllPrintersApi(m_service),
               "{\"apiName\":\"getAllPrinters\",\"resultAck\":{\"errorCode\":23,\"info\":\"no device\","
               "\"result\":\"false\"}}\n");
     EXPECT_EQ(g_seen.listCalls, 3);
@@ -105,7 +105,7 @@ TEST_F(SelectionApiTest, NoPrinterAfterThreeTries) {
 
 TEST_F(SelectionApiTest, ClosePrinterReplies) {
     m_service.setSelectedPrinter("K6T_1", 3);
-    EXPECT_EQ(PrinterSelectionApi::closePrinter(m_service),  // the stub refuses
+    EXPECT_EQ(PrinterSelectionApi::closePrinterApi(m_service),  // the stub refuses
               "{\"apiName\":\"closePrinter\",\"resultAck\":{\"callback\":{\"name\":\"onDisConnect\","
               "\"printerName\":\"K6T_1\"},\"errorCode\":23,\"result\":\"false\"}}\n");
     m_service.sdk().closePrinter = [] { return true; };
@@ -138,7 +138,7 @@ TEST_F(SelectionApiTest, TheSelectedNameIsWrittenAndReadWholeAcrossThreads) {
         for (int i = 0; i < 200; ++i) m_service.autoConnectPrinter();
     });
     const std::string request = R"({"apiName":"selectPrinter","parameter":{"printerName":")" + kAsked + R"(","port":3}})";
-    for (int i = 0; i < 200; ++i) PrinterSelectionApi::selectPrinter(m_service, request);
+    for (int i = 0; i < 200; ++i) PrinterSelectionApi::selectPrinterApi(m_service, request);
     chores.join();
     done = true;
     poller.join();

@@ -33,7 +33,7 @@ TEST_F(SdkBindingTest, AMissingExportStopsBindingWithItsName) {
     for (const Case& c : cases) {
         m_console.clear();
         SdkBinding binding;
-        EXPECT_FALSE(binding.load(c.library));
+        EXPECT_FALSE(binding.loadPrinterSdk(c.library));
         EXPECT_EQ(m_console, c.message);
         // Nothing of the library ran: initImage and initLog come only after a full binding.
         platform::DynamicLibrary probe;
@@ -41,13 +41,13 @@ TEST_F(SdkBindingTest, AMissingExportStopsBindingWithItsName) {
         EXPECT_EQ(callsOf(probe), 0);
     }
     SdkBinding binding;
-    EXPECT_FALSE(binding.load("qvStandinNocommitJobEx.dll"));
+    EXPECT_FALSE(binding.loadPrinterSdk("qvStandinNocommitJobEx.dll"));
     EXPECT_NE(binding.api().startJobEx, nullptr);  // the 64 names before it stay bound
 }
 
 TEST_F(SdkBindingTest, AMissingLibraryIsReported) {
     SdkBinding binding;
-    EXPECT_FALSE(binding.load("qvNoSuchLibrary.dll"));
+    EXPECT_FALSE(binding.loadPrinterSdk("qvNoSuchLibrary.dll"));
     EXPECT_EQ(m_console.rfind("init qvPrinterSdk.dll error:", 0), 0u);
 }
 
@@ -55,11 +55,11 @@ TEST_F(SdkBindingTest, TheRealLibraryBindsAllNames) {
     const char* dir = std::getenv("QV_BIN_DIR");
     ASSERT_NE(dir, nullptr);
     SdkBinding binding;
-    ASSERT_TRUE(binding.load(std::string(dir) + "/qvPrinterSdk.dll"));
+    ASSERT_TRUE(binding.loadPrinterSdk(std::string(dir) + "/qvPrinterSdk.dll"));
     EXPECT_EQ(SdkBinding::exportCount(), 65);
     EXPECT_NE(binding.api().commitJobEx, nullptr);
     EXPECT_EQ(binding.api().getAllPrinters(), nullptr);  // no printer attached here
     EXPECT_EQ(binding.api().getPrintLastError()->code, 23);
-    EXPECT_TRUE(binding.unload());
+    EXPECT_TRUE(binding.unloadPrinterSdk());
     EXPECT_EQ(m_console, "");
 }

@@ -6,7 +6,7 @@ class cQvPrinterService;
 // The requests that change a setting of the selected printer (density, label type, print mode,
 // paper, speed, power-off time, language, factory reset) or switch the library's logging. Each
 // turns the request's one parameter into one library call and returns the reply text.
-class SettingsRequests {
+class PrinterSettingsApi {
 public:
     static std::string setPrintDensityApi(cQvPrinterService& s, const std::string& request);
     static std::string setPrintLabelTypeApi(cQvPrinterService& s, const std::string& request);

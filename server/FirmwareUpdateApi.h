@@ -6,7 +6,7 @@
 // "updateFirmware", "updateFrontpanel" and their two cancels. An update holds its request
 // thread for the whole transfer; its progress goes out through the firmware poller. A cancelled
 // update gets no reply of its own: the cancel's reply stands for it.
-class FirmwareRequests {
+class FirmwareUpdateApi {
 public:
     static std::string updateFirmwareApi(cQvPrinterService& service, ApiRequest& request);
     static std::string updateFrontpanelApi(cQvPrinterService& service, ApiRequest& request);

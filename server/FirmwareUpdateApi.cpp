@@ -1,4 +1,4 @@
-#include "server/FirmwareRequests.h"
+#include "server/FirmwareUpdateApi.h"
 
 #include "server/ApiReply.h"
 #include "server/PathText.h"
@@ -69,7 +69,7 @@ std::string cancel(cQvPrinterService& service, const char* apiName, bool (*fn)()
 
 }  // namespace
 
-std::string FirmwareRequests::updateFirmwareApi(cQvPrinterService& service, ApiRequest& request) {
+std::string FirmwareUpdateApi::updateFirmwareApi(cQvPrinterService& service, ApiRequest& request) {
     const UpdateParameters p = readParameters(request.text, "updateFirmware ");
     if (p.fileName.empty() || p.swVersion.empty()) return parameterError();
     return runUpdate(service, p, [&](const char* path, const char* crc) {
@@ -77,7 +77,7 @@ std::string FirmwareRequests::updateFirmwareApi(cQvPrinterService& service, ApiR
     });
 }
 
-std::string FirmwareRequests::updateFrontpanelApi(cQvPrinterService& service, ApiRequest& request) {
+std::string FirmwareUpdateApi::updateFrontpanelApi(cQvPrinterService& service, ApiRequest& request) {
     const UpdateParameters p = readParameters(request.text, "updateFrontpanel ");
     if (p.fileName.empty() || p.swVersion.empty() || p.printerType == -2) return parameterError();
     return runUpdate(service, p, [&](const char* path, const char* crc) {
@@ -85,10 +85,10 @@ std::string FirmwareRequests::updateFrontpanelApi(cQvPrinterService& service, Ap
     });
 }
 
-std::string FirmwareRequests::cancleUpdateFirmwareApi(cQvPrinterService& service, ApiRequest&) {
+std::string FirmwareUpdateApi::cancleUpdateFirmwareApi(cQvPrinterService& service, ApiRequest&) {
     return cancel(service, "cancleUpdateFirmware", service.sdk().cancleUpdateFirmware);
 }
 
-std::string FirmwareRequests::cancleUpdateFrontpanelApi(cQvPrinterService& service, ApiRequest&) {
+std::string FirmwareUpdateApi::cancleUpdateFrontpanelApi(cQvPrinterService& service, ApiRequest&) {
     return cancel(service, "cancleUpdateFrontpanel", service.sdk().cancleUpdateFrontpanel);
 }

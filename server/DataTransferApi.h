@@ -5,7 +5,7 @@
 
 // "sendData", "receiveData" and "readFileWithBase64": raw bytes to and from the selected
 // printer, and a file of this computer as Base64 text. Replies carry a boolean result.
-class DataTransferRequests {
+class DataTransferApi {
 public:
     // The most bytes one "sendData" may carry: the printer library's frame limit.
     static constexpr size_t kMaxSendBytes = 1024;

@@ -1,15 +1,15 @@
-#include "Napi/ResultJson.h"
+#include "Napi/ImageResultJson.h"
 
 #include <cstdio>
 
-void ResultJson::key(const char* key) {
+void ImageResultJson::key(const char* key) {
     if (m_body.size() > 1) m_body += ',';
     m_body += '"';
     m_body += key;
     m_body += "\":";
 }
 
-ResultJson& ResultJson::text(const char* name, const std::string& value) {
+ImageResultJson& ImageResultJson::text(const char* name, const std::string& value) {
     key(name);
     m_body += '"';
     for (unsigned char c : value) {
@@ -35,13 +35,13 @@ ResultJson& ResultJson::text(const char* name, const std::string& value) {
     return *this;
 }
 
-ResultJson& ResultJson::integer(const char* name, long value) {
+ImageResultJson& ImageResultJson::integer(const char* name, long value) {
     key(name);
     m_body += std::to_string(value);
     return *this;
 }
 
-ResultJson& ResultJson::real(const char* name, double value) {
+ImageResultJson& ImageResultJson::real(const char* name, double value) {
     key(name);
     char number[64];
     std::snprintf(number, sizeof number, "%f", value);

@@ -1,4 +1,4 @@
-#include "server/SettingsRequests.h"
+#include "server/PrinterSettingsApi.h"
 
 #include <json/json.h>
 
@@ -21,15 +21,34 @@ struct ValueSetter {
     const char* okText;
 };
 
-const ValueSetter kDensity{"setPrintDensity", "nDensity", &SdkApi::setPrintDensity, "set density ok!"};
-const ValueSetter kLabelType{"setPrintLabelType", "nType", &SdkApi::setPrintLabelType, "set print lable ok!"};
-const ValueSetter kMode{"setPrintMode", "nType", &SdkApi::setPrintMode, "set print mode ok!"};
-const ValueSetter kPaper{"setPrintPaper", "nType", &SdkApi::setPrintPaper, "set paper ok!"};
-const ValueSetter kSpeed{"setPrintSpeed", "nSpeed", &SdkApi::setPrintSpeed, "set print speed ok!"};
-const ValueSetter kPowerOff{"setPrinterAutoShutDownTime", "nType", &SdkApi::setPrinterAutoShutDownTime,
-                            "set shutdown time ok!"};
-const ValueSetter kLanguage{"setPrinterLanguageType", "nType", &SdkApi::setPrinterLanguageType,
-                            "set printer language type ok!"};
+const ValueSetter kDensity{.apiName = "setPrintDensity",
+                           .key = "nDensity",
+                           .call = &SdkApi::setPrintDensity,
+                           .okText = "set density ok!"};
+const ValueSetter kLabelType{.apiName = "setPrintLabelType",
+                             .key = "nType",
+                             .call = &SdkApi::setPrintLabelType,
+                             .okText = "set print lable ok!"};
+const ValueSetter kMode{.apiName = "setPrintMode",
+                        .key = "nType",
+                        .call = &SdkApi::setPrintMode,
+                        .okText = "set print mode ok!"};
+const ValueSetter kPaper{.apiName = "setPrintPaper",
+                         .key = "nType",
+                         .call = &SdkApi::setPrintPaper,
+                         .okText = "set paper ok!"};
+const ValueSetter kSpeed{.apiName = "setPrintSpeed",
+                         .key = "nSpeed",
+                         .call = &SdkApi::setPrintSpeed,
+                         .okText = "set print speed ok!"};
+const ValueSetter kPowerOff{.apiName = "setPrinterAutoShutDownTime",
+                            .key = "nType",
+                            .call = &SdkApi::setPrinterAutoShutDownTime,
+                            .okText = "set shutdown time ok!"};
+const ValueSetter kLanguage{.apiName = "setPrinterLanguageType",
+                            .key = "nType",
+                            .call = &SdkApi::setPrinterLanguageType,
+                            .okText = "set printer language type ok!"};
 
 // The request's integer parameter; false for a missing or null one, for one that is not a whole
 // number within the int range (texts, booleans, fractions) and for a "parameter" that is no object.
@@ -52,20 +71,16 @@ Json::Value outcome(cQvPrinterService& s, bool ok, const char* okText) {
     return ApiReply::ack(-1, e.code, e.text);
 }
 
-std::string reply(const std::string& apiName, Json::Value resultAck) {
-    return ApiReply::document(apiName, std::move(resultAck));
-}
-
 std::string setValue(cQvPrinterService& s, const ValueSetter& setter, const std::string& request) {
     int value = 0;
     if (!intParameter(request, setter.key, value))
-        return reply(setter.apiName, ApiReply::ack(-1, kParameterError, kParameterErrorText));
-    return reply(setter.apiName, outcome(s, (s.sdk().*setter.call)(value), setter.okText));
+        return ApiReply::document(setter.apiName, ApiReply::ack(-1, kParameterError, kParameterErrorText));
+    return ApiReply::document(setter.apiName, outcome(s, (s.sdk().*setter.call)(value), setter.okText));
 }
 
 }  // namespace
 
-std::string SettingsRequests::setPrintDensityApi(cQvPrinterService& s, const std::string& request) {
+std::string PrinterSettingsApi::setPrintDensityApi(cQvPrinterService& s, const std::string& request) {
     // The drawing board sets the density of its own pages; the client may not change it meanwhile.
     if (s.imageSdkMode) {
         QV_LOG_ERROR << "setPrintDensityApi-->result:No permission to set density";
@@ -76,29 +91,29 @@ std::string SettingsRequests::setPrintDensityApi(cQvPrinterService& s, const std
     return setValue(s, kDensity, request);
 }
 
-std::string SettingsRequests::setPrintLabelTypeApi(cQvPrinterService& s, const std::string& request) {
+std::string PrinterSettingsApi::setPrintLabelTypeApi(cQvPrinterService& s, const std::string& request) {
     return setValue(s, kLabelType, request);
 }
 
-std::string SettingsRequests::setPrintModeApi(cQvPrinterService& s, const std::string& request) {
+std::string PrinterSettingsApi::setPrintModeApi(cQvPrinterService& s, const std::string& request) {
     return setValue(s, kMode, request);
 }
 
-std::string SettingsRequests::setPrintSpeedApi(cQvPrinterService& s, const std::string& request) {
+std::string PrinterSettingsApi::setPrintSpeedApi(cQvPrinterService& s, const std::string& request) {
     return setValue(s, kSpeed, request);
 }
 
-std::string SettingsRequests::setPrinterAutoShutDownTimeApi(cQvPrinterService& s, const std::string& request) {
+std::string PrinterSettingsApi::setPrinterAutoShutDownTimeApi(cQvPrinterService& s, const std::string& request) {
     return setValue(s, kPowerOff, request);
 }
 
-std::string SettingsRequests::setPrinterLanguageTypeApi(cQvPrinterService& s, const std::string& request) {
+std::string PrinterSettingsApi::setPrinterLanguageTypeApi(cQvPrinterService& s, const std::string& request) {
     return setValue(s, kLanguage, request);
 }
 
 // The reply carries the request's own "apiName" (which may hold more than the bare name), and
 // only when the library is called.
-std::string SettingsRequests::setPrintPaperApi(cQvPrinterService& s, const std::string& request) {
+std::string PrinterSettingsApi::setPrintPaperApi(cQvPrinterService& s, const std::string& request) {
     Json::Value doc;
     int value = 0;
     Json::Value root;
@@ -112,24 +127,24 @@ std::string SettingsRequests::setPrintPaperApi(cQvPrinterService& s, const std::
     return ApiReply::compact(root);
 }
 
-std::string SettingsRequests::setPrinterResetApi(cQvPrinterService& s) {
-    return reply("setPrinterReset", outcome(s, s.sdk().setPrinterReset(), "reset printer ok!"));
+std::string PrinterSettingsApi::setPrinterResetApi(cQvPrinterService& s) {
+    return ApiReply::document("setPrinterReset", outcome(s, s.sdk().setPrinterReset(), "reset printer ok!"));
 }
 
-std::string SettingsRequests::setLogApi(cQvPrinterService& s) {
+std::string PrinterSettingsApi::setLogApi(cQvPrinterService& s) {
     s.sdk().setPrintLog();
     Json::Value a;
     a["result"] = "true";
     a["errorCode"] = 0;
-    return reply("setLog", a);
+    return ApiReply::document("setLog", a);
 }
 
-std::string SettingsRequests::enableConsoleAllLogApi(cQvPrinterService& s, const std::string& request) {
+std::string PrinterSettingsApi::enableConsoleAllLogApi(cQvPrinterService& s, const std::string& request) {
     constexpr const char* kName = "enableConsoleAllLogApi";
     int value = 0;
     if (!intParameter(request, "isEnable", value))
-        return reply(kName, ApiReply::ack(-1, kParameterError, kParameterErrorText));
+        return ApiReply::document(kName, ApiReply::ack(-1, kParameterError, kParameterErrorText));
     const bool enable = value != 0;
     s.sdk().enableConsoleAllLog(enable);
-    return reply(kName, ApiReply::ack(0, 0, enable ? "Open" : "Close"));
+    return ApiReply::document(kName, ApiReply::ack(0, 0, enable ? "Open" : "Close"));
 }

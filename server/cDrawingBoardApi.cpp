@@ -1,10 +1,11 @@
-#include "server/DrawingBoardApi.h"
+#include "server/cDrawingBoardApi.h"
 
 #include <cfloat>
 #include <cstring>
 #include <string_view>
 
 #include "server/ApiReply.h"
+#include "server/PathText.h"
 #include "server/cQvPrinterService.h"
 #include "unit/json/JsonFastReader.h"
 #include "unit/log/Log.h"
@@ -74,6 +75,20 @@ struct Box {
 Box readBox(const Json::Value& p) {
     return {toFloat(readDouble(p, "x")), toFloat(readDouble(p, "y")), toFloat(readDouble(p, "width")),
             toFloat(readDouble(p, "height"))};
+}
+
+// The frame every drawing handler shares: its begin and end lines, the answer while the library
+// is not bound (before the request is read), the parameters, and the success reply (the
+// library's results are not looked at).
+template <class Draw>
+std::string drawFrame(cQvPrinterService& service, const char* apiName, const char* okText, const std::string& request,
+                      Draw&& draw) {
+    QV_LOG_INFO << apiName << "Api begin";
+    ImageSdkFunctions* lib = service.imageSdkFunctions;
+    if (!lib) return ApiReply::makeResult(apiName, -1, kNotBound, -1);
+    draw(*lib, parameters(request));
+    QV_LOG_INFO << apiName << "Api end";
+    return ApiReply::makeResult(apiName, 0, okText, 0);
 }
 
 }  // namespace
@@ -155,101 +170,81 @@ std::string cDrawingBoardApi::GenerateLableJsonApi() {
 }
 
 std::string cDrawingBoardApi::InitDrawingBoardApi(const std::string& request) {
-    QV_LOG_INFO << "InitDrawingBoardApi begin";
-    ImageSdkFunctions* lib = m_service.imageSdkFunctions;
-    if (!lib) return ApiReply::makeResult("InitDrawingBoard", -1, kNotBound, -1);
-    const Json::Value p = parameters(request);
-    const double width = readDouble(p, "width"), height = readDouble(p, "height");
-    lib->InitDrawingBoard(toFloat(width), toFloat(height), readInt(p, "rotate"), readText(p, "path").c_str());
-    m_service.setDrawingBoardInfo(boardJobInfo(width, height, readInt(p, "HorizontalShift"), readInt(p, "verticalShift")));
-    QV_LOG_INFO << "InitDrawingBoardApi end";
-    return ApiReply::makeResult("InitDrawingBoard", 0, "init draw board success!", 0);
+    auto draw = [&](ImageSdkFunctions& lib, const Json::Value& p) {
+        const double width = readDouble(p, "width"), height = readDouble(p, "height");
+        lib.InitDrawingBoard(toFloat(width), toFloat(height), readInt(p, "rotate"), readText(p, "path").c_str());
+        m_service.setDrawingBoardInfo(
+            boardJobInfo(width, height, readInt(p, "HorizontalShift"), readInt(p, "verticalShift")));
+    };
+    return drawFrame(m_service, "InitDrawingBoard", "init draw board success!", request, draw);
 }
 
 std::string cDrawingBoardApi::DrawLableTextApi(const std::string& request) {
-    QV_LOG_INFO << "DrawLableTextApi begin";
-    ImageSdkFunctions* lib = m_service.imageSdkFunctions;
-    if (!lib) return ApiReply::makeResult("DrawLableText", -1, kNotBound, -1);
-    const Json::Value p = parameters(request);
-    const Box b = readBox(p);
-    bool style[4] = {false, false, false, false};
-    const Json::Value& flags = p["fontStyle"];
-    if (flags.isArray() && flags.size() >= 4)
-        for (Json::ArrayIndex i = 0; i < 4; ++i) style[i] = flags[i].isBool() && flags[i].asBool();
-    lib->DrawLableText(b.x, b.y, b.width, b.height, readText(p, "value").c_str(), readText(p, "fontFamily").c_str(),
-                       toFloat(readDouble(p, "fontSize", 3.0)), readInt(p, "rotate"), readInt(p, "textAlignHorizonral"),
-                       readInt(p, "textAlignVertical"), readInt(p, "lineMode"),
-                       toFloat(readDouble(p, "letterSpacing")), toFloat(readDouble(p, "lineSpacing", 1.0)), style);
-    QV_LOG_INFO << "DrawLableTextApi end";
-    return ApiReply::makeResult("DrawLableText", 0, "draw text success!", 0);
+    auto draw = [](ImageSdkFunctions& lib, const Json::Value& p) {
+        const Box b = readBox(p);
+        bool style[4] = {false, false, false, false};
+        const Json::Value& flags = p["fontStyle"];
+        if (flags.isArray() && flags.size() >= 4)
+            for (Json::ArrayIndex i = 0; i < 4; ++i) style[i] = flags[i].isBool() && flags[i].asBool();
+        lib.DrawLableText(b.x, b.y, b.width, b.height, readText(p, "value").c_str(), readText(p, "fontFamily").c_str(),
+                          toFloat(readDouble(p, "fontSize", 3.0)), readInt(p, "rotate"),
+                          readInt(p, "textAlignHorizonral"), readInt(p, "textAlignVertical"), readInt(p, "lineMode"),
+                          toFloat(readDouble(p, "letterSpacing")), toFloat(readDouble(p, "lineSpacing", 1.0)), style);
+    };
+    return drawFrame(m_service, "DrawLableText", "draw text success!", request, draw);
 }
 
 std::string cDrawingBoardApi::DrawLableBarCodeApi(const std::string& request) {
-    QV_LOG_INFO << "DrawLableBarCodeApi begin";
-    ImageSdkFunctions* lib = m_service.imageSdkFunctions;
-    if (!lib) return ApiReply::makeResult("DrawLableBarCode", -1, kNotBound, -1);
-    const Json::Value p = parameters(request);
-    const Box b = readBox(p);
-    lib->DrawLableBarCode(b.x, b.y, b.width, b.height, readInt(p, "codeType"), readText(p, "value").c_str(),
-                          toFloat(readDouble(p, "fontSize")), readInt(p, "rotate"), toFloat(readDouble(p, "textHeight")),
-                          readInt(p, "textPosition"));
-    QV_LOG_INFO << "DrawLableBarCodeApi end";
-    return ApiReply::makeResult("DrawLableBarCode", 0, "draw bar code success!", 0);
+    auto draw = [](ImageSdkFunctions& lib, const Json::Value& p) {
+        const Box b = readBox(p);
+        lib.DrawLableBarCode(b.x, b.y, b.width, b.height, readInt(p, "codeType"), readText(p, "value").c_str(),
+                             toFloat(readDouble(p, "fontSize")), readInt(p, "rotate"),
+                             toFloat(readDouble(p, "textHeight")), readInt(p, "textPosition"));
+    };
+    return drawFrame(m_service, "DrawLableBarCode", "draw bar code success!", request, draw);
 }
 
 std::string cDrawingBoardApi::DrawLableQrCodeApi(const std::string& request) {
-    QV_LOG_INFO << "DrawLableQrCodeApi begin";
-    ImageSdkFunctions* lib = m_service.imageSdkFunctions;
-    if (!lib) return ApiReply::makeResult("DrawLableQrCode", -1, kNotBound, -1);
-    const Json::Value p = parameters(request);
-    const Box b = readBox(p);
-    lib->DrawLableQrCode(b.x, b.y, b.width, b.height, readText(p, "value").c_str(), readInt(p, "codeType"),
-                         readInt(p, "rotate"));
-    QV_LOG_INFO << "DrawLableQrCodeApi end";
-    return ApiReply::makeResult("DrawLableQrCode", 0, "draw qr code success!", 0);
+    auto draw = [](ImageSdkFunctions& lib, const Json::Value& p) {
+        const Box b = readBox(p);
+        lib.DrawLableQrCode(b.x, b.y, b.width, b.height, readText(p, "value").c_str(), readInt(p, "codeType"),
+                            readInt(p, "rotate"));
+    };
+    return drawFrame(m_service, "DrawLableQrCode", "draw qr code success!", request, draw);
 }
 
 std::string cDrawingBoardApi::DrawLableLineApi(const std::string& request) {
-    QV_LOG_INFO << "DrawLableLineApi begin";
-    ImageSdkFunctions* lib = m_service.imageSdkFunctions;
-    if (!lib) return ApiReply::makeResult("DrawLableLine", -1, kNotBound, -1);
-    const Json::Value p = parameters(request);
-    const Box b = readBox(p);
-    float dashes[2];
-    readDashes(p, dashes);
-    lib->DrawLableLine(b.x, b.y, b.width, b.height, readInt(p, "rotate"), readInt(p, "lineType"), dashes);
-    QV_LOG_INFO << "DrawLableLineApi end";
-    return ApiReply::makeResult("DrawLableLine", 0, "draw line success!", 0);
+    auto draw = [](ImageSdkFunctions& lib, const Json::Value& p) {
+        const Box b = readBox(p);
+        float dashes[2];
+        readDashes(p, dashes);
+        lib.DrawLableLine(b.x, b.y, b.width, b.height, readInt(p, "rotate"), readInt(p, "lineType"), dashes);
+    };
+    return drawFrame(m_service, "DrawLableLine", "draw line success!", request, draw);
 }
 
 std::string cDrawingBoardApi::DrawLableGraphApi(const std::string& request) {
-    QV_LOG_INFO << "DrawLableGraphApi begin";
-    ImageSdkFunctions* lib = m_service.imageSdkFunctions;
-    if (!lib) return ApiReply::makeResult("DrawLableGraph", -1, kNotBound, -1);
-    const Json::Value p = parameters(request);
-    const Box b = readBox(p);
-    float dashes[2];
-    readDashes(p, dashes);
-    // "rotate" is read as a number and cut toward zero (90.7 turns 90).
-    const double rotate = readDouble(p, "rotate");
-    const int turn = rotate >= INT32_MIN && rotate <= INT32_MAX ? static_cast<int>(rotate) : -2;
-    lib->DrawLableGraph(b.x, b.y, b.width, b.height, readInt(p, "graphType"), turn,
-                        toFloat(readDouble(p, "cornerRadius")), toFloat(readDouble(p, "lineWidth")),
-                        readInt(p, "lineType"), dashes);
-    QV_LOG_INFO << "DrawLableGraphApi end";
-    return ApiReply::makeResult("DrawLableGraph", 0, "draw graph success!", 0);
+    auto draw = [](ImageSdkFunctions& lib, const Json::Value& p) {
+        const Box b = readBox(p);
+        float dashes[2];
+        readDashes(p, dashes);
+        // "rotate" is read as a number and cut toward zero (90.7 turns 90).
+        const double rotate = readDouble(p, "rotate");
+        const int turn = rotate >= INT32_MIN && rotate <= INT32_MAX ? static_cast<int>(rotate) : -2;
+        lib.DrawLableGraph(b.x, b.y, b.width, b.height, readInt(p, "graphType"), turn,
+                           toFloat(readDouble(p, "cornerRadius")), toFloat(readDouble(p, "lineWidth")),
+                           readInt(p, "lineType"), dashes);
+    };
+    return drawFrame(m_service, "DrawLableGraph", "draw graph success!", request, draw);
 }
 
 std::string cDrawingBoardApi::DrawLableImageApi(const std::string& request) {
-    QV_LOG_INFO << "DrawLableImageApi begin";
-    ImageSdkFunctions* lib = m_service.imageSdkFunctions;
-    if (!lib) return ApiReply::makeResult("DrawLableImage", -1, kNotBound, -1);
-    const Json::Value p = parameters(request);
-    const Box b = readBox(p);
-    lib->DrawLableImage(readText(p, "imageData").c_str(), b.x, b.y, b.width, b.height, readInt(p, "rotate"),
-                        readInt(p, "imageProcessingType"), toFloat(readDouble(p, "imageProcessingValue")));
-    QV_LOG_INFO << "DrawLableImageApi end";
-    return ApiReply::makeResult("DrawLableImage", 0, "draw image success!", 0);
+    auto draw = [](ImageSdkFunctions& lib, const Json::Value& p) {
+        const Box b = readBox(p);
+        lib.DrawLableImage(readText(p, "imageData").c_str(), b.x, b.y, b.width, b.height, readInt(p, "rotate"),
+                           readInt(p, "imageProcessingType"), toFloat(readDouble(p, "imageProcessingValue")));
+    };
+    return drawFrame(m_service, "DrawLableImage", "draw image success!", request, draw);
 }
 
 std::string cDrawingBoardApi::generateImagePreviewImageApi(const std::string& request, float printerDpi) {
@@ -272,10 +267,10 @@ std::string cDrawingBoardApi::generateImagePreviewImageApi(const std::string& re
     info["ImageData"] = preview;
     info["errorCode"] = status.code;
     info["errorInfo"] = ApiReply::toUtf8(status.info);
-    std::string text = ApiReply::styled(info);
-    std::string flat;
-    for (char c : text)
-        if (c != '\r' && c != '\n' && c != '\t') flat += c;
+    // One line: the styled form without its line breaks and indentation (the texts inside are
+    // escaped, so none of these characters is part of a value).
+    std::string flat = ApiReply::styled(info);
+    for (const char* layout : {"\r", "\n", "\t"}) PathText::replaceAll(flat, layout, "");
     QV_LOG_INFO << "generateImagePreviewImageApi end";
     if (status.code == 0) return ApiReply::makeResult("generateImagePreviewImage", 0, flat, 0);
     return ApiReply::makeResult("generateImagePreviewImage", -1, flat, status.code);

@@ -6,7 +6,7 @@
 
 #include "SimServerFixture.h"
 #include "platform/Console.h"
-#include "server/InfoRequests.h"
+#include "server/PrinterInfoApi.h"
 #include "tools/qvPrinterSim/SimFault.h"
 
 namespace {
@@ -132,7 +132,7 @@ protected:
     void TearDown() override { platform::Console::setSink(nullptr); }
     std::string read(const char* text) {
         RfidLibrary::text = text;
-        return ::InfoRequests::getConsumablesRfidInfoApi(service);
+        return PrinterInfoApi::getConsumablesRfidInfoApi(service);
     }
     cQvPrinterService service;
     std::string console;

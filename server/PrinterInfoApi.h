@@ -6,7 +6,7 @@ class cQvPrinterService;
 // The requests that read a setting, the identity or the state of the selected printer: integer
 // getters, text getters and the consumable reader. Each makes one library call and returns the
 // reply text; none reads anything from the request.
-class InfoRequests {
+class PrinterInfoApi {
 public:
     static std::string getPowerApi(cQvPrinterService& s);
     static std::string getPrintDensityApi(cQvPrinterService& s);

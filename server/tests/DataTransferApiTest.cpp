@@ -92,7 +92,7 @@ protected:
         return m_dispatcher.dispatch(request);
     }
     static std::string reply(const std::string& api, bool result, int code, const std::string& info) {
-        return ApiReply::makeRefusal(api, result, info, code);
+        return ApiReply::makeBoolResult(api, result, info, code);
     }
     static std::string intReply(const std::string& api, int result, int code, const std::string& info) {
         return ApiReply::compact([&] {
