@@ -16,7 +16,7 @@
 #include "barcode/BitCanvas.h"
 #include "barcode/Pdf417.h"
 #include "barcode/QrCode.h"
-#include "barcode/QrSymbol.h"
+#include "barcode/QRSymbol.h"
 
 namespace tolv {
 
@@ -156,11 +156,11 @@ int CTolvprint::DrawQRCode(const uint8_t* data, int length, int x, int y, int w,
     const int gy = map.dotsFromUnitsY(h);
     const int limit = (gx > 0 && gy > 0) ? std::min(gx, gy) : (gx > 0 ? gx : (gy > 0 ? gy : 0));
     const BarcodeSettings engineSettings = settings.barcodeSettings();
-    QrSymbol* symbol = QrSymbol::create(&engineSettings, static_cast<uint16_t>(std::clamp(limit, 0, 65535)),
+    QRSymbol* symbol = QRSymbol::create(&engineSettings, static_cast<uint16_t>(std::clamp(limit, 0, 65535)),
                                         settings.qrVersion, settings.qrMode, settings.qrEccLevel);
     if (!symbol) return kSystemFailure;
     if (QrCode::encodeQRCode(symbol, data, length, settings.itemOrientation, 0, 0) != 0 ||
-        symbol->kind() != QrSymbol::kKind || symbol->width == 0 || symbol->height == 0)
+        symbol->kind() != QRSymbol::kKind || symbol->width == 0 || symbol->height == 0)
         return kBadArgument;
     if (!pictureSizeAllowed(symbol->width, symbol->height)) return kSystemFailure;
     ItemPlacement::placeItemInBox(settings, x, y, w, h, map.unitsFromDotsX(symbol->width),

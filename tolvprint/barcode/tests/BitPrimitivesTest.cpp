@@ -36,7 +36,7 @@ TEST(BitPrimitives, CopyScaledReverseCount) {
     EXPECT_EQ(out[1], 0xC0);
     uint8_t r[1] = {0xC0};  // 11 0
     BitString rs{3, r};
-    rs.reverse();
+    reverseBitString(rs);
     EXPECT_EQ(r[0], 0x60);  // 011
     EXPECT_EQ(BitTables::countSetBits(4, 0xFF), 4);
     EXPECT_EQ(BitTables::countSetBits(32, 0xFFFFFFFF), 32);
