@@ -30,8 +30,8 @@ namespace {
 class TextOwner : public TextMeasurer {
 public:
     explicit TextOwner(CTolvprint& engine) : m_engine(engine) {}
-    int measureTextWidth(const char* text, int length) override { return m_engine.measureBarcodeTextWidth(text, length); }
-    int measureTextHeight() override { return m_engine.settings.barcodeTextHeight; }
+    int measureTextWidth(const char* text, int length) override { return m_engine.measureTextWidth(text, length); }
+    int measureTextHeight() override { return m_engine.measureTextHeight(); }
 
 private:
     CTolvprint& m_engine;
@@ -65,13 +65,13 @@ Picture pictureOfRows(const std::vector<uint8_t>& rows, int width, int height, i
 
 }  // namespace
 
-int CTolvprint::measureBarcodeTextWidth(const char* text, int length) {
+int CTolvprint::measureTextWidth(const char* text, int length) {
     if (!text || length < 0 || length > 255) return 0;
     // Text is measured without a page; a job that could not start has no text to measure.
     if (jobState == kNoJob) return 0;
     const double points = fontSizeForHeight(settings.fontName, settings.fontStyle, settings.barcodeTextHeight);
     const double width = textMetrics().width(std::string(text, static_cast<size_t>(length)),
-                                             fontOf(settings.fontName, settings.fontStyle, points));
+                                             createFont(settings.fontName, settings.fontStyle, points));
     if (!(width > 0) || width > 65535) return 0;
     return static_cast<int>(width);
 }
@@ -188,7 +188,8 @@ int CTolvprint::DrawPdf417(const uint8_t* data, int length, int x, int y, int w,
     static const char kEmpty[] = "";
     p.text = length > 0 ? reinterpret_cast<const char*>(data) : kEmpty;
     p.textLength = static_cast<int16_t>(length);
-    if (settings.pdf417Mode >= 1 && settings.pdf417Mode <= 3) p.options |= 0x1000u * settings.pdf417Mode;
+    // Modes 1, 2, 3: automatic, text, binary segmentation.
+    if (settings.pdf417Mode >= 1 && settings.pdf417Mode <= 3) p.options |= Pdf417Params::kModeAuto * settings.pdf417Mode;
     if (settings.pdf417ErrorLevel >= 1 && settings.pdf417ErrorLevel <= 8) {
         p.options |= Pdf417Params::kUseErrorLevel;
         p.errorLevel = static_cast<int8_t>(settings.pdf417ErrorLevel);

@@ -20,7 +20,7 @@ namespace tolv {
 // the exports call it under their process-wide lock, so the engine itself takes none.
 class CTolvprint {
 public:
-    enum class OutputMode : uint8_t { Printer = 0, Preview = 1, TransparentPreview = 2 };
+    enum class OutputMode : uint8_t { printer = 0, preview = 1, transparentPreview = 2 };
     enum JobState : uint8_t { kNoJob = 0, kStarted = 1, kImplicit = 2 };
     static constexpr size_t kMaxPrinterName = 260;
 
@@ -84,7 +84,9 @@ public:
     double fittedTextSize(const std::string& text, const char* fontName, int fontStyle, int heightDots, int boxWidth,
                           int boxHeight);
     int DrawText(const char* text, int x, int y, int w, int h, const char* fontName, int fontHeight, int fontStyle);
-    FontSpec fontOf(const char* name, int style, double points) const;
+    // The font the items draw with: the named family (none known, or a name longer than any family:
+    // the generic sans-serif face) at an em size in points.
+    FontSpec createFont(const char* name, int style, double points) const;
     TextMetrics& textMetrics();
     // Tests measure with their own metrics; null returns to the graphics layer's.
     void setTextMetrics(TextMetrics* metrics) { m_metrics = metrics; }
@@ -94,7 +96,8 @@ public:
     int DrawQRCode(const uint8_t* data, int length, int x, int y, int w, int h);
     int DrawPdf417(const uint8_t* data, int length, int x, int y, int w, int h);
     // The owner services the barcode engine calls back for human-readable text, in dots.
-    int measureBarcodeTextWidth(const char* text, int length);
+    int measureTextWidth(const char* text, int length);
+    int measureTextHeight() const { return settings.barcodeTextHeight; }
 
     // Page images (PageImageExport.cpp).
     int GetPageImage(int index, int format, char* buffer);
@@ -105,15 +108,14 @@ public:
     int PrintImageData(const void* data, int length, int format, int sourceWidth, int sourceStride, int width,
                        int height, int unit, int threshold, int orientation, int copies, const char* docName);
 
-    bool pageOpen() const { return m_canvas != nullptr; }
     platform::graphics::Canvas* canvas() { return m_canvas.get(); }
-    bool printerMode() const { return outputMode == OutputMode::Printer; }
+    bool printerMode() const { return outputMode == OutputMode::printer; }
 
     LabelSettings settings;
     std::string printerName;  // empty: no printer open
     uint8_t printerKind = 0;
     uint8_t jobState = kNoJob;
-    OutputMode outputMode = OutputMode::Printer;
+    OutputMode outputMode = OutputMode::printer;
     int dpiX = platform::PrintSpooler::kDefaultDpi;
     int dpiY = platform::PrintSpooler::kDefaultDpi;
     int jobId = 0;

@@ -24,9 +24,9 @@ struct PrinterValue {
 };
 
 constexpr PrinterValue kPrinterValues[] = {
-    {1, "GapType", 3},
-    {2, "PrintDarkness", 14},
-    {3, "PrintSpeed", 4},
+    {.id = 1, .name = "GapType", .highest = 3},
+    {.id = 2, .name = "PrintDarkness", .highest = 14},
+    {.id = 3, .name = "PrintSpeed", .highest = 4},
 };
 
 const PrinterValue* printerValueOf(int id) {
