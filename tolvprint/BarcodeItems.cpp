@@ -58,6 +58,17 @@ UnitBox turnedAbout(UnitBox b, int turns, double cx, double cy) {
     return {IntRange::truncate(cx + qx - w / 2.0), IntRange::truncate(cy + qy - h / 2.0), w, h};
 }
 
+// The symbol rendered at its own origin into cleared rows of its size, laid out as canvases are
+// (BitCanvas::strideFor); false when the renderer reports a failure in its low byte.
+template <typename Symbol>
+bool renderedRows(Symbol* symbol, int (*render)(Symbol*, BitCanvas*), std::vector<uint8_t>& rows, int& stride) {
+    stride = BitCanvas::strideFor(symbol->width);
+    rows.assign(static_cast<size_t>(stride) * symbol->height, 0);
+    BitCanvas canvas(rows.data(), symbol->width, symbol->height, static_cast<uint16_t>(stride));
+    symbol->originX = symbol->originY = 0;
+    return (render(symbol, &canvas) & 0xFF) == 0;
+}
+
 // Packed symbol rows as a picture, set bits black.
 Picture pictureOfRows(const std::vector<uint8_t>& rows, int width, int height, int stride) {
     return ImageBuffer::fromBits(rows.data(), width, height, static_cast<size_t>(stride), true);
@@ -117,11 +128,9 @@ int CTolvprint::Draw1DBarcode(const uint8_t* data, int length, int type, int x, 
 
     ItemPlacement::placeItemInBox(settings, x, y, w, h, map.unitsFromDotsX(symbol->width),
                                   map.unitsFromDotsY(symbol->height));
-    const int stride = BitCanvas::strideFor(symbol->width);
-    std::vector<uint8_t> rows(static_cast<size_t>(stride) * symbol->height, 0);
-    BitCanvas canvasBits(rows.data(), symbol->width, symbol->height, static_cast<uint16_t>(stride));
-    symbol->originX = symbol->originY = 0;
-    if ((Barcode1D::renderBarcodeSymbol(symbol, &canvasBits) & 0xFF) != 0) return kSystemFailure;
+    std::vector<uint8_t> rows;
+    int stride = 0;
+    if (!renderedRows(symbol, &Barcode1D::renderBarcodeSymbol, rows, stride)) return kSystemFailure;
     const int result = DrawImageObject(pictureOfRows(rows, symbol->width, symbol->height, stride), x, y, w, h, 257);
     if (result != kOk || symbol->textLength == 0) return result;
 
@@ -168,11 +177,9 @@ int CTolvprint::DrawQRCode(const uint8_t* data, int length, int x, int y, int w,
     DeviceBox box;
     if (const int result = mapBox(x, y, w, h, box)) return result;
     if (box.w <= 0 || box.h <= 0) return kBadArgument;
-    const int stride = BitCanvas::strideFor(symbol->width);
-    std::vector<uint8_t> rows(static_cast<size_t>(stride) * symbol->height, 0);
-    BitCanvas canvasBits(rows.data(), symbol->width, symbol->height, static_cast<uint16_t>(stride));
-    symbol->originX = symbol->originY = 0;
-    if ((QrCode::renderQRCode(symbol, &canvasBits) & 0xFF) != 0) return kSystemFailure;
+    std::vector<uint8_t> rows;
+    int stride = 0;
+    if (!renderedRows(symbol, &QrCode::renderQRCode, rows, stride)) return kSystemFailure;
     if (const int result = BeginPage()) return result;
     // The encoder turned the symbol with the item; the page turn is in the mapping.
     return guardedDrawing(

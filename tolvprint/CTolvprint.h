@@ -20,7 +20,11 @@ namespace tolv {
 // the exports call it under their process-wide lock, so the engine itself takes none.
 class CTolvprint {
 public:
-    enum class OutputMode : uint8_t { printer = 0, preview = 1, transparentPreview = 2 };
+    enum class OutputMode : uint8_t {
+        printer = 0,             // pages go to the printer
+        preview = 1,             // pages kept as white images
+        transparentPreview = 2,  // pages kept as images on a fully transparent background
+    };
     enum JobState : uint8_t { kNoJob = 0, kStarted = 1, kImplicit = 2 };
     static constexpr size_t kMaxPrinterName = 260;
 

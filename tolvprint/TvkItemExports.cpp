@@ -64,6 +64,25 @@ int drawBitmap(const TvkBitmap* bitmap, bool useAlpha, int x, int y, int width, 
     });
 }
 
+// An item alignment (0..2) stored in the job's settings; 1 for any other value.
+int setAlignment(uint8_t LabelSettings::*field, unsigned alignment) {
+    return locked([&](CTolvprint& e) {
+        if (alignment > 2) return int{kBadArgument};
+        e.settings.*field = static_cast<uint8_t>(alignment);
+        return int{kOk};
+    });
+}
+
+// An item setting read out; 1 for a null pointer.
+template <typename Field>
+int readItemSetting(Field LabelSettings::*field, int* out) {
+    return locked([&](CTolvprint& e) {
+        if (!out) return int{kBadArgument};
+        *out = e.settings.*field;
+        return int{kOk};
+    });
+}
+
 }  // namespace
 
 extern "C" {
@@ -176,39 +195,15 @@ int TvkSetItemOrientation(int orientation) {
     });
 }
 int TvkSetItemHorizontalAlignment(unsigned alignment) {
-    return locked([&](CTolvprint& e) {
-        if (alignment > 2) return int{kBadArgument};
-        e.settings.horizontalAlignment = static_cast<uint8_t>(alignment);
-        return int{kOk};
-    });
+    return setAlignment(&LabelSettings::horizontalAlignment, alignment);
 }
 int TvkSetItemVerticalAlignment(unsigned alignment) {
-    return locked([&](CTolvprint& e) {
-        if (alignment > 2) return int{kBadArgument};
-        e.settings.verticalAlignment = static_cast<uint8_t>(alignment);
-        return int{kOk};
-    });
+    return setAlignment(&LabelSettings::verticalAlignment, alignment);
 }
-int TvkGetItemOrientation(int* orientation) {
-    return locked([&](CTolvprint& e) {
-        if (!orientation) return int{kBadArgument};
-        *orientation = e.settings.itemOrientation;
-        return int{kOk};
-    });
-}
+int TvkGetItemOrientation(int* orientation) { return readItemSetting(&LabelSettings::itemOrientation, orientation); }
 int TvkGetItemHorizontalAlignment(int* alignment) {
-    return locked([&](CTolvprint& e) {
-        if (!alignment) return int{kBadArgument};
-        *alignment = e.settings.horizontalAlignment;
-        return int{kOk};
-    });
+    return readItemSetting(&LabelSettings::horizontalAlignment, alignment);
 }
-int TvkGetItemVerticalAlignment(int* alignment) {
-    return locked([&](CTolvprint& e) {
-        if (!alignment) return int{kBadArgument};
-        *alignment = e.settings.verticalAlignment;
-        return int{kOk};
-    });
-}
+int TvkGetItemVerticalAlignment(int* alignment) { return readItemSetting(&LabelSettings::verticalAlignment, alignment); }
 
 }  // extern "C"
