@@ -19,18 +19,6 @@ public:
     // Places the interleaved codewords into the free modules (function modules set in the matrix);
     // false when the modules run out.
     static bool qrPlaceCodewords(QRMatrix* matrix, const uint8_t* codewords, int count);
-
-private:
-    // Where the placement order stands: the right column of the current two-module column, the
-    // step along it (upward or downward by the column) and the module of the pair (0 right, 1 left).
-    struct ModuleWalk {
-        int right;
-        int step = 0;
-        int module = 0;
-    };
-    // The next free module in placement order: two-module columns from the right, upward first,
-    // skipping the vertical timing column and every module set in the function mask.
-    static bool qrNextModule(const QRMatrix* matrix, ModuleWalk& walk, int& x, int& y);
 };
 
 }  // namespace tolv::barcode
