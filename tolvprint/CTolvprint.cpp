@@ -95,12 +95,12 @@ int CTolvprint::StartJob(int width, int height, int thirdLength, int orientation
     thirdLength = thirdLength <= 0 ? settings.pageLength3 : UnitMapper::dotsFromUnits(thirdLength, newUnit, dpiY);
 
     if (mode == OutputMode::printer) {
-        PrintSpooler::PrinterInfo info;
-        if (printerName.empty() || PrintSpooler::findPrinter(printerName, info) != PrintSpooler::Result::Ok) {
+        const std::optional<PrintSpooler::PrinterInfo> printer = openPrinterHandle(printerName);
+        if (!printer) {
             jobState = kNoJob;
             return kSystemFailure;
         }
-        takeQueueMedia(info);
+        takeQueueMedia(*printer);
         m_media = {dpiX, dpiY, deviceWidth > 0 ? paperSide(deviceWidth, dpiX) : m_printerMediaWidth,
                    deviceHeight > 0 ? paperSide(deviceHeight, dpiY) : m_printerMediaLength};
         m_jobTitle = jobName && *jobName ? std::string(jobName).substr(0, kMaxPrinterName)
@@ -227,14 +227,14 @@ void CTolvprint::FreePageImages() {
 int CTolvprint::OpenPrinter(const char* name) {
     // A name is never cut: a cut name could open another printer.
     if (!name || std::strlen(name) > kMaxPrinterName) return kBadArgument;
-    PrintSpooler::PrinterInfo info;
-    if (PrintSpooler::findPrinter(name, info) != PrintSpooler::Result::Ok) return kSystemFailure;
-    if (jobState != kNoJob && PrintSpooler::queueNameOf(printerName) != info.queue) CommitJob();
+    const std::optional<PrintSpooler::PrinterInfo> printer = openPrinterHandle(name);
+    if (!printer) return kSystemFailure;
+    if (jobState != kNoJob && PrintSpooler::queueNameOf(printerName) != printer->queue) CommitJob();
     printerName = name;
-    printerKind = static_cast<uint8_t>(info.kind);
-    dpiX = info.dpiX;
-    dpiY = info.dpiY;
-    takeQueueMedia(info);
+    printerKind = static_cast<uint8_t>(printer->kind);
+    dpiX = printer->dpiX;
+    dpiY = printer->dpiY;
+    takeQueueMedia(*printer);
     return kOk;
 }
 

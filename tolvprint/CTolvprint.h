@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,9 @@ private:
     void dropPage();
     // The queue's media for pages without a size; the fallback label when it names none.
     void takeQueueMedia(const platform::PrintSpooler::PrinterInfo& info);
+    // The scheduler's record of a printer by shown or queue name (PrinterSettings.cpp); none for
+    // an empty name, an unknown queue or no scheduler. Asks the scheduler; takes no lock.
+    static std::optional<platform::PrintSpooler::PrinterInfo> openPrinterHandle(const std::string& name);
 
     std::unique_ptr<platform::graphics::Surface> m_page;
     std::unique_ptr<platform::graphics::Canvas> m_canvas;
