@@ -9,28 +9,40 @@
 
 namespace tolv::barcode {
 
-bool QrCode::qrPlaceCodewords(QRMatrix* m, const uint8_t* codewords, int count) {
-    int n = m->size;
-    int placed = 0;
-    int totalBits = count * 8;
-    // The placement order, walked in place (a step function per module costs a fifth more here):
-    // two-module columns from the right, upward first, skipping the vertical timing column and
-    // every module set in the function mask.
+namespace {
+
+// The placement order: two-module columns from the right, upward first, skipping the vertical
+// timing column and every module set in the function mask. Each free module goes to `place` in
+// turn; the walk keeps its place in its loops (a resumable step per module costs placement a
+// fifth more on large symbols).
+template <typename Place>
+void qrNextModule(const QRMatrix* m, Place&& place) {
+    const int n = m->size;
     for (int right = n - 1; right >= 1; right -= 2) {
         if (right == 6) right = 5;
-        bool upward = ((right + 1) & 2) == 0;
+        const bool upward = ((right + 1) & 2) == 0;
         for (int vert = 0; vert < n; ++vert) {
-            int y = upward ? n - 1 - vert : vert;
+            const int y = upward ? n - 1 - vert : vert;
             for (int j = 0; j < 2; ++j) {
-                int x = right - j;
+                const int x = right - j;
                 if (m->get(x, y)) continue;  // function module
-                if (placed < totalBits) {
-                    if ((codewords[placed >> 3] >> (7 - (placed & 7))) & 1) m->set(x, y, true);
-                    ++placed;
-                }
+                place(x, y);
             }
         }
     }
+}
+
+}  // namespace
+
+bool QrCode::qrPlaceCodewords(QRMatrix* m, const uint8_t* codewords, int count) {
+    const int totalBits = count * 8;
+    int placed = 0;
+    qrNextModule(m, [m, codewords, totalBits, &placed](int x, int y) {
+        if (placed < totalBits) {
+            if ((codewords[placed >> 3] >> (7 - (placed & 7))) & 1) m->set(x, y, true);
+            ++placed;
+        }
+    });
     return placed == totalBits;
 }
 
