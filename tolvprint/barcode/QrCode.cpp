@@ -14,9 +14,11 @@ namespace {
 // The placement order: two-module columns from the right, upward first, skipping the vertical
 // timing column and every module set in the function mask. Each free module goes to `place` in
 // turn; the walk keeps its place in its loops (a resumable step per module costs placement a
-// fifth more on large symbols).
+// fifth more on large symbols), and both are inlined early so the loops compile as if written
+// out in the placement.
 template <typename Place>
-void qrNextModule(const QRMatrix* m, Place&& place) {
+[[gnu::always_inline]]
+inline void qrNextModule(const QRMatrix* m, Place&& place) {
     const int n = m->size;
     for (int right = n - 1; right >= 1; right -= 2) {
         if (right == 6) right = 5;
@@ -37,7 +39,7 @@ void qrNextModule(const QRMatrix* m, Place&& place) {
 bool QrCode::qrPlaceCodewords(QRMatrix* m, const uint8_t* codewords, int count) {
     const int totalBits = count * 8;
     int placed = 0;
-    qrNextModule(m, [m, codewords, totalBits, &placed](int x, int y) {
+    qrNextModule(m, [m, codewords, totalBits, &placed](int x, int y) __attribute__((always_inline)) {
         if (placed < totalBits) {
             if ((codewords[placed >> 3] >> (7 - (placed & 7))) & 1) m->set(x, y, true);
             ++placed;
