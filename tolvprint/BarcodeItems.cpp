@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CTolvprint.h"
+#include "GuardedDrawing.h"
 #include "ImageBuffer.h"
 #include "BarcodeText.h"
 #include "ImageLimits.h"

@@ -1,4 +1,5 @@
 #include "CTolvprint.h"
+#include "GuardedDrawing.h"
 
 #include <strings.h>
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "CTolvprint.h"
+#include "GuardedDrawing.h"
 #include "DataUrl.h"
 #include "ImageBuffer.h"
 #include "ImageFormatCode.h"

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "CTolvprint.h"
+#include "GuardedDrawing.h"
 #include "ItemPlacement.h"
 #include "platform/graphics/LabelPaths.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CTolvprint.h"
+#include "GuardedDrawing.h"
 #include "IntRange.h"
 #include "PangoTextMetrics.h"
 #include "platform/graphics/RotatedTransform.h"
