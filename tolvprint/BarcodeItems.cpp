@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CTolvprint.h"
+#include "GuardedDrawing.h"
 #include "ImageBuffer.h"
 #include "BarcodeText.h"
 #include "ImageLimits.h"
@@ -16,7 +17,7 @@
 #include "barcode/BitCanvas.h"
 #include "barcode/Pdf417.h"
 #include "barcode/QrCode.h"
-#include "barcode/QrSymbol.h"
+#include "barcode/QRSymbol.h"
 
 namespace tolv {
 
@@ -30,8 +31,8 @@ namespace {
 class TextOwner : public TextMeasurer {
 public:
     explicit TextOwner(CTolvprint& engine) : m_engine(engine) {}
-    int measureTextWidth(const char* text, int length) override { return m_engine.measureBarcodeTextWidth(text, length); }
-    int measureTextHeight() override { return m_engine.settings.barcodeTextHeight; }
+    int measureTextWidth(const char* text, int length) override { return m_engine.measureTextWidth(text, length); }
+    int measureTextHeight() override { return m_engine.measureTextHeight(); }
 
 private:
     CTolvprint& m_engine;
@@ -58,6 +59,17 @@ UnitBox turnedAbout(UnitBox b, int turns, double cx, double cy) {
     return {IntRange::truncate(cx + qx - w / 2.0), IntRange::truncate(cy + qy - h / 2.0), w, h};
 }
 
+// The symbol rendered at its own origin into cleared rows of its size, laid out as canvases are
+// (BitCanvas::strideFor); false when the renderer reports a failure in its low byte.
+template <typename Symbol>
+bool renderedRows(Symbol* symbol, int (*render)(Symbol*, BitCanvas*), std::vector<uint8_t>& rows, int& stride) {
+    stride = BitCanvas::strideFor(symbol->width);
+    rows.assign(static_cast<size_t>(stride) * symbol->height, 0);
+    BitCanvas canvas(rows.data(), symbol->width, symbol->height, static_cast<uint16_t>(stride));
+    symbol->originX = symbol->originY = 0;
+    return (render(symbol, &canvas) & 0xFF) == 0;
+}
+
 // Packed symbol rows as a picture, set bits black.
 Picture pictureOfRows(const std::vector<uint8_t>& rows, int width, int height, int stride) {
     return ImageBuffer::fromBits(rows.data(), width, height, static_cast<size_t>(stride), true);
@@ -65,13 +77,13 @@ Picture pictureOfRows(const std::vector<uint8_t>& rows, int width, int height, i
 
 }  // namespace
 
-int CTolvprint::measureBarcodeTextWidth(const char* text, int length) {
+int CTolvprint::measureTextWidth(const char* text, int length) {
     if (!text || length < 0 || length > 255) return 0;
     // Text is measured without a page; a job that could not start has no text to measure.
     if (jobState == kNoJob) return 0;
     const double points = fontSizeForHeight(settings.fontName, settings.fontStyle, settings.barcodeTextHeight);
     const double width = textMetrics().width(std::string(text, static_cast<size_t>(length)),
-                                             fontOf(settings.fontName, settings.fontStyle, points));
+                                             createFont(settings.fontName, settings.fontStyle, points));
     if (!(width > 0) || width > 65535) return 0;
     return static_cast<int>(width);
 }
@@ -117,11 +129,9 @@ int CTolvprint::Draw1DBarcode(const uint8_t* data, int length, int type, int x, 
 
     ItemPlacement::placeItemInBox(settings, x, y, w, h, map.unitsFromDotsX(symbol->width),
                                   map.unitsFromDotsY(symbol->height));
-    const int stride = BitCanvas::strideFor(symbol->width);
-    std::vector<uint8_t> rows(static_cast<size_t>(stride) * symbol->height, 0);
-    BitCanvas canvasBits(rows.data(), symbol->width, symbol->height, static_cast<uint16_t>(stride));
-    symbol->originX = symbol->originY = 0;
-    if ((Barcode1D::renderBarcodeSymbol(symbol, &canvasBits) & 0xFF) != 0) return kSystemFailure;
+    std::vector<uint8_t> rows;
+    int stride = 0;
+    if (!renderedRows(symbol, &Barcode1D::renderBarcodeSymbol, rows, stride)) return kSystemFailure;
     const int result = DrawImageObject(pictureOfRows(rows, symbol->width, symbol->height, stride), x, y, w, h, 257);
     if (result != kOk || symbol->textLength == 0) return result;
 
@@ -156,11 +166,11 @@ int CTolvprint::DrawQRCode(const uint8_t* data, int length, int x, int y, int w,
     const int gy = map.dotsFromUnitsY(h);
     const int limit = (gx > 0 && gy > 0) ? std::min(gx, gy) : (gx > 0 ? gx : (gy > 0 ? gy : 0));
     const BarcodeSettings engineSettings = settings.barcodeSettings();
-    QrSymbol* symbol = QrSymbol::create(&engineSettings, static_cast<uint16_t>(std::clamp(limit, 0, 65535)),
+    QRSymbol* symbol = QRSymbol::create(&engineSettings, static_cast<uint16_t>(std::clamp(limit, 0, 65535)),
                                         settings.qrVersion, settings.qrMode, settings.qrEccLevel);
     if (!symbol) return kSystemFailure;
     if (QrCode::encodeQRCode(symbol, data, length, settings.itemOrientation, 0, 0) != 0 ||
-        symbol->kind() != QrSymbol::kKind || symbol->width == 0 || symbol->height == 0)
+        symbol->kind() != QRSymbol::kKind || symbol->width == 0 || symbol->height == 0)
         return kBadArgument;
     if (!pictureSizeAllowed(symbol->width, symbol->height)) return kSystemFailure;
     ItemPlacement::placeItemInBox(settings, x, y, w, h, map.unitsFromDotsX(symbol->width),
@@ -168,11 +178,9 @@ int CTolvprint::DrawQRCode(const uint8_t* data, int length, int x, int y, int w,
     DeviceBox box;
     if (const int result = mapBox(x, y, w, h, box)) return result;
     if (box.w <= 0 || box.h <= 0) return kBadArgument;
-    const int stride = BitCanvas::strideFor(symbol->width);
-    std::vector<uint8_t> rows(static_cast<size_t>(stride) * symbol->height, 0);
-    BitCanvas canvasBits(rows.data(), symbol->width, symbol->height, static_cast<uint16_t>(stride));
-    symbol->originX = symbol->originY = 0;
-    if ((QrCode::renderQRCode(symbol, &canvasBits) & 0xFF) != 0) return kSystemFailure;
+    std::vector<uint8_t> rows;
+    int stride = 0;
+    if (!renderedRows(symbol, &QrCode::renderQRCode, rows, stride)) return kSystemFailure;
     if (const int result = BeginPage()) return result;
     // The encoder turned the symbol with the item; the page turn is in the mapping.
     return guardedDrawing(
@@ -188,7 +196,8 @@ int CTolvprint::DrawPdf417(const uint8_t* data, int length, int x, int y, int w,
     static const char kEmpty[] = "";
     p.text = length > 0 ? reinterpret_cast<const char*>(data) : kEmpty;
     p.textLength = static_cast<int16_t>(length);
-    if (settings.pdf417Mode >= 1 && settings.pdf417Mode <= 3) p.options |= 0x1000u * settings.pdf417Mode;
+    // Modes 1, 2, 3: automatic, text, binary segmentation.
+    if (settings.pdf417Mode >= 1 && settings.pdf417Mode <= 3) p.options |= Pdf417Params::kModeAuto * settings.pdf417Mode;
     if (settings.pdf417ErrorLevel >= 1 && settings.pdf417ErrorLevel <= 8) {
         p.options |= Pdf417Params::kUseErrorLevel;
         p.errorLevel = static_cast<int8_t>(settings.pdf417ErrorLevel);

@@ -3,8 +3,50 @@
 #include <cstdint>
 
 #include "IntRange.h"
+#include "barcode/EanLayout.h"
+#include "barcode/EanUpc.h"
 
 namespace tolv {
+
+namespace {
+
+enum AddOnCase : uint8_t { kEither, kWithoutAddOn, kWithAddOn };
+
+// The pieces of an EAN/UPC main text: characters first..first + count - 1, left at the frame's
+// left a, past the first digit's width d when afterFirstDigit, and leftModules modules on;
+// widthModules modules wide, or d when 0.
+struct EanTextPiece {
+    uint8_t typeCode;  // 22 stands for ISBN (29) as well
+    uint8_t first;
+    uint8_t count;
+    AddOnCase addOn;
+    bool afterFirstDigit;
+    uint8_t leftModules;
+    uint8_t widthModules;
+};
+
+constexpr EanTextPiece kEanTextPieces[] = {
+    // UPC-A
+    {.typeCode = 20, .first = 0, .count = 1, .addOn = kEither, .afterFirstDigit = false, .leftModules = 0, .widthModules = 0},
+    {.typeCode = 20, .first = 1, .count = 5, .addOn = kEither, .afterFirstDigit = true, .leftModules = 12, .widthModules = 36},
+    {.typeCode = 20, .first = 6, .count = 5, .addOn = kEither, .afterFirstDigit = true, .leftModules = 51, .widthModules = 36},
+    {.typeCode = 20, .first = 11, .count = 1, .addOn = kWithoutAddOn, .afterFirstDigit = true, .leftModules = 99, .widthModules = 0},
+    {.typeCode = 20, .first = 11, .count = 1, .addOn = kWithAddOn, .afterFirstDigit = true, .leftModules = 97, .widthModules = 9},
+    // UPC-E
+    {.typeCode = 21, .first = 0, .count = 1, .addOn = kEither, .afterFirstDigit = false, .leftModules = 0, .widthModules = 0},
+    {.typeCode = 21, .first = 1, .count = 6, .addOn = kEither, .afterFirstDigit = true, .leftModules = 5, .widthModules = 43},
+    {.typeCode = 21, .first = 7, .count = 1, .addOn = kWithoutAddOn, .afterFirstDigit = true, .leftModules = 55, .widthModules = 0},
+    {.typeCode = 21, .first = 7, .count = 1, .addOn = kWithAddOn, .afterFirstDigit = true, .leftModules = 53, .widthModules = 9},
+    // EAN-13 and ISBN
+    {.typeCode = 22, .first = 0, .count = 1, .addOn = kEither, .afterFirstDigit = false, .leftModules = 0, .widthModules = 0},
+    {.typeCode = 22, .first = 1, .count = 6, .addOn = kEither, .afterFirstDigit = true, .leftModules = 5, .widthModules = 43},
+    {.typeCode = 22, .first = 7, .count = 6, .addOn = kEither, .afterFirstDigit = true, .leftModules = 51, .widthModules = 43},
+    // EAN-8
+    {.typeCode = 23, .first = 0, .count = 4, .addOn = kEither, .afterFirstDigit = false, .leftModules = 3, .widthModules = 29},
+    {.typeCode = 23, .first = 4, .count = 4, .addOn = kEither, .afterFirstDigit = false, .leftModules = 35, .widthModules = 29},
+};
+
+}  // namespace
 
 int BarcodeText::barHeight(const UnitMapper& map, int symbolHeight, int& textHeight, int textGapDots) {
     if (symbolHeight >= 1 && textHeight > 0) {
@@ -23,8 +65,7 @@ std::vector<BarcodeText::Piece> BarcodeText::pieces(const barcode::BarcodeSymbol
     if (s.textLength == 0) return out;
     const std::string text(s.text(), s.textLength);
     const int code = s.typeCode;
-    const bool ean = (code >= 20 && code <= 23) || code == 29;
-    if (!ean || text.size() <= 5) {
+    if (!barcode::EanUpc::inFamily(code) || text.size() <= 5) {
         const int w = map.unitsFromDotsX(s.textWidth);
         const int h = map.unitsFromDotsY(s.textHeight);
         out.push_back({text, IntRange::clamp(a + (static_cast<int64_t>(frameWidth) - w) / 2),
@@ -36,37 +77,16 @@ std::vector<BarcodeText::Piece> BarcodeText::pieces(const barcode::BarcodeSymbol
     const int T = IntRange::add(t, map.unitsFromDotsY(s.barHeight + s.textGap));
     const int H = map.unitsFromDotsY(s.textHeight);
     const bool addOn = s.addOnLength > 0;
-    // Lefts are sums of the frame's left and widths: held in the int range near its limits.
-    auto piece = [&](size_t from, size_t count, int64_t left, int width) {
-        out.push_back({text.substr(from, count), IntRange::clamp(left), T, width, H, H});
-    };
-    const int64_t ad = static_cast<int64_t>(a) + d;
-    switch (code) {
-    case 20:  // UPC-A
-        piece(0, 1, a, d);
-        piece(1, 5, ad + M(12), M(36));
-        piece(6, 5, ad + M(51), M(36));
-        if (addOn) piece(11, 1, ad + M(97), M(9));
-        else piece(11, 1, ad + M(99), d);
-        break;
-    case 21:  // UPC-E
-        piece(0, 1, a, d);
-        piece(1, 6, ad + M(5), M(43));
-        if (addOn) piece(7, 1, ad + M(53), M(9));
-        else piece(7, 1, ad + M(55), d);
-        break;
-    case 23:  // EAN-8
-        piece(0, 4, static_cast<int64_t>(a) + M(3), M(29));
-        piece(4, 4, static_cast<int64_t>(a) + M(35), M(29));
-        break;
-    default:  // EAN-13 and ISBN
-        piece(0, 1, a, d);
-        piece(1, 6, ad + M(5), M(43));
-        piece(7, 6, ad + M(51), M(43));
-        break;
+    const int row = code == 29 ? 22 : code;  // ISBN is printed as EAN-13
+    for (const EanTextPiece& p : kEanTextPieces) {
+        if (p.typeCode != row || (p.addOn == kWithoutAddOn && addOn) || (p.addOn == kWithAddOn && !addOn)) continue;
+        // Lefts are sums of the frame's left and widths: held in the int range near its limits.
+        const int64_t left = static_cast<int64_t>(a) + (p.afterFirstDigit ? d : 0) + M(p.leftModules);
+        const int width = p.widthModules ? M(p.widthModules) : d;
+        out.push_back({text.substr(p.first, p.count), IntRange::clamp(left), T, width, H, H});
     }
     if (addOn) {
-        const int B = code == 21 ? 51 : (code == 23 ? 67 : 95);
+        const int B = barcode::EanLayout::guardLayout(code).symbolModules;
         const int64_t left = static_cast<int64_t>(a) + M(B + 9) + (code == 23 ? 0 : static_cast<int64_t>(M(2)) + d);
         out.push_back({std::string(s.addOnText(), s.addOnLength), IntRange::clamp(left), t,
                        map.unitsFromDotsX(s.rowLength - (B + 9) * s.moduleWidth), H, H});

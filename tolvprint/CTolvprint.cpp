@@ -1,4 +1,5 @@
 #include "CTolvprint.h"
+#include "GuardedDrawing.h"
 
 #include <strings.h>
 
@@ -6,23 +7,21 @@
 #include <cstring>
 
 #include "IntRange.h"
-#include "platform/graphics/GraphicsError.h"
 
 namespace tolv {
 
 using platform::PrintSpooler;
 using platform::graphics::Canvas;
-using platform::graphics::GraphicsError;
 using platform::graphics::Surface;
 
 namespace {
 
 CTolvprint::OutputMode modeOf(const char* jobName) {
     if (jobName && std::strlen(jobName) >= 8) {
-        if (strncasecmp(jobName, "#!#Previ", 8) == 0) return CTolvprint::OutputMode::Preview;
-        if (strncasecmp(jobName, "#!#Trans", 8) == 0) return CTolvprint::OutputMode::TransparentPreview;
+        if (strncasecmp(jobName, "#!#Previ", 8) == 0) return CTolvprint::OutputMode::preview;
+        if (strncasecmp(jobName, "#!#Trans", 8) == 0) return CTolvprint::OutputMode::transparentPreview;
     }
-    return CTolvprint::OutputMode::Printer;
+    return CTolvprint::OutputMode::printer;
 }
 
 // A paper side in hundredths of a millimetre, rounded to whole tenths as the printer drivers
@@ -84,11 +83,11 @@ int CTolvprint::StartJob(int width, int height, int thirdLength, int orientation
 
     if (jobState != kNoJob) {
         CommitJob();
-    } else if (mode == OutputMode::Printer && printerName.empty()) {
+    } else if (mode == OutputMode::printer && printerName.empty()) {
         return kNoPrinter;
     }
     FreePageImages();
-    settings = LabelSettings{};
+    settings = defaultLabelSettings;
     jobState = kStarted;
     outputMode = mode;
 
@@ -96,13 +95,13 @@ int CTolvprint::StartJob(int width, int height, int thirdLength, int orientation
     deviceHeight = deviceHeight <= 0 ? settings.pageHeight : UnitMapper::dotsFromUnits(deviceHeight, newUnit, dpiY);
     thirdLength = thirdLength <= 0 ? settings.pageLength3 : UnitMapper::dotsFromUnits(thirdLength, newUnit, dpiY);
 
-    if (mode == OutputMode::Printer) {
-        PrintSpooler::PrinterInfo info;
-        if (printerName.empty() || PrintSpooler::findPrinter(printerName, info) != PrintSpooler::Result::Ok) {
+    if (mode == OutputMode::printer) {
+        const std::optional<PrintSpooler::PrinterInfo> printer = openPrinterHandle(printerName);
+        if (!printer) {
             jobState = kNoJob;
             return kSystemFailure;
         }
-        takeQueueMedia(info);
+        takeQueueMedia(*printer);
         m_media = {dpiX, dpiY, deviceWidth > 0 ? paperSide(deviceWidth, dpiX) : m_printerMediaWidth,
                    deviceHeight > 0 ? paperSide(deviceHeight, dpiY) : m_printerMediaLength};
         m_jobTitle = jobName && *jobName ? std::string(jobName).substr(0, kMaxPrinterName)
@@ -130,24 +129,22 @@ int CTolvprint::BeginPage() {
     }
     int width = settings.pageWidth;
     int height = settings.pageHeight;
-    if (outputMode == OutputMode::Printer) {
+    if (outputMode == OutputMode::printer) {
         // A size of 0 takes the queue's own media.
         if (width <= 0) width = dotsOfMedia(m_printerMediaWidth, dpiX);
         if (height <= 0) height = dotsOfMedia(m_printerMediaLength, dpiY);
     }
     std::unique_ptr<Surface> page;
     std::unique_ptr<Canvas> canvas;
-    try {
-        page = std::make_unique<Surface>(Surface::Format::Argb32, width, height);
-        page->clear(outputMode == OutputMode::TransparentPreview ? 0x00FFFFFFu : 0xFFFFFFFFu);
-        canvas = std::make_unique<Canvas>(*page);
-    } catch (const GraphicsError&) {
-        return kSystemFailure;
-    } catch (const std::bad_alloc&) {
-        return kSystemFailure;
-    }
+    if (const int result = guardedDrawing([&] {
+            page = std::make_unique<Surface>(Surface::Format::Argb32, width, height);
+            page->clear(outputMode == OutputMode::transparentPreview ? 0x00FFFFFFu : 0xFFFFFFFFu);
+            canvas = std::make_unique<Canvas>(*page);
+            return static_cast<int>(kOk);
+        }))
+        return result;
     // The spooler job starts with the job's first page, so its id is known while the job runs.
-    if (outputMode == OutputMode::Printer && !m_spoolerJob.running()) {
+    if (outputMode == OutputMode::printer && !m_spoolerJob.running()) {
         if (m_spoolerJob.start(printerName, m_jobTitle, m_media, width, height) != PrintSpooler::Result::Ok)
             return kSystemFailure;
         jobId = m_spoolerJob.id();
@@ -161,7 +158,7 @@ int CTolvprint::endOpenPage() {
     if (!m_canvas) return kNothingToEnd;
     m_canvas.reset();
     std::unique_ptr<Surface> page = std::move(m_page);
-    if (outputMode == OutputMode::Printer) {
+    if (outputMode == OutputMode::printer) {
         // Handed to the spooler now: a job of many pages holds one page at a time.
         try {
             const PrintSpooler::GreyPage grey{page->width(), page->height(), page->toGrey()};
@@ -192,7 +189,7 @@ int CTolvprint::CommitJob() {
     if (jobState == kNoJob) return kNothingToEnd;
     jobState = kNoJob;
     if (m_canvas) endOpenPage();
-    if (outputMode != OutputMode::Printer) return pageCount > 0 ? kOk : kNothingToEnd;
+    if (outputMode != OutputMode::printer) return pageCount > 0 ? kOk : kNothingToEnd;
     if (pageCount <= 0) {
         m_spoolerJob.cancel();
         return kNothingToEnd;
@@ -204,7 +201,7 @@ int CTolvprint::AbortJob() {
     if (jobState == kNoJob) return kOk;
     jobState = kNoJob;
     dropPage();
-    if (outputMode != OutputMode::Printer) FreePageImages();
+    if (outputMode != OutputMode::printer) FreePageImages();
     m_spoolerJob.cancel();
     pageCount = 0;
     return kOk;
@@ -225,20 +222,20 @@ void CTolvprint::FreePageImages() {
     m_pngCache.clear();
     m_pngCache.shrink_to_fit();
     m_pngCacheIndex = -1;
-    outputMode = OutputMode::Printer;
+    outputMode = OutputMode::printer;
 }
 
 int CTolvprint::OpenPrinter(const char* name) {
     // A name is never cut: a cut name could open another printer.
     if (!name || std::strlen(name) > kMaxPrinterName) return kBadArgument;
-    PrintSpooler::PrinterInfo info;
-    if (PrintSpooler::findPrinter(name, info) != PrintSpooler::Result::Ok) return kSystemFailure;
-    if (jobState != kNoJob && PrintSpooler::queueNameOf(printerName) != info.queue) CommitJob();
+    const std::optional<PrintSpooler::PrinterInfo> printer = openPrinterHandle(name);
+    if (!printer) return kSystemFailure;
+    if (jobState != kNoJob && PrintSpooler::queueNameOf(printerName) != printer->queue) CommitJob();
     printerName = name;
-    printerKind = static_cast<uint8_t>(info.kind);
-    dpiX = info.dpiX;
-    dpiY = info.dpiY;
-    takeQueueMedia(info);
+    printerKind = static_cast<uint8_t>(printer->kind);
+    dpiX = printer->dpiX;
+    dpiY = printer->dpiY;
+    takeQueueMedia(*printer);
     return kOk;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,11 @@ namespace tolv {
 // the exports call it under their process-wide lock, so the engine itself takes none.
 class CTolvprint {
 public:
-    enum class OutputMode : uint8_t { Printer = 0, Preview = 1, TransparentPreview = 2 };
+    enum class OutputMode : uint8_t {
+        printer = 0,             // pages go to the printer
+        preview = 1,             // pages kept as white images
+        transparentPreview = 2,  // pages kept as images on a fully transparent background
+    };
     enum JobState : uint8_t { kNoJob = 0, kStarted = 1, kImplicit = 2 };
     static constexpr size_t kMaxPrinterName = 260;
 
@@ -84,7 +89,9 @@ public:
     double fittedTextSize(const std::string& text, const char* fontName, int fontStyle, int heightDots, int boxWidth,
                           int boxHeight);
     int DrawText(const char* text, int x, int y, int w, int h, const char* fontName, int fontHeight, int fontStyle);
-    FontSpec fontOf(const char* name, int style, double points) const;
+    // The font the items draw with: the named family (none known, or a name longer than any family:
+    // the generic sans-serif face) at an em size in points.
+    FontSpec createFont(const char* name, int style, double points) const;
     TextMetrics& textMetrics();
     // Tests measure with their own metrics; null returns to the graphics layer's.
     void setTextMetrics(TextMetrics* metrics) { m_metrics = metrics; }
@@ -94,7 +101,8 @@ public:
     int DrawQRCode(const uint8_t* data, int length, int x, int y, int w, int h);
     int DrawPdf417(const uint8_t* data, int length, int x, int y, int w, int h);
     // The owner services the barcode engine calls back for human-readable text, in dots.
-    int measureBarcodeTextWidth(const char* text, int length);
+    int measureTextWidth(const char* text, int length);
+    int measureTextHeight() const { return settings.barcodeTextHeight; }
 
     // Page images (PageImageExport.cpp).
     int GetPageImage(int index, int format, char* buffer);
@@ -105,15 +113,14 @@ public:
     int PrintImageData(const void* data, int length, int format, int sourceWidth, int sourceStride, int width,
                        int height, int unit, int threshold, int orientation, int copies, const char* docName);
 
-    bool pageOpen() const { return m_canvas != nullptr; }
     platform::graphics::Canvas* canvas() { return m_canvas.get(); }
-    bool printerMode() const { return outputMode == OutputMode::Printer; }
+    bool printerMode() const { return outputMode == OutputMode::printer; }
 
     LabelSettings settings;
     std::string printerName;  // empty: no printer open
     uint8_t printerKind = 0;
     uint8_t jobState = kNoJob;
-    OutputMode outputMode = OutputMode::Printer;
+    OutputMode outputMode = OutputMode::printer;
     int dpiX = platform::PrintSpooler::kDefaultDpi;
     int dpiY = platform::PrintSpooler::kDefaultDpi;
     int jobId = 0;
@@ -126,6 +133,9 @@ private:
     void dropPage();
     // The queue's media for pages without a size; the fallback label when it names none.
     void takeQueueMedia(const platform::PrintSpooler::PrinterInfo& info);
+    // The scheduler's record of a printer by shown or queue name (PrinterSettings.cpp); none for
+    // an empty name, an unknown queue or no scheduler. Asks the scheduler; takes no lock.
+    static std::optional<platform::PrintSpooler::PrinterInfo> openPrinterHandle(const std::string& name);
 
     std::unique_ptr<platform::graphics::Surface> m_page;
     std::unique_ptr<platform::graphics::Canvas> m_canvas;

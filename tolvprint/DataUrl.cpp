@@ -1,6 +1,7 @@
 #include "DataUrl.h"
 
 #include <array>
+#include <cstdint>
 
 namespace tolv {
 
@@ -44,6 +45,16 @@ bool DataUrl::decodeDataUrlBase64(const char* text, std::vector<uint8_t>& out) {
         out.push_back(static_cast<uint8_t>(bits >> 10));
         out.push_back(static_cast<uint8_t>(bits >> 2));
     }
+    return true;
+}
+
+bool DataUrl::bytesOrBase64(const void*& data, int& length, std::vector<uint8_t>& decoded) {
+    if (length > 0) return data != nullptr;
+    if (!decodeDataUrlBase64(static_cast<const char*>(data), decoded) || decoded.empty() ||
+        decoded.size() > static_cast<size_t>(INT32_MAX))
+        return false;
+    data = decoded.data();
+    length = static_cast<int>(decoded.size());
     return true;
 }
 

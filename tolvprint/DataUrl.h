@@ -14,6 +14,11 @@ public:
     // character outside the standard alphabet is skipped, '=' and bytes above 0x7F included; two
     // leftover characters give one byte, three give two, one is dropped. False only for null.
     static bool decodeDataUrlBase64(const char* text, std::vector<uint8_t>& out);
+    // The data argument of the print and image exports: `length` bytes at `data`, or, when length
+    // <= 0, a zero-terminated base64 text (a data URL too) decoded into `decoded`, which data and
+    // length then name. False for null data, or a text that decodes to nothing or to more than
+    // an int counts.
+    static bool bytesOrBase64(const void*& data, int& length, std::vector<uint8_t>& decoded);
     // Standard base64 with '=' padding (no terminating zero in the string; callers add it).
     static std::string base64Encode(const uint8_t* data, size_t length);
 };

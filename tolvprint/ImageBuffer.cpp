@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "ImageFormatCode.h"
 #include "ImageLimits.h"
 #include "PagePackage.h"
 #include "platform/graphics/GraphicsError.h"
@@ -18,13 +19,13 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 uint32_t pixelOf(const uint8_t* p, int format) {
     switch (format) {
-    case 32:
+    case kRgba:
         return uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    case 33:
+    case kBgra:
         return uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-    case 34:
+    case kRgbx:
         return 0xFF000000u | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    default:  // 35
+    default:  // kBgrx
         return 0xFF000000u | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
     }
 }
@@ -47,17 +48,17 @@ Picture ImageBuffer::fromBits(const uint8_t* rows, int width, int height, size_t
     return picture;
 }
 
-bool ImageBuffer::decode(const void* data, int length, int format, int sourceWidth, int sourceStride,
+bool ImageBuffer::decodeImageBuffer(const void* data, int length, int format, int sourceWidth, int sourceStride,
                          Picture& out) {
     if (!data || length <= 0) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
     try {
-        if (format == 93) {
+        if (format == kPictureFile) {
             out = platform::graphics::PictureDecoder::decode(bytes, static_cast<size_t>(length));
             return out.width > 0 && out.height > 0;
         }
         if (sourceWidth <= 0) return false;
-        if (format == 90) {
+        if (format == kPagePackage) {
             std::vector<uint8_t> rows;
             int lines = 0;
             if (!PagePackage::decodePagePackageImage(bytes, static_cast<size_t>(length), sourceWidth, rows, lines))
@@ -65,8 +66,8 @@ bool ImageBuffer::decode(const void* data, int length, int format, int sourceWid
             out = fromBits(rows.data(), sourceWidth, lines, (static_cast<size_t>(sourceWidth) + 7) / 8, true);
             return true;
         }
-        const bool bits = format == 1 || format == 2;
-        if (!bits && (format < 32 || format > 35)) return false;
+        const bool bits = format == kBitsSetBlack || format == kBitsSetWhite;
+        if (!bits && (format < kRgba || format > kBgrx)) return false;
         const int64_t rowBytes = bits ? (static_cast<int64_t>(sourceWidth) + 7) / 8 : static_cast<int64_t>(sourceWidth) * 4;
         const int64_t stride = sourceStride > 0 ? sourceStride : rowBytes;
         if (stride < rowBytes) return false;
@@ -74,7 +75,7 @@ bool ImageBuffer::decode(const void* data, int length, int format, int sourceWid
         if (!pictureSizeAllowed(sourceWidth, rows)) return false;
         const int height = static_cast<int>(rows);
         if (bits) {
-            out = fromBits(bytes, sourceWidth, height, static_cast<size_t>(stride), format == 1);
+            out = fromBits(bytes, sourceWidth, height, static_cast<size_t>(stride), format == kBitsSetBlack);
             return true;
         }
         out = Picture{};

@@ -5,8 +5,10 @@
 #include <new>
 
 #include "CTolvprint.h"
+#include "GuardedDrawing.h"
 #include "DataUrl.h"
 #include "ImageBuffer.h"
+#include "ImageFormatCode.h"
 #include "ItemPlacement.h"
 #include "platform/RegularFile.h"
 #include "platform/graphics/GraphicsError.h"
@@ -74,7 +76,7 @@ int CTolvprint::drawSurfaceInBox(const Surface& source, const DeviceBox& box) {
 
 int CTolvprint::DrawImageSource(const char* source, int x, int y, int w, int h, int threshold) {
     if (!source || w < 0 || h < 0) return kBadArgument;
-    if (strncasecmp(source, "data:image/", 11) == 0) return DrawImageData(source, 0, 93, 0, 0, x, y, w, h, threshold);
+    if (strncasecmp(source, "data:image/", 11) == 0) return DrawImageData(source, 0, kPictureFile, 0, 0, x, y, w, h, threshold);
     // Nothing is fetched from the network on a caller's word: no bound on size, scheme or target.
     if (std::strstr(source, "://")) return kImageFailure;
     std::vector<uint8_t> bytes;
@@ -94,17 +96,9 @@ int CTolvprint::DrawImageSource(const char* source, int x, int y, int w, int h, 
 int CTolvprint::DrawImageData(const void* data, int length, int format, int sourceWidth, int sourceStride, int x,
                               int y, int w, int h, int threshold) {
     std::vector<uint8_t> decoded;
-    if (length <= 0) {
-        if (!DataUrl::decodeDataUrlBase64(static_cast<const char*>(data), decoded) || decoded.empty())
-            return kBadArgument;
-        if (decoded.size() > static_cast<size_t>(INT32_MAX)) return kBadArgument;
-        data = decoded.data();
-        length = static_cast<int>(decoded.size());
-    } else if (!data) {
-        return kBadArgument;
-    }
+    if (!DataUrl::bytesOrBase64(data, length, decoded)) return kBadArgument;
     Picture picture;
-    if (!ImageBuffer::decode(data, length, format, sourceWidth, sourceStride, picture)) return kImageFailure;
+    if (!ImageBuffer::decodeImageBuffer(data, length, format, sourceWidth, sourceStride, picture)) return kImageFailure;
     return DrawImageObject(picture, x, y, w, h, threshold);
 }
 

@@ -6,7 +6,7 @@
 namespace tolv {
 
 // The settings record of a job: page geometry and the item settings the drawing items read.
-// Reset to these defaults at every job start.
+// Reset to defaultLabelSettings at every job start.
 struct LabelSettings {
     uint16_t pageOrientation = 0;  // quarter turns 0..3 of the page
     uint8_t unit = 0;              // 0 dots, 1 hundredths of a millimetre
@@ -43,17 +43,18 @@ struct LabelSettings {
 
     // The fields the barcode engine reads.
     barcode::BarcodeSettings barcodeSettings() const {
-        barcode::BarcodeSettings b;
-        b.pageOrientation = pageOrientation;
-        b.barcodeTextHeight = barcodeTextHeight;
-        b.barcodeFlags = barcodeFlags;
-        b.barcodeOption = barcodeOption;
-        b.textGap = textGap;
-        b.barHeight = barHeight;
-        b.qrModuleSize = static_cast<uint16_t>(qrModuleSize);
-        b.qrMask = qrMask;
-        return b;
+        return {.pageOrientation = pageOrientation,
+                .barcodeTextHeight = barcodeTextHeight,
+                .barcodeFlags = barcodeFlags,
+                .barcodeOption = barcodeOption,
+                .textGap = textGap,
+                .barHeight = barHeight,
+                .qrModuleSize = static_cast<uint16_t>(qrModuleSize),
+                .qrMask = qrMask};
     }
 };
+
+// The settings of a fresh job.
+inline const LabelSettings defaultLabelSettings{};
 
 }  // namespace tolv

@@ -4,6 +4,7 @@
 
 #include "CTolvprint.h"
 #include "DataUrl.h"
+#include "ImageFormatCode.h"
 #include "platform/graphics/GraphicsError.h"
 
 namespace tolv {
@@ -17,7 +18,7 @@ constexpr char kDataUrlHead[] = "data:image/png;base64,";
 int CTolvprint::GetPageImage(int index, int format, char* buffer) {
     if (index < 0 || static_cast<size_t>(index) >= pageImages.size()) return -1;
     const platform::graphics::Surface& page = pageImages[static_cast<size_t>(index)];
-    if (format == 32 || format == 33) {
+    if (format == kRgba || format == kBgra) {
         const int64_t size = static_cast<int64_t>(page.width()) * page.height() * 4 + 4;
         if (size > INT32_MAX) return -2;
         if (!buffer) return static_cast<int>(size);
@@ -31,7 +32,7 @@ int CTolvprint::GetPageImage(int index, int format, char* buffer) {
             out += 4;
             for (const uint32_t p : pixels.argb) {
                 const uint8_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-                if (format == 32) {
+                if (format == kRgba) {
                     *out++ = r, *out++ = g, *out++ = b, *out++ = a;
                 } else {
                     *out++ = b, *out++ = g, *out++ = r, *out++ = a;
@@ -42,7 +43,7 @@ int CTolvprint::GetPageImage(int index, int format, char* buffer) {
         }
         return static_cast<int>(size);
     }
-    if (format != 95 && format != 96 && format != 97) return -1;
+    if (format != kPngDataUrl && format != kPngBase64 && format != kPngBytes) return -1;
     if (m_pngCacheIndex != index) {
         m_pngCache.clear();
         m_pngCacheIndex = -1;
@@ -56,15 +57,15 @@ int CTolvprint::GetPageImage(int index, int format, char* buffer) {
     }
     const int64_t n = static_cast<int64_t>(m_pngCache.size());
     const int64_t b = (n + 2) / 3 * 4;
-    const int64_t size = format == 97 ? n : (format == 96 ? b + 1 : b + 23);
+    const int64_t size = format == kPngBytes ? n : (format == kPngBase64 ? b + 1 : b + 23);
     if (size > INT32_MAX) return -2;
     if (!buffer) return static_cast<int>(size);
-    if (format == 97) {
+    if (format == kPngBytes) {
         std::memcpy(buffer, m_pngCache.data(), m_pngCache.size());
         return static_cast<int>(size);
     }
     const std::string text = DataUrl::base64Encode(m_pngCache.data(), m_pngCache.size());
-    if (format == 95) {
+    if (format == kPngDataUrl) {
         std::memcpy(buffer, kDataUrlHead, sizeof kDataUrlHead - 1);
         buffer += sizeof kDataUrlHead - 1;
     }

@@ -24,9 +24,9 @@ struct PrinterValue {
 };
 
 constexpr PrinterValue kPrinterValues[] = {
-    {1, "GapType", 3},
-    {2, "PrintDarkness", 14},
-    {3, "PrintSpeed", 4},
+    {.id = 1, .name = "GapType", .highest = 3},
+    {.id = 2, .name = "PrintDarkness", .highest = 14},
+    {.id = 3, .name = "PrintSpeed", .highest = 4},
 };
 
 const PrinterValue* printerValueOf(int id) {
@@ -49,36 +49,41 @@ bool sameQueue(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::optional<PrintSpooler::PrinterInfo> CTolvprint::openPrinterHandle(const std::string& name) {
+    PrintSpooler::PrinterInfo info;
+    if (name.empty() || PrintSpooler::findPrinter(name, info) != PrintSpooler::Result::Ok) return std::nullopt;
+    return info;
+}
+
 int CTolvprint::GetParam(int id, int* value) {
     if (!value) return kBadArgument;
     *value = kNotSet;
     if (printerName.empty()) return kNoPrinter;
-    PrintSpooler::PrinterInfo info;
-    if (PrintSpooler::findPrinter(printerName, info) != PrintSpooler::Result::Ok) return kSystemFailure;
+    const std::optional<PrintSpooler::PrinterInfo> printer = openPrinterHandle(printerName);
+    if (!printer) return kSystemFailure;
     const PrinterValue* v = printerValueOf(id);
     if (!v) return kBadArgument;
     std::optional<int> stored;
-    if (PrintSpooler::readPrinterValue(info.queue, v->name, stored) == PrintSpooler::Result::Ok && stored)
+    if (PrintSpooler::readPrinterValue(printer->queue, v->name, stored) == PrintSpooler::Result::Ok && stored)
         *value = *stored;
     return kOk;
 }
 
 int CTolvprint::SetParam(int id, int value) {
     if (printerName.empty()) return kNoPrinter;
-    PrintSpooler::PrinterInfo info;
-    if (PrintSpooler::findPrinter(printerName, info) != PrintSpooler::Result::Ok) return kSystemFailure;
+    const std::optional<PrintSpooler::PrinterInfo> printer = openPrinterHandle(printerName);
+    if (!printer) return kSystemFailure;
     const PrinterValue* v = printerValueOf(id);
     if (!v) return kBadArgument;
     if (value != kNotSet && (value < 0 || value > v->highest)) return kSystemFailure;
-    return PrintSpooler::writePrinterValue(info.queue, v->name, value) == PrintSpooler::Result::Ok ? kOk
+    return PrintSpooler::writePrinterValue(printer->queue, v->name, value) == PrintSpooler::Result::Ok ? kOk
                                                                                                   : kSystemFailure;
 }
 
 int CTolvprint::IsPrinterOnline() {
     if (printerName.empty()) return kNoPrinter;
-    PrintSpooler::PrinterInfo info;
-    if (PrintSpooler::findPrinter(printerName, info) != PrintSpooler::Result::Ok) return kNoPrinter;
-    return info.online() ? kOk : kNoPrinter;
+    const std::optional<PrintSpooler::PrinterInfo> printer = openPrinterHandle(printerName);
+    return printer && printer->online() ? kOk : kNoPrinter;
 }
 
 int CTolvprint::GetJobInfo(const char* name, int id, void* buffer) {

@@ -5,6 +5,7 @@
 #include "CTolvprint.h"
 #include "DataUrl.h"
 #include "ImageBuffer.h"
+#include "ImageFormatCode.h"
 #include "PagePackage.h"
 
 namespace tolv {
@@ -12,27 +13,9 @@ namespace tolv {
 using platform::PrintSpooler;
 using platform::graphics::Picture;
 
-namespace {
-
-// Input of the print exports: the bytes, or a zero-terminated base64 text (a data URL too)
-// when length <= 0. 0 or kBadArgument.
-int takeInput(const void*& data, int& length, std::vector<uint8_t>& decoded) {
-    if (length <= 0) {
-        if (!DataUrl::decodeDataUrlBase64(static_cast<const char*>(data), decoded) || decoded.empty() ||
-            decoded.size() > static_cast<size_t>(INT32_MAX))
-            return kBadArgument;
-        data = decoded.data();
-        length = static_cast<int>(decoded.size());
-        return kOk;
-    }
-    return data ? kOk : kBadArgument;
-}
-
-}  // namespace
-
 int CTolvprint::PrintRawData(const void* data, int length, int copies, const char* docName) {
     std::vector<uint8_t> decoded;
-    if (const int result = takeInput(data, length, decoded)) return result;
+    if (!DataUrl::bytesOrBase64(data, length, decoded)) return kBadArgument;
     if (jobState != kNoJob) {
         CommitJob();
     } else if (printerName.empty()) {
@@ -69,7 +52,7 @@ static int printPicturePages(CTolvprint& engine, const Picture& picture, int wid
 
 int CTolvprint::PrintPackage(const void* data, int length, int width, int copies, const char* docName) {
     std::vector<uint8_t> decoded;
-    if (const int result = takeInput(data, length, decoded)) return result;
+    if (!DataUrl::bytesOrBase64(data, length, decoded)) return kBadArgument;
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (printerKind >= 5) {
         std::vector<uint8_t> commands;
@@ -78,22 +61,21 @@ int CTolvprint::PrintPackage(const void* data, int length, int width, int copies
         return PrintRawData(commands.data(), static_cast<int>(commands.size()), copies, docName);
     }
     Picture picture;
-    if (!ImageBuffer::decode(bytes, length, 90, width, 0, picture)) return kImageFailure;
+    if (!ImageBuffer::decodeImageBuffer(bytes, length, kPagePackage, width, 0, picture)) return kImageFailure;
     return printPicturePages(*this, picture, picture.width, picture.height, 0, 0, 0, copies, docName);
 }
 
 int CTolvprint::PrintImageData(const void* data, int length, int format, int sourceWidth, int sourceStride,
                                int width, int height, int unit, int threshold, int orientation, int copies,
                                const char* docName) {
-    if (format == 0) return PrintRawData(data, length, copies, docName);
-    if (format == 90 && printerKind >= 5 && orientation == 0 && height <= 0 &&
+    if (format == kRawBytes) return PrintRawData(data, length, copies, docName);
+    if (format == kPagePackage && printerKind >= 5 && orientation == 0 && height <= 0 &&
         (width <= 0 || sourceWidth == UnitMapper::dotsFromUnits(width, unit, dpiX)))
         return PrintPackage(data, length, sourceWidth, copies, docName);
     std::vector<uint8_t> decoded;
-    if (!data) return kBadArgument;
-    if (const int result = takeInput(data, length, decoded)) return result;
+    if (!DataUrl::bytesOrBase64(data, length, decoded)) return kBadArgument;
     Picture picture;
-    if (!ImageBuffer::decode(data, length, format, sourceWidth, sourceStride, picture)) return kImageFailure;
+    if (!ImageBuffer::decodeImageBuffer(data, length, format, sourceWidth, sourceStride, picture)) return kImageFailure;
     int pageWidth, pageHeight, pageUnit = unit;
     if (width > 0) {
         pageWidth = width;

@@ -1,7 +1,4 @@
 #pragma once
-#include <new>
-
-#include "platform/graphics/GraphicsError.h"
 
 namespace tolv {
 
@@ -15,17 +12,5 @@ enum ResultCode : int {
     kNoPageSize = 6,
     kImageFailure = 7,
 };
-
-// Runs one drawing step: a graphics failure or exhausted memory on the way is a system failure.
-template <typename Step>
-int guardedDrawing(Step&& step) {
-    try {
-        return step();
-    } catch (const platform::graphics::GraphicsError&) {
-        return kSystemFailure;
-    } catch (const std::bad_alloc&) {
-        return kSystemFailure;
-    }
-}
 
 }  // namespace tolv

@@ -1,39 +1,32 @@
 // Lines, dashed lines, rectangles, ellipses and round rectangles, outlined or filled.
 #include <algorithm>
-#include <new>
 
 #include "CTolvprint.h"
+#include "GuardedDrawing.h"
 #include "ItemPlacement.h"
-#include "platform/graphics/GraphicsError.h"
 #include "platform/graphics/LabelPaths.h"
 
 namespace tolv {
 
 using platform::graphics::Canvas;
-using platform::graphics::GraphicsError;
 using platform::graphics::LabelPaths;
 
 namespace {
 
-// Runs a drawing body on the page; GraphicsError and allocation failures give 2.
+// Runs a drawing body on the page in black; GraphicsError and allocation failures give 2.
 template <typename F>
 int drawOn(CTolvprint& engine, F&& body) {
     if (const int result = engine.BeginPage()) return result;
     Canvas& canvas = *engine.canvas();
     canvas.save();
-    try {
+    const int result = guardedDrawing([&] {
         canvas.setColour(0xFF000000u);
         canvas.newPath();
         body(canvas);
-    } catch (const GraphicsError&) {
-        canvas.restore();
-        return kSystemFailure;
-    } catch (const std::bad_alloc&) {
-        canvas.restore();
-        return kSystemFailure;
-    }
+        return static_cast<int>(kOk);
+    });
     canvas.restore();
-    return kOk;
+    return result;
 }
 
 enum class Shape { Rectangle, Ellipse };

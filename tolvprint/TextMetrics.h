@@ -1,8 +1,7 @@
 #pragma once
-#include <cstdint>
-#include <mutex>
 #include <string>
-#include <unordered_map>
+
+#include "platform/graphics/TextLayout.h"
 
 namespace tolv {
 
@@ -11,6 +10,16 @@ struct FontSpec {
     std::string family;  // unknown families fall back to the generic sans-serif face
     double sizePx = 0;   // em size in page dots
     int style = 0;       // bits: 1 bold, 2 italic, 4 underline, 8 strikeout
+
+    // How the graphics layer sets text in this font.
+    platform::graphics::TextStyle textStyle() const {
+        return {.family = family,
+                .sizePx = sizePx,
+                .bold = (style & 1) != 0,
+                .italic = (style & 2) != 0,
+                .underline = (style & 4) != 0,
+                .strikeout = (style & 8) != 0};
+    }
 };
 
 // How the text items measure text. The engine uses the graphics layer's text (PangoTextMetrics);
@@ -23,25 +32,6 @@ public:
     virtual double height(const std::string& text, const FontSpec& font, double wrapWidth) = 0;
     // Width in dots of the text on one line.
     virtual double width(const std::string& text, const FontSpec& font) = 0;
-};
-
-// Fitting measures the same texts at the same sizes over and over (the "WHg" probe of every
-// line height, a label's texts on every label of a run): measurements are kept per family,
-// size, style, text and wrap width, and forgotten when fonts are added. Thread-safe.
-class PangoTextMetrics : public TextMetrics {
-public:
-    double height(const std::string& text, const FontSpec& font, double wrapWidth) override;
-    double width(const std::string& text, const FontSpec& font) override;
-    static PangoTextMetrics& instance();
-
-private:
-    enum class Measure : char { Height = 'h', Width = 'w' };
-    template <typename F>
-    double remembered(Measure what, const std::string& text, const FontSpec& font, double wrapWidth, F&& measure);
-
-    std::mutex m_lock;
-    std::unordered_map<std::string, double> m_known;
-    uint64_t m_generation = 0;
 };
 
 }  // namespace tolv

@@ -39,7 +39,6 @@ public:
     void newPath();
     void moveTo(double x, double y);
     void lineTo(double x, double y);
-    void closePath();
     void rectangle(double x, double y, double width, double height);
     // A rectangle with quarter-circle corners; the radius is limited to half the shorter side.
     void roundRectangle(double x, double y, double width, double height, double radius);

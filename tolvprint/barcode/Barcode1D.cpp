@@ -22,7 +22,7 @@ int Barcode1D::encodeBarcode1D(BarcodeSymbol* symbol, int typeCode, const uint8_
     int rc = row.encode(symbol, row.typeCode == SymbologyTable::kFallbackType ? typeCode : row.typeCode, data, length);
     if (rc != 0 && row.typeCode != Code128::kTypeCode) {
         symbol->width = requested;
-        rc = Code128::encode(symbol, Code128::kTypeCode, data, length);
+        rc = Code128::encodeCode128(symbol, Code128::kTypeCode, data, length);
     }
     if (rc != 0) return rc;
 
@@ -36,7 +36,7 @@ int Barcode1D::encodeBarcode1D(BarcodeSymbol* symbol, int typeCode, const uint8_
     symbol->orientation = static_cast<uint8_t>((quarterTurns + settings->pageOrientation) & 3);
     // The declared size follows the orientation actually drawn.
     if (symbol->orientation & 1) std::swap(symbol->width, symbol->height);
-    if (symbol->orientation >= 2) symbol->row().reverse();
+    if (symbol->orientation >= 2) reverseBitString(symbol->row());
     symbol->header.tag = BarcodeSymbol::kKind;
     return 0;
 }

@@ -5,7 +5,7 @@
 namespace tolv::barcode {
 
 namespace {
-alignas(16) uint8_t gArena[BarcodePool::kSize];
+alignas(16) uint8_t barcodePool[BarcodePool::kSize];
 size_t gTop = 0;  // first free byte
 }  // namespace
 
@@ -16,7 +16,7 @@ size_t BarcodePool::used() { return gTop; }
 void* BarcodePool::poolAlloc(uint32_t size, uint8_t tag) {
     uint32_t rounded = roundSize(size < sizeof(PoolHeader) ? sizeof(PoolHeader) : size);
     if (rounded > 0xFFFC || rounded > kSize - gTop) return nullptr;
-    uint8_t* block = gArena + gTop;
+    uint8_t* block = barcodePool + gTop;
     std::memset(block, 0, rounded);
     auto* header = reinterpret_cast<PoolHeader*>(block);
     header->size = static_cast<uint16_t>(rounded);
@@ -30,8 +30,8 @@ PoolHeader* BarcodePool::findBlock(const void* block) {
     if (block == nullptr) return nullptr;
     size_t pos = 0;
     while (pos < gTop) {
-        auto* header = reinterpret_cast<PoolHeader*>(gArena + pos);
-        if (gArena + pos == block) return header;
+        auto* header = reinterpret_cast<PoolHeader*>(barcodePool + pos);
+        if (barcodePool + pos == block) return header;
         if (header->size == 0) return nullptr;
         pos += header->size;
     }
@@ -44,7 +44,7 @@ bool BarcodePool::poolRealloc(void* block, uint32_t newSize) {
     uint32_t rounded = roundSize(newSize < sizeof(PoolHeader) ? sizeof(PoolHeader) : newSize);
     if (rounded > 0xFFFC) return false;
     uint8_t* start = static_cast<uint8_t*>(block);
-    bool isTop = start + header->size == gArena + gTop;
+    bool isTop = start + header->size == barcodePool + gTop;
     if (rounded == header->size) return true;
     if (rounded < header->size) {
         if (isTop) {
@@ -67,12 +67,12 @@ bool BarcodePool::poolFree(void* block) {
     if (header == nullptr) return false;
     header->state = kFreed;
     uint8_t* start = static_cast<uint8_t*>(block);
-    if (start + header->size != gArena + gTop) return true;
+    if (start + header->size != barcodePool + gTop) return true;
     // Freed top block: lower the top to the end of the last live block below it.
     size_t pos = 0;
     size_t liveEnd = 0;
     while (pos < gTop) {
-        auto* h = reinterpret_cast<PoolHeader*>(gArena + pos);
+        auto* h = reinterpret_cast<PoolHeader*>(barcodePool + pos);
         pos += h->size;
         if (h->state == kLive) liveEnd = pos;
     }

@@ -4,22 +4,6 @@
 
 namespace tolv::barcode {
 
-void BitString::reverse() {
-    if (count < 2) return;
-    uint32_t i = 0;
-    uint32_t j = count - 1;
-    while (i < j) {
-        bool a = bit(i);
-        bool b = bit(j);
-        if (a != b) {
-            bytes[i >> 3] ^= static_cast<uint8_t>(0x80 >> (i & 7));
-            bytes[j >> 3] ^= static_cast<uint8_t>(0x80 >> (j & 7));
-        }
-        ++i;
-        --j;
-    }
-}
-
 void BitCursor::writeBits(int n, uint32_t value) {
     if (n < 1 || n > 32) return;
     while (n > 0) {
@@ -38,10 +22,6 @@ void BitCursor::writeBits(int n, uint32_t value) {
 
 void BitCursor::appendBytes(uint32_t n, const uint8_t* src) {
     for (uint32_t i = 0; i < n; ++i) writeBits(8, src[i]);
-}
-
-void BitCursor::copyBitString(const BitString& s, uint32_t from) {
-    if (from < s.count) copyBitRange(s, from, s.count - from, 1);
 }
 
 void BitCursor::copyBitsScaled(const BitString& s, uint32_t from, int scale) {

@@ -1,17 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "BitString.h"
+
 namespace tolv::barcode {
-
-// A bit string: bit count and packed bytes, most significant bit first.
-struct BitString {
-    uint32_t count = 0;
-    uint8_t* bytes = nullptr;
-
-    bool bit(uint32_t i) const { return (bytes[i >> 3] >> (7 - (i & 7))) & 1; }
-    // Reverses the order of the bits in place.
-    void reverse();
-};
 
 // A write position in packed bytes; every write advances the position by the bits written.
 class BitCursor {
@@ -24,8 +16,6 @@ public:
 
     void writeBits(int n, uint32_t value);
     void appendBytes(uint32_t n, const uint8_t* src);
-    void appendBitString(const BitString& s) { copyBitString(s, 0); }
-    void copyBitString(const BitString& s, uint32_t from);
     void copyBitsScaled(const BitString& s, uint32_t from, int scale);
     // Copies bits [from, from + n) of s, each repeated scale times.
     void copyBitRange(const BitString& s, uint32_t from, uint32_t n, int scale);

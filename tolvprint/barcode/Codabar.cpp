@@ -22,7 +22,7 @@ uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'd') ? static_cast<uint8_t>(
 bool isStartStop(uint8_t c) { return c >= 'A' && c <= 'D'; }
 }  // namespace
 
-int Codabar::encode(BarcodeSymbol* symbol, int, const uint8_t* data, int length) {
+int Codabar::encodeCodabar(BarcodeSymbol* symbol, int, const uint8_t* data, int length) {
     if (length < 2 || !isStartStop(upper(data[0])) || !isStartStop(upper(data[length - 1]))) return 2;
     for (int i = 1; i < length - 1; ++i) {
         int k = indexOf(data[i]);

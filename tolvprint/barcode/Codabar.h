@@ -9,7 +9,7 @@ namespace tolv::barcode {
 class Codabar {
 public:
     static constexpr uint8_t kTypeCode = 26;
-    static int encode(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length);
+    static int encodeCodabar(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length);
 };
 
 }  // namespace tolv::barcode

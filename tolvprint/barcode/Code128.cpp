@@ -44,7 +44,7 @@ char* align4(char* p) {
 }
 }  // namespace
 
-int Code128::encode(BarcodeSymbol* symbol, int, const uint8_t* data, int length) {
+int Code128::encodeCode128(BarcodeSymbol* symbol, int, const uint8_t* data, int length) {
     if (length % 2 == 0 && allDigits(data, length)) return encodeCode128C(symbol, data, length);
     return encodeCode128Auto(symbol, data, length);
 }

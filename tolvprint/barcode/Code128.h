@@ -13,7 +13,7 @@ public:
     static constexpr uint8_t kStartA = 103, kStartB = 104, kStartC = 105;
     static constexpr uint8_t kCodeA = 101, kCodeB = 100, kCodeC = 99, kShift = 98;
 
-    static int encode(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length);
+    static int encodeCode128(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length);
     static int encodeCode128C(BarcodeSymbol* symbol, const uint8_t* data, int length);
     static int encodeCode128Auto(BarcodeSymbol* symbol, const uint8_t* data, int length);
 

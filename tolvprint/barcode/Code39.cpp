@@ -26,7 +26,7 @@ int indexOf(uint8_t c) {
 }
 }  // namespace
 
-int Code39::encode(BarcodeSymbol* symbol, int, const uint8_t* data, int length) {
+int Code39::encodeCode39(BarcodeSymbol* symbol, int, const uint8_t* data, int length) {
     bool enclosed = length >= 2 && data[0] == '*' && data[length - 1] == '*';
     if (enclosed) {
         data += 1;

@@ -10,7 +10,7 @@ namespace tolv::barcode {
 class Code39 {
 public:
     static constexpr uint8_t kTypeCode = 24;
-    static int encode(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length);
+    static int encodeCode39(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length);
 };
 
 }  // namespace tolv::barcode

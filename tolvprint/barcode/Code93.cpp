@@ -52,7 +52,7 @@ uint8_t Code93::checkValue(const uint8_t* values, int count, int maxWeight) {
     return static_cast<uint8_t>(sum % 47);
 }
 
-int Code93::encode(BarcodeSymbol* symbol, int, const uint8_t* data, int length) {
+int Code93::encodeCode93(BarcodeSymbol* symbol, int, const uint8_t* data, int length) {
     if (length < 2) return 2;
     for (int i = 0; i < length; ++i)
         if (data[i] >= 128) return 2;

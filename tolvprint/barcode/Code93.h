@@ -10,7 +10,7 @@ namespace tolv::barcode {
 class Code93 {
 public:
     static constexpr uint8_t kTypeCode = 27;
-    static int encode(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length);
+    static int encodeCode93(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length);
 
     // The one or two Code 93 character values (0..46) of a byte below 128; returns their count.
     static int mapByte(uint8_t byte, uint8_t values[2]);

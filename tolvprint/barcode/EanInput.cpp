@@ -48,7 +48,7 @@ char EanInput::expandUpcE(const char* d, char e[12]) {
         one(x[0]); one(x[1]); one(x[2]); one(x[3]); one(x[4]); put("0000"); one(x[5]);
         break;
     }
-    e[11] = checkDigit(e, 11);
+    e[11] = ean8UpcCheckDigit(e, 11);
     return e[11];
 }
 
@@ -90,7 +90,7 @@ bool EanInput::splitEanInput(int type, const uint8_t* data, int length, bool che
         } else {
             return false;
         }
-        settleCheck(m, 12, checkAlways || n < 12, checkDigit(m, 11));
+        settleCheck(m, 12, checkAlways || n < 12, ean8UpcCheckDigit(m, 11));
         out->mainLength = 12;
         break;
     case 21: {
@@ -118,13 +118,13 @@ bool EanInput::splitEanInput(int type, const uint8_t* data, int length, bool che
         if (n == 13 || (n >= 9 && n <= 12)) {
             if (n == 13) std::memcpy(m, mainBuf, 13);
             else { padLeft(m, mainBuf, n, 12); m[12] = '0'; }
-            settleCheck(m, 13, checkAlways || n < 13, checkDigit(m, 12));
+            settleCheck(m, 13, checkAlways || n < 13, ean13CheckDigit(m));
             out->mainLength = 13;
             out->typeCode = 22;
         } else if (n <= 8) {
             if (n == 8) std::memcpy(m, mainBuf, 8);
             else { padLeft(m, mainBuf, n, 7); m[7] = '0'; }
-            settleCheck(m, 8, checkAlways || n < 8, checkDigit(m, 7));
+            settleCheck(m, 8, checkAlways || n < 8, ean8UpcCheckDigit(m, 7));
             out->mainLength = 8;
             out->typeCode = 23;
         } else {
@@ -147,7 +147,7 @@ bool EanInput::splitEanInput(int type, const uint8_t* data, int length, bool che
         }
         for (int i = 0; i < 12; ++i)
             if (m[i] < '0' || m[i] > '9') return false;
-        settleCheck(m, 13, checkAlways || n < 13, checkDigit(m, 12));
+        settleCheck(m, 13, checkAlways || n < 13, ean13CheckDigit(m));
         out->mainLength = 13;
         return true;  // ISBN never carries an add-on
     default:

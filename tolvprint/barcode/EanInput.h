@@ -16,12 +16,15 @@ struct EanInput {
     // Reads data for a type code; false when the data is invalid for it.
     static bool splitEanInput(int typeCode, const uint8_t* data, int length, bool checkAlways, EanInput* out);
 
-    // GS1 modulo-10 check digit of `count` digits, as a character.
-    static char checkDigit(const char* digits, int count);
+    // GS1 modulo-10 check digit, as a character, of 12 digits (EAN-13 and ISBN), or of 7 or 11
+    // (EAN-8, UPC-A and the UPC-A expansion of UPC-E).
     static char ean13CheckDigit(const char* digits) { return checkDigit(digits, 12); }
     static char ean8UpcCheckDigit(const char* digits, int count) { return checkDigit(digits, count); }
     // Check digit of a UPC-E number (number system + six digits) from its UPC-A expansion.
     static char expandUpcE(const char* digits, char expanded[12]);
+
+private:
+    static char checkDigit(const char* digits, int count);
 };
 
 }  // namespace tolv::barcode

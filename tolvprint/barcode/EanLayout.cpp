@@ -1,17 +1,25 @@
 #include "EanLayout.h"
 
 #include "Barcode1D.h"
-#include "EanPatterns.h"
 
 namespace tolv::barcode {
 
-int EanLayout::guardGroups(int typeCode, GuardGroup g[3]) {
-    switch (typeCode) {
-    case 20: g[0] = {0, 10}; g[1] = {46, 3}; g[2] = {85, 10}; return 3;
-    case 21: g[0] = {0, 3}; g[1] = {46, 5}; return 2;
-    case 23: g[0] = {0, 3}; g[1] = {32, 3}; g[2] = {64, 3}; return 3;
-    default: g[0] = {0, 3}; g[1] = {46, 3}; g[2] = {92, 3}; return 3;
-    }
+namespace {
+// Guard groups as (first module, length in modules). The UPC-A groups take in the first and the
+// last digit, so those bars reach into the text zone as well.
+constexpr EanLayout::GuardLayout kGuardLayouts[] = {
+    {.typeCode = 20, .symbolModules = 95, .groups = {{0, 10}, {46, 3}, {85, 10}}, .groupCount = 3},  // UPC-A
+    {.typeCode = 21, .symbolModules = 51, .groups = {{0, 3}, {46, 5}}, .groupCount = 2},             // UPC-E
+    {.typeCode = 22, .symbolModules = 95, .groups = {{0, 3}, {46, 3}, {92, 3}}, .groupCount = 3},    // EAN-13, ISBN
+    {.typeCode = 23, .symbolModules = 67, .groups = {{0, 3}, {32, 3}, {64, 3}}, .groupCount = 3},    // EAN-8
+};
+constexpr int kEan13Row = 2;
+}  // namespace
+
+const EanLayout::GuardLayout& EanLayout::guardLayout(int typeCode) {
+    for (const GuardLayout& layout : kGuardLayouts)
+        if (layout.typeCode == typeCode) return layout;
+    return kGuardLayouts[kEan13Row];
 }
 
 int EanLayout::leftMargin(const BarcodeSymbol* symbol) {
@@ -42,16 +50,15 @@ int EanLayout::renderEanGuardRows(BarcodeSymbol* symbol, BitCanvas* canvas) {
     int left = leftMargin(symbol);
     int rowLength = symbol->rowLength;
     bool addOn = symbol->addOnLength > 0;
-    int main = addOn ? EanPatterns::symbolModules(symbol->typeCode) * m : rowLength;
+    const GuardLayout& layout = guardLayout(symbol->typeCode);
+    int main = addOn ? layout.symbolModules * m : rowLength;
     int addOnWidth = rowLength - main - 9 * m;
     if (addOn && addOnWidth <= 0) return 1;
     Barcode1D::paintLogicalBlock(symbol, canvas, left, 0, b, 0, static_cast<uint32_t>(main));
-    GuardGroup groups[3];
-    int count = guardGroups(symbol->typeCode, groups);
-    for (int i = 0; i < count; ++i) {
-        int from = groups[i].firstModule * m;
+    for (int i = 0; i < layout.groupCount; ++i) {
+        int from = layout.groups[i].firstModule * m;
         Barcode1D::paintLogicalBlock(symbol, canvas, left + from, b, g + t / 2, static_cast<uint32_t>(from),
-                                     static_cast<uint32_t>(groups[i].modules * m));
+                                     static_cast<uint32_t>(layout.groups[i].modules * m));
     }
     if (addOn) {
         int from = main + 9 * m;

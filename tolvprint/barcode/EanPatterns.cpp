@@ -24,14 +24,6 @@ char* EanPatterns::put(char* out, const char* s) {
 
 char* EanPatterns::digit(char* out, char d, bool setB) { return put(out, (setB ? kSetB : kSetA)[d - '0']); }
 
-int EanPatterns::symbolModules(int typeCode) {
-    switch (typeCode) {
-    case 21: return 51;
-    case 23: return 67;
-    default: return 95;
-    }
-}
-
 char* EanPatterns::encodeEan13(char* out, const char* d) {
     const char* parity = kEan13Parity[d[0] - '0'];
     out = put(out, "111");

@@ -11,9 +11,6 @@ public:
     static char* encodeUpcE(char* out, const char* digits);         // 8 digits
     static char* encodeEanAddOn(char* out, const char* digits, int count);  // 2 or 5 digits
 
-    // Modules of the main symbol of a type code (95, 51 or 67).
-    static int symbolModules(int typeCode);
-
 private:
     static char* digit(char* out, char d, bool setB);
     static char* put(char* out, const char* s);

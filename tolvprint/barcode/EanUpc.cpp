@@ -8,7 +8,7 @@
 
 namespace tolv::barcode {
 
-int EanUpc::encode(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length) {
+int EanUpc::encodeEanUpc(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length) {
     if (!inFamily(typeCode)) return 1;
     EanInput in;
     if (!EanInput::splitEanInput(typeCode, data, length, symbol->settings->eanCheckAlways(), &in)) return 2;

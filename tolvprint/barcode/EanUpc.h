@@ -9,7 +9,7 @@ namespace tolv::barcode {
 // ISBN (29), with 2- and 5-digit add-ons. 0, 1 (type outside the family), 2 (invalid data), 4 (arena).
 class EanUpc {
 public:
-    static int encode(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length);
+    static int encodeEanUpc(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length);
     static bool inFamily(int typeCode) { return (typeCode >= 20 && typeCode <= 23) || typeCode == 29; }
 };
 

@@ -10,7 +10,7 @@ const char* const kDigits[10] = {"11221", "21112", "12112", "22111", "11212",
                                  "21211", "12211", "11122", "21121", "12121"};
 }  // namespace
 
-int Interleaved2of5::encode(BarcodeSymbol* symbol, int, const uint8_t* data, int length) {
+int Interleaved2of5::encodeInterleaved2of5(BarcodeSymbol* symbol, int, const uint8_t* data, int length) {
     if (length % 2 != 0) return 2;
     for (int i = 0; i < length; ++i)
         if (data[i] < '0' || data[i] > '9') return 2;

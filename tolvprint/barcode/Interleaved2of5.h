@@ -9,7 +9,7 @@ namespace tolv::barcode {
 class Interleaved2of5 {
 public:
     static constexpr uint8_t kTypeCode = 25;
-    static int encode(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length);
+    static int encodeInterleaved2of5(BarcodeSymbol* symbol, int typeCode, const uint8_t* data, int length);
 };
 
 }  // namespace tolv::barcode

@@ -51,6 +51,19 @@ bool Pdf417Compaction::pdf417TextCompaction(const uint8_t* bytes, int length, ui
             ++i;
             continue;
         }
+        // A byte of punctuation only: a latch to punctuation (through mixed when not there yet)
+        // when the next two bytes are punctuation too, else a shift for this byte alone (true).
+        auto shiftToPunctuation = [&]() {
+            if (nextTwoPunct) {
+                if (sub != kMixed) values.push_back(28);
+                values.push_back(25);
+                sub = kPunct;
+                return false;
+            }
+            values.push_back(29);
+            values.push_back(static_cast<uint8_t>(pdf417TextValue(b, kPunct)));
+            return true;
+        };
         bool upper = pdf417TextValue(b, kUpper) >= 0;
         bool lower = pdf417TextValue(b, kLower) >= 0;
         bool mixed = pdf417TextValue(b, kMixed) >= 0;
@@ -88,13 +101,7 @@ bool Pdf417Compaction::pdf417TextCompaction(const uint8_t* bytes, int length, ui
             } else if (mixed) {
                 values.push_back(28);
                 sub = kMixed;
-            } else if (nextTwoPunct) {
-                values.push_back(28);
-                values.push_back(25);
-                sub = kPunct;
-            } else {
-                values.push_back(29);  // shift to punctuation for one byte
-                values.push_back(static_cast<uint8_t>(pdf417TextValue(b, kPunct)));
+            } else if (shiftToPunctuation()) {
                 ++i;
                 continue;
             }
@@ -105,12 +112,7 @@ bool Pdf417Compaction::pdf417TextCompaction(const uint8_t* bytes, int length, ui
             } else if (upper) {
                 values.push_back(28);
                 sub = kUpper;
-            } else if (nextTwoPunct) {
-                values.push_back(25);
-                sub = kPunct;
-            } else {
-                values.push_back(29);
-                values.push_back(static_cast<uint8_t>(pdf417TextValue(b, kPunct)));
+            } else if (shiftToPunctuation()) {
                 ++i;
                 continue;
             }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "Pdf417Params.h"
+
 namespace tolv::barcode {
 
 namespace {
@@ -20,8 +22,8 @@ void Pdf417Segmenter::addPieces(std::vector<Pdf417Segment>& out, const uint8_t* 
             ++j;
         }
         char type = textClass ? 'T' : 'B';
-        if (mode == 0x3000) type = 'B';
-        else if (mode != 0x2000 && textClass && digitsOnly) type = 'N';
+        if (mode == Pdf417Params::kModeBinary) type = 'B';
+        else if (mode != Pdf417Params::kModeText && textClass && digitsOnly) type = 'N';
         out.push_back({type, i, j});
         i = j;
     }
@@ -73,7 +75,7 @@ bool Pdf417Segmenter::mergeOnce(std::vector<Pdf417Segment>& s) {
 }
 
 std::vector<Pdf417Segment> Pdf417Segmenter::pdf417SplitSegments(const uint8_t* text, int length, uint32_t mode) {
-    mode &= 0x3000;
+    mode &= Pdf417Params::kModeMask;
     std::vector<Pdf417Segment> out;
     out.reserve(20);
     int pieceStart = 0;
@@ -87,7 +89,7 @@ std::vector<Pdf417Segment> Pdf417Segmenter::pdf417SplitSegments(const uint8_t* t
         while (j < length && isDigit(text[j])) ++j;
         if (j - i >= 13) {
             addPieces(out, text, pieceStart, i, mode);
-            out.push_back({mode == 0x2000 ? 'T' : mode == 0x3000 ? 'B' : 'N', i, j});
+            out.push_back({mode == Pdf417Params::kModeText ? 'T' : mode == Pdf417Params::kModeBinary ? 'B' : 'N', i, j});
             pieceStart = j;
         }
         i = j;
@@ -95,7 +97,7 @@ std::vector<Pdf417Segment> Pdf417Segmenter::pdf417SplitSegments(const uint8_t* t
     addPieces(out, text, pieceStart, length, mode);
     while (mergeOnce(out)) {
     }
-    if ((mode == 0 || mode == 0x1000) && out.size() == 1 && out[0].type == 'T' && out[0].length() >= 8) {
+    if ((mode == 0 || mode == Pdf417Params::kModeAuto) && out.size() == 1 && out[0].type == 'T' && out[0].length() >= 8) {
         bool digits = true;
         for (int k = out[0].start; k < out[0].end; ++k) digits = digits && isDigit(text[k]);
         if (digits) out[0].type = 'N';

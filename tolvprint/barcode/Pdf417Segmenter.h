@@ -2,20 +2,15 @@
 #include <cstdint>
 #include <vector>
 
-namespace tolv::barcode {
+#include "Pdf417Segment.h"
 
-struct Pdf417Segment {
-    char type;  // 'N' numeric, 'T' text, 'B' binary
-    int start;  // offsets in the text, end exclusive
-    int end;
-    int length() const { return end - start; }
-};
+namespace tolv::barcode {
 
 // Cuts the text into numeric, text and binary segments and merges small ones.
 class Pdf417Segmenter {
 public:
     static bool isTextByte(uint8_t b) { return (b >= 32 && b <= 126) || b == 9 || b == 10 || b == 13; }
-    // mode: 0 or 0x1000 automatic, 0x2000 text, 0x3000 binary.
+    // mode: the option bits, of which only the segmentation mode (Pdf417Params::kModeMask) counts.
     static std::vector<Pdf417Segment> pdf417SplitSegments(const uint8_t* text, int length, uint32_t mode);
 
 private:

@@ -49,6 +49,33 @@ int QrBitStream::qrChooseVersion(int limit, int length, int requested, int mode,
     return candidate;
 }
 
+void QrBitStream::qrEncodeNumeric(BitCursor& c, const uint8_t* data, int length) {
+    int i = 0;
+    for (; i + 2 < length; i += 3)
+        c.writeBits(10, static_cast<uint32_t>((data[i] - '0') * 100 + (data[i + 1] - '0') * 10 + (data[i + 2] - '0')));
+    if (length - i == 2) c.writeBits(7, static_cast<uint32_t>((data[i] - '0') * 10 + (data[i + 1] - '0')));
+    else if (length - i == 1) c.writeBits(4, static_cast<uint32_t>(data[i] - '0'));
+}
+
+void QrBitStream::qrEncodeAlphanumeric(BitCursor& c, const uint8_t* data, int length) {
+    int i = 0;
+    for (; i + 1 < length; i += 2)
+        c.writeBits(11, static_cast<uint32_t>(QrTables::alphanumericValue(data[i]) * 45 +
+                                              QrTables::alphanumericValue(data[i + 1])));
+    if (i < length) c.writeBits(6, static_cast<uint32_t>(QrTables::alphanumericValue(data[i])));
+}
+
+void QrBitStream::qrAppendPadding(BitCursor& c, uint8_t* out, uint32_t capacity) {
+    const uint32_t free = capacity * 8 - c.pos;
+    if (free >= 5) {
+        const uint32_t zeros = 4 + (8 - (c.pos + 4) % 8) % 8;
+        c.clearBitRun(zeros);
+        for (uint32_t k = c.pos / 8, alt = 0; k < capacity; ++k, alt ^= 1) out[k] = alt ? 0x11 : 0xEC;
+    } else {
+        c.clearBitRun(free);
+    }
+}
+
 bool QrBitStream::qrEncodeBitStream(const uint8_t* data, int length, int mode, int version, int level,
                                     uint8_t* out) {
     uint32_t capacity = static_cast<uint32_t>(QrTables::dataCodewords(version, level));
@@ -59,29 +86,10 @@ bool QrBitStream::qrEncodeBitStream(const uint8_t* data, int length, int mode, i
     static const uint8_t kIndicator[3] = {1, 2, 4};
     c.writeBits(4, kIndicator[mode]);
     c.writeBits(QrTables::countBits(mode, version), static_cast<uint32_t>(length));
-    int i = 0;
-    if (mode == 0) {
-        for (; i + 2 < length; i += 3)
-            c.writeBits(10, static_cast<uint32_t>((data[i] - '0') * 100 + (data[i + 1] - '0') * 10 + (data[i + 2] - '0')));
-        if (length - i == 2) c.writeBits(7, static_cast<uint32_t>((data[i] - '0') * 10 + (data[i + 1] - '0')));
-        else if (length - i == 1) c.writeBits(4, static_cast<uint32_t>(data[i] - '0'));
-    } else if (mode == 1) {
-        for (; i + 1 < length; i += 2)
-            c.writeBits(11, static_cast<uint32_t>(QrTables::alphanumericValue(data[i]) * 45 +
-                                                  QrTables::alphanumericValue(data[i + 1])));
-        if (i < length) c.writeBits(6, static_cast<uint32_t>(QrTables::alphanumericValue(data[i])));
-    } else {
-        c.appendBytes(static_cast<uint32_t>(length), data);
-    }
-    // qrAppendPadding: terminator and byte alignment, then the alternating pad bytes.
-    uint32_t free = capacity * 8 - c.pos;
-    if (free >= 5) {
-        uint32_t zeros = 4 + (8 - (c.pos + 4) % 8) % 8;
-        c.clearBitRun(zeros);
-        for (uint32_t k = c.pos / 8, alt = 0; k < capacity; ++k, alt ^= 1) out[k] = alt ? 0x11 : 0xEC;
-    } else {
-        c.clearBitRun(free);
-    }
+    if (mode == 0) qrEncodeNumeric(c, data, length);
+    else if (mode == 1) qrEncodeAlphanumeric(c, data, length);
+    else c.appendBytes(static_cast<uint32_t>(length), data);
+    qrAppendPadding(c, out, capacity);
     return true;
 }
 

@@ -9,42 +9,46 @@
 
 namespace tolv::barcode {
 
-QrSymbol* QrSymbol::create(const BarcodeSettings* settings, uint16_t sizeLimit, int version, int minMode, int level) {
-    BarcodePool::poolReset();
-    auto* symbol = static_cast<QrSymbol*>(BarcodePool::poolAlloc(sizeof(QrSymbol), 0));
-    if (symbol == nullptr) return nullptr;
-    symbol->settings = settings;
-    symbol->width = sizeLimit;
-    symbol->version = static_cast<uint8_t>(version);
-    symbol->mode = static_cast<uint8_t>(minMode);
-    symbol->eccLevel = static_cast<uint8_t>(level);
-    return symbol;
-}
+namespace {
 
-bool QrCode::qrPlaceCodewords(QrMatrix* m, const uint8_t* codewords, int count) {
-    int n = m->size;
-    int placed = 0;
-    int totalBits = count * 8;
-    // Two-module columns from the right, upward first, skipping the vertical timing column.
+// The placement order: two-module columns from the right, upward first, skipping the vertical
+// timing column and every module set in the function mask. Each free module goes to `place` in
+// turn; the walk keeps its place in its loops (a resumable step per module costs placement a
+// fifth more on large symbols), and both are inlined early so the loops compile as if written
+// out in the placement.
+template <typename Place>
+[[gnu::always_inline]]
+inline void qrNextModule(const QRMatrix* m, Place&& place) {
+    const int n = m->size;
     for (int right = n - 1; right >= 1; right -= 2) {
         if (right == 6) right = 5;
-        bool upward = ((right + 1) & 2) == 0;
+        const bool upward = ((right + 1) & 2) == 0;
         for (int vert = 0; vert < n; ++vert) {
-            int y = upward ? n - 1 - vert : vert;
+            const int y = upward ? n - 1 - vert : vert;
             for (int j = 0; j < 2; ++j) {
-                int x = right - j;
+                const int x = right - j;
                 if (m->get(x, y)) continue;  // function module
-                if (placed < totalBits) {
-                    if ((codewords[placed >> 3] >> (7 - (placed & 7))) & 1) m->set(x, y, true);
-                    ++placed;
-                }
+                place(x, y);
             }
         }
     }
+}
+
+}  // namespace
+
+bool QrCode::qrPlaceCodewords(QRMatrix* m, const uint8_t* codewords, int count) {
+    const int totalBits = count * 8;
+    int placed = 0;
+    qrNextModule(m, [m, codewords, totalBits, &placed](int x, int y) __attribute__((always_inline)) {
+        if (placed < totalBits) {
+            if ((codewords[placed >> 3] >> (7 - (placed & 7))) & 1) m->set(x, y, true);
+            ++placed;
+        }
+    });
     return placed == totalBits;
 }
 
-int QrCode::encodeQRCode(QrSymbol* symbol, const uint8_t* data, int length, int quarterTurns, int, int) {
+int QrCode::encodeQRCode(QRSymbol* symbol, const uint8_t* data, int length, int quarterTurns, int, int) {
     static const uint8_t kEmpty = 0;
     if (data == nullptr || length <= 0) {
         data = &kEmpty;
@@ -63,28 +67,22 @@ int QrCode::encodeQRCode(QrSymbol* symbol, const uint8_t* data, int length, int 
     if (limit > 0 && limit < n) return 3;
     symbol->version = static_cast<uint8_t>(version);
 
-    uint32_t matrixBytes = QrMatrix::bytesFor(n);
-    if (!BarcodePool::poolRealloc(symbol, sizeof(QrSymbol) + matrixBytes)) return 4;
-    QrMatrix* matrix = symbol->matrix();
+    uint32_t matrixBytes = QRMatrix::bytesFor(n);
+    if (!BarcodePool::poolRealloc(symbol, sizeof(QRSymbol) + matrixBytes)) return 4;
+    QRMatrix* matrix = symbol->matrix();
     matrix->init(n, true);
     matrix->qrDrawFunctionPatterns(version);
 
-    int total = QrTables::totalCodewords(version);
-    int dataCount = QrTables::dataCodewords(version, level);
-    auto* words = static_cast<uint8_t*>(BarcodePool::poolAlloc(static_cast<uint32_t>(4 + dataCount + total), 0));
-    if (words == nullptr) return 4;
-    uint8_t* dataWords = words + 4;
-    uint8_t* sequence = dataWords + dataCount;
-    if (!QrBitStream::qrEncodeBitStream(data, length, mode, version, level, dataWords)) return 4;
-    if (!QrCodewords::qrEncodeBlocks(dataWords, version, level, sequence)) return 4;
-    if (!qrPlaceCodewords(matrix, sequence, total)) return 4;
+    void* words = nullptr;
+    const uint8_t* sequence = QrCodewords::qrBuildCodewords(data, length, mode, version, level, words);
+    if (sequence == nullptr || !qrPlaceCodewords(matrix, sequence, QrTables::totalCodewords(version))) return 4;
     BarcodePool::poolFree(words);
 
     matrix->fill = 0;
     matrix->qrDrawFunctionPatterns(version);
-    auto* functions = static_cast<QrMatrix*>(BarcodePool::poolAlloc(matrixBytes + 4, 0));
+    auto* functions = static_cast<QRMatrix*>(BarcodePool::poolAlloc(matrixBytes + 4, 0));
     if (functions == nullptr) return 4;
-    functions = reinterpret_cast<QrMatrix*>(reinterpret_cast<uint8_t*>(functions) + 4);
+    functions = reinterpret_cast<QRMatrix*>(reinterpret_cast<uint8_t*>(functions) + 4);
     functions->init(n, true);
     functions->qrDrawFunctionPatterns(version);
     QrMask::qrSelectMask(matrix, functions, settings->qrMask, level);
@@ -102,12 +100,12 @@ int QrCode::encodeQRCode(QrSymbol* symbol, const uint8_t* data, int length, int 
     }
     symbol->width = static_cast<uint16_t>(symbol->moduleSize * n);
     symbol->height = symbol->width;
-    symbol->header.tag = QrSymbol::kKind;
+    symbol->header.tag = QRSymbol::kKind;
     return 0;
 }
 
-int QrCode::renderQRCode(QrSymbol* symbol, BitCanvas* canvas) {
-    QrMatrix* m = symbol->matrix();
+int QrCode::renderQRCode(QRSymbol* symbol, BitCanvas* canvas) {
+    QRMatrix* m = symbol->matrix();
     int n = m->size;
     int module = symbol->moduleSize;
     int ox = symbol->originX;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "BarcodePool.h"
+#include "QrBitStream.h"
 #include "QrTables.h"
 #include "ReedSolomon.h"
 
@@ -46,6 +47,20 @@ bool QrCodewords::qrEncodeBlocks(const uint8_t* data, int version, int level, ui
     codec->~ReedSolomon();
     BarcodePool::poolFree(block);
     return ok;
+}
+
+const uint8_t* QrCodewords::qrBuildCodewords(const uint8_t* data, int length, int mode, int version, int level,
+                                             void*& block) {
+    const int total = QrTables::totalCodewords(version);
+    const int dataCount = QrTables::dataCodewords(version, level);
+    auto* words = static_cast<uint8_t*>(BarcodePool::poolAlloc(static_cast<uint32_t>(4 + dataCount + total), 0));
+    block = words;
+    if (words == nullptr) return nullptr;
+    uint8_t* dataWords = words + 4;
+    uint8_t* sequence = dataWords + dataCount;
+    if (!QrBitStream::qrEncodeBitStream(data, length, mode, version, level, dataWords)) return nullptr;
+    if (!qrEncodeBlocks(dataWords, version, level, sequence)) return nullptr;
+    return sequence;
 }
 
 }  // namespace tolv::barcode

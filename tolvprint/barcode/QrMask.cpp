@@ -88,7 +88,7 @@ void maskLines(const uint8_t* base, const uint8_t* free, uint8_t* out, int n, co
 }
 
 // The modules of both format areas and the bit of the format word each holds (-1: always dark),
-// in the order QrMatrix::qrWriteFormatInfo writes them.
+// in the order QRMatrix::qrWriteFormatInfo writes them.
 struct FormatCell {
     int16_t x, y;
     int8_t bit;
@@ -108,7 +108,7 @@ int formatCells(int n, FormatCell* out) {
     return k;
 }
 
-void unpack(const QrMatrix* m, uint8_t* out) {
+void unpack(const QRMatrix* m, uint8_t* out) {
     const int n = m->size;
     for (int y = 0; y < n; ++y) {
         const uint8_t* row = m->rows() + static_cast<uint32_t>(y) * m->rowBytes;
@@ -142,7 +142,7 @@ bool QrMask::maskBit(int mask, int x, int y) {
     }
 }
 
-void QrMask::applyMask(QrMatrix* matrix, const QrMatrix* functions, int mask) {
+void QrMask::applyMask(QRMatrix* matrix, const QRMatrix* functions, int mask) {
     const int n = matrix->size;
     for (int y = 0; y < n; ++y) {
         uint8_t* row = matrix->row(y);
@@ -221,7 +221,7 @@ int QrMask::scoreModules(const uint8_t* modules, const uint8_t* transposed, int 
     return score + 3 * blocks;
 }
 
-int QrMask::qrScorePenalty(const QrMatrix* m) {
+int QrMask::qrScorePenalty(const QRMatrix* m) {
     const int n = m->size;
     const std::size_t area = static_cast<std::size_t>(n) * n;
     std::vector<uint8_t> modules(area + kReadPad), transposed(area + kReadPad);
@@ -231,7 +231,7 @@ int QrMask::qrScorePenalty(const QrMatrix* m) {
     return scoreModules(modules.data(), transposed.data(), n);
 }
 
-int QrMask::qrSelectMask(QrMatrix* matrix, const QrMatrix* functions, int request, int level) {
+int QrMask::qrSelectMask(QRMatrix* matrix, const QRMatrix* functions, int request, int level) {
     if (request >= 0 && request <= 7) {
         applyMask(matrix, functions, request);
         matrix->qrWriteFormatInfo(QrTables::formatBits(level, request));

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "QrMatrix.h"
+#include "QRMatrix.h"
 
 namespace tolv::barcode {
 
@@ -10,12 +10,12 @@ class QrMask {
 public:
     static bool maskBit(int mask, int x, int y);
     // XORs the mask into every module that is not set in the function mask.
-    static void applyMask(QrMatrix* matrix, const QrMatrix* functions, int mask);
+    static void applyMask(QRMatrix* matrix, const QRMatrix* functions, int mask);
     // N1 (runs of 5+), N2 (2x2 blocks), N3 (finder-like patterns) over rows and columns.
-    static int qrScorePenalty(const QrMatrix* matrix);
+    static int qrScorePenalty(const QRMatrix* matrix);
     // Applies the requested mask (0..7) or the lowest-scoring one and writes its format
     // information; returns the mask used.
-    static int qrSelectMask(QrMatrix* matrix, const QrMatrix* functions, int request, int level);
+    static int qrSelectMask(QRMatrix* matrix, const QRMatrix* functions, int request, int level);
 
 private:
     // The scoring works on one byte per module (0 or 1), rows in `modules` and the same matrix

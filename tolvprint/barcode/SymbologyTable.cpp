@@ -11,16 +11,16 @@ namespace tolv::barcode {
 
 namespace {
 const Symbology1D kRows[] = {
-    {20, "UPC-A", &EanUpc::encode, true},
-    {21, "UPC-E", &EanUpc::encode, true},
-    {22, "EAN-13", &EanUpc::encode, true},
-    {23, "EAN-8", &EanUpc::encode, true},
-    {24, "Code 39", &Code39::encode, false},
-    {25, "Interleaved 2 of 5", &Interleaved2of5::encode, false},
-    {26, "Codabar", &Codabar::encode, false},
-    {27, "Code 93", &Code93::encode, false},
-    {28, "Code 128", &Code128::encode, false},
-    {29, "ISBN", &EanUpc::encode, true},
+    {.typeCode = 20, .name = "UPC-A", .encode = &EanUpc::encodeEanUpc, .eanFamily = true},
+    {.typeCode = 21, .name = "UPC-E", .encode = &EanUpc::encodeEanUpc, .eanFamily = true},
+    {.typeCode = 22, .name = "EAN-13", .encode = &EanUpc::encodeEanUpc, .eanFamily = true},
+    {.typeCode = 23, .name = "EAN-8", .encode = &EanUpc::encodeEanUpc, .eanFamily = true},
+    {.typeCode = 24, .name = "Code 39", .encode = &Code39::encodeCode39, .eanFamily = false},
+    {.typeCode = 25, .name = "Interleaved 2 of 5", .encode = &Interleaved2of5::encodeInterleaved2of5, .eanFamily = false},
+    {.typeCode = 26, .name = "Codabar", .encode = &Codabar::encodeCodabar, .eanFamily = false},
+    {.typeCode = 27, .name = "Code 93", .encode = &Code93::encodeCode93, .eanFamily = false},
+    {.typeCode = 28, .name = "Code 128", .encode = &Code128::encodeCode128, .eanFamily = false},
+    {.typeCode = 29, .name = "ISBN", .encode = &EanUpc::encodeEanUpc, .eanFamily = true},
 };
 }  // namespace
 
@@ -31,11 +31,6 @@ const Symbology1D& SymbologyTable::find(int typeCode) {
         if (row.typeCode == kFallbackType) fallback = &row;
     }
     return *fallback;
-}
-
-const Symbology1D* SymbologyTable::rows(int* count) {
-    *count = static_cast<int>(sizeof kRows / sizeof kRows[0]);
-    return kRows;
 }
 
 }  // namespace tolv::barcode

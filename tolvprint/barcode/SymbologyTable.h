@@ -20,7 +20,6 @@ public:
 
     // The row of a type code; unknown codes give the fallback row.
     static const Symbology1D& find(int typeCode);
-    static const Symbology1D* rows(int* count);
 };
 
 }  // namespace tolv::barcode

@@ -9,7 +9,7 @@
 #include "barcode/Barcode1D.h"
 #include "barcode/BitCanvas.h"
 #include "barcode/QrCode.h"
-#include "barcode/QrSymbol.h"
+#include "barcode/QRSymbol.h"
 #include "platform/Memory.h"
 #include "platform/graphics/bench/CairoReference.h"
 
@@ -103,7 +103,7 @@ void LabelCairo(benchmark::State& state) {
         bars->originX = bars->originY = 0;
         Barcode1D::renderBarcodeSymbol(bars, &barCanvas);
         const CairoReference::Bits first{barRows.data(), bars->width, bars->height, barStride, 20, 80};
-        QrSymbol* qr = QrSymbol::create(&settings, 0, 1, 0, 0);
+        QRSymbol* qr = QRSymbol::create(&settings, 0, 1, 0, 0);
         QrCode::encodeQRCode(qr, reinterpret_cast<const uint8_t*>(qrData), static_cast<int>(std::strlen(qrData)), 0, 0, 0);
         const int qrStride = BitCanvas::strideFor(qr->width);
         std::vector<uint8_t> qrRows(static_cast<size_t>(qrStride) * qr->height, 0);

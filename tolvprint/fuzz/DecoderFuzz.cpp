@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int kFormats[] = {1, 2, 32, 33, 34, 35, 90, 93, 0, 3, 31, 36, 91, 92, 94, 95};
     const int format = kFormats[selector];
     platform::graphics::Picture picture;
-    if (tolv::ImageBuffer::decode(body.data(), static_cast<int>(body.size()), format, width, stride, picture))
+    if (tolv::ImageBuffer::decodeImageBuffer(body.data(), static_cast<int>(body.size()), format, width, stride, picture))
         check(picture.width > 0 && picture.height > 0 &&
               picture.argb.size() == static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
     return 0;

@@ -85,7 +85,7 @@ TEST_F(TextFitting, WidthsOfBarcodeTexts) {
     };
     for (const Case& c : cases) {
         engine().settings.barcodeTextHeight = c.textHeight;
-        EXPECT_EQ(engine().measureBarcodeTextWidth(c.text, static_cast<int>(std::string(c.text).size())), c.width)
+        EXPECT_EQ(engine().measureTextWidth(c.text, static_cast<int>(std::string(c.text).size())), c.width)
             << c.text << " " << c.textHeight;
     }
 }

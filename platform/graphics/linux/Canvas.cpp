@@ -57,7 +57,6 @@ void Canvas::setButtCaps(bool butt) { cairo_set_line_cap(m_cairo, butt ? CAIRO_L
 void Canvas::newPath() { cairo_new_path(m_cairo); }
 void Canvas::moveTo(double x, double y) { cairo_move_to(m_cairo, x, y); }
 void Canvas::lineTo(double x, double y) { cairo_line_to(m_cairo, x, y); }
-void Canvas::closePath() { cairo_close_path(m_cairo); }
 void Canvas::rectangle(double x, double y, double width, double height) { cairo_rectangle(m_cairo, x, y, width, height); }
 
 void Canvas::roundRectangle(double x, double y, double width, double height, double radius) {

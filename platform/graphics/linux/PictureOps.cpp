@@ -33,7 +33,7 @@ Picture PictureOps::turnedOnWhite(const Picture& picture, int quarterTurns) {
 
 namespace {
 
-// One opaque grey pixel of the rule of greyThresholded.
+// One opaque grey pixel of the rule of greyThresholdedSurface.
 inline uint32_t greyPixel(uint32_t argb, int threshold) {
     uint32_t g = greyOf(argb);
     if (threshold >= 1 && threshold <= 255) g = g < static_cast<uint32_t>(threshold) ? 0 : 255;
@@ -41,15 +41,6 @@ inline uint32_t greyPixel(uint32_t argb, int threshold) {
 }
 
 }  // namespace
-
-Picture PictureOps::greyThresholded(const Picture& picture, int threshold) {
-    Picture out;
-    out.width = picture.width;
-    out.height = picture.height;
-    out.argb.resize(picture.argb.size());
-    for (size_t i = 0; i < picture.argb.size(); ++i) out.argb[i] = greyPixel(picture.argb[i], threshold);
-    return out;
-}
 
 Surface PictureOps::greyThresholdedSurface(const Picture& picture, int threshold) {
     Surface s(Surface::Format::Argb32, picture.width, picture.height);

@@ -55,7 +55,7 @@ void engineQr(benchmark::State& state, int version, const std::string& data) {
     BarcodeSettings settings;
     std::vector<uint8_t> canvasBytes(512 * 1024);
     for (auto _ : state) {
-        QrSymbol* s = QrSymbol::create(&settings, 0, version, 0, 1);
+        QRSymbol* s = QRSymbol::create(&settings, 0, version, 0, 1);
         QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()), 0, 0, 0);
         if (s->version != version) state.SkipWithError("unexpected version");
         uint16_t stride = BitCanvas::strideFor(s->width);

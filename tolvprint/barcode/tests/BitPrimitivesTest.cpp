@@ -1,6 +1,8 @@
 // Bit-string primitives, canvas clipping.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "BitCanvas.h"
 #include "BitCursor.h"
 #include "BitTables.h"
@@ -36,11 +38,24 @@ TEST(BitPrimitives, CopyScaledReverseCount) {
     EXPECT_EQ(out[1], 0xC0);
     uint8_t r[1] = {0xC0};  // 11 0
     BitString rs{3, r};
-    rs.reverse();
+    reverseBitString(rs);
     EXPECT_EQ(r[0], 0x60);  // 011
     EXPECT_EQ(BitTables::countSetBits(4, 0xFF), 4);
     EXPECT_EQ(BitTables::countSetBits(32, 0xFFFFFFFF), 32);
     EXPECT_EQ(BitTables::kReverse[0x01], 0x80);
+}
+
+// Reversal by byte table against reversal bit by bit, for strings that end anywhere in a byte.
+TEST(BitPrimitives, ReverseMatchesBitByBitAtEveryLength) {
+    for (uint32_t count = 1; count <= 40; ++count) {
+        uint8_t bytes[5];
+        for (uint32_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<uint8_t>(0x9D * (i + 1) + count);
+        const BitString before{count, bytes};
+        std::vector<bool> expected;
+        for (uint32_t i = count; i-- > 0;) expected.push_back(before.bit(i));
+        reverseBitString(BitString{count, bytes});
+        for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(before.bit(i), expected[i]) << "count " << count << " bit " << i;
+    }
 }
 
 TEST(BitPrimitives, ClipRowSpan) {

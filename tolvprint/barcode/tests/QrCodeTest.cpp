@@ -59,13 +59,13 @@ TEST(QrCode, ReedSolomonRefusesBadParameters) {
     EXPECT_TRUE(rs.rsInit(8, 0x11D, 0, 1, 10, 229));
 }
 
-std::vector<uint8_t> matrixOf(QrSymbol* s) {
-    QrMatrix* m = s->matrix();
+std::vector<uint8_t> matrixOf(QRSymbol* s) {
+    QRMatrix* m = s->matrix();
     return std::vector<uint8_t>(m->rows(), m->rows() + m->rowBytes * m->size);
 }
 
-int formatMaskOf(QrSymbol* s) {
-    QrMatrix* m = s->matrix();
+int formatMaskOf(QRSymbol* s) {
+    QRMatrix* m = s->matrix();
     int bits = 0;
     for (int i = 0; i < 8; ++i) bits |= m->get(m->size - 1 - i, 8) << i;
     for (int i = 8; i < 15; ++i) bits |= m->get(8, m->size - 15 + i) << i;
@@ -75,28 +75,28 @@ int formatMaskOf(QrSymbol* s) {
 TEST(QrCode, EdgeCases) {
     BarcodeSettings settings;
     // Empty data: version 1 numeric, 21 x 21.
-    QrSymbol* s = QrSymbol::create(&settings, 0, 0, 0, 1);
+    QRSymbol* s = QRSymbol::create(&settings, 0, 0, 0, 1);
     ASSERT_EQ(QrCode::encodeQRCode(s, nullptr, 0, 0, 0, 0), 0);
     EXPECT_EQ(s->version, 1);
     EXPECT_EQ(s->mode, 0);
     EXPECT_EQ(s->matrix()->size, 21);
     EXPECT_EQ(s->width, 42);  // default module 2
-    EXPECT_EQ(s->kind(), QrSymbol::kKind);
+    EXPECT_EQ(s->kind(), QRSymbol::kKind);
     // Size limit of 20 dots: every version too wide, level lowered to L, result 2.
-    s = QrSymbol::create(&settings, 20, 0, 0, 3);
+    s = QRSymbol::create(&settings, 20, 0, 0, 3);
     EXPECT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("1"), 1, 0, 0, 0), 2);
     EXPECT_EQ(s->eccLevel, 0);
     // Size limit 100 with 21 modules: module 4, origin moved by 8.
-    s = QrSymbol::create(&settings, 100, 0, 0, 0);
+    s = QRSymbol::create(&settings, 100, 0, 0, 0);
     ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("A"), 1, 0, 0, 0), 0);
     EXPECT_EQ(s->moduleSize, 4);
     EXPECT_EQ(s->originX, 8);
     EXPECT_EQ(s->originY, 8);
     // Requested version 5 when it fits the limit, else the needed version 1.
-    s = QrSymbol::create(&settings, 37, 5, 0, 0);
+    s = QRSymbol::create(&settings, 37, 5, 0, 0);
     ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("A"), 1, 0, 0, 0), 0);
     EXPECT_EQ(s->version, 5);
-    s = QrSymbol::create(&settings, 36, 5, 0, 0);
+    s = QRSymbol::create(&settings, 36, 5, 0, 0);
     ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("A"), 1, 0, 0, 0), 0);
     EXPECT_EQ(s->version, 1);
 }
@@ -105,29 +105,29 @@ TEST(QrCode, MaskRequestAndRotation) {
     BarcodeSettings settings;
     for (int request = 0; request < 8; ++request) {
         settings.qrMask = static_cast<int16_t>(request);
-        QrSymbol* s = QrSymbol::create(&settings, 0, 0, 0, 1);
+        QRSymbol* s = QRSymbol::create(&settings, 0, 0, 0, 1);
         ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("MASK"), 4, 0, 0, 0), 0);
         EXPECT_EQ(formatMaskOf(s), request);
     }
     settings.qrMask = -1;
-    QrSymbol* s = QrSymbol::create(&settings, 0, 0, 0, 1);
+    QRSymbol* s = QRSymbol::create(&settings, 0, 0, 0, 1);
     ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("ROTATE"), 6, 0, 0, 0), 0);
     std::vector<uint8_t> plain = matrixOf(s);
     // Quarter turns 1 with page orientation 3 give an unrotated symbol.
     settings.pageOrientation = 3;
-    s = QrSymbol::create(&settings, 0, 0, 0, 1);
+    s = QRSymbol::create(&settings, 0, 0, 0, 1);
     ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("ROTATE"), 6, 1, 0, 0), 0);
     EXPECT_EQ(matrixOf(s), plain);
     // Four quarter turns of one turn each come back to the start.
     settings.pageOrientation = 0;
-    s = QrSymbol::create(&settings, 0, 0, 0, 1);
+    s = QRSymbol::create(&settings, 0, 0, 0, 1);
     ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("ROTATE"), 6, 2, 0, 0), 0);
     EXPECT_NE(matrixOf(s), plain);
 }
 
 TEST(QrCode, RenderOutsideCanvasReturns6) {
     BarcodeSettings settings;
-    QrSymbol* s = QrSymbol::create(&settings, 0, 0, 0, 1);
+    QRSymbol* s = QRSymbol::create(&settings, 0, 0, 0, 1);
     ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("X"), 1, 0, 0, 0), 0);
     std::vector<uint8_t> bits(8 * 42, 0);
     BitCanvas canvas(bits.data(), 42, 42, 8);
@@ -147,7 +147,7 @@ struct MaskCase {
 };
 const MaskCase kMaskCases[] = {{1, 0}, {14, 1}, {60, 1}, {100, 3}, {300, 2}, {500, 1}, {900, 0}, {2000, 1}};
 
-int darkPenalty(const QrMatrix* m) {
+int darkPenalty(const QRMatrix* m) {
     const int area = m->size * m->size;
     int dark = 0;
     for (int y = 0; y < m->size; ++y)
@@ -163,14 +163,14 @@ TEST(QrCode, ChosenMaskScoresLowest) {
         for (int i = 0; i < c.length; ++i) data += static_cast<char>('!' + (i * 7 + c.level) % 90);
         const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
         settings.qrMask = -1;
-        QrSymbol* s = QrSymbol::create(&settings, 0, 0, 0, c.level);
+        QRSymbol* s = QRSymbol::create(&settings, 0, 0, 0, c.level);
         ASSERT_EQ(QrCode::encodeQRCode(s, bytes, c.length, 0, 0, 0), 0);
         const int version = s->version;
         const int chosen = formatMaskOf(s);
         int best = -1, bestScore = 0;
         for (int mask = 0; mask < 8; ++mask) {
             settings.qrMask = static_cast<int16_t>(mask);
-            s = QrSymbol::create(&settings, 0, version, 0, c.level);
+            s = QRSymbol::create(&settings, 0, version, 0, c.level);
             ASSERT_EQ(QrCode::encodeQRCode(s, bytes, c.length, 0, 0, 0), 0);
             const int score = QrMask::qrScorePenalty(s->matrix()) + darkPenalty(s->matrix());
             if (best < 0 || score < bestScore) {
@@ -190,9 +190,9 @@ TEST(QrCode, RenderMatchesModuleByModule) {
         for (int origin : {-7, 0, 3})
             for (int spare : {-9, 6}) {
                 settings.qrModuleSize = static_cast<uint16_t>(module);
-                QrSymbol* s = QrSymbol::create(&settings, 0, 2, 0, 1);
+                QRSymbol* s = QRSymbol::create(&settings, 0, 2, 0, 1);
                 ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>("RENDER 0123"), 11, 0, 0, 0), 0);
-                const QrMatrix* m = s->matrix();
+                const QRMatrix* m = s->matrix();
                 ASSERT_EQ(s->moduleSize, module);
                 const int width = s->width + spare, height = s->height + 4;
                 const uint16_t stride = BitCanvas::strideFor(static_cast<uint16_t>(width));

@@ -24,7 +24,7 @@ QrRendered renderQr(const std::string& data, int version, int minMode, int level
     BarcodeSettings settings;
     settings.qrMask = static_cast<int16_t>(mask);
     settings.qrModuleSize = static_cast<uint16_t>(moduleSize);
-    QrSymbol* s = QrSymbol::create(&settings, limit, version, minMode, level);
+    QRSymbol* s = QRSymbol::create(&settings, limit, version, minMode, level);
     QrRendered out;
     out.result = QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()),
                                       turns, 0, 0);

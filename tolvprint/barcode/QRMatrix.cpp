@@ -1,4 +1,4 @@
-#include "QrMatrix.h"
+#include "QRMatrix.h"
 
 #include <cstring>
 
@@ -7,14 +7,14 @@
 
 namespace tolv::barcode {
 
-void QrMatrix::init(int modules, bool fillFlag) {
+void QRMatrix::init(int modules, bool fillFlag) {
     size = static_cast<uint16_t>(modules);
     rowBytes = static_cast<uint16_t>((modules + 7) / 8);
     fill = fillFlag ? 1 : 0;
     std::memset(rows(), 0, static_cast<size_t>(rowBytes) * size);
 }
 
-void QrMatrix::drawFinder(int cx, int cy) {
+void QRMatrix::drawFinder(int cx, int cy) {
     for (int dy = -4; dy <= 4; ++dy) {
         for (int dx = -4; dx <= 4; ++dx) {
             int x = cx + dx;
@@ -28,7 +28,7 @@ void QrMatrix::drawFinder(int cx, int cy) {
     }
 }
 
-void QrMatrix::drawAlignment(int cx, int cy) {
+void QRMatrix::drawAlignment(int cx, int cy) {
     for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx) {
             int d = dx < 0 ? -dx : dx;
@@ -37,7 +37,7 @@ void QrMatrix::drawAlignment(int cx, int cy) {
         }
 }
 
-void QrMatrix::qrDrawFunctionPatterns(int version) {
+void QRMatrix::qrDrawFunctionPatterns(int version) {
     int n = size;
     for (int i = 0; i < n; ++i) {
         draw(6, i, i % 2 == 0);
@@ -75,7 +75,7 @@ void QrMatrix::qrDrawFunctionPatterns(int version) {
     }
 }
 
-int QrMatrix::qrWriteFormatInfo(uint16_t bits) {
+int QRMatrix::qrWriteFormatInfo(uint16_t bits) {
     int n = size;
     auto bit = [bits](int i) { return ((bits >> i) & 1) != 0; };
     for (int i = 0; i <= 5; ++i) set(8, i, bit(i));
@@ -89,7 +89,7 @@ int QrMatrix::qrWriteFormatInfo(uint16_t bits) {
     return 2 * BitTables::countSetBits(15, bits);
 }
 
-void QrMatrix::qrRotateMatrix(int turns, QrMatrix* scratch) {
+void QRMatrix::qrRotateMatrix(int turns, QRMatrix* scratch) {
     turns &= 3;
     if (turns == 0) return;
     int n = size;
@@ -102,13 +102,6 @@ void QrMatrix::qrRotateMatrix(int turns, QrMatrix* scratch) {
             else if (turns == 2) set(n - 1 - x, n - 1 - y, true);
             else set(y, n - 1 - x, true);
         }
-}
-
-int QrMatrix::countDark() const {
-    int dark = 0;
-    const uint8_t* r = rows();
-    for (uint32_t i = 0, total = static_cast<uint32_t>(rowBytes) * size; i < total; ++i) dark += BitTables::kPopCount[r[i]];
-    return dark;  // padding bits beyond the last module are always clear
 }
 
 }  // namespace tolv::barcode

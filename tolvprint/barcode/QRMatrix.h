@@ -6,13 +6,13 @@ namespace tolv::barcode {
 // A QR module matrix held in place in an arena block: this header, then the packed rows
 // (most significant bit = leftmost module, set = dark). With the fill flag set, every function
 // pattern drawn writes ones, giving the function-module mask.
-struct QrMatrix {
+struct QRMatrix {
     uint16_t size;      // modules per side
     uint16_t rowBytes;  // (size + 7) / 8
     uint8_t fill;
     uint8_t reserved[3];
 
-    static uint32_t bytesFor(int size) { return sizeof(QrMatrix) + static_cast<uint32_t>((size + 7) / 8) * size; }
+    static uint32_t bytesFor(int size) { return sizeof(QRMatrix) + static_cast<uint32_t>((size + 7) / 8) * size; }
     void init(int modules, bool fillFlag);
     uint8_t* rows() { return reinterpret_cast<uint8_t*>(this + 1); }
     const uint8_t* rows() const { return reinterpret_cast<const uint8_t*>(this + 1); }
@@ -24,7 +24,6 @@ struct QrMatrix {
         uint8_t m = static_cast<uint8_t>(0x80 >> (x & 7));
         b = dark ? static_cast<uint8_t>(b | m) : static_cast<uint8_t>(b & ~m);
     }
-    void flip(int x, int y) { rows()[y * rowBytes + (x >> 3)] ^= static_cast<uint8_t>(0x80 >> (x & 7)); }
     // Writes a function module: its colour, or one when the fill flag is set.
     void draw(int x, int y, bool dark) { set(x, y, fill ? true : dark); }
 
@@ -34,8 +33,7 @@ struct QrMatrix {
     // Writes the 15-bit format word into both format areas; returns twice its number of ones.
     int qrWriteFormatInfo(uint16_t bits);
     // Turns the matrix clockwise by quarter turns, using scratch (same size) as work space.
-    void qrRotateMatrix(int turns, QrMatrix* scratch);
-    int countDark() const;
+    void qrRotateMatrix(int turns, QRMatrix* scratch);
 
 private:
     void drawFinder(int cx, int cy);
