@@ -232,7 +232,7 @@ public:
     void takeUpdateProgress(std::vector<int>& values);
 
     // Identity and state the SDK reads and writes directly.
-    int m_typeCode = 0;  // the K52 family's m_deviceTypeCode
+    int m_typeCode = 0;  // the K52 family's m_deviceTypeCode, the SDK's printerTypeCode
     std::string m_name;  // through name() and setPrinterName() once the object is shared
     std::atomic<int> m_comPort{0};  // written by the selection, read by the connection query
     int m_headMode = 0;

@@ -13,7 +13,7 @@ void unInitLog(void) { qvlog::LogUnit::uninit(); }
 void logInfo(int level, const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    qvlog::LogUnit::writeLineV(level, format, ap);
+    qvlog::LogUnit::writeLogLineV(level, format, ap);
     va_end(ap);
 }
 

@@ -65,17 +65,17 @@ void LogUnit::enableConsoleAll(bool enable) {
     FLAGS_stderrthreshold = enable ? google::GLOG_INFO : google::GLOG_ERROR;
 }
 
-void LogUnit::writeLineV(int level, const char* format, va_list args) {
+void LogUnit::writeLogLineV(int level, const char* format, va_list args) {
     char buf[kMessageSize];
     std::memset(buf, 0, sizeof(buf));
     if (format) std::vsnprintf(buf, sizeof(buf), format, args);
     writeMessage(level, buf);
 }
 
-void LogUnit::writeLine(int level, const char* format, ...) {
+void LogUnit::writeLogLine(int level, const char* format, ...) {
     va_list ap;
     va_start(ap, format);
-    writeLineV(level, format, ap);
+    writeLogLineV(level, format, ap);
     va_end(ap);
 }
 

@@ -20,8 +20,8 @@ public:
     static void enableConsoleAll(bool enable);
     // Formats into at most 1023 characters and writes the text at level 0 INFO, 1 WARNING,
     // 2 ERROR; any other level writes nothing. The text is written as is, without a marker.
-    static void writeLine(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-    static void writeLineV(int level, const char* format, va_list args);
+    static void writeLogLine(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static void writeLogLineV(int level, const char* format, va_list args);
     static void writeMessage(int level, const char* message);
     static bool initialised();
 };

@@ -166,7 +166,7 @@ TEST(PrinterFactory, LeadingNumberAndPortNumber) {
 
 // Names are escaped: a name with a quote or a backslash still gives a JSON object.
 TEST(PrinterDiscovery, ListTextIsValidJsonWhateverTheNames) {
-    std::vector<PrinterEntry> entries = {
+    std::vector<printerInfo> entries = {
         {nullptr, "K6T_12345678", 3},
         {nullptr, "Label \"Office\" \\ 2", 12},
     };

@@ -61,8 +61,8 @@ TEST(LogUnit, LinesCarryTheirMarkers) {
     cPrinter p;
     p.closePrinterConnect();             // INFO line
     cPrinter::setPrinterStatusError(2);  // ERROR line
-    qvlog::LogUnit::writeLine(0, "-->end %s()", "getPrinterSn");
-    qvlog::LogUnit::writeLine(5, "never %d", 5);
+    qvlog::LogUnit::writeLogLine(0, "-->end %s()", "getPrinterSn");
+    qvlog::LogUnit::writeLogLine(5, "never %d", 5);
     google::FlushLogFiles(google::GLOG_INFO);
     const std::string log = readAll(dir);
     EXPECT_NE(log.find("] initLog()"), std::string::npos);
