@@ -95,7 +95,7 @@ bool JobParameters::parseJobParameters(const char* printData, Json::Value& job, 
     PrinterFamilyTable::PageGeometry geometry;
     geometry.width = w;
     for (int i = 0; i < 4; ++i) geometry.margin[i] = m[i];
-    geometry.labelType2 = SdkState::jobLabelType.load() == 2;
+    geometry.labelType2 = g_jobLabelType.load() == 2;
     geometry.headPlacement = printer->m_headMode;
     const PrinterFamilyTable::DotLayout layout = family.layout(geometry);
     p["printMultiple"] = static_cast<double>(printer->getPrinterDpi());

@@ -10,6 +10,7 @@
 
 namespace {
 
+// The one record (g_printLastError) and the mutex that guards its writes (g_lastErrorMutex).
 struct Record {
     platform::Mutex mutex;
     bool success = true;

@@ -63,8 +63,9 @@ bool waitingToRetry(int port) {
 }  // namespace
 
 const std::vector<std::string>& PrinterDiscovery::usbHardwareIds() {
-    static const std::vector<std::string> ids = {"VID_1A86&PID_7523", "VID_0483&PID_5740", "VID_28E9&PID_018A"};
-    return ids;
+    static const std::vector<std::string> g_usbHardwareIds = {"VID_1A86&PID_7523", "VID_0483&PID_5740",
+                                                              "VID_28E9&PID_018A"};
+    return g_usbHardwareIds;
 }
 
 int PrinterDiscovery::portNumber(const std::string& portName) {
@@ -96,14 +97,14 @@ std::optional<std::string> PrinterDiscovery::refresh() {
     QV_LOG_INFO << "findDevice";
     discoverPrinters();
     auto changes = PrinterMap::lockChanges();
-    std::vector<PrinterEntry> entries = PrinterMap::entries();
+    std::vector<printerInfo> entries = PrinterMap::entries();
     if (entries.empty()) {
         LastError::set(false, 23, "no device connect!");
         return std::nullopt;
     }
     if (!PrinterSelection::current()) {
         // Selected without reconnecting: the printer was connected when it was found.
-        const PrinterEntry& first = entries.front();
+        const printerInfo& first = entries.front();
         first.printer->setPrinterName(first.name);
         first.printer->m_comPort = first.port;
         PrinterSelection::select(first.printer);
@@ -114,9 +115,9 @@ std::optional<std::string> PrinterDiscovery::refresh() {
 }
 
 void PrinterDiscovery::checkHeldPrinters(const std::set<int>& listed) {
-    for (const PrinterEntry& e : PrinterMap::entries()) {
+    for (const printerInfo& e : PrinterMap::entries()) {
         const bool found = listed.count(e.port) != 0;
-        const bool busy = SdkState::commitBusy.load();
+        const bool busy = g_commitBusy.load();
         const bool selected = e.printer == PrinterSelection::current();
         QV_LOG_INFO << "isFind: " << (found ? 1 : 0);
         if (!found && !busy) {
@@ -155,7 +156,7 @@ void PrinterDiscovery::discoverPrinters() {
             QV_LOG_INFO << "COM" << port << " did not answer lately, probed later";
             continue;
         }
-        std::optional<PrinterEntry> found = probePort(port);
+        std::optional<printerInfo> found = probePort(port);
         if (!found) continue;
         auto changes = PrinterMap::lockChanges();
         if (!PrinterMap::hasPort(port)) PrinterMap::add(std::move(*found));
@@ -164,7 +165,7 @@ void PrinterDiscovery::discoverPrinters() {
     SpoolerDiscovery::discover();
 }
 
-std::optional<PrinterEntry> PrinterDiscovery::probePort(int port) {
+std::optional<printerInfo> PrinterDiscovery::probePort(int port) {
     auto probe = std::make_unique<cPrinter>();
     if (!probe->connectPrinter("", port)) {
         QV_LOG_INFO << "no printer answers on COM" << port << ", skipped";
@@ -220,12 +221,12 @@ std::optional<PrinterEntry> PrinterDiscovery::probePort(int port) {
     }
     g_portNames[port] = name;
     if (row->takesTypeCode) QV_LOG_INFO << "printerName == " << facts.typeText << " end";
-    return PrinterEntry{PrinterMap::own(std::move(printer)), name, port};
+    return printerInfo{PrinterMap::own(std::move(printer)), name, port};
 }
 
-std::string PrinterDiscovery::listText(const std::vector<PrinterEntry>& entries) {
+std::string PrinterDiscovery::listText(const std::vector<printerInfo>& entries) {
     Json::Value list(Json::objectValue);
-    for (const PrinterEntry& e : entries) list[e.name] = std::to_string(e.port);
+    for (const printerInfo& e : entries) list[e.name] = std::to_string(e.port);
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     writer["emitUTF8"] = true;

@@ -39,11 +39,11 @@ public:
     // The pause before a port that failed `failures` times in a row is probed again (unscaled ms).
     static uint32_t retryPauseMs(int failures);
     // {"<name>":"<port>",...} without blanks, built with the JSON writer (names are escaped).
-    static std::string listText(const std::vector<PrinterEntry>& entries);
+    static std::string listText(const std::vector<printerInfo>& entries);
 
 private:
     static void checkHeldPrinters(const std::set<int>& listed);
     static void discoverPrinters();
     // The printer on the port, connected and named, or null.
-    static std::optional<PrinterEntry> probePort(int port);
+    static std::optional<printerInfo> probePort(int port);
 };

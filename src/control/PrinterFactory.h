@@ -22,12 +22,12 @@ struct FactoryRow {
         KeepProbe,  // the probe (a plain cPrinter) itself is the printer object
         Skip,       // no printer object: the port is left without a printer
     };
-    const char* className;           // for logs and tests
-    std::vector<std::string> types;  // exact type texts
+    std::vector<std::string> types;               // exact type texts
     std::function<bool(const ProbeFacts&)> when;  // null: every printer of these types
+    const char* className;                        // the class built, for logs and tests
     Action action = Action::Build;
     std::function<std::unique_ptr<cPrinter>()> make;
-    const char* prefix = nullptr;    // name prefix; null: the type text
+    const char* prefix = nullptr;  // name prefix; null: the type text
     // The class names the model from the type code: it gets the probe's code before connecting.
     bool takesTypeCode = false;
 };

@@ -7,10 +7,10 @@
 namespace {
 
 std::mutex g_lock;
-std::vector<PrinterEntry> g_entries;
+std::vector<printerInfo> g_printerMap;
 std::mutex g_changes;
 
-bool before(const PrinterEntry& a, const PrinterEntry& b) {
+bool before(const printerInfo& a, const printerInfo& b) {
     if (a.name != b.name) return a.name < b.name;
     return a.port < b.port;
 }
@@ -24,50 +24,50 @@ std::shared_ptr<cPrinter> PrinterMap::own(std::unique_ptr<cPrinter> printer) {
     });
 }
 
-std::vector<PrinterEntry> PrinterMap::entries() {
+std::vector<printerInfo> PrinterMap::entries() {
     std::lock_guard<std::mutex> lk(g_lock);
-    return g_entries;
+    return g_printerMap;
 }
 
-void PrinterMap::add(PrinterEntry entry) {
+void PrinterMap::add(printerInfo entry) {
     std::lock_guard<std::mutex> lk(g_lock);
     // After every entry that does not sort behind it: equal names keep their arrival order.
-    auto at = std::upper_bound(g_entries.begin(), g_entries.end(), entry, before);
-    g_entries.insert(at, std::move(entry));
+    auto at = std::upper_bound(g_printerMap.begin(), g_printerMap.end(), entry, before);
+    g_printerMap.insert(at, std::move(entry));
 }
 
 bool PrinterMap::remove(const cPrinter* printer) {
-    PrinterEntry dropped;  // released after the lock: its object may be closed and destroyed
+    printerInfo dropped;  // released after the lock: its object may be closed and destroyed
     {
         std::lock_guard<std::mutex> lk(g_lock);
-        auto it = std::find_if(g_entries.begin(), g_entries.end(),
-                               [printer](const PrinterEntry& e) { return e.printer.get() == printer; });
-        if (it == g_entries.end()) return false;
+        auto it = std::find_if(g_printerMap.begin(), g_printerMap.end(),
+                               [printer](const printerInfo& e) { return e.printer.get() == printer; });
+        if (it == g_printerMap.end()) return false;
         dropped = std::move(*it);
-        g_entries.erase(it);
+        g_printerMap.erase(it);
     }
     return true;
 }
 
 bool PrinterMap::hasPort(int port) {
     std::lock_guard<std::mutex> lk(g_lock);
-    return std::any_of(g_entries.begin(), g_entries.end(), [port](const PrinterEntry& e) { return e.port == port; });
+    return std::any_of(g_printerMap.begin(), g_printerMap.end(), [port](const printerInfo& e) { return e.port == port; });
 }
 
 bool PrinterMap::empty() {
     std::lock_guard<std::mutex> lk(g_lock);
-    return g_entries.empty();
+    return g_printerMap.empty();
 }
 
-std::optional<PrinterEntry> PrinterMap::first() {
+std::optional<printerInfo> PrinterMap::first() {
     std::lock_guard<std::mutex> lk(g_lock);
-    if (g_entries.empty()) return std::nullopt;
-    return g_entries.front();
+    if (g_printerMap.empty()) return std::nullopt;
+    return g_printerMap.front();
 }
 
-std::optional<PrinterEntry> PrinterMap::find(const std::string& name, int port) {
+std::optional<printerInfo> PrinterMap::find(const std::string& name, int port) {
     std::lock_guard<std::mutex> lk(g_lock);
-    for (const PrinterEntry& e : g_entries) {
+    for (const printerInfo& e : g_printerMap) {
         if (e.name == name && e.port == port) return e;
     }
     return std::nullopt;

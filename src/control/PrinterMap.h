@@ -8,7 +8,7 @@
 class cPrinter;
 
 // One printer the library holds: the object, and the name and COM port it is listed under.
-struct PrinterEntry {
+struct printerInfo {
     std::shared_ptr<cPrinter> printer;
     std::string name;
     int port = 0;
@@ -26,15 +26,15 @@ public:
     static std::shared_ptr<cPrinter> own(std::unique_ptr<cPrinter> printer);
 
     // A copy of the entries in order.
-    static std::vector<PrinterEntry> entries();
-    static void add(PrinterEntry entry);
+    static std::vector<printerInfo> entries();
+    static void add(printerInfo entry);
     // Drops the entry of the object; false when it has none.
     static bool remove(const cPrinter* printer);
     static bool hasPort(int port);
     static bool empty();
-    static std::optional<PrinterEntry> first();
+    static std::optional<printerInfo> first();
     // The first entry with exactly this name and port.
-    static std::optional<PrinterEntry> find(const std::string& name, int port);
+    static std::optional<printerInfo> find(const std::string& name, int port);
 
     // Serialises the exports that change the map or the selection (listing, selecting, closing),
     // so that two of them never probe the same port or switch the selection under each other.

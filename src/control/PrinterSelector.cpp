@@ -26,7 +26,7 @@ bool PrinterSelector::select(char* name, size_t nameCapacity, int* port) {
     if (!name || !port || nameCapacity == 0) return false;
     std::string wanted = name;
     if (wanted.empty() && *port == -1) {
-        std::optional<PrinterEntry> first = PrinterMap::first();
+        std::optional<printerInfo> first = PrinterMap::first();
         if (!first) return false;
         PrinterSelection::select(first->printer);
         const size_t n = std::min(first->name.size(), nameCapacity - 1);
@@ -43,7 +43,7 @@ bool PrinterSelector::select(char* name, size_t nameCapacity, int* port) {
     }
     const int comPort = *port;
     printer->closePrinterConnect();
-    if (std::optional<PrinterEntry> match = PrinterMap::find(wanted, comPort)) {
+    if (std::optional<printerInfo> match = PrinterMap::find(wanted, comPort)) {
         printer = match->printer;
         PrinterSelection::select(printer);
     }

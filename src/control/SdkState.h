@@ -3,11 +3,11 @@
 #include <cstdint>
 
 // Process-wide state of the library that several export groups share.
-struct SdkState {
-    // Set while a page commit has the printer print; a second commit meanwhile is refused.
-    static inline std::atomic<bool> commitBusy{false};
-    // The label type of the running job, after the printer accepted it.
-    static inline std::atomic<int32_t> jobLabelType{0};
-    // Frame logging switch copied into the selected printer by setPrintLog.
-    static inline std::atomic<bool> printLog{false};
-};
+
+// Set while a page commit has the printer print; a second commit meanwhile is refused, and
+// discovery leaves the printers alone.
+inline std::atomic<bool> g_commitBusy{false};
+// The label type of the running job, after the printer accepted it.
+inline std::atomic<int32_t> g_jobLabelType{0};
+// Frame logging switch copied into the selected printer by setPrintLog.
+inline std::atomic<bool> g_printLog{false};

@@ -8,18 +8,19 @@
 #include "src/printer/wyPrinter/wyPrinter.h"
 
 void SpoolerDiscovery::discover() {
-    std::map<std::string, std::string> online;
-    enumOnlinePrinters(online);
-    for (const std::string& model : wyPrinter::modelNames()) syncWyPrinters(online, model);
+    std::map<std::string, std::string> onlinePrinters;
+    enumOnlinePrinters(onlinePrinters);
+    for (const std::string& model : wyPrinter::modelNames()) syncWyPrinters(onlinePrinters, model);
 }
 
-void SpoolerDiscovery::syncWyPrinters(const std::map<std::string, std::string>& online, const std::string& model) {
+void SpoolerDiscovery::syncWyPrinters(const std::map<std::string, std::string>& onlinePrinters,
+                                      const std::string& model) {
     if (model.empty()) return;
     const auto held = PrinterMap::entries();
-    for (const auto& [name, device] : online) {
+    for (const auto& [name, device] : onlinePrinters) {
         if (name.find(model) == std::string::npos) continue;
         bool known = false;
-        for (const PrinterEntry& e : held) known = known || e.name == name;
+        for (const printerInfo& e : held) known = known || e.name == name;
         if (known) continue;
         auto printer = std::make_unique<wyPrinter>();
         printer->setPrinterName(name);
@@ -27,8 +28,8 @@ void SpoolerDiscovery::syncWyPrinters(const std::map<std::string, std::string>& 
     }
     // Spooler printers of this model whose queue is no longer online.
     const std::shared_ptr<cPrinter> selected = PrinterSelection::current();
-    for (const PrinterEntry& e : PrinterMap::entries()) {
-        if (e.port != 0 || e.name.find(model) == std::string::npos || online.count(e.name)) continue;
+    for (const printerInfo& e : PrinterMap::entries()) {
+        if (e.port != 0 || e.name.find(model) == std::string::npos || onlinePrinters.count(e.name)) continue;
         if (e.printer == selected) PrinterSelection::select(nullptr);
         PrinterMap::remove(e.printer.get());
     }

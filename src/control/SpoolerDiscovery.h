@@ -11,5 +11,5 @@ public:
     // enumOnlinePrinters, then syncWyPrinters for each model name in turn.
     static void discover();
     // The creations and removals for one model name against the online list (name -> device).
-    static void syncWyPrinters(const std::map<std::string, std::string>& online, const std::string& model);
+    static void syncWyPrinters(const std::map<std::string, std::string>& onlinePrinters, const std::string& model);
 };

@@ -27,9 +27,9 @@ struct PageValues {
 // Holds the page-commit flag from a successful take until the end of the scope.
 class CommitFlag {
 public:
-    CommitFlag() : m_taken(!SdkState::commitBusy.exchange(true)) {}
+    CommitFlag() : m_taken(!g_commitBusy.exchange(true)) {}
     ~CommitFlag() {
-        if (m_taken) SdkState::commitBusy.exchange(false);
+        if (m_taken) g_commitBusy.exchange(false);
     }
     CommitFlag(const CommitFlag&) = delete;
     CommitFlag& operator=(const CommitFlag&) = delete;

@@ -74,7 +74,7 @@ bool startJobSteps(int labelType, int density, int printMode, int pageCounter, i
                                       {false, 9, "printer set print mode busy!"}};
     if (runSetter(p, &cPrinter::setPrintDensity, density, kDensity, report, true) == Outcome::Refused) return false;
     if (runSetter(p, &cPrinter::setPrintLabelType, labelType, kLabel, report, false) == Outcome::Refused) return false;
-    SdkState::jobLabelType = labelType;
+    g_jobLabelType = labelType;
     if (runSetter(p, &cPrinter::setPrintMode, printMode, kMode, report, false) == Outcome::Refused) return false;
     QV_LOG_INFO << "setPrintMode success";
     resetRecord();

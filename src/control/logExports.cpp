@@ -12,8 +12,8 @@ void enableConsoleAllLog(bool enable) { qvlog::LogUnit::enableConsoleAll(enable)
 void setPrintLog(void) {
     std::shared_ptr<cPrinter> p = PrinterSelection::current();
     if (!p) return;
-    const bool on = !SdkState::printLog.load();
-    SdkState::printLog = on;
+    const bool on = !g_printLog.load();
+    g_printLog = on;
     p->m_printLog = on;
 }
 

@@ -1,4 +1,5 @@
-// Print progress exports: move the selected printer's lists into arrays the caller owns.
+// Print progress exports: move the selected printer's lists into arrays the caller owns (the
+// PageCompletedArrays of a page-completed poll).
 #include <vector>
 
 #include "src/control/ExportFrame.h"

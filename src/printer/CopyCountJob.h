@@ -170,8 +170,8 @@ private:
     Printer& m_p;
     const Row& m_row;
     std::mutex m_printMutex;
-    std::mutex m_stopMutex;
-    std::condition_variable m_stopCondition;
+    std::mutex m_stopMutex;                   // the second generation's m_cancelMutex
+    std::condition_variable m_stopCondition;  // the second generation's m_cancelCondition
     // The stop waits on it only while the committing thread counts a page's copies.
     CopyCountWait m_countWait{m_stopMutex, m_stopCondition};
 };

@@ -42,26 +42,6 @@ size_t wholeFrameAt(const uint8_t* data, size_t size, size_t at) {
     return n + kFrameOverhead + 1;
 }
 
-FrameMap splitFrames(std::vector<uint8_t>* data, const char head[2], const char tail[2]) {
-    FrameMap frames;
-    if (!data) return frames;
-    size_t p = 0;
-    while (p < data->size()) {
-        size_t frameSize = 0;
-        Match m = matchAt(data->data(), data->size(), p, head, tail, &frameSize);
-        if (m == Match::Incomplete) break;  // the rest waits for more data
-        if (m == Match::NoFrame) {
-            ++p;
-            continue;
-        }
-        auto begin = data->begin() + static_cast<std::ptrdiff_t>(p);
-        auto end = begin + static_cast<std::ptrdiff_t>(frameSize);
-        frames[(*data)[p + 2]].emplace_back(begin, end);
-        data->erase(begin, end);  // p now holds the byte after the frame
-    }
-    return frames;
-}
-
 std::optional<std::vector<uint8_t>> takeNextFrame(std::vector<uint8_t>* data, const char head[2], const char tail[2],
                                                   size_t maxData) {
     if (!data) return std::nullopt;
@@ -90,28 +70,6 @@ std::optional<std::vector<uint8_t>> takeNextFrame(std::vector<uint8_t>* data, co
     }
     data->erase(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(keep));
     return std::nullopt;
-}
-
-std::vector<std::vector<uint8_t>> takeFrames(std::vector<uint8_t>* data, const char head[2], const char tail[2]) {
-    std::vector<std::vector<uint8_t>> frames;
-    while (auto frame = takeNextFrame(data, head, tail)) frames.push_back(std::move(*frame));
-    return frames;
-}
-
-FrameMap splitFrameBuffer(const uint8_t* buffer, unsigned length, const char head[2], const char tail[2]) {
-    FrameMap frames;
-    if (!buffer) return frames;
-    size_t p = 0;
-    while (p < length) {
-        size_t frameSize = 0;
-        if (matchAt(buffer, length, p, head, tail, &frameSize) != Match::Frame) {
-            ++p;
-            continue;
-        }
-        frames[buffer[p + 2]].emplace_back(buffer + p, buffer + p + frameSize);
-        p += frameSize;
-    }
-    return frames;
 }
 
 std::string hexDump(const uint8_t* buffer, unsigned length) {

@@ -24,47 +24,15 @@ size_t ReplyJudge::findMarker(const uint8_t* data, size_t size, size_t from, uin
     return size;
 }
 
-size_t ReplyJudge::answerHead(const uint8_t* data, size_t size) {
-    const size_t first = findMarker(data, size, 0, 0x55);
-    if (first == size || closesWhereClaimed(data, size, first)) return first;
-    const size_t tail = findMarker(data, size, first + 2, 0xAA);
-    for (size_t h = findMarker(data, size, first + 1, 0x55); h < tail; h = findMarker(data, size, h + 1, 0x55))
-        if (closesWhereClaimed(data, size, h)) return h;
-    return first;
-}
-
-std::vector<ReplyJudge::Span> ReplyJudge::findFrames(const uint8_t* data, size_t size) {
-    std::vector<Span> frames;
-    size_t pos = 0;
-    while (pos < size) {
-        size_t head = findMarker(data, size, pos, 0x55);
-        if (head == size) break;
-        size_t tail = findMarker(data, size, head + 2, 0xAA);
-        if (tail == size) break;
-        frames.push_back({head, tail + 2});
-        pos = tail + 2;
-    }
-    return frames;
-}
-
-ReplyJudge::Verdict ReplyJudge::judge(const uint8_t* data, size_t size) {
-    for (const Span& f : findFrames(data, size)) {
-        const uint8_t* frame = data + f.begin;
-        const size_t length = f.end - f.begin;  // at least 4: head and tail
-        if (frame[2] == kErrorCommand) return {ErrorFrame, length > 4 ? frame[4] : uint8_t(0)};
-        if (frame[2] == 0x00 && frame[3] == 0x01) return {NoSupport, 0};
-    }
-    return {};
-}
-
 std::vector<uint8_t> ReplyJudge::answerData(const uint8_t* data, size_t size) {
     // head (2), command, length, data..., check byte, tail (2)
     if (size < 7) return {};
     const size_t claimed = data[3];
     size_t n = std::min(claimed, size - 7);
-    if (!closesWhereClaimed(data, size, 0)) {
-        const std::vector<Span> frames = findFrames(data, size);
-        if (!frames.empty() && frames.front().begin == 0) n = std::min(n, frames.front().end >= 7 ? frames.front().end - 7 : 0);
+    if (!closesWhereClaimed(data, size, 0) && findMarker(data, size, 0, 0x55) == 0) {
+        // The length byte runs past the frame: the data end where its first tail stands.
+        const size_t tail = findMarker(data, size, 2, 0xAA);
+        if (tail < size) n = std::min(n, tail + 2 >= 7 ? tail + 2 - 7 : 0);
     }
     return std::vector<uint8_t>(data + 4, data + 4 + n);
 }

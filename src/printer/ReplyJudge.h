@@ -26,16 +26,10 @@ private:
 
 // Judges the bytes that an exchange received. pick and copyAnswer are what the exchanges and the
 // row senders of every generation take an answer by: whole frames only, of the command's own
-// reply codes, error and no-support frames keeping their meaning. The marker-based helpers
-// (findFrames, judge, answerHead) pair heads and tails without looking at lengths or check
-// bytes; answerData and answerRecord read inside an answer already taken.
+// reply codes, error and no-support frames keeping their meaning. answerData and answerRecord
+// read inside an answer already taken.
 class ReplyJudge {
 public:
-    enum Result { Ok = 0, ErrorFrame = 1, NoSupport = 5 };
-    struct Verdict {
-        Result result = Ok;
-        uint8_t status = 0;  // printer status of an error frame
-    };
     struct Span {
         size_t begin;  // index of the head
         size_t end;    // one past the tail
@@ -43,14 +37,6 @@ public:
 
     // Index of the first pair of `value` bytes at or after from (byte-aligned), or size.
     static size_t findMarker(const uint8_t* data, size_t size, size_t from, uint8_t value);
-    // Frames in order: each from a 55 55 head to the first AA AA after it.
-    static std::vector<Span> findFrames(const uint8_t* data, size_t size);
-    // Where the answer starts: the first head, unless its frame does not close where its length
-    // byte says and a head before the first tail after it starts a frame that does (line noise
-    // such as a stray "55 55 E0" in front of the answer). size when there is no head.
-    static size_t answerHead(const uint8_t* data, size_t size);
-    // The first error or no-support frame decides; Ok when there is none.
-    static Verdict judge(const uint8_t* data, size_t size);
 
     // What answers a command among received bytes. Only whole frames count (head, length, check
     // byte and tail agreeing): noise, cut frames and frames with a wrong check byte are no answer,

@@ -2,9 +2,9 @@
 #include <functional>
 #include <string>
 
-// The status report document every generation builds from the status answer (0xDD): its
-// {"capStatus", "power", "paperStatus", "rfidStatus"} bytes, each where the model's answer carries
-// it. The status query itself is the caller's. Caller's thread.
+// The status report document (the PrinterStatusReport text) every generation builds from the
+// status answer (0xDD): its {"capStatus", "power", "paperStatus", "rfidStatus"} bytes, each where
+// the model's answer carries it. The status query itself is the caller's. Caller's thread.
 class StatusReport {
 public:
     // Reply bytes (counted from the frame's first 0x55) that carry each key; -1: not carried (the

@@ -232,7 +232,7 @@ public:
     void takeUpdateProgress(std::vector<int>& values);
 
     // Identity and state the SDK reads and writes directly.
-    int m_typeCode = 0;
+    int m_typeCode = 0;  // the K52 family's m_deviceTypeCode, the SDK's printerTypeCode
     std::string m_name;  // through name() and setPrinterName() once the object is shared
     std::atomic<int> m_comPort{0};  // written by the selection, read by the connection query
     int m_headMode = 0;
@@ -342,19 +342,19 @@ protected:
     bool m_drainBeforeCommand = false;
     unsigned char* m_recvBuffer = nullptr;
     unsigned char* m_pictureData = nullptr;
-    int m_pageRows = 0;
-    int m_pageWidth = 0;
+    int m_pageRows = 0;   // the K52 family's m_pictureHeight
+    int m_pageWidth = 0;  // the K52 family's m_pictureWidth
     int m_pictureCount = 0;
     // Copies of the job still to print (R7 family): a stop's job end on a request thread clears
     // it while the page on the worker counts it down.
     std::atomic<int> m_remainCount{0};
-    std::vector<int> m_printedCopies;
+    std::vector<int> m_printedCopies;  // the K52 family's m_printCounts
     std::vector<int> m_printPages;
     std::vector<double> m_pageLengths;
     std::vector<int> m_updateProgress;
     std::vector<std::string> m_epcCodes;
     int m_updatePercent = 0;
-    platform::Mutex m_jobMutex;
+    platform::Mutex m_jobMutex;  // the K52 family's m_hListMutex
     platform::Mutex m_progressMutex;
     unsigned char* m_firmwareData = nullptr;
     int m_firmwareSize = 0;
@@ -364,7 +364,7 @@ protected:
     std::string m_softwareVersion;
     std::string m_hardwareVersion;
     std::string m_macAddress;
-    std::string m_serialNumber;
+    std::string m_serialNumber;  // the K52 family's m_printerSn
     bool m_jobStarted = false;
     std::atomic<int> m_jobState{0};
     // Last page number a printer reported (K52 family): the waiting thread and a stop write it.

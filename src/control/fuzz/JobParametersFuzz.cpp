@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const std::string version = (data[0] & 0x80) ? "2.10" : "3.02";
     PrinterSelection::select(std::make_shared<NamedPrinter>(kNames[data[0] % std::size(kNames)], data[1] & 3, version));
-    SdkState::jobLabelType = data[1] >> 6;
+    g_jobLabelType = data[1] >> 6;
     // A plausible page whose values come from the input; the rest of the input, parsed as JSON,
     // replaces one member (or the whole parameters) so odd types reach every reader.
     if (size < 12) return 0;

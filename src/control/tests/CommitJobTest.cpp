@@ -227,7 +227,7 @@ TEST_F(CommitSteps, PageValuesAndWhatThePrinterIsAsked) {
         }
         freeData(pages);
         freeData(copies);
-        EXPECT_FALSE(SdkState::commitBusy.load());
+        EXPECT_FALSE(g_commitBusy.load());
     }
 }
 
@@ -268,13 +268,13 @@ TEST_F(CommitSteps, OneCommitAtATime) {
     expectRecord(false, 9, "printing!");
     EXPECT_EQ(commitJobEx(R"({"items":[]})", job.c_str(), 1, 1), -1);
     expectRecord(false, 9, "printing!");
-    EXPECT_TRUE(SdkState::commitBusy.load());
+    EXPECT_TRUE(g_commitBusy.load());
     EXPECT_EQ(p->commitCalls, 1);
     EXPECT_EQ(q->commitCalls, 0);
     p->release();
     printing.join();
     EXPECT_EQ(first.load(), 2);
-    EXPECT_FALSE(SdkState::commitBusy.load());
+    EXPECT_FALSE(g_commitBusy.load());
     EXPECT_EQ(commitJob(R"({"items":[]})", job.c_str(), &status), 2);
     EXPECT_EQ(q->commitCalls, 1);
 }

@@ -138,11 +138,24 @@ TEST(PrinterFactory, R7RowsByTypeCodeAndFirmware) {
 // Later printer classes add rows: the first match wins, and only rows that ask read the firmware.
 TEST(PrinterFactory, FirstMatchingRowAndFirmwareReadOnlyWhenAsked) {
     const std::vector<FactoryRow> table = {
-        {"A", {"R7", "R7T"}, [](const ProbeFacts& f) { return f.typeCode == 0x0401; }, FactoryRow::Action::Build,
-         nullptr, "R7T"},
-        {"B", {"R7", "R7T"}, [](const ProbeFacts& f) { return f.firmwareVersion() >= 3.0; }, FactoryRow::Action::Build,
-         nullptr, "R7"},
-        {"C", {"R7", "R7T"}, nullptr, FactoryRow::Action::Build, nullptr, "R7"},
+        {.types = {"R7", "R7T"},
+         .when = [](const ProbeFacts& f) { return f.typeCode == 0x0401; },
+         .className = "A",
+         .action = FactoryRow::Action::Build,
+         .make = nullptr,
+         .prefix = "R7T"},
+        {.types = {"R7", "R7T"},
+         .when = [](const ProbeFacts& f) { return f.firmwareVersion() >= 3.0; },
+         .className = "B",
+         .action = FactoryRow::Action::Build,
+         .make = nullptr,
+         .prefix = "R7"},
+        {.types = {"R7", "R7T"},
+         .when = nullptr,
+         .className = "C",
+         .action = FactoryRow::Action::Build,
+         .make = nullptr,
+         .prefix = "R7"},
     };
     int reads = 0;
     EXPECT_STREQ(PrinterFactory::find(facts("R7T", 0x0401, 1, 2.1, &reads), table)->className, "A");
@@ -166,7 +179,7 @@ TEST(PrinterFactory, LeadingNumberAndPortNumber) {
 
 // Names are escaped: a name with a quote or a backslash still gives a JSON object.
 TEST(PrinterDiscovery, ListTextIsValidJsonWhateverTheNames) {
-    std::vector<PrinterEntry> entries = {
+    std::vector<printerInfo> entries = {
         {nullptr, "K6T_12345678", 3},
         {nullptr, "Label \"Office\" \\ 2", 12},
     };

@@ -126,7 +126,7 @@ TEST_F(JobParametersTable, FamiliesOrientationsMarginsCropsAndRefusals) {
         } else {
             PrinterSelection::select(nullptr);
         }
-        SdkState::jobLabelType = c.labelType;
+        g_jobLabelType = c.labelType;
         Json::Value job;
         ASSERT_TRUE(Json::Reader().parse(std::string(R"({"other":{"kept":true},"printerImageProcessingInfo":)") +
                                              c.params + "}",

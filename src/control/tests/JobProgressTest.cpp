@@ -52,14 +52,14 @@ TEST_F(StartJobReports, EveryRefusalIsReported) {
         p->labelRefusal = c.label;
         p->modeRefusal = c.mode;
         p->startJobRefuses = c.startRefuses;
-        SdkState::jobLabelType = 0;
+        g_jobLabelType = 0;
         Calls calls;
         EXPECT_EQ(startJob(2, 3, 1, 0, 5, collect, &calls), c.result);
         EXPECT_EQ(calls.texts, c.reports);
-        EXPECT_EQ(SdkState::jobLabelType.load(), c.labelTypeAfter);
+        EXPECT_EQ(g_jobLabelType.load(), c.labelTypeAfter);
         if (c.result) expectRecord(true, 0, "no error!");
         // startJobEx stores the same record without a callback.
-        SdkState::jobLabelType = 0;
+        g_jobLabelType = 0;
         EXPECT_EQ(startJobEx(2, 3, 1, 0, 5), c.result);
     }
 }

@@ -27,14 +27,14 @@ protected:
             std::lock_guard<std::mutex> lk(m_lock);
             m_console.push_back(text);
         });
-        SdkState::jobLabelType = 0;
+        g_jobLabelType = 0;
         LastError::set(true, 0, "no error!");
     }
     void TearDown() override {
         PrinterSelection::select(nullptr);
         platform::Console::setSink(m_previousSink);
         ImageLibrary::uninit();
-        SdkState::jobLabelType = 0;
+        g_jobLabelType = 0;
     }
     template <class P>
     std::shared_ptr<P> select(std::shared_ptr<P> p) {

@@ -1,5 +1,6 @@
-// Frame splitting and reply judging over arbitrary received bytes: no read past the data, every
-// frame found is whole and well formed, and splitting never loses or invents bytes.
+// Frame taking and reply judging over arbitrary received bytes: no read past the data, every
+// frame taken is whole and well formed, and taking never invents bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,14 +21,6 @@ void check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> exact(data, data + size);  // heap copy of exactly size bytes
 
-    ReplyJudge::Verdict v = ReplyJudge::judge(exact.data(), exact.size());
-    check(v.result == ReplyJudge::Ok || v.result == ReplyJudge::ErrorFrame || v.result == ReplyJudge::NoSupport);
-    size_t last = 0;
-    for (const auto& span : ReplyJudge::findFrames(exact.data(), exact.size())) {
-        check(span.begin >= last && span.end <= exact.size() && span.end - span.begin >= 4);
-        last = span.end;
-    }
-
     // The answer a command takes: a span of whole frames inside the data, one of them deciding.
     const ReplyJudge::Picked picked = ReplyJudge::pick(exact.data(), exact.size(), {0x04, 0x62});
     if (picked.pick != ReplyJudge::Pick::None) {
@@ -35,22 +28,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(wholeFrameAt(exact.data(), exact.size(), picked.span.begin) != 0);
     }
 
-    FrameMap fromBuffer = splitFrameBuffer(exact.data(), static_cast<unsigned>(exact.size()), kHead, kTail);
+    // The copy a command reads holds that span from index 0 and zeroes after it.
+    unsigned char reply[64];
+    const ReplyJudge::Picked copied = ReplyJudge::copyAnswer(exact.data(), exact.size(), {0x04, 0x62}, reply, sizeof reply);
+    check(copied.pick == picked.pick && copied.span.begin == picked.span.begin && copied.span.end == picked.span.end);
+    if (copied.pick != ReplyJudge::Pick::None) {
+        const size_t n = std::min(copied.span.end - copied.span.begin, sizeof reply);
+        check(std::equal(reply, reply + n, exact.begin() + static_cast<std::ptrdiff_t>(copied.span.begin)));
+        check(std::all_of(reply + n, reply + sizeof reply, [](unsigned char b) { return b == 0; }));
+    }
+
+    // Frames taken one by one come out whole, and no byte is invented: what was taken and what is
+    // left fit in the data. The first one stood whole in the data (later ones may join bytes
+    // around a frame taken out before them, as on the line).
     std::vector<uint8_t> rest = exact;
-    FrameMap fromVector = splitFrames(&rest, kHead, kTail);
     size_t taken = 0;
-    for (const auto& [command, frames] : fromVector) {
-        for (const auto& f : frames) {
-            check(f.size() >= 7 && f[2] == command && f.size() == size_t(f[3]) + 7);
-            uint8_t x = 0;
-            for (size_t i = 2; i + 3 < f.size(); ++i) x ^= f[i];
-            check(f[f.size() - 3] == x && f[0] == 0x55 && f[1] == 0x55 && f.back() == 0xAA);
-            taken += f.size();
-        }
+    while (auto f = takeNextFrame(&rest, kHead, kTail)) {
+        check(f->size() >= 7 && f->size() == size_t((*f)[3]) + 7);
+        uint8_t x = 0;
+        for (size_t i = 2; i + 3 < f->size(); ++i) x ^= (*f)[i];
+        check((*f)[f->size() - 3] == x && (*f)[0] == 0x55 && (*f)[1] == 0x55 && f->back() == 0xAA);
+        if (taken == 0) check(std::search(exact.begin(), exact.end(), f->begin(), f->end()) != exact.end());
+        taken += f->size();
     }
-    check(taken + rest.size() == exact.size());
-    for (const auto& [command, frames] : fromBuffer) {
-        for (const auto& f : frames) check(f.size() == size_t(f[3]) + 7);
-    }
+    check(taken + rest.size() <= exact.size());
     return 0;
 }

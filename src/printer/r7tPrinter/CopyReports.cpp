@@ -5,7 +5,8 @@
 CopyReports::Step CopyReports::feed(const uint8_t* data, size_t size) {
     Step step;
     if (data && size) m_pending.insert(m_pending.end(), data, data + size);
-    for (const auto& f : takeFrames(&m_pending, "\x55\x55", "\xAA\xAA")) {
+    while (const auto frame = takeNextFrame(&m_pending, "\x55\x55", "\xAA\xAA")) {
+        const std::vector<uint8_t>& f = *frame;
         // A frame: head (2), command, length, data, check byte, tail (2).
         const size_t length = f[3];
         if (f[2] == kError) {

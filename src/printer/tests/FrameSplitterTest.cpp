@@ -17,54 +17,13 @@ Bytes join(std::initializer_list<Bytes> parts) {
 }
 }  // namespace
 
-TEST(FrameSplitterTest, SplitAndGarbledBuffers) {
-    struct Case {
-        const char* name;
-        Bytes data;
-        std::vector<Bytes> e0;  // frames of command 0xE0 in order
-        std::vector<Bytes> e3;
-        Bytes left;  // what splitFrames leaves in the data
-    } cases[] = {
-        {"frame between stray bytes", join({{0x00}, kE0, {0x33}}), {kE0}, {}, {0x00, 0x33}},
-        {"two frames of one command, one of another", join({kE0, kE3, kE0}), {kE0, kE0}, {kE3}, {}},
-        {"frame without data", kE3, {}, {kE3}, {}},
-        {"wrong check byte: the frame inside it is found",
-         join({{0x55, 0x55, 0xE0, 0x0B, 0x00}, kE3, {0x00, 0x00, 0x00, 0x00, 0xAA, 0xAA}}), {}, {kE3},
-         {0x55, 0x55, 0xE0, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0xAA, 0xAA}},
-        {"wrong tail", {0x55, 0x55, 0xE3, 0x00, 0xE3, 0xAA, 0xAB}, {}, {}, {0x55, 0x55, 0xE3, 0x00, 0xE3, 0xAA, 0xAB}},
-        {"frame cut at the end waits", {0x55, 0x55, 0xE0, 0x05, 0x01, 0x02}, {}, {}, {0x55, 0x55, 0xE0, 0x05, 0x01, 0x02}},
-        {"complete frame before a cut one", join({kE0, {0x55, 0x55, 0xE3, 0x09, 0x00}}), {kE0}, {},
-         {0x55, 0x55, 0xE3, 0x09, 0x00}},
-        {"long buffer ending inside a frame", join({Bytes(20, 0x00), kE3, {0x55, 0x55, 0xE0, 0x10}}), {}, {kE3},
-         join({Bytes(20, 0x00), {0x55, 0x55, 0xE0, 0x10}})},
-        {"head only", {0x55, 0x55}, {}, {}, {0x55, 0x55}},
-    };
-    for (const auto& c : cases) {
-        // The plain buffer is copied to an exact-size allocation so a read past it is caught.
-        auto* exact = new uint8_t[c.data.size() + 1];
-        std::copy(c.data.begin(), c.data.end(), exact);
-        FrameMap fromBuffer = splitFrameBuffer(exact, static_cast<unsigned>(c.data.size()), kHead, kTail);
-        delete[] exact;
-        Bytes data = c.data;
-        FrameMap fromVector = splitFrames(&data, kHead, kTail);
-        for (const FrameMap* m : {&fromBuffer, &fromVector}) {
-            EXPECT_EQ(m->count(0xE0) ? m->at(0xE0) : std::vector<Bytes>{}, c.e0) << c.name;
-            EXPECT_EQ(m->count(0xE3) ? m->at(0xE3) : std::vector<Bytes>{}, c.e3) << c.name;
-            size_t total = 0;
-            for (auto& [cmd, frames] : *m) total += frames.size();
-            EXPECT_EQ(total, c.e0.size() + c.e3.size()) << c.name;
-        }
-        EXPECT_EQ(data, c.left) << c.name;
-    }
-}
-
-// The rest of a cut frame arrives with the next read and is then found.
+// The rest of a cut frame arrives with the next read and is then taken.
 TEST(FrameSplitterTest, CutFrameCompletesOnTheNextCall) {
     Bytes data(kE0.begin(), kE0.begin() + 5);
-    EXPECT_TRUE(splitFrames(&data, kHead, kTail).empty());
+    EXPECT_FALSE(takeNextFrame(&data, kHead, kTail));
+    EXPECT_EQ(data, Bytes(kE0.begin(), kE0.begin() + 5));
     data.insert(data.end(), kE0.begin() + 5, kE0.end());
-    FrameMap m = splitFrames(&data, kHead, kTail);
-    EXPECT_EQ(m[0xE0], std::vector<Bytes>{kE0});
+    EXPECT_EQ(takeNextFrame(&data, kHead, kTail), kE0);
     EXPECT_TRUE(data.empty());
 }
 
@@ -91,6 +50,20 @@ TEST(FrameSplitterTest, NextFrameInOrder) {
          join({{0x55, 0x55, 0xE0, 0x1F}, kE3}), {kE3}, {0x55, 0x55, 0xE0, 0x1F}},
         // 55 55 55 E0 reads as a head with 224 data bytes still to come.
         {"a stray 55 does not hold back the frames after it", join({{0x55}, kE0, kE3}), {kE0, kE3}, {0x55}, 255},
+        // Frames of any command in arrival order, whatever bytes lie around them.
+        {"a frame between stray bytes", join({{0x00}, kE0, {0x33}}), {kE0}, {}, 255},
+        {"two frames of one command, one of another", join({kE0, kE3, kE0}), {kE0, kE3, kE0}, {}, 255},
+        {"a frame without data", kE3, {kE3}, {}, 255},
+        {"a whole head with a wrong check byte: the frame inside it is taken",
+         join({{0x55, 0x55, 0xE0, 0x0B, 0x00}, kE3, {0x00, 0x00, 0x00, 0x00, 0xAA, 0xAA}}), {kE3}, {}, 255},
+        {"a wrong tail", {0x55, 0x55, 0xE3, 0x00, 0xE3, 0xAA, 0xAB}, {}, {}, 255},
+        {"a frame cut at the end waits", {0x55, 0x55, 0xE0, 0x05, 0x01, 0x02}, {}, {0x55, 0x55, 0xE0, 0x05, 0x01, 0x02},
+         255},
+        {"a complete frame before a cut one", join({kE0, {0x55, 0x55, 0xE3, 0x09, 0x00}}), {kE0},
+         {0x55, 0x55, 0xE3, 0x09, 0x00}, 255},
+        {"a long buffer ending inside a frame", join({Bytes(20, 0x00), kE3, {0x55, 0x55, 0xE0, 0x10}}), {kE3},
+         {0x55, 0x55, 0xE0, 0x10}, 255},
+        {"a head only", {0x55, 0x55}, {}, {0x55, 0x55}, 255},
     };
     for (const auto& c : cases) {
         Bytes data = c.data;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "src/printer/ReplyJudge.h"
 #include "src/printer/cPrinter.h"
 
@@ -57,63 +59,64 @@ TEST(FrameBuilder, Vectors) {
     EXPECT_EQ(cPrinter::xorCheckByte({0xC1, 0x01, 0x01}), 0xC1);
 }
 
-// The judge pairs every head with the first tail after it and lets the first error or
-// no-support frame decide.
-TEST(ReplyJudgeTest, FramesAndVerdicts) {
+// What answers a command: whole frames only. The first error or no-support frame decides, else
+// the first frame of the command's own codes; noise, cut frames, frames with a wrong check byte
+// and whole frames of other commands are no answer. The span runs from the first frame that
+// counts to the end of the last.
+TEST(ReplyJudgeTest, PickTakesWholeFramesOfItsCommand) {
+    using P = ReplyJudge::Pick;
+    const Bytes c2 = {0x55, 0x55, 0xC2, 0x01, 0x01, 0xC2, 0xAA, 0xAA};
+    const Bytes e4 = {0x55, 0x55, 0xE4, 0x01, 0x01, 0xE4, 0xAA, 0xAA};
+    const Bytes error2 = {0x55, 0x55, 0xDB, 0x01, 0x02, 0xD8, 0xAA, 0xAA};
+    const Bytes noSupport = {0x55, 0x55, 0x00, 0x01, 0x00, 0x01, 0xAA, 0xAA};
+    const auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
     struct Case {
         const char* name;
         Bytes data;
-        ReplyJudge::Result result;
+        P pick;
         uint8_t status;
-        size_t frames;
-    } cases[] = {
-        {"one good frame", {0x55, 0x55, 0xC2, 0x01, 0x01, 0xC2, 0xAA, 0xAA}, ReplyJudge::Ok, 0, 1},
-        {"error frame, status 3", {0x55, 0x55, 0xDB, 0x01, 0x03, 0xD9, 0xAA, 0xAA}, ReplyJudge::ErrorFrame, 3, 1},
-        {"no-support", {0x55, 0x55, 0x00, 0x01, 0x00, 0x01, 0xAA, 0xAA}, ReplyJudge::NoSupport, 0, 1},
-        {"stale error in front of a good reply",
-         {0x55, 0x55, 0xDB, 0x01, 0x02, 0xD8, 0xAA, 0xAA, 0x55, 0x55, 0xC2, 0x01, 0x01, 0xC2, 0xAA, 0xAA},
-         ReplyJudge::ErrorFrame, 2, 2},
-        {"no-support before error: first wins",
-         {0x55, 0x55, 0x00, 0x01, 0x00, 0x01, 0xAA, 0xAA, 0x55, 0x55, 0xDB, 0x01, 0x02, 0xD8, 0xAA, 0xAA},
-         ReplyJudge::NoSupport, 0, 2},
-        {"bytes around the frame", {0x00, 0x03, 0x55, 0x55, 0xDB, 0x01, 0x07, 0xDD, 0xAA, 0xAA, 0x13},
-         ReplyJudge::ErrorFrame, 7, 1},
-        {"error frame cut before its status", {0x55, 0x55, 0xDB, 0xAA, 0xAA}, ReplyJudge::ErrorFrame, 0xAA, 1},
-        {"shortest span", {0x55, 0x55, 0xAA, 0xAA}, ReplyJudge::Ok, 0, 1},
-        {"head without tail", {0x55, 0x55, 0xDB, 0x01, 0x03}, ReplyJudge::Ok, 0, 0},
-        {"markers across byte borders", {0x05, 0x55, 0x50, 0xAA, 0xAA}, ReplyJudge::Ok, 0, 0},
-        {"empty", {}, ReplyJudge::Ok, 0, 0},
+        ReplyJudge::Span span;
+    } const cases[] = {
+        {"one good frame", c2, P::Answer, 0, {0, 8}},
+        {"error frame, status 3", {0x55, 0x55, 0xDB, 0x01, 0x03, 0xD9, 0xAA, 0xAA}, P::ErrorFrame, 3, {0, 8}},
+        {"no-support", noSupport, P::NoSupport, 0, {0, 8}},
+        {"stale error in front of a good reply", join({error2, c2}), P::ErrorFrame, 2, {0, 16}},
+        {"no-support before error: first wins", join({noSupport, error2}), P::NoSupport, 0, {0, 16}},
+        {"bytes around the frame", {0x00, 0x03, 0x55, 0x55, 0xDB, 0x01, 0x07, 0xDD, 0xAA, 0xAA, 0x13}, P::ErrorFrame, 7,
+         {2, 10}},
+        {"noise ending in a head, then the answer (seen with a printer sending noise)",
+         join({{0x55, 0x13, 0xAA, 0x00, 0x55, 0x55, 0xE0}, e4}), P::Answer, 0, {7, 15}},
+        {"bytes before the answer", join({{0x00, 0x13}, e4}), P::Answer, 0, {2, 10}},
+        {"a whole frame of another command (a late answer) is no answer, the own one after it is",
+         join({{0x55, 0x55, 0xC3, 0x00, 0xC3, 0xAA, 0xAA}, c2}), P::Answer, 0, {7, 15}},
+        {"a wrong check byte is no answer", {0x55, 0x55, 0xC2, 0x01, 0x01, 0x00, 0xAA, 0xAA}, P::None, 0, {0, 0}},
+        {"a length past its tail is no answer", {0x55, 0x55, 0xC2, 0x09, 1, 2, 0x00, 0xAA, 0xAA}, P::None, 0, {0, 0}},
+        {"an error frame cut before its status", {0x55, 0x55, 0xDB, 0xAA, 0xAA}, P::None, 0, {0, 0}},
+        {"head and tail only", {0x55, 0x55, 0xAA, 0xAA}, P::None, 0, {0, 0}},
+        {"head without tail", {0x55, 0x55, 0xDB, 0x01, 0x03}, P::None, 0, {0, 0}},
+        {"markers across byte borders", {0x05, 0x55, 0x50, 0xAA, 0xAA}, P::None, 0, {0, 0}},
+        {"empty", {}, P::None, 0, {0, 0}},
     };
     for (const auto& c : cases) {
-        ReplyJudge::Verdict v = ReplyJudge::judge(c.data.data(), c.data.size());
-        EXPECT_EQ(v.result, c.result) << c.name;
-        EXPECT_EQ(v.status, c.status) << c.name;
-        EXPECT_EQ(ReplyJudge::findFrames(c.data.data(), c.data.size()).size(), c.frames) << c.name;
+        SCOPED_TRACE(c.name);
+        const ReplyJudge::Picked got = ReplyJudge::pick(c.data.data(), c.data.size(), {0xC2, 0xE4});
+        EXPECT_EQ(got.pick, c.pick);
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(got.span.begin, c.span.begin);
+        EXPECT_EQ(got.span.end, c.span.end);
+        // The copy holds the span from index 0 and nothing else.
+        unsigned char reply[32];
+        std::fill(std::begin(reply), std::end(reply), 0x99);
+        ReplyJudge::copyAnswer(c.data.data(), c.data.size(), {0xC2, 0xE4}, reply, sizeof reply);
+        Bytes expected(sizeof reply, 0);
+        std::copy(c.data.begin() + static_cast<std::ptrdiff_t>(c.span.begin),
+                  c.data.begin() + static_cast<std::ptrdiff_t>(c.span.end), expected.begin());
+        EXPECT_EQ(Bytes(std::begin(reply), std::end(reply)), expected);
     }
-}
-
-// Where the answer starts: a head whose frame does not close where its length says gives way to
-// a whole frame behind it (noise ending in a head, read with the answer), never to a frame
-// after the first tail.
-TEST(ReplyJudgeTest, AnswerHeadSkipsAnUnfinishedHead) {
-    struct Case {
-        const char* name;
-        Bytes data;
-        size_t head;
-    } const cases[] = {
-        {"answer alone", {0x55, 0x55, 0xE4, 0x01, 0x01, 0xE4, 0xAA, 0xAA}, 0},
-        {"noise ending in a head, then the answer (seen with a printer sending noise)",
-         {0x55, 0x13, 0xAA, 0x00, 0x55, 0x55, 0xE0, 0x55, 0x55, 0xE4, 0x01, 0x01, 0xE4, 0xAA, 0xAA}, 7},
-        {"bytes before the answer", {0x00, 0x13, 0x55, 0x55, 0xE4, 0x01, 0x01, 0xE4, 0xAA, 0xAA}, 2},
-        {"length not matching and nothing better: the first head",
-         {0x55, 0x55, 0x62, 0x09, 1, 2, 0x00, 0xAA, 0xAA}, 0},
-        {"a whole frame after the first tail is not the answer",
-         {0x55, 0x55, 0x62, 0x09, 1, 2, 0x00, 0xAA, 0xAA, 0x55, 0x55, 0x63, 0x01, 9, 0x00, 0xAA, 0xAA}, 0},
-        {"stale error before the answer keeps its place",
-         {0x55, 0x55, 0xDB, 0x01, 0x02, 0xD8, 0xAA, 0xAA, 0x55, 0x55, 0xC2, 0x01, 0x01, 0xC2, 0xAA, 0xAA}, 0},
-        {"no head", {0x00, 0xAA, 0xAA}, 3},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ReplyJudge::answerHead(c.data.data(), c.data.size()), c.head) << c.name;
 }
 
 // The data of the answer at the start of a zeroed reply buffer: never past the answer's own frame,

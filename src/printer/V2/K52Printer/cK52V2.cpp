@@ -17,9 +17,7 @@ constexpr int kModeType = 14;
 
 // The family's settings: no pending-error test of their own (the exchange refuses and the row's
 // disconnect record replaces the pending one), no byte dumps, and the printer's no-support
-// answer recorded as "no support by printer!" unless the row says otherwise. Start line; range,
-// its lines and record; command, time-out, answer prefix, answer command; disconnect line and
-// record; time-out, no-support and refusal lines; refusal record; last-try record and line.
+// answer recorded as "no support by printer!" unless the row says otherwise.
 RetrySetting familyRow(RetrySetting r, SettingExchange::Record noSupport = {-3, "no support by printer!"}) {
     r.logBytes = false;
     r.pendingTest = false;
@@ -27,38 +25,84 @@ RetrySetting familyRow(RetrySetting r, SettingExchange::Record noSupport = {-3, 
     return r;
 }
 
-const RetrySetting kDensity = familyRow({
-    "设置浓度", 1, 15, "error concentration scope!!", {-3, "error setPrintDensity scope(1~15)!!"}, nullptr,
-    0x21, 50, nullptr, -1,
-    {nullptr, false}, {-1, "qvSetPrintConcentration disconnect!"},
-    {nullptr, false}, {nullptr, false}, {nullptr, false}, {-2, "printer command busy!"},
-    {-1, "printer command timeout!"}, "qvSetPrintConcentration printer timeout!"});
+const RetrySetting kDensity = familyRow({.startLog = "设置浓度",
+                                         .min = 1,
+                                         .max = 15,
+                                         .rangeStdoutBefore = "error concentration scope!!",
+                                         .rangeRecord = {-3, "error setPrintDensity scope(1~15)!!"},
+                                         .rangeStdoutAfter = nullptr,
+                                         .command = 0x21,
+                                         .timeoutMs = 50,
+                                         .answerPrefix = nullptr,
+                                         .answerCommand = -1,
+                                         .disconnectLog = {.text = nullptr, .errorLevel = false},
+                                         .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
+                                         .timeoutLog = {.text = nullptr, .errorLevel = false},
+                                         .noSupportLog = {.text = nullptr, .errorLevel = false},
+                                         .refuseLog = {.text = nullptr, .errorLevel = false},
+                                         .refuse = {-2, "printer command busy!"},
+                                         .exhausted = {-1, "printer command timeout!"},
+                                         .exhaustedLog = "qvSetPrintConcentration printer timeout!"});
 
 // Label types are tested before the row runs (1, 2 and 5 only).
-const RetrySetting kLabelType = familyRow({
-    "设置纸张类型", 1, 5, nullptr, {-3, "no support by printer!"}, nullptr,
-    0x23, 2, nullptr, 0x33,
-    {nullptr, false}, {-1, "printer disconnect!"},
-    {nullptr, false}, {"设置纸张类型，打印机返回不支持", false}, {"设置纸张类型拒绝，返回忙碌", false},
-    {-2, "printer command busy!"},
-    {-1, "printer command timeout!"}, "qvSetPaperType printer timeout!"});
+const RetrySetting kLabelType = familyRow({.startLog = "设置纸张类型",
+                                           .min = 1,
+                                           .max = 5,
+                                           .rangeStdoutBefore = nullptr,
+                                           .rangeRecord = {-3, "no support by printer!"},
+                                           .rangeStdoutAfter = nullptr,
+                                           .command = 0x23,
+                                           .timeoutMs = 2,
+                                           .answerPrefix = nullptr,
+                                           .answerCommand = 0x33,
+                                           .disconnectLog = {.text = nullptr, .errorLevel = false},
+                                           .disconnect = {-1, "printer disconnect!"},
+                                           .timeoutLog = {.text = nullptr, .errorLevel = false},
+                                           .noSupportLog = {.text = "设置纸张类型，打印机返回不支持", .errorLevel = false},
+                                           .refuseLog = {.text = "设置纸张类型拒绝，返回忙碌", .errorLevel = false},
+                                           .refuse = {-2, "printer command busy!"},
+                                           .exhausted = {-1, "printer command timeout!"},
+                                           .exhaustedLog = "qvSetPaperType printer timeout!"});
 
 // The material travels in one byte: a code that does not fit is refused, not cut.
-const RetrySetting kMaterial = familyRow({
-    "设置材质类型", 0, 255, nullptr, {-3, "error setPrintMaterial scope(0~255)!!"}, nullptr,
-    0x2D, 2, nullptr, 0x3D,
-    {nullptr, false}, {-1, "printer disconnect!"},
-    {nullptr, false}, {"设置材质类型，打印机返回不支持", false}, {"设置材质类型，返回忙碌", false},
-    {-2, "printer command busy!"},
-    {-1, "printer command timeout!"}, "qvSetPrintMaterial printer timeout!"});
+const RetrySetting kMaterial = familyRow({.startLog = "设置材质类型",
+                                          .min = 0,
+                                          .max = 255,
+                                          .rangeStdoutBefore = nullptr,
+                                          .rangeRecord = {-3, "error setPrintMaterial scope(0~255)!!"},
+                                          .rangeStdoutAfter = nullptr,
+                                          .command = 0x2D,
+                                          .timeoutMs = 2,
+                                          .answerPrefix = nullptr,
+                                          .answerCommand = 0x3D,
+                                          .disconnectLog = {.text = nullptr, .errorLevel = false},
+                                          .disconnect = {-1, "printer disconnect!"},
+                                          .timeoutLog = {.text = nullptr, .errorLevel = false},
+                                          .noSupportLog = {.text = "设置材质类型，打印机返回不支持", .errorLevel = false},
+                                          .refuseLog = {.text = "设置材质类型，返回忙碌", .errorLevel = false},
+                                          .refuse = {-2, "printer command busy!"},
+                                          .exhausted = {-1, "printer command timeout!"},
+                                          .exhaustedLog = "qvSetPrintMaterial printer timeout!"});
 
-const RetrySetting kMode = familyRow({
-    "设置打印模式", 1, 2, "error nMode scope!!", {-3, "error nMode scope(1~2)!!"}, nullptr,
-    0x2C, 50, nullptr, -1,
-    {"qvSetPrintConcentration printer printer disconnect!", true}, {-1, "qvSetPrintConcentration disconnect!"},
-    {"设置打印模式超时", false}, {"设置打印模式不支持", false}, {"设置打印模式拒绝", false},
-    {-1, "printer command refuse!"},
-    {-1, "printer command timeout!"}, "qvSetPrintConcentration printer timeout!"}, {-3, "no support!"});
+const RetrySetting kMode = familyRow({.startLog = "设置打印模式",
+                                      .min = 1,
+                                      .max = 2,
+                                      .rangeStdoutBefore = "error nMode scope!!",
+                                      .rangeRecord = {-3, "error nMode scope(1~2)!!"},
+                                      .rangeStdoutAfter = nullptr,
+                                      .command = 0x2C,
+                                      .timeoutMs = 50,
+                                      .answerPrefix = nullptr,
+                                      .answerCommand = -1,
+                                      .disconnectLog = {.text = "qvSetPrintConcentration printer printer disconnect!", .errorLevel = true},
+                                      .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
+                                      .timeoutLog = {.text = "设置打印模式超时", .errorLevel = false},
+                                      .noSupportLog = {.text = "设置打印模式不支持", .errorLevel = false},
+                                      .refuseLog = {.text = "设置打印模式拒绝", .errorLevel = false},
+                                      .refuse = {-1, "printer command refuse!"},
+                                      .exhausted = {-1, "printer command timeout!"},
+                                      .exhaustedLog = "qvSetPrintConcentration printer timeout!"},
+                                     {-3, "no support!"});
 
 bool knownLabelType(int labelType) { return labelType == 1 || labelType == 2 || labelType == 5; }
 

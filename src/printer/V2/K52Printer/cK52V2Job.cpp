@@ -27,20 +27,69 @@ constexpr int kStopCountSeconds = 2;
 
 using Retry = cPrinterV2::RetryCommand;
 
-// command, tries, port time-out, pending test, first line, lines and records of results 1/4,
-// result 2 (line, pause), status 0 (line, pause, record), accepted line, answer command, status
-// test, status 2 taken, success record, no-support retried, last-try record and line, the status
-// that ends the call at once and its record.
-const Retry kPagePrint = {0x03, 35, 50, true, none, none, noRecord, none, 100, none, 100, noRecord, none, -1, true,
-                          false, false, false, rec(22, "printer command timeout or refuse!"),
-                          error("error:qvSetPagePrint printer error!")};
-const Retry kPageSize = {0x13, 5, 50, true, none, none, noRecord, none, 100, none, 100, noRecord, none, -1, true,
-                         false, false, false, rec(22, "printer command timeout or refuse!"),
-                         error("error:qvSetPageHigh printer error!"), 0x0D,
-                         rec(29, "RFID tag detected but EPC instruction not sent!")};
-const Retry kPageTerminal = {0xE3, 35, 15, true, info("页结束"), none, noRecord, info("页结束超时"), 100,
-                             info("页结束拒绝"), 100, noRecord, info("页结束允许"), -1, true, false, false, false,
-                             rec(22, "qvSetPageTerminal timeout!"), error("qvSetPageTerminal printer timeout!")};
+// The page commands that this family answers its own way.
+const Retry kPagePrint = {.command = 0x03,
+                          .tries = 35,
+                          .timeoutMs = 50,
+                          .pendingTest = true,
+                          .firstLine = none,
+                          .failLine = none,
+                          .failRecord = noRecord,
+                          .timeoutLine = none,
+                          .timeoutPauseMs = 100,
+                          .refuseLine = none,
+                          .refusePauseMs = 100,
+                          .refuseRecord = noRecord,
+                          .allowLine = none,
+                          .answerCommand = -1,
+                          .statusTest = true,
+                          .acceptTwo = false,
+                          .successRecord = false,
+                          .noSupportRetries = false,
+                          .finalRecord = rec(22, "printer command timeout or refuse!"),
+                          .finalLine = error("error:qvSetPagePrint printer error!")};
+const Retry kPageSize = {.command = 0x13,
+                         .tries = 5,
+                         .timeoutMs = 50,
+                         .pendingTest = true,
+                         .firstLine = none,
+                         .failLine = none,
+                         .failRecord = noRecord,
+                         .timeoutLine = none,
+                         .timeoutPauseMs = 100,
+                         .refuseLine = none,
+                         .refusePauseMs = 100,
+                         .refuseRecord = noRecord,
+                         .allowLine = none,
+                         .answerCommand = -1,
+                         .statusTest = true,
+                         .acceptTwo = false,
+                         .successRecord = false,
+                         .noSupportRetries = false,
+                         .finalRecord = rec(22, "printer command timeout or refuse!"),
+                         .finalLine = error("error:qvSetPageHigh printer error!"),
+                         .abortStatus = 0x0D,
+                         .abortRecord = rec(29, "RFID tag detected but EPC instruction not sent!")};
+const Retry kPageTerminal = {.command = 0xE3,
+                             .tries = 35,
+                             .timeoutMs = 15,
+                             .pendingTest = true,
+                             .firstLine = info("页结束"),
+                             .failLine = none,
+                             .failRecord = noRecord,
+                             .timeoutLine = info("页结束超时"),
+                             .timeoutPauseMs = 100,
+                             .refuseLine = info("页结束拒绝"),
+                             .refusePauseMs = 100,
+                             .refuseRecord = noRecord,
+                             .allowLine = info("页结束允许"),
+                             .answerCommand = -1,
+                             .statusTest = true,
+                             .acceptTwo = false,
+                             .successRecord = false,
+                             .noSupportRetries = false,
+                             .finalRecord = rec(22, "qvSetPageTerminal timeout!"),
+                             .finalLine = error("qvSetPageTerminal printer timeout!")};
 
 bool failed(const char* line) {
     QV_LOG_ERROR << line;

@@ -19,7 +19,7 @@
 // Threads: commitJob runs on the print worker; stopPrint (and pausePrint, which is stop) on a
 // request thread; queries on others. Every frame goes through the exchange lock; a copy report
 // that another exchange reads is set aside for the blank page's wait. The process-wide
-// hMutexR7Print keeps a stop's cancel frame out of a blank page's sequence and wait.
+// g_r7V2PrintMutex keeps a stop's cancel frame out of a blank page's sequence and wait.
 class cR7V2 : public cPrinterV2 {
 public:
     cR7V2();
@@ -52,7 +52,7 @@ public:
     // Print end (0xF3); the page number and the remaining count start again at 0.
     bool endJob() override;
     // Without a job, or while another stop writes: true, nothing sent. Else the cancel frame
-    // (under hMutexR7Print, so after a blank page under way), then the job's end; true. A
+    // (under g_r7V2PrintMutex, so after a blank page under way), then the job's end; true. A
     // failed write: {false, 23, "send stop print error!"}, false, the family's stop flag
     // lowered again. Any request thread.
     bool stopPrint() override;
@@ -64,7 +64,7 @@ public:
     // copy count; the copies are counted from the printer's unasked reports (0xE0), each listed
     // with length 0.0. Returns the copies counted (also after an error report, which goes to
     // the last-error record); -1 when a command failed, no report came for 240 polls
-    // ({false, 22, "no pageNumber!"}) or the port failed. Holds hMutexR7Print throughout.
+    // ({false, 22, "no pageNumber!"}) or the port failed. Holds g_r7V2PrintMutex throughout.
     int32_t printEmpty(int32_t printPage, int32_t copies);
     // Polls the page counter and lists each new page number as one more copy of printPage,
     // from count on, until target copies (m_jobState 3) or, keepWaiting false, after one new

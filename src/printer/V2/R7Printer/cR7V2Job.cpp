@@ -200,7 +200,7 @@ int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
         }
     }
     // A stop waits for this page and its copies; its cancel frame never lands among them.
-    std::lock_guard<std::mutex> print(hMutexR7Print);
+    std::lock_guard<std::mutex> print(g_r7V2PrintMutex);
     // Reports left from earlier pages are not this page's copies.
     clearUnaskedReports();
     m_reportBuffer.clear();
@@ -296,6 +296,6 @@ int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
 }
 
 bool cR7V2::stopPrint() {
-    return R7Stop::run(*this, {s_jobStarted, s_stopRequested, s_printing, hMutexR7Print, m_stopMutex, m_stopCondition,
+    return R7Stop::run(*this, {s_jobStarted, s_stopRequested, s_printing, g_r7V2PrintMutex, m_stopMutex, m_stopCondition,
                                [] { return s_awaitingPages.load(); }});
 }
