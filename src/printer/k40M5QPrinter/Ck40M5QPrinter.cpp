@@ -138,10 +138,9 @@ const gen1::BasicGetter kSpeedGetter = {.log = nullptr, .gate = gen1::Gate::None
 }  // namespace
 
 const gen1::Params& Ck40M5QPrinter::m5qParams() { return kM5QParams; }
+const gen1::RetrySetting& Ck40M5QPrinter::paperSetting() { return kPaper; }
 
-Ck40M5QPrinter::Ck40M5QPrinter() : Ck40M5QPrinter(kM5QParams) {}
-
-Ck40M5QPrinter::Ck40M5QPrinter(const gen1::Params& params) : Ck40Printer(params) {
+Ck40M5QPrinter::Ck40M5QPrinter() : Ck40Printer(kM5QParams) {
     m_longSnFrom = 2.0;
     m_labelTypeSetting = &kLabelType;
     m_paperSetting = &kPaper;

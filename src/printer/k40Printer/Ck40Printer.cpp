@@ -148,6 +148,7 @@ Ck40Printer::Ck40Printer(const gen1::Params& params)
       m_paperSetting(&kPaper),
       m_densitySetting(&kDensity) {}
 
+// The slots the family leaves at cPrinter's default.
 bool Ck40Printer::setPrinterLanguageType(int language) { return cPrinter::setPrinterLanguageType(language); }
 bool Ck40Printer::setPrintSpeed(int speed) { return cPrinter::setPrintSpeed(speed); }
 bool Ck40Printer::getPrintSpeed(int* speed) { return cPrinter::getPrintSpeed(speed); }

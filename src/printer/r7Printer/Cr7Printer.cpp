@@ -152,6 +152,7 @@ Cr7Printer::Cr7Printer() : Ck40Printer(kR7Params) {
     m_rfidMultiplier = 10;
 }
 
+// The slots the K40 fills and the R7 leaves at cPrinter's default.
 bool Cr7Printer::setPrinterAutoShutDownTime(int time) { return cPrinter::setPrinterAutoShutDownTime(time); }
 bool Cr7Printer::setPrintPaper(int paper) { return cPrinter::setPrintPaper(paper); }
 bool Cr7Printer::getPrinterAutoShutDownTime(int* time) { return cPrinter::getPrinterAutoShutDownTime(time); }

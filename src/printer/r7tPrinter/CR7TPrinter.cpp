@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/control/LastError.h"
+#include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
 #include "src/printer/r7Printer/R7Commands.h"
 #include "src/printer/r7tPrinter/CopyReports.h"
 #include "unit/log/Log.h"
@@ -127,11 +128,12 @@ const gen1::BasicGetter kLanguageGetter = {.log = "获取语言类型", .gate = 
 
 const gen1::Params& CR7TPrinter::r7tParams() { return kR7TParams; }
 
-CR7TPrinter::CR7TPrinter() : Ck40M5QPrinter(kR7TParams) {
+CR7TPrinter::CR7TPrinter() : Ck40Printer(kR7TParams) {
     m_statusBytes = kR7StatusBytes;
     m_longSnFrom = 2.0;
     m_rfidMultiplier = 10;
     m_labelTypeSetting = &kLabelType;
+    m_paperSetting = &Ck40M5QPrinter::paperSetting();
     m_densitySetting = &kDensity;
     // The copy reports come unasked: an exchange that meets one keeps it for the listener.
     setUnaskedReportCommand(CopyReports::kReport);
@@ -139,9 +141,6 @@ CR7TPrinter::CR7TPrinter() : Ck40M5QPrinter(kR7TParams) {
 
 CR7TPrinter::~CR7TPrinter() = default;
 
-bool CR7TPrinter::setPrintSpeed(int speed) { return cPrinter::setPrintSpeed(speed); }
-bool CR7TPrinter::getPrintSpeed(int* speed) { return cPrinter::getPrintSpeed(speed); }
-bool CR7TPrinter::getPrintLabelType(int* labelType) { return CqvPrinter::getPrintLabelType(labelType); }
 bool CR7TPrinter::isSupportRfid() { return cPrinter::isSupportRfid(); }
 bool CR7TPrinter::setPrinterLanguageType(int language) { return runSingleSetting(kLanguage, language); }
 bool CR7TPrinter::setPrintDensity(int density) { return runRetrySetting(kDensity, density); }
@@ -170,6 +169,8 @@ bool CR7TPrinter::setPrintMode(int mode) {
 }
 
 bool CR7TPrinter::getPrintMode(int* mode) { return r7::reportPrintMode(mode); }
+
+bool CR7TPrinter::getMacAddress(std::string* text) { return cachedMacAddress(text); }
 
 bool CR7TPrinter::getPrinterLanguageType(int* language) {
     QV_LOG_INFO << kLanguageGetter.log;
