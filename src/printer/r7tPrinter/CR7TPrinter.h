@@ -26,7 +26,7 @@
 // Threads: commitJob runs on the print worker; stopPrint (and pausePrint, which is stop) on a
 // request thread. They meet through the R7T family's flags and the report wait: commitJob
 // clears the wait and notifies under the report-wait mutex on every way out, so a stop never
-// waits for a listener that has already gone. The process-wide print mutex keeps a cancel
+// waits for a listener that has already gone. The process-wide hMutexR7TPrint keeps a cancel
 // frame out of a blank page's sequence.
 class CR7TPrinter : public Ck40Printer {
 public:
@@ -69,7 +69,7 @@ public:
     bool qvSendEmtyRowCount(int rows);                  // 0x1E, blank rows cut from the top
     bool sendCount(int printedCount, int remainCount);  // 0x05, low 16 bits of each
     // A page without any dot: a 60-row blank page with 30 blank rows announced, the copies
-    // counted by the printer. Holds the print mutex throughout.
+    // counted by the printer. Holds hMutexR7TPrint throughout.
     int32_t printEmpty(int32_t printPage, int32_t printQuantity);
 
     // Silence after which a page's reports are given up, and the longest a stop waits for the

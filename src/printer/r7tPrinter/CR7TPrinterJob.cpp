@@ -172,7 +172,7 @@ int32_t CR7TPrinter::printEmpty(int32_t printPage, int32_t printQuantity) {
     // A page the printer never began is no printed copy: -1, as for any other page, never the
     // copy number an earlier page left.
     if (openPage() <= 0) return failed(nullptr, -1);
-    std::lock_guard<std::mutex> print(g_r7tPrintMutex);
+    std::lock_guard<std::mutex> print(hMutexR7TPrint);
     if (!qvSetPagePrint()) return failed("set page print error!", -1);
     qvSendEmtyRowCount(Page::kTopRows);
     if (!qvSetPageHighWidth(Page::kRows, Page::kWidth)) return failed("set page high error!", -1);
@@ -272,7 +272,7 @@ int32_t CR7TPrinter::listenForReports(int32_t printPage, int32_t copies, double 
 }
 
 bool CR7TPrinter::stopPrint() {
-    return R7Stop::run(*this, {flags().jobStarted, flags().stopRequested, flags().printing, g_r7tPrintMutex,
+    return R7Stop::run(*this, {flags().jobStarted, flags().stopRequested, flags().printing, hMutexR7TPrint,
                                m_reportWaitLock, m_reportWaitDone, [this] { return m_reportWait; }});
 }
 
