@@ -60,9 +60,9 @@ public:
     // Where a status answer (0xDD) carries the report's values, as reply bytes from the frame's
     // first 0x55; -1: not carried (the key is left out). recheck: a 0 there asks once more.
     using StatusBytes = StatusReport::Bytes;
-    static constexpr StatusBytes kK40StatusBytes = {14, 13, 14, 15, 16};
+    static constexpr StatusBytes kK40StatusBytes = {.recheck = 14, .cap = 13, .power = 14, .paper = 15, .rfid = 16};
     // The three-key report of the R7: no power, nothing asked again.
-    static constexpr StatusBytes kR7StatusBytes = {-1, 21, -1, 22, 23};
+    static constexpr StatusBytes kR7StatusBytes = {.recheck = -1, .cap = 21, .power = -1, .paper = 22, .rfid = 23};
 
 protected:
     // A sibling model class: its own rows and flags over the same layer.

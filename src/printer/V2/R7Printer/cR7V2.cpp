@@ -135,7 +135,7 @@ bool cR7V2::cancleUpdateFirmware() { return cancelRunningUpdate(r7::kUpdateNotSt
 bool cR7V2::getPrinterSn(std::string* text) { return readSerialNumber(text, kSerialBytes, true); }
 
 bool cR7V2::getPrinterHighLevelInfo(std::string* text) {
-    return statusReport({-1, kCapByte, -1, kPaperByte, kRfidByte}, text);
+    return statusReport({.recheck = -1, .cap = kCapByte, .power = -1, .paper = kPaperByte, .rfid = kRfidByte}, text);
 }
 
 bool cR7V2::sendCount(int printedCount, int remainCount) {
