@@ -12,59 +12,135 @@ gen1::JobFlags g_m5qFlags;
 
 // Constant-initialised: the R7T's rows are made from these while the program starts.
 constinit const gen1::Params kM5QParams = {
-    &g_m5qFlags,
-    {"qvSetPrintAllTime", 0x01, 5, true, 0, 0, "总开始超时", "总开始拒绝", "总开始允许", true,
-     "printer command timeout!", Sink::Stdout, "error:qvSetPrintAllTime timeout!", 50, "总开始"},
-    {"qvSetPagePrint", 0x03, 35, true, 100, 700, "接收页开始超时", "接收页开始拒绝", "接收页开始允许", false,
-     "printer command timeout or refuse!", Sink::Log, "error:qvSetPagePrint printer error!", 50, "发送页开始"},
-    {"qvSetPageHighWidth", 0x13, 5, true, 100, 100, nullptr, nullptr, nullptr, false,
-     "printer command timeout or refuse!", Sink::Stdout, "error:qvSetPageHigh printer error!", 50},
-    {"qvSetPageTerminal", 0xE3, 35, true, 100, 100, "页结束超时", "页结束拒绝", "页结束允许", false,
-     "qvSetPageTerminal timeout!", Sink::Stdout, "error:qvSetPageTerminal printer error!", 15, "页结束"},
-    {"qvSetPrintTerminal", 0xF3, 15, true, 500, 500, "总结束超时", "总结束拒绝", "总结束允许", false,
-     "qvSetPrintTerminal timeout!", Sink::Log, "qvSetPrintTerminal printer timeout!", 15, "总结束"},
-    "发送页高:", " 页宽:",
-    15,
-    50, 2, 0, 50,
-    10, 15, "qvSetPrinterHighLevelInfo timeout!",
-    2, 5, "Error hardware version format!",
-    3, 3,  // row pause: thirds, at least 3 ms
-    240, 6,
-    Sink::Log, gen1::PageDoneLine::M5QError, true,
-    true,
+    .flags = &g_m5qFlags,
+    .printAllTime = {.name = "qvSetPrintAllTime", .command = 0x01, .tries = 5, .pendingTest = true,
+                     .timeoutWaitMs = 0, .refuseWaitMs = 0,
+                     .timeoutLog = "总开始超时", .refuseLog = "总开始拒绝", .allowLog = "总开始允许",
+                     .refusalIsBusy = true,
+                     .finalText = "printer command timeout!", .finalSink = Sink::Stdout,
+                     .finalLine = "error:qvSetPrintAllTime timeout!", .timeoutMs = 50, .startLog = "总开始"},
+    .pagePrint = {.name = "qvSetPagePrint", .command = 0x03, .tries = 35, .pendingTest = true,
+                  .timeoutWaitMs = 100, .refuseWaitMs = 700,
+                  .timeoutLog = "接收页开始超时", .refuseLog = "接收页开始拒绝", .allowLog = "接收页开始允许",
+                  .refusalIsBusy = false,
+                  .finalText = "printer command timeout or refuse!", .finalSink = Sink::Log,
+                  .finalLine = "error:qvSetPagePrint printer error!", .timeoutMs = 50, .startLog = "发送页开始"},
+    .pageSize = {.name = "qvSetPageHighWidth", .command = 0x13, .tries = 5, .pendingTest = true,
+                 .timeoutWaitMs = 100, .refuseWaitMs = 100,
+                 .timeoutLog = nullptr, .refuseLog = nullptr, .allowLog = nullptr, .refusalIsBusy = false,
+                 .finalText = "printer command timeout or refuse!", .finalSink = Sink::Stdout,
+                 .finalLine = "error:qvSetPageHigh printer error!", .timeoutMs = 50},
+    .pageTerminal = {.name = "qvSetPageTerminal", .command = 0xE3, .tries = 35, .pendingTest = true,
+                     .timeoutWaitMs = 100, .refuseWaitMs = 100,
+                     .timeoutLog = "页结束超时", .refuseLog = "页结束拒绝", .allowLog = "页结束允许",
+                     .refusalIsBusy = false,
+                     .finalText = "qvSetPageTerminal timeout!", .finalSink = Sink::Stdout,
+                     .finalLine = "error:qvSetPageTerminal printer error!", .timeoutMs = 15, .startLog = "页结束"},
+    .printTerminal = {.name = "qvSetPrintTerminal", .command = 0xF3, .tries = 15, .pendingTest = true,
+                      .timeoutWaitMs = 500, .refuseWaitMs = 500,
+                      .timeoutLog = "总结束超时", .refuseLog = "总结束拒绝", .allowLog = "总结束允许",
+                      .refusalIsBusy = false,
+                      .finalText = "qvSetPrintTerminal timeout!", .finalSink = Sink::Log,
+                      .finalLine = "qvSetPrintTerminal printer timeout!", .timeoutMs = 15, .startLog = "总结束"},
+    .pageSizeLog = "发送页高:",
+    .pageWidthLog = " 页宽:",
+    .pauseTimeoutMs = 15,
+    .blankWindowTimeoutMs = 50,
+    .blankWindowReads = 2,
+    .blankWindowReadPauseMs = 0,
+    .dataWindowTimeoutMs = 50,
+    .statusTries = 10,
+    .statusTimeoutMs = 15,
+    .statusExhaustedText = "qvSetPrinterHighLevelInfo timeout!",
+    .updateStartTimeoutMs = 2,
+    .updateRefuseCode = 5,
+    .versionFormatText = "Error hardware version format!",
+    .pauseDivisor = 3,  // row pause: thirds, at least 3 ms
+    .pauseMinMs = 3,
+    .stopRowsPerStep = 240,
+    .stopBaseLooks = 6,
+    .jobFailSink = Sink::Log,
+    .pageDone = gen1::PageDoneLine::M5QError,
+    .endJobClearsFirst = true,
+    .longVersionTakesFirstBytes = true,
 };
 
 const gen1::RetrySetting kSpeed = {
-    nullptr, 1, 5, nullptr, {-3, "error setPrintSpeed scope(0~5)!!"}, nullptr,
-    0x22, 2, "接收:", 0x32,
-    {"qvSetPrintSpeed printer disconnect!", true}, {-1, "printer disconnect!"},
-    {nullptr, false}, {nullptr, false}, {"qvSetPrintSpeed printer refuse!", true}, {-1, "printer command refuse!"},
-    {-1, "printer command timeout!"}, "qvSetPrintSpeed printer timeout!",
-    "error speed scope!!", false, 0x32};
+    .startLog = nullptr,
+    .min = 1,
+    .max = 5,
+    .rangeStdoutBefore = nullptr,
+    .rangeRecord = {-3, "error setPrintSpeed scope(0~5)!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x22,
+    .timeoutMs = 2,
+    .answerPrefix = "接收:",
+    .answerCommand = 0x32,
+    .disconnectLog = {"qvSetPrintSpeed printer disconnect!", true},
+    .disconnect = {-1, "printer disconnect!"},
+    .timeoutLog = {nullptr, false},
+    .noSupportLog = {nullptr, false},
+    .refuseLog = {"qvSetPrintSpeed printer refuse!", true},
+    .refuse = {-1, "printer command refuse!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPrintSpeed printer timeout!",
+    .rangeLog = "error speed scope!!",
+    .logBytes = false,
+    .refuseCommand = 0x32,
+};
 
 const gen1::RetrySetting kLabelType = {
-    "设置纸张类型", 1, 5, "error paper type scope!!", {-3, "error setPrintLabelType scope(1~5)!!"}, nullptr,
-    0x23, 2, "接收:", 0x33,
-    {nullptr, true}, {-1, "printer disconnect!"},
-    {nullptr, false}, {nullptr, false}, {"设置纸张类型拒绝", false}, {-2, "printer command refuse!"},
-    {-1, "printer command timeout!"}, "qvSetPaperType printer timeout!"};
+    .startLog = "设置纸张类型",
+    .min = 1,
+    .max = 5,
+    .rangeStdoutBefore = "error paper type scope!!",
+    .rangeRecord = {-3, "error setPrintLabelType scope(1~5)!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x23,
+    .timeoutMs = 2,
+    .answerPrefix = "接收:",
+    .answerCommand = 0x33,
+    .disconnectLog = {nullptr, true},
+    .disconnect = {-1, "printer disconnect!"},
+    .timeoutLog = {nullptr, false},
+    .noSupportLog = {nullptr, false},
+    .refuseLog = {"设置纸张类型拒绝", false},
+    .refuse = {-2, "printer command refuse!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPaperType printer timeout!",
+};
 
 const gen1::RetrySetting kPaper = {
-    "纸张标定", 0, 5, "error setPrintPaper scope!!", {-3, "error setPrintPaper scope(1~5)!!"}, nullptr,
-    0x8E, 50, "收到:", 0x8F,
-    {"setPrintPaper printer disconnect!", true}, {-1, "setPrintPaper printer disconnect!"},
-    {"纸张标定超时", false}, {"纸张标定不支持", false}, {"纸张标定拒绝", false}, {-1, "printer command refuse!"},
-    {-1, "printer command timeout!"}, "setPrintPaper printer timeout!"};
+    .startLog = "纸张标定",
+    .min = 0,
+    .max = 5,
+    .rangeStdoutBefore = "error setPrintPaper scope!!",
+    .rangeRecord = {-3, "error setPrintPaper scope(1~5)!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x8E,
+    .timeoutMs = 50,
+    .answerPrefix = "收到:",
+    .answerCommand = 0x8F,
+    .disconnectLog = {"setPrintPaper printer disconnect!", true},
+    .disconnect = {-1, "setPrintPaper printer disconnect!"},
+    .timeoutLog = {"纸张标定超时", false},
+    .noSupportLog = {"纸张标定不支持", false},
+    .refuseLog = {"纸张标定拒绝", false},
+    .refuse = {-1, "printer command refuse!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "setPrintPaper printer timeout!",
+};
 
-const gen1::BasicGetter kSpeedGetter = {nullptr, gen1::Gate::None, nullptr, 2, 0x42, nullptr, "error:get Speed!"};
+const gen1::BasicGetter kSpeedGetter = {.log = nullptr, .gate = gen1::Gate::None, .gateText = nullptr,
+                                        .infoType = 2, .answerCode = 0x42, .queryFailText = nullptr,
+                                        .wrongAnswerText = "error:get Speed!"};
 
 }  // namespace
 
 const gen1::Params& Ck40M5QPrinter::m5qParams() { return kM5QParams; }
+const gen1::RetrySetting& Ck40M5QPrinter::paperSetting() { return kPaper; }
 
-Ck40M5QPrinter::Ck40M5QPrinter() : Ck40M5QPrinter(kM5QParams) {}
-
-Ck40M5QPrinter::Ck40M5QPrinter(const gen1::Params& params) : Ck40Printer(params) {
+Ck40M5QPrinter::Ck40M5QPrinter() : Ck40Printer(kM5QParams) {
     m_longSnFrom = 2.0;
     m_labelTypeSetting = &kLabelType;
     m_paperSetting = &kPaper;

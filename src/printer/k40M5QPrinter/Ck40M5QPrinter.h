@@ -12,6 +12,8 @@ class Ck40M5QPrinter : public Ck40Printer {
 public:
     Ck40M5QPrinter();
     static const gen1::Params& m5qParams();
+    // The paper calibration with this class's texts (the R7T sends it too).
+    static const gen1::RetrySetting& paperSetting();
 
     // Speed 1..5 (command 0x22); a refusal is an answer 0x32 with status 0.
     bool setPrintSpeed(int speed) override;
@@ -20,8 +22,4 @@ public:
     // Basic-info type 13 as "00:1a:2b:3c:4d:5e"; cached for the life of the object.
     bool getMacAddress(std::string* mac) override;
     bool cancleUpdateFirmware() override;
-
-protected:
-    // A sibling model class of the same command set: its own rows and flags.
-    explicit Ck40M5QPrinter(const gen1::Params& params);
 };

@@ -10,61 +10,130 @@ using gen1::Sink;
 
 gen1::JobFlags g_k40Flags;
 
-// name, command, tries, pending test, wait after time-out, wait after refusal, logs, busy,
-// last-try record and line, port time-out, start line.
 const gen1::Params kK40Params = {
-    &g_k40Flags,
-    {"qvSetPrintAllTime", 0x01, 5, true, 0, 0, "print start timeout", "print start reject", "print start accept", true,
-     "printer command timeout!", Sink::Stdout, "error:qvSetPrintAllTime timeout!", 50, "print start"},
-    {"qvSetPagePrint", 0x03, 35, true, 100, 100, "page start timeout", "page start reject", "page start accept", false,
-     "printer command timeout or refuse!", Sink::Log, "error:qvSetPagePrint printer error!", 50, "page start"},
-    {"qvSetPageHigh", 0x13, 5, true, 100, 100, nullptr, nullptr, nullptr, false,
-     "printer command timeout or refuse!", Sink::Stdout, "error:qvSetPageHigh printer error!", 50},
-    {"qvSetPageTerminal", 0xE3, 35, true, 100, 100, nullptr, nullptr, nullptr, false,
-     "qvSetPageTerminal timeout!", Sink::Stdout, "error:qvSetPageTerminal printer error!", 15},
-    {"qvSetPrintTerminal", 0xF3, 15, true, 500, 500, "总结束超时", "总结束拒绝", "总结束允许", false,
-     "qvSetPrintTerminal timeout!", Sink::Log, "qvSetPrintTerminal printer timeout!", 15, "总结束"},
-    "send page height:", nullptr,
-    15,                                          // pause question
-    50, 2, 0, 50,                                // 200-row word after a blank run, after a bitmap row
-    10, 15, "qvSetPrinterHighLevelInfo timeout!",  // status query
-    2, 5, "Error hardware version format!",      // update start
-    3, 1,                                        // row pause: thirds, at least 1 ms
-    240, 6,                                      // stop looks
-    Sink::Log, gen1::PageDoneLine::CopyInfo, true,
-    true,                                        // long version texts: the first two bytes
+    .flags = &g_k40Flags,
+    .printAllTime = {.name = "qvSetPrintAllTime", .command = 0x01, .tries = 5, .pendingTest = true,
+                     .timeoutWaitMs = 0, .refuseWaitMs = 0,
+                     .timeoutLog = "print start timeout", .refuseLog = "print start reject",
+                     .allowLog = "print start accept", .refusalIsBusy = true,
+                     .finalText = "printer command timeout!", .finalSink = Sink::Stdout,
+                     .finalLine = "error:qvSetPrintAllTime timeout!", .timeoutMs = 50, .startLog = "print start"},
+    .pagePrint = {.name = "qvSetPagePrint", .command = 0x03, .tries = 35, .pendingTest = true,
+                  .timeoutWaitMs = 100, .refuseWaitMs = 100,
+                  .timeoutLog = "page start timeout", .refuseLog = "page start reject",
+                  .allowLog = "page start accept", .refusalIsBusy = false,
+                  .finalText = "printer command timeout or refuse!", .finalSink = Sink::Log,
+                  .finalLine = "error:qvSetPagePrint printer error!", .timeoutMs = 50, .startLog = "page start"},
+    .pageSize = {.name = "qvSetPageHigh", .command = 0x13, .tries = 5, .pendingTest = true,
+                 .timeoutWaitMs = 100, .refuseWaitMs = 100,
+                 .timeoutLog = nullptr, .refuseLog = nullptr, .allowLog = nullptr, .refusalIsBusy = false,
+                 .finalText = "printer command timeout or refuse!", .finalSink = Sink::Stdout,
+                 .finalLine = "error:qvSetPageHigh printer error!", .timeoutMs = 50},
+    .pageTerminal = {.name = "qvSetPageTerminal", .command = 0xE3, .tries = 35, .pendingTest = true,
+                     .timeoutWaitMs = 100, .refuseWaitMs = 100,
+                     .timeoutLog = nullptr, .refuseLog = nullptr, .allowLog = nullptr, .refusalIsBusy = false,
+                     .finalText = "qvSetPageTerminal timeout!", .finalSink = Sink::Stdout,
+                     .finalLine = "error:qvSetPageTerminal printer error!", .timeoutMs = 15},
+    .printTerminal = {.name = "qvSetPrintTerminal", .command = 0xF3, .tries = 15, .pendingTest = true,
+                      .timeoutWaitMs = 500, .refuseWaitMs = 500,
+                      .timeoutLog = "总结束超时", .refuseLog = "总结束拒绝", .allowLog = "总结束允许",
+                      .refusalIsBusy = false,
+                      .finalText = "qvSetPrintTerminal timeout!", .finalSink = Sink::Log,
+                      .finalLine = "qvSetPrintTerminal printer timeout!", .timeoutMs = 15, .startLog = "总结束"},
+    .pageSizeLog = "send page height:",
+    .pageWidthLog = nullptr,
+    .pauseTimeoutMs = 15,
+    .blankWindowTimeoutMs = 50,
+    .blankWindowReads = 2,
+    .blankWindowReadPauseMs = 0,
+    .dataWindowTimeoutMs = 50,
+    .statusTries = 10,
+    .statusTimeoutMs = 15,
+    .statusExhaustedText = "qvSetPrinterHighLevelInfo timeout!",
+    .updateStartTimeoutMs = 2,
+    .updateRefuseCode = 5,
+    .versionFormatText = "Error hardware version format!",
+    .pauseDivisor = 3,  // row pause: thirds, at least 1 ms
+    .pauseMinMs = 1,
+    .stopRowsPerStep = 240,
+    .stopBaseLooks = 6,
+    .jobFailSink = Sink::Log,
+    .pageDone = gen1::PageDoneLine::CopyInfo,
+    .endJobClearsFirst = true,
+    .longVersionTakesFirstBytes = true,
 };
 
-// Setting rows: start line; range, range lines and record; command, time-out, answer prefix,
-// answer command; disconnect line and record; time-out, no-support and refusal lines; refusal
-// record; last-try record and line.
 const gen1::RetrySetting kDensity = {
-    "设置打印浓度", -2, 5, "error concentration scope!!", {-3, "error setPrintDensity scope(1~5)!!"}, nullptr,
-    0x21, 50, "收到:", -1,
-    {"qvSetPrintConcentration printer printer disconnect!", true}, {-1, "qvSetPrintConcentration disconnect!"},
-    {"设置浓度超时", false}, {"设置浓度不支持", false}, {"设置浓度拒绝，返回忙碌", false}, {-2, "printer command busy!"},
-    {-1, "printer command timeout!"}, "qvSetPrintConcentration printer timeout!"};
+    .startLog = "设置打印浓度",
+    .min = -2,
+    .max = 5,
+    .rangeStdoutBefore = "error concentration scope!!",
+    .rangeRecord = {-3, "error setPrintDensity scope(1~5)!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x21,
+    .timeoutMs = 50,
+    .answerPrefix = "收到:",
+    .answerCommand = -1,
+    .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
+    .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
+    .timeoutLog = {"设置浓度超时", false},
+    .noSupportLog = {"设置浓度不支持", false},
+    .refuseLog = {"设置浓度拒绝，返回忙碌", false},
+    .refuse = {-2, "printer command busy!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPrintConcentration printer timeout!",
+};
 
 const gen1::RetrySetting kLabelType = {
-    "设置纸张类型", 1, 5, "error paper type scope!!", {-3, "error setPrintLabelType scope(1~5)!!"}, nullptr,
-    0x23, 2, "接收:", 0x33,
-    {nullptr, true}, {-1, "printer disconnect!"},
-    {nullptr, false}, {nullptr, false}, {"设置纸张类型拒绝", false}, {-1, "printer command refuse!"},
-    {-1, "printer command timeout!"}, "qvSetPaperType printer timeout!"};
+    .startLog = "设置纸张类型",
+    .min = 1,
+    .max = 5,
+    .rangeStdoutBefore = "error paper type scope!!",
+    .rangeRecord = {-3, "error setPrintLabelType scope(1~5)!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x23,
+    .timeoutMs = 2,
+    .answerPrefix = "接收:",
+    .answerCommand = 0x33,
+    .disconnectLog = {nullptr, true},
+    .disconnect = {-1, "printer disconnect!"},
+    .timeoutLog = {nullptr, false},
+    .noSupportLog = {nullptr, false},
+    .refuseLog = {"设置纸张类型拒绝", false},
+    .refuse = {-1, "printer command refuse!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPaperType printer timeout!",
+};
 
 const gen1::RetrySetting kPaper = {
-    "paper position", 0, 5, "error setPrintPaper scope!!", {-3, "error setPrintPaper scope(1~5)!!"}, nullptr,
-    0x8E, 50, "收到:", 0x8F,
-    {"setPrintPaper printer disconnect!", true}, {-1, "setPrintPaper printer disconnect!"},
-    {"paper position timeout", false}, {"paper position not support", false}, {"paper position reject", false},
-    {-1, "printer command refuse!"},
-    {-1, "printer command timeout!"}, "setPrintPaper printer timeout!"};
+    .startLog = "paper position",
+    .min = 0,
+    .max = 5,
+    .rangeStdoutBefore = "error setPrintPaper scope!!",
+    .rangeRecord = {-3, "error setPrintPaper scope(1~5)!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x8E,
+    .timeoutMs = 50,
+    .answerPrefix = "收到:",
+    .answerCommand = 0x8F,
+    .disconnectLog = {"setPrintPaper printer disconnect!", true},
+    .disconnect = {-1, "setPrintPaper printer disconnect!"},
+    .timeoutLog = {"paper position timeout", false},
+    .noSupportLog = {"paper position not support", false},
+    .refuseLog = {"paper position reject", false},
+    .refuse = {-1, "printer command refuse!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "setPrintPaper printer timeout!",
+};
 
 // The density getter: the answer code is checked; a failed query keeps its own record.
-const gen1::BasicGetter kDensityGetter = {"获取浓度", gen1::Gate::None, nullptr, 1, 0x41, nullptr,
-                                          "error:get Density!"};
+const gen1::BasicGetter kDensityGetter = {.log = "获取浓度", .gate = gen1::Gate::None, .gateText = nullptr,
+                                          .infoType = 1, .answerCode = 0x41, .queryFailText = nullptr,
+                                          .wrongAnswerText = "error:get Density!"};
 
-const gen1::BasicGetter kMac = {nullptr, gen1::Gate::None, nullptr, 13, 0x4D, nullptr, "error:get MacAddress!"};
+const gen1::BasicGetter kMac = {.log = nullptr, .gate = gen1::Gate::None, .gateText = nullptr, .infoType = 13,
+                                .answerCode = 0x4D, .queryFailText = nullptr,
+                                .wrongAnswerText = "error:get MacAddress!"};
 
 }  // namespace
 
@@ -79,6 +148,7 @@ Ck40Printer::Ck40Printer(const gen1::Params& params)
       m_paperSetting(&kPaper),
       m_densitySetting(&kDensity) {}
 
+// The slots the family leaves at cPrinter's default.
 bool Ck40Printer::setPrinterLanguageType(int language) { return cPrinter::setPrinterLanguageType(language); }
 bool Ck40Printer::setPrintSpeed(int speed) { return cPrinter::setPrintSpeed(speed); }
 bool Ck40Printer::getPrintSpeed(int* speed) { return cPrinter::getPrintSpeed(speed); }

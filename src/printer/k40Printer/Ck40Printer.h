@@ -11,26 +11,33 @@
 // usage counters, RFID parameters), the four-key status report and the CRC-checked firmware
 // update shared by the model family.
 //
+// The family's other classes (Ck40M5QPrinter, Cr7Printer, CR7TPrinter) are siblings that derive
+// from this one and override only the slots in which they differ from the K40; each brings its
+// own rows and job flags. The slots the K40 leaves at cPrinter's default, which CqvPrinter fills
+// for the generic printer, are set back here, in one place, for the whole family.
+//
 // Threads: as CqvPrinter. Caches are written without a lock by the caller's thread.
 class Ck40Printer : public CqvPrinter {
 public:
     Ck40Printer();
     static const gen1::Params& k40Params();
 
+    // --- slots at cPrinter's default: {false, -3, "no support!"}, nothing sent ---
     bool setPrinterLanguageType(int language) override;
-    bool setPrintLabelType(int labelType) override;
     bool setPrintSpeed(int speed) override;
+    bool getPrintSpeed(int* speed) override;
+    bool getPrinterLanguageType(int* language) override;
+    bool getMacAddress(std::string* mac) override;
+
+    bool setPrintLabelType(int labelType) override;
     bool setPrintDensity(int density) override;
     bool setPrintPaper(int paper) override;
-    bool getPrintSpeed(int* speed) override;
     bool getPrintDensity(int* density) override;
     bool getPower(int* level) override;  // no info line
     // A second page before startPage is refused with an error line.
     bool drawImage(unsigned char* raster, int32_t rows, int32_t width) override;
-    bool getPrinterLanguageType(int* language) override;
     // Serial number: five bytes (10 hex digits) from firmware m_longSnFrom on, else four; cached.
     bool getPrinterSn(std::string* serialNumber) override;
-    bool getMacAddress(std::string* mac) override;
     // {capStatus, paperStatus, power, rfidStatus} from the status answer at the class's
     // m_statusBytes; a recheck byte of 0 is asked once more before it is believed.
     bool getPrinterHighLevelInfo(std::string* json) override;
@@ -53,9 +60,9 @@ public:
     // Where a status answer (0xDD) carries the report's values, as reply bytes from the frame's
     // first 0x55; -1: not carried (the key is left out). recheck: a 0 there asks once more.
     using StatusBytes = StatusReport::Bytes;
-    static constexpr StatusBytes kK40StatusBytes = {14, 13, 14, 15, 16};
+    static constexpr StatusBytes kK40StatusBytes = {.recheck = 14, .cap = 13, .power = 14, .paper = 15, .rfid = 16};
     // The three-key report of the R7: no power, nothing asked again.
-    static constexpr StatusBytes kR7StatusBytes = {-1, 21, -1, 22, 23};
+    static constexpr StatusBytes kR7StatusBytes = {.recheck = -1, .cap = 21, .power = -1, .paper = 22, .rfid = 23};
 
 protected:
     // A sibling model class: its own rows and flags over the same layer.
@@ -67,7 +74,7 @@ protected:
     // The cancel of a running update of the model family.
     bool cancelFamilyUpdate();
 
-    // Basic-info getter rows the model classes change.
+    // What the family's classes set apart in their constructors (the K40's values here).
     const gen1::BasicGetter* m_densityGetter;
     StatusBytes m_statusBytes = kK40StatusBytes;
     // Firmware from which the serial number has five bytes; 0: every firmware (nothing asked).

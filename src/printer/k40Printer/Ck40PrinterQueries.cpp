@@ -8,10 +8,13 @@
 
 namespace {
 
-const gen1::BasicGetter kSn = {"获取sn号", gen1::Gate::None, nullptr, 11, 0x4B, nullptr, "error:get Sn!"};
+const gen1::BasicGetter kSn = {.log = "获取sn号", .gate = gen1::Gate::None, .gateText = nullptr, .infoType = 11,
+                               .answerCode = 0x4B, .queryFailText = nullptr, .wrongAnswerText = "error:get Sn!"};
 
 // The no-support answer is judged before a refusal in its shape.
-const ConsumableQueries::Row kConsumables = {true, true, "getPrinterTimes timeout!", false};
+const ConsumableQueries::Row kConsumables = {.tagIdNumbered = true, .silentCountersFail = true,
+                                             .silentCountersLog = "getPrinterTimes timeout!",
+                                             .rfidRefusalFirst = false};
 
 }  // namespace
 

@@ -13,8 +13,8 @@
 // page image, the page pipeline that sends a stored page as frames once per copy, job end and a
 // stop that waits for the pipeline; the settings, queries, raw data and firmware update.
 //
-// The command layer and the pipeline are read from a gen1::Params: the model classes of the
-// first generation (K40, K40M5Q, R7) derive from this class with rows of their own.
+// The command layer and the pipeline are read from a gen1::Params: the first generation's model
+// family derives from this class through Ck40Printer, each class with rows of its own.
 //
 // Threads: every operation runs on its caller's thread. commitJob runs on the print worker while
 // stopPrint/pausePrint come from request threads; they meet only through the family's three
@@ -105,8 +105,6 @@ public:
     using RetrySetting = gen1::RetrySetting;
     using SingleSetting = gen1::SingleSetting;
     using BasicGetter = gen1::BasicGetter;
-
-    const gen1::Params& params() const { return m_params; }
 
 protected:
     bool runAcknowledged(const AckCommand& c, const std::vector<uint8_t>& data);

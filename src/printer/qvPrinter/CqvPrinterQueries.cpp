@@ -18,22 +18,87 @@ using Cache = BasicInfoReader::Cache;
 
 namespace {
 
-const CqvPrinter::BasicGetter kDensity = {"获取浓度", Gate::None, nullptr, 1, 0x41, "error:get Density!",
-                                          "error:get Density!"};
-const CqvPrinter::BasicGetter kSpeed = {"获取速度", Gate::Below401, "softwareVersion v4.01   no support!", 2, -1,
-                                        nullptr, nullptr};
-const CqvPrinter::BasicGetter kLabelType = {"获取纸张类型", Gate::None, nullptr, 3, 0x43, nullptr,
-                                            "error:get LabelType!"};
-const CqvPrinter::BasicGetter kLanguage = {"获取语言类型", Gate::None, nullptr, 6, -1, nullptr, nullptr};
-const CqvPrinter::BasicGetter kPowerOff = {"获取自动关机时间", Gate::None, nullptr, 7, 0x47, nullptr,
-                                           "error:get AutoShutDownTime!"};
-const CqvPrinter::BasicGetter kPower = {"获取电量", Gate::None, nullptr, 10, 0x4A, nullptr, "error:get Power!"};
-const CqvPrinter::BasicGetter kSn = {"获取sn号", Gate::MajorOne, "softwareVersion v1.   no support!", 11, 0x4B,
-                                     nullptr, "error:get Sn!"};
-const CqvPrinter::BasicGetter kHardware = {"获取硬件版本", Gate::None, nullptr, 12, 0x4C, nullptr,
-                                           "error:get HardwareVersion!"};
-const CqvPrinter::BasicGetter kMac = {"获取mac地址", Gate::Below401, "softwareVersion v4.   no support!", 13, 0x4D,
-                                      nullptr, "error:get MacAddress!"};
+const CqvPrinter::BasicGetter kDensity = {
+    .log = "获取浓度",
+    .gate = Gate::None,
+    .gateText = nullptr,
+    .infoType = 1,
+    .answerCode = 0x41,
+    .queryFailText = "error:get Density!",
+    .wrongAnswerText = "error:get Density!",
+};
+const CqvPrinter::BasicGetter kSpeed = {
+    .log = "获取速度",
+    .gate = Gate::Below401,
+    .gateText = "softwareVersion v4.01   no support!",
+    .infoType = 2,
+    .answerCode = -1,
+    .queryFailText = nullptr,
+    .wrongAnswerText = nullptr,
+};
+const CqvPrinter::BasicGetter kLabelType = {
+    .log = "获取纸张类型",
+    .gate = Gate::None,
+    .gateText = nullptr,
+    .infoType = 3,
+    .answerCode = 0x43,
+    .queryFailText = nullptr,
+    .wrongAnswerText = "error:get LabelType!",
+};
+const CqvPrinter::BasicGetter kLanguage = {
+    .log = "获取语言类型",
+    .gate = Gate::None,
+    .gateText = nullptr,
+    .infoType = 6,
+    .answerCode = -1,
+    .queryFailText = nullptr,
+    .wrongAnswerText = nullptr,
+};
+const CqvPrinter::BasicGetter kPowerOff = {
+    .log = "获取自动关机时间",
+    .gate = Gate::None,
+    .gateText = nullptr,
+    .infoType = 7,
+    .answerCode = 0x47,
+    .queryFailText = nullptr,
+    .wrongAnswerText = "error:get AutoShutDownTime!",
+};
+const CqvPrinter::BasicGetter kPower = {
+    .log = "获取电量",
+    .gate = Gate::None,
+    .gateText = nullptr,
+    .infoType = 10,
+    .answerCode = 0x4A,
+    .queryFailText = nullptr,
+    .wrongAnswerText = "error:get Power!",
+};
+const CqvPrinter::BasicGetter kSn = {
+    .log = "获取sn号",
+    .gate = Gate::MajorOne,
+    .gateText = "softwareVersion v1.   no support!",
+    .infoType = 11,
+    .answerCode = 0x4B,
+    .queryFailText = nullptr,
+    .wrongAnswerText = "error:get Sn!",
+};
+const CqvPrinter::BasicGetter kHardware = {
+    .log = "获取硬件版本",
+    .gate = Gate::None,
+    .gateText = nullptr,
+    .infoType = 12,
+    .answerCode = 0x4C,
+    .queryFailText = nullptr,
+    .wrongAnswerText = "error:get HardwareVersion!",
+};
+const CqvPrinter::BasicGetter kMac = {
+    .log = "获取mac地址",
+    .gate = Gate::Below401,
+    .gateText = "softwareVersion v4.   no support!",
+    .infoType = 13,
+    .answerCode = 0x4D,
+    .queryFailText = nullptr,
+    .wrongAnswerText = "error:get MacAddress!",
+};
 
 }  // namespace
 

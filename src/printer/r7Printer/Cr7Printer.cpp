@@ -15,56 +15,129 @@ using platform::Console;
 
 gen1::JobFlags g_r7Flags;
 
-// name, command, tries, pending test, wait after time-out, wait after refusal, logs, busy,
-// last-try record and line, port time-out, start line.
 const gen1::Params kR7Params = {
-    &g_r7Flags,
-    {"qvSetPrintAllTime", 0x01, 5, true, 0, 0, "总开始打印超时", "总开始拒绝", "总开始允许", true,
-     "printer command timeout!", Sink::Stdout, "error:qvSetPrintAllTime timeout!", 50, "总开始打印"},
-    {"qvSetPagePrint", 0x03, 15, true, 500, 500, "页开始打印超时", "页开始打印拒绝", "页开始打印允许", false,
-     "printer command timeout or refuse!", Sink::Log, "error:qvSetPagePrint printer error!", 50, "页开始打印"},
-    {"qvSetPageHigh", 0x13, 5, true, 100, 100, nullptr, nullptr, nullptr, false,
-     "printer command timeout or refuse!", Sink::Stdout, "error:qvSetPageHigh printer error!", 15},
-    {"qvSetPageTerminal", 0xE3, 25, true, 500, 500, "页结束超时", "页结束拒绝", "页结束允许", false,
-     "qvSetPageTerminal timeout!", Sink::Stdout, "error:qvSetPageTerminal printer error!", 15, "页结束"},
-    {"qvSetPrintTerminal", 0xF3, 15, true, 500, 500, "主机打印结束超时", "主机打印结束拒绝", "主机打印结束允许", false,
-     "qvSetPrintTerminal timeout!", Sink::Log, "qvSetPrintTerminal printer timeout!", 15, "总结束"},
-    "发送页高:", nullptr,
-    50,                                            // pause question
-    50, 10, 500, 50,                               // 200-row word after a blank run, after a bitmap row
-    10, 50, "qvSetPrinterHighLevelInfo timeout!",  // status query
-    15, 2, "Error software version format!",       // update start
-    2, 1,                                          // row pause: halves, at least 1 ms
-    180, 20,                                       // stop looks
-    Sink::Stdout, gen1::PageDoneLine::None, true,
-    true,                                          // long version texts: the first two bytes
+    .flags = &g_r7Flags,
+    .printAllTime = {.name = "qvSetPrintAllTime", .command = 0x01, .tries = 5, .pendingTest = true,
+                     .timeoutWaitMs = 0, .refuseWaitMs = 0,
+                     .timeoutLog = "总开始打印超时", .refuseLog = "总开始拒绝", .allowLog = "总开始允许",
+                     .refusalIsBusy = true,
+                     .finalText = "printer command timeout!", .finalSink = Sink::Stdout,
+                     .finalLine = "error:qvSetPrintAllTime timeout!", .timeoutMs = 50, .startLog = "总开始打印"},
+    .pagePrint = {.name = "qvSetPagePrint", .command = 0x03, .tries = 15, .pendingTest = true,
+                  .timeoutWaitMs = 500, .refuseWaitMs = 500,
+                  .timeoutLog = "页开始打印超时", .refuseLog = "页开始打印拒绝", .allowLog = "页开始打印允许",
+                  .refusalIsBusy = false,
+                  .finalText = "printer command timeout or refuse!", .finalSink = Sink::Log,
+                  .finalLine = "error:qvSetPagePrint printer error!", .timeoutMs = 50, .startLog = "页开始打印"},
+    .pageSize = {.name = "qvSetPageHigh", .command = 0x13, .tries = 5, .pendingTest = true,
+                 .timeoutWaitMs = 100, .refuseWaitMs = 100,
+                 .timeoutLog = nullptr, .refuseLog = nullptr, .allowLog = nullptr, .refusalIsBusy = false,
+                 .finalText = "printer command timeout or refuse!", .finalSink = Sink::Stdout,
+                 .finalLine = "error:qvSetPageHigh printer error!", .timeoutMs = 15},
+    .pageTerminal = {.name = "qvSetPageTerminal", .command = 0xE3, .tries = 25, .pendingTest = true,
+                     .timeoutWaitMs = 500, .refuseWaitMs = 500,
+                     .timeoutLog = "页结束超时", .refuseLog = "页结束拒绝", .allowLog = "页结束允许",
+                     .refusalIsBusy = false,
+                     .finalText = "qvSetPageTerminal timeout!", .finalSink = Sink::Stdout,
+                     .finalLine = "error:qvSetPageTerminal printer error!", .timeoutMs = 15, .startLog = "页结束"},
+    .printTerminal = {.name = "qvSetPrintTerminal", .command = 0xF3, .tries = 15, .pendingTest = true,
+                      .timeoutWaitMs = 500, .refuseWaitMs = 500,
+                      .timeoutLog = "主机打印结束超时", .refuseLog = "主机打印结束拒绝",
+                      .allowLog = "主机打印结束允许", .refusalIsBusy = false,
+                      .finalText = "qvSetPrintTerminal timeout!", .finalSink = Sink::Log,
+                      .finalLine = "qvSetPrintTerminal printer timeout!", .timeoutMs = 15, .startLog = "总结束"},
+    .pageSizeLog = "发送页高:",
+    .pageWidthLog = nullptr,
+    .pauseTimeoutMs = 50,
+    .blankWindowTimeoutMs = 50,
+    .blankWindowReads = 10,
+    .blankWindowReadPauseMs = 500,
+    .dataWindowTimeoutMs = 50,
+    .statusTries = 10,
+    .statusTimeoutMs = 50,
+    .statusExhaustedText = "qvSetPrinterHighLevelInfo timeout!",
+    .updateStartTimeoutMs = 15,
+    .updateRefuseCode = 2,
+    .versionFormatText = "Error software version format!",
+    .pauseDivisor = 2,  // row pause: halves, at least 1 ms
+    .pauseMinMs = 1,
+    .stopRowsPerStep = 180,
+    .stopBaseLooks = 20,
+    .jobFailSink = Sink::Stdout,
+    .pageDone = gen1::PageDoneLine::None,
+    .endJobClearsFirst = true,
+    .longVersionTakesFirstBytes = true,
 };
 
 // The range of these settings is checked (with the R7's own lines) before the rows run.
 const gen1::RetrySetting kDensity = {
-    nullptr, 1, 5, nullptr, {-3, "error setPrintDensity scope(1~5)!!"}, nullptr,
-    0x21, 50, "收到:", -1,
-    {"qvSetPrintConcentration printer printer disconnect!", true}, {-1, "qvSetPrintConcentration disconnect!"},
-    {"设置浓度超时", false}, {"设置浓度不支持", false}, {"设置浓度拒绝，返回忙碌", false}, {-2, "printer command busy!"},
-    {-1, "printer command timeout!"}, "qvSetPrintConcentration printer timeout!"};
+    .startLog = nullptr,
+    .min = 1,
+    .max = 5,
+    .rangeStdoutBefore = nullptr,
+    .rangeRecord = {-3, "error setPrintDensity scope(1~5)!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x21,
+    .timeoutMs = 50,
+    .answerPrefix = "收到:",
+    .answerCommand = -1,
+    .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
+    .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
+    .timeoutLog = {"设置浓度超时", false},
+    .noSupportLog = {"设置浓度不支持", false},
+    .refuseLog = {"设置浓度拒绝，返回忙碌", false},
+    .refuse = {-2, "printer command busy!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPrintConcentration printer timeout!",
+};
 
 const gen1::RetrySetting kLabelType = {
-    nullptr, 6, 6, nullptr, {-3, "error setPrintLabelType scope(6)!!"}, nullptr,
-    0x23, 2, "接收:", 0x33,
-    {nullptr, true}, {-1, "printer disconnect!"},
-    {nullptr, false}, {nullptr, false}, {"设置纸张类型拒绝，返回忙碌", false}, {-2, "printer command busy!"},
-    {-1, "printer command timeout!"}, "qvSetPaperType printer timeout!"};
+    .startLog = nullptr,
+    .min = 6,
+    .max = 6,
+    .rangeStdoutBefore = nullptr,
+    .rangeRecord = {-3, "error setPrintLabelType scope(6)!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x23,
+    .timeoutMs = 2,
+    .answerPrefix = "接收:",
+    .answerCommand = 0x33,
+    .disconnectLog = {nullptr, true},
+    .disconnect = {-1, "printer disconnect!"},
+    .timeoutLog = {nullptr, false},
+    .noSupportLog = {nullptr, false},
+    .refuseLog = {"设置纸张类型拒绝，返回忙碌", false},
+    .refuse = {-2, "printer command busy!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPaperType printer timeout!",
+};
 
 // One try; a no-support answer is not taken for an acceptance.
 const gen1::SingleSetting kLanguage = {
-    "设置语言类型", true, 1, 2, "error language type scope(1.chinese,2.english)!!",
-    {-3, "error setPrinterLanguageType scope(1~2)!!"}, 0x26, 2,
-    {"error:qvSetAutoLanguageDelivery->qvPrintSendCommand error!", true}, {-1, "qvSetPrintLanguage disconnect!"},
-    {-1, "qvSetPrintLanguage timeout!"}, nullptr, nullptr, nullptr, {-1, "qvSetPrintLanguage refuse!"}};
+    .startLog = "设置语言类型",
+    .ranged = true,
+    .min = 1,
+    .max = 2,
+    .rangeStdout = "error language type scope(1.chinese,2.english)!!",
+    .rangeRecord = {-3, "error setPrinterLanguageType scope(1~2)!!"},
+    .command = 0x26,
+    .timeoutMs = 2,
+    .disconnectLog = {"error:qvSetAutoLanguageDelivery->qvPrintSendCommand error!", true},
+    .disconnect = {-1, "qvSetPrintLanguage disconnect!"},
+    .timeout = {-1, "qvSetPrintLanguage timeout!"},
+    .timeoutLog = nullptr,
+    .noSupportLog = nullptr,
+    .refuseLog = nullptr,
+    .refuse = {-1, "qvSetPrintLanguage refuse!"},
+};
 
 // Getters without an answer-code check or an info line.
-const gen1::BasicGetter kDensityGetter = {nullptr, gen1::Gate::None, nullptr, 1, -1, nullptr, nullptr};
-const gen1::BasicGetter kLanguageGetter = {nullptr, gen1::Gate::None, nullptr, 6, -1, nullptr, nullptr};
+const gen1::BasicGetter kDensityGetter = {.log = nullptr, .gate = gen1::Gate::None, .gateText = nullptr,
+                                          .infoType = 1, .answerCode = -1, .queryFailText = nullptr,
+                                          .wrongAnswerText = nullptr};
+const gen1::BasicGetter kLanguageGetter = {.log = nullptr, .gate = gen1::Gate::None, .gateText = nullptr,
+                                           .infoType = 6, .answerCode = -1, .queryFailText = nullptr,
+                                           .wrongAnswerText = nullptr};
 
 }  // namespace
 
@@ -79,6 +152,7 @@ Cr7Printer::Cr7Printer() : Ck40Printer(kR7Params) {
     m_rfidMultiplier = 10;
 }
 
+// The slots the K40 fills and the R7 leaves at cPrinter's default.
 bool Cr7Printer::setPrinterAutoShutDownTime(int time) { return cPrinter::setPrinterAutoShutDownTime(time); }
 bool Cr7Printer::setPrintPaper(int paper) { return cPrinter::setPrintPaper(paper); }
 bool Cr7Printer::getPrinterAutoShutDownTime(int* time) { return cPrinter::getPrinterAutoShutDownTime(time); }

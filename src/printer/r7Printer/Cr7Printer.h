@@ -28,24 +28,25 @@ public:
     // standard output.
     int32_t commitJob(int32_t printPage, int32_t printQuantity, std::string epc) override;
 
-    // --- settings (out-of-range values: -3, nothing sent) ---
+    // --- slots the K40 fills and the R7 leaves at cPrinter's default ---
     bool setPrinterAutoShutDownTime(int time) override;
+    bool setPrintPaper(int paper) override;
+    bool getPrinterAutoShutDownTime(int* time) override;
+    bool getPower(int* level) override;
+    bool isSupportRfid() override;  // asks the printer (0xDC 03)
+    // CqvPrinter's: a second page before startPage is refused without the K40's log line.
+    bool drawImage(unsigned char* raster, int32_t rows, int32_t width) override;
+
+    // --- settings (out-of-range values: -3, nothing sent) ---
     bool setPrinterLanguageType(int language) override;  // 1 or 2, one try
     bool setPrintLabelType(int labelType) override;      // 6 only
     bool setPrintDensity(int density) override;          // 1..5
     bool setPrintMode(int mode) override;                // 2 only, nothing sent
-    bool setPrintPaper(int paper) override;
 
     // --- queries ---
     bool getPrintMode(int* mode) override;  // 2, nothing sent
     bool getPrinterLanguageType(int* language) override;
-    bool getPrinterAutoShutDownTime(int* time) override;
-    bool getPower(int* level) override;
-    // A second page before startPage is refused without a log line.
-    bool drawImage(unsigned char* raster, int32_t rows, int32_t width) override;
     float getPrinterDpi() override { return dpi300(); }
-    // Asks the printer (0xDC 03).
-    bool isSupportRfid() override;
 
     // --- firmware ---
     // The front-panel program: file and CRC, start command 0xF7, the same transfer as the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/control/LastError.h"
+#include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
 #include "src/printer/r7Printer/R7Commands.h"
 #include "src/printer/r7tPrinter/CopyReports.h"
 #include "unit/log/Log.h"
@@ -30,48 +31,109 @@ const gen1::Params kR7TParams = [] {
 }();
 
 const gen1::RetrySetting kDensity = {
-    "设置打印浓度", INT_MIN, INT_MAX, nullptr, {-3, "error setPrintDensity scope!!"}, nullptr,
-    0x21, 50, "收到:", -1,
-    {"qvSetPrintConcentration printer printer disconnect!", true}, {-1, "qvSetPrintConcentration disconnect!"},
-    {"设置浓度超时", false}, {"设置浓度，打印机返回不支持", false}, {"设置浓度拒绝，返回忙碌", false},
-    {-2, "printer command busy!"},
-    {-1, "printer command timeout!"}, "qvSetPrintConcentration printer timeout!",
-    nullptr, true, -1, true, {-3, "no support by printer!"}};
+    .startLog = "设置打印浓度",
+    .min = INT_MIN,
+    .max = INT_MAX,
+    .rangeStdoutBefore = nullptr,
+    .rangeRecord = {-3, "error setPrintDensity scope!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x21,
+    .timeoutMs = 50,
+    .answerPrefix = "收到:",
+    .answerCommand = -1,
+    .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
+    .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
+    .timeoutLog = {"设置浓度超时", false},
+    .noSupportLog = {"设置浓度，打印机返回不支持", false},
+    .refuseLog = {"设置浓度拒绝，返回忙碌", false},
+    .refuse = {-2, "printer command busy!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPrintConcentration printer timeout!",
+    .rangeLog = nullptr,
+    .logBytes = true,
+    .refuseCommand = -1,
+    .pendingTest = true,
+    .noSupport = {-3, "no support by printer!"},
+};
 
 const gen1::RetrySetting kLabelType = {
-    "设置纸张类型", 6, 6, nullptr, {-3, "no support by printer!"}, nullptr,
-    0x23, 2, "接收:", 0x33,
-    {nullptr, true}, {-1, "printer disconnect!"},
-    {nullptr, false}, {"设置纸张类型，打印机返回不支持", false}, {"设置纸张类型拒绝，返回忙碌", false},
-    {-2, "printer command busy!"},
-    {-1, "printer command timeout!"}, "qvSetPaperType printer timeout!",
-    nullptr, true, 0x33, true, {-3, "no support by printer!"}};
+    .startLog = "设置纸张类型",
+    .min = 6,
+    .max = 6,
+    .rangeStdoutBefore = nullptr,
+    .rangeRecord = {-3, "no support by printer!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x23,
+    .timeoutMs = 2,
+    .answerPrefix = "接收:",
+    .answerCommand = 0x33,
+    .disconnectLog = {nullptr, true},
+    .disconnect = {-1, "printer disconnect!"},
+    .timeoutLog = {nullptr, false},
+    .noSupportLog = {"设置纸张类型，打印机返回不支持", false},
+    .refuseLog = {"设置纸张类型拒绝，返回忙碌", false},
+    .refuse = {-2, "printer command busy!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPaperType printer timeout!",
+    .rangeLog = nullptr,
+    .logBytes = true,
+    .refuseCommand = 0x33,
+    .pendingTest = true,
+    .noSupport = {-3, "no support by printer!"},
+};
 
 const gen1::RetrySetting kMode = {
-    "设置打印模式", 1, 1, nullptr, {-3, "error nMode scope(1~2)!!"}, nullptr,
-    0x2C, 50, "收到:", -1,
-    {"qvSetPrintMode printer disconnect!", true}, {-1, "qvSetPrintMode disconnect!"},
-    {"设置打印模式超时", false}, {"设置打印模式不支持", false}, {"设置打印模式拒绝", false},
-    {-1, "printer command refuse!"},
-    {-1, "printer command timeout!"}, "qvSetPrintMode printer timeout!"};
+    .startLog = "设置打印模式",
+    .min = 1,
+    .max = 1,
+    .rangeStdoutBefore = nullptr,
+    .rangeRecord = {-3, "error nMode scope(1~2)!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x2C,
+    .timeoutMs = 50,
+    .answerPrefix = "收到:",
+    .answerCommand = -1,
+    .disconnectLog = {"qvSetPrintMode printer disconnect!", true},
+    .disconnect = {-1, "qvSetPrintMode disconnect!"},
+    .timeoutLog = {"设置打印模式超时", false},
+    .noSupportLog = {"设置打印模式不支持", false},
+    .refuseLog = {"设置打印模式拒绝", false},
+    .refuse = {-1, "printer command refuse!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPrintMode printer timeout!",
+};
 
 const gen1::SingleSetting kLanguage = {
-    "设置打印机语言", true, 1, 2, "error language type scope(1.chinese,2.english)!!",
-    {-3, "error setPrinterLanguageType scope(1~2)!!"}, 0x26, 50,
-    {"qvSetAutoLanguage error!", true}, {-1, "printer connect error!"},
-    {-1, "qvSetPrintLanguage timeout!"}, "设置打印机语言超时!", "设置打印机语言不支持!", "设置打印机语言拒绝!"};
+    .startLog = "设置打印机语言",
+    .ranged = true,
+    .min = 1,
+    .max = 2,
+    .rangeStdout = "error language type scope(1.chinese,2.english)!!",
+    .rangeRecord = {-3, "error setPrinterLanguageType scope(1~2)!!"},
+    .command = 0x26,
+    .timeoutMs = 50,
+    .disconnectLog = {"qvSetAutoLanguage error!", true},
+    .disconnect = {-1, "printer connect error!"},
+    .timeout = {-1, "qvSetPrintLanguage timeout!"},
+    .timeoutLog = "设置打印机语言超时!",
+    .noSupportLog = "设置打印机语言不支持!",
+    .refuseLog = "设置打印机语言拒绝!",
+};
 
-const gen1::BasicGetter kLanguageGetter = {"获取语言类型", gen1::Gate::None, nullptr, 6, -1, nullptr, nullptr};
+const gen1::BasicGetter kLanguageGetter = {.log = "获取语言类型", .gate = gen1::Gate::None, .gateText = nullptr,
+                                           .infoType = 6, .answerCode = -1, .queryFailText = nullptr,
+                                           .wrongAnswerText = nullptr};
 
 }  // namespace
 
 const gen1::Params& CR7TPrinter::r7tParams() { return kR7TParams; }
 
-CR7TPrinter::CR7TPrinter() : Ck40M5QPrinter(kR7TParams) {
+CR7TPrinter::CR7TPrinter() : Ck40Printer(kR7TParams) {
     m_statusBytes = kR7StatusBytes;
     m_longSnFrom = 2.0;
     m_rfidMultiplier = 10;
     m_labelTypeSetting = &kLabelType;
+    m_paperSetting = &Ck40M5QPrinter::paperSetting();
     m_densitySetting = &kDensity;
     // The copy reports come unasked: an exchange that meets one keeps it for the listener.
     setUnaskedReportCommand(CopyReports::kReport);
@@ -79,9 +141,6 @@ CR7TPrinter::CR7TPrinter() : Ck40M5QPrinter(kR7TParams) {
 
 CR7TPrinter::~CR7TPrinter() = default;
 
-bool CR7TPrinter::setPrintSpeed(int speed) { return cPrinter::setPrintSpeed(speed); }
-bool CR7TPrinter::getPrintSpeed(int* speed) { return cPrinter::getPrintSpeed(speed); }
-bool CR7TPrinter::getPrintLabelType(int* labelType) { return CqvPrinter::getPrintLabelType(labelType); }
 bool CR7TPrinter::isSupportRfid() { return cPrinter::isSupportRfid(); }
 bool CR7TPrinter::setPrinterLanguageType(int language) { return runSingleSetting(kLanguage, language); }
 bool CR7TPrinter::setPrintDensity(int density) { return runRetrySetting(kDensity, density); }
@@ -110,6 +169,8 @@ bool CR7TPrinter::setPrintMode(int mode) {
 }
 
 bool CR7TPrinter::getPrintMode(int* mode) { return r7::reportPrintMode(mode); }
+
+bool CR7TPrinter::getMacAddress(std::string* text) { return cachedMacAddress(text); }
 
 bool CR7TPrinter::getPrinterLanguageType(int* language) {
     QV_LOG_INFO << kLanguageGetter.log;

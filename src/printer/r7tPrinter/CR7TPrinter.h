@@ -8,7 +8,7 @@
 
 #include "src/control/PrintMutexes.h"
 #include "src/printer/R7Stop.h"
-#include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
+#include "src/printer/k40Printer/Ck40Printer.h"
 
 // The R7T label printer (11.81 dots per mm) on the first-generation frame protocol: an R7 of
 // type code 0x0401, or of firmware 3.0 on. It sends each page once with a copy count (0x15) and
@@ -18,16 +18,17 @@
 // as 0x1E), the job's totals go with its first page (0x05, 4 bytes), a page without any dot
 // goes as a fixed blank page, and a stop sends the printer's own cancel (0xDA 01).
 //
-// Its command layer, settings and queries are the K40M5Q's with the rows and differences of
-// this class: label type 6 only, density as given, print mode 1 (sent) or 2 (nothing sent), the
-// language, a three-key status report, RFID counters in tens.
+// Its command layer, settings and queries are the K40's with the rows and differences of this
+// class: the K40M5Q's command rows and paper texts, label type 6 only, density as given, print
+// mode 1 (sent) or 2 (nothing sent), the language, the K40M5Q's cached MAC address, a three-key
+// status report, RFID counters in tens. The speed stays unsupported, as on the K40.
 //
 // Threads: commitJob runs on the print worker; stopPrint (and pausePrint, which is stop) on a
 // request thread. They meet through the R7T family's flags and the report wait: commitJob
 // clears the wait and notifies under the report-wait mutex on every way out, so a stop never
-// waits for a listener that has already gone. The process-wide print mutex keeps a cancel
+// waits for a listener that has already gone. The process-wide hMutexR7TPrint keeps a cancel
 // frame out of a blank page's sequence.
-class CR7TPrinter : public Ck40M5QPrinter {
+class CR7TPrinter : public Ck40Printer {
 public:
     CR7TPrinter();
     ~CR7TPrinter() override;
@@ -53,13 +54,12 @@ public:
     bool setPrintLabelType(int labelType) override;      // 6 only
     bool setPrintDensity(int density) override;          // sent as given
     bool setPrintMode(int mode) override;                // 1 sent, 2 nothing sent
-    bool setPrintSpeed(int speed) override;              // no support
 
     // --- queries ---
     bool getPrintMode(int* mode) override;  // 2, nothing sent
-    bool getPrintSpeed(int* speed) override;
-    bool getPrintLabelType(int* labelType) override;  // with its info line
     bool getPrinterLanguageType(int* language) override;
+    // Basic-info type 13, cached for the life of the object (the K40M5Q's).
+    bool getMacAddress(std::string* mac) override;
     float getPrinterDpi() override { return dpi300(); }
     bool isSupportRfid() override;  // asks the printer (0xDC 03)
     bool cancleUpdateFirmware() override;
@@ -69,7 +69,7 @@ public:
     bool qvSendEmtyRowCount(int rows);                  // 0x1E, blank rows cut from the top
     bool sendCount(int printedCount, int remainCount);  // 0x05, low 16 bits of each
     // A page without any dot: a 60-row blank page with 30 blank rows announced, the copies
-    // counted by the printer. Holds the print mutex throughout.
+    // counted by the printer. Holds hMutexR7TPrint throughout.
     int32_t printEmpty(int32_t printPage, int32_t printQuantity);
 
     // Silence after which a page's reports are given up, and the longest a stop waits for the

@@ -22,7 +22,7 @@ bool cK40V2::setPrintDensity(int density) {
 bool cK40V2::getPrinterSn(std::string* text) { return readSerialNumber(text, 5, true); }
 
 bool cK40V2::getPrinterHighLevelInfo(std::string* text) {
-    return statusReport({14, 13, 14, 15, 16}, text);
+    return statusReport({.recheck = 14, .cap = 13, .power = 14, .paper = 15, .rfid = 16}, text);
 }
 
 bool cK40V2::qvSetPageHighWidth(int height, int width) { return sendPageSize(height, width, true); }

@@ -22,32 +22,79 @@ constexpr int kRfidByte = 23;
 
 // The printer judges the density itself: any value goes out as its low byte.
 const RetrySetting kDensity = {
-    "设置打印浓度", INT_MIN, INT_MAX, nullptr, {-3, "error setPrintDensity scope!!"}, nullptr,
-    0x21, 50, "收到:", -1,
-    {"qvSetPrintConcentration printer printer disconnect!", true}, {-1, "qvSetPrintConcentration disconnect!"},
-    {"设置浓度超时", false}, {"设置浓度，打印机返回不支持", false}, {"设置浓度拒绝，返回忙碌", false},
-    {-2, "printer command busy!"},
-    {-1, "printer command timeout!"}, "qvSetPrintConcentration printer timeout!",
-    nullptr, true, -1, true, {-3, "no support by printer!"}};
+    .startLog = "设置打印浓度",
+    .min = INT_MIN,
+    .max = INT_MAX,
+    .rangeStdoutBefore = nullptr,
+    .rangeRecord = {-3, "error setPrintDensity scope!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x21,
+    .timeoutMs = 50,
+    .answerPrefix = "收到:",
+    .answerCommand = -1,
+    .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
+    .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
+    .timeoutLog = {"设置浓度超时", false},
+    .noSupportLog = {"设置浓度，打印机返回不支持", false},
+    .refuseLog = {"设置浓度拒绝，返回忙碌", false},
+    .refuse = {-2, "printer command busy!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPrintConcentration printer timeout!",
+    .rangeLog = nullptr,
+    .logBytes = true,
+    .refuseCommand = -1,
+    .pendingTest = true,
+    .noSupport = {-3, "no support by printer!"},
+};
 
 // Only an answer 0x33 counts; any other answer costs a try.
 const RetrySetting kLabelType = {
-    "设置纸张类型", 6, 6, nullptr, {-3, "no support by printer!"}, nullptr,
-    0x23, 2, "接收:", 0x33,
-    {nullptr, true}, {-1, "printer disconnect!"},
-    {nullptr, false}, {"设置纸张类型，打印机返回不支持", false}, {"设置纸张类型拒绝，返回忙碌", false},
-    {-2, "printer command busy!"},
-    {-1, "printer command timeout!"}, "qvSetPaperType printer timeout!",
-    nullptr, true, -1, true, {-3, "no support by printer!"}};
+    .startLog = "设置纸张类型",
+    .min = 6,
+    .max = 6,
+    .rangeStdoutBefore = nullptr,
+    .rangeRecord = {-3, "no support by printer!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x23,
+    .timeoutMs = 2,
+    .answerPrefix = "接收:",
+    .answerCommand = 0x33,
+    .disconnectLog = {nullptr, true},
+    .disconnect = {-1, "printer disconnect!"},
+    .timeoutLog = {nullptr, false},
+    .noSupportLog = {"设置纸张类型，打印机返回不支持", false},
+    .refuseLog = {"设置纸张类型拒绝，返回忙碌", false},
+    .refuse = {-2, "printer command busy!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPaperType printer timeout!",
+    .rangeLog = nullptr,
+    .logBytes = true,
+    .refuseCommand = -1,
+    .pendingTest = true,
+    .noSupport = {-3, "no support by printer!"},
+};
 
 // Mode 1 is the only one sent (2 needs no frame).
 const RetrySetting kMode = {
-    "设置打印模式", 1, 1, "error nMode scope!!", {-3, "error nMode scope(1~2)!!"}, nullptr,
-    0x2C, 50, "收到:", -1,
-    {"qvSetPrintConcentration printer printer disconnect!", true}, {-1, "qvSetPrintConcentration disconnect!"},
-    {"设置打印模式超时", false}, {"设置打印模式不支持", false}, {"设置打印模式拒绝", false},
-    {-1, "printer command refuse!"},
-    {-1, "printer command timeout!"}, "qvSetPrintConcentration printer timeout!"};
+    .startLog = "设置打印模式",
+    .min = 1,
+    .max = 1,
+    .rangeStdoutBefore = "error nMode scope!!",
+    .rangeRecord = {-3, "error nMode scope(1~2)!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x2C,
+    .timeoutMs = 50,
+    .answerPrefix = "收到:",
+    .answerCommand = -1,
+    .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
+    .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
+    .timeoutLog = {"设置打印模式超时", false},
+    .noSupportLog = {"设置打印模式不支持", false},
+    .refuseLog = {"设置打印模式拒绝", false},
+    .refuse = {-1, "printer command refuse!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPrintConcentration printer timeout!",
+};
 
 }  // namespace
 
@@ -88,7 +135,7 @@ bool cR7V2::cancleUpdateFirmware() { return cancelRunningUpdate(r7::kUpdateNotSt
 bool cR7V2::getPrinterSn(std::string* text) { return readSerialNumber(text, kSerialBytes, true); }
 
 bool cR7V2::getPrinterHighLevelInfo(std::string* text) {
-    return statusReport({-1, kCapByte, -1, kPaperByte, kRfidByte}, text);
+    return statusReport({.recheck = -1, .cap = kCapByte, .power = -1, .paper = kPaperByte, .rfid = kRfidByte}, text);
 }
 
 bool cR7V2::sendCount(int printedCount, int remainCount) {

@@ -173,6 +173,7 @@ TEST_F(K40Bench, StatusReport) {
     resetRecord();
     EXPECT_FALSE(p->getPrinterHighLevelInfo(&json));
     expectRecord(false, -1, "qvSetPrinterHighLevelInfo timeout!");
+    settle();  // the last unanswered try may still be on its way to the simulator
     EXPECT_EQ(sent(0xDC), 10u);
 }
 

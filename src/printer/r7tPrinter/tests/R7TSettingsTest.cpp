@@ -2,7 +2,10 @@
 // before sending, and what the answers become.
 #include <json/json.h>
 
+#include "platform/TextCodec.h"
+#include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
 #include "src/printer/r7tPrinter/tests/R7TBench.h"
+#include "unit/log/tests/LogCapture.h"
 
 // Each setting: the frames it sends (none for those refused or kept locally) and its record.
 TEST_F(R7TBench, SettingFrames) {
@@ -93,6 +96,32 @@ TEST_F(R7TBench, Queries) {
     ASSERT_TRUE(Json::Reader().parse(rfid, r));
     EXPECT_EQ(r["parameter"]["usedNumber"], 120);
     EXPECT_FLOAT_EQ(p->getPrinterDpi(), 11.81f);
+}
+
+// Slots the R7T takes from the K40 and from the K40M5Q: no speed either way (nothing sent), the
+// label type read with the K40's info line, the paper calibration with the K40M5Q's texts.
+TEST_F(R7TBench, SlotsOfTheK40AndTheK40M5Q) {
+    const auto logged = [](const LogCapture& log, const char* utf8) {
+        return log.contains(platform::TextCodec::utf8ToGbk(utf8).value());
+    };
+    startR7T();
+    LogCapture log;
+    int speed = 0;
+    EXPECT_FALSE(p->getPrintSpeed(&speed));
+    expectRecord(false, -3, "no support!");
+    resetRecord();
+    int labelType = 0;
+    EXPECT_TRUE(p->getPrintLabelType(&labelType));
+    EXPECT_TRUE(logged(log, "获取纸张类型"));
+    resetRecord();
+    log.clear();
+    EXPECT_TRUE(p->setPrintPaper(2));
+    expectRecord(true, 0, "no error!");
+    EXPECT_TRUE(logged(log, "纸张标定"));
+    EXPECT_FALSE(log.contains("paper position"));
+    settle();
+    EXPECT_EQ(sent(0x22), 0u);
+    EXPECT_EQ(sent(0x8E), 1u);
 }
 
 // The R7T's rows are the K40M5Q's with its own flags and waits: a stop on an M5Q never reaches
