@@ -12,6 +12,7 @@
 #include "platform/Console.h"
 #include "src/control/LastError.h"
 #include "src/printer/CommandFrame.h"
+#include "src/printer/HexText.h"
 #include "src/printer/ReplyJudge.h"
 #include "src/printer/cPrinter.h"
 #include "third/serial/Serial.h"
@@ -231,6 +232,59 @@ bool RowCommands::pauseQuestion(cPrinter& printer, const Limits& l, int rowIndex
         platform::Clock::sleepMs(kPausePauseMs);
     }
     cPrinter::setPrintLastError(false, 22, "qvAskAfterPause timeout!");
+    return false;
+}
+
+bool RowCommands::blockEnd(cPrinter& printer, const std::vector<uint8_t>& frame, int end, const Limits& l,
+                           const BlockEnd& b, int* resendRow) {
+    Hold hold;
+    std::string got;
+    Heard heard = writeAndHear(printer, frame, b.looks, b.lookStop, got, hold);
+    for (int asked = 0; heard != Heard::Word && asked < b.silentAsks; ++asked) {
+        if (asked > 0) heard = hear(printer, b.looks, b.lookStop, got, hold);
+        if (heard == Heard::Failed || heard == Heard::Stopped) return false;
+        if (heard == Heard::Word) break;
+        int resend = -1;
+        if (b.ask(end - 1, &hold, &resend)) {
+            if (resend < 0) return true;
+            if (resendRow) *resendRow = resend;
+            return false;
+        }
+        if (b.stopFirst && b.askStop && b.askStop()) return false;
+        if (LastError::pending()) break;  // the question failed for good: nothing more will come
+        if (!b.stopFirst && b.askStop && b.askStop()) return false;
+    }
+    if (heard == Heard::Failed || heard == Heard::Stopped) return false;
+    if (heard != Heard::Word) got.clear();
+    return judgeWord(got, end, l, b, hold, resendRow);
+}
+
+bool RowCommands::judgeWord(const std::string& got, int end, const Limits& l, const BlockEnd& b, Hold& hold,
+                            int* resendRow) {
+    unsigned char reply[cPrinter::kReplyBufferSize] = {};
+    // Only a whole pause answer or error word is judged: line noise around it, a cut or
+    // garbled frame is no word.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(got.data());
+    ReplyJudge::copyAnswer(bytes, got.size(), {kPauseAnswer}, reply, sizeof reply);
+    if (b.logWord) QV_LOG_INFO << "200行读取" << toHexString(bytes, got.size());
+    if (reply[2] == 0xDB && hold.owns_lock()) hold.unlock();  // the print end takes its own tries
+    if (errorWord(reply, b.logWord, b.printEnd)) return false;
+    if (reply[2] == kPauseAnswer && reply[6] == 1) return b.afterGoOn ? b.afterGoOn() : true;
+    if (l.resendWord && reply[2] == kPauseAnswer && reply[6] == 2) {
+        if (resendRow) *resendRow = reply[4] << 8 | reply[5];
+        return false;
+    }
+    if (!b.askOnOtherWord) {
+        Console::line(b.failLine);
+        return false;
+    }
+    int resend = -1;
+    if (!b.ask(end - 1, &hold, &resend)) {
+        Console::line(b.askFailLine);
+        return false;
+    }
+    if (resend < 0) return true;
+    if (resendRow) *resendRow = resend;
     return false;
 }
 

@@ -9,8 +9,8 @@ class cPrinter;
 
 // The row commands every generation writes the same way: a run of blank rows (0x84), one bitmap
 // row repeated (0x85) and the pause question at a 200-row mark (0x86), with the checks of their
-// arguments, and the printer's error word at a block's end. A row of limits holds what a
-// generation checks its own way. Argument faults go to standard output (or the last-error
+// arguments, and the one engine that hears and judges the printer's word at a block's end. A row
+// of limits holds what a generation checks its own way, a BlockEnd how it hears the printer. Argument faults go to standard output (or the last-error
 // record where the row says so). Caller's thread.
 class RowCommands {
 public:
@@ -75,6 +75,41 @@ public:
     // the exchanges.
     static bool pauseQuestion(cPrinter& printer, const Limits& l, int rowIndex, int timeoutMs, int* resendRow,
                               const std::function<bool()>& stopWanted = {}, Hold* hold = nullptr);
+    // How a generation hears the printer where a row ends a 200-row block; the generations
+    // differ only in these fields.
+    struct BlockEnd {
+        WordLooks looks;
+        // Pause questions asked while the printer stays silent, each after a further look
+        // (0: silence is judged as a word that is not "go on").
+        int silentAsks;
+        // A word that is neither "go on" nor an error (nor, with the limits' resendWord, "send
+        // again") asks the pause question; its failure writes askFailLine. Else the row fails
+        // with failLine.
+        bool askOnOtherWord;
+        const char* askFailLine;
+        const char* failLine;
+        // The bytes heard go to the log ("200行读取") and an error word's status to standard
+        // output (a blank run's); else the error word goes to the log.
+        bool logWord;
+        // Asked by the looks after each one that brought nothing (may be empty).
+        std::function<bool()> lookStop;
+        // Asked after a pause question on silence failed: true ends the row (may be empty);
+        // stopFirst: before the pending error (which judges silence as the word), else after it.
+        std::function<bool()> askStop;
+        bool stopFirst;
+        // The pause question: rowIndex, the exchange lock the block's end may still hold, and
+        // where a "send again from row" goes (-1 left for "go on").
+        std::function<bool(int rowIndex, Hold* hold, int* resendRow)> ask;
+        // The print end an error word sends first.
+        std::function<bool()> printEnd;
+        // After a "go on" word (may be empty): its result is the row's.
+        std::function<bool()> afterGoOn;
+    };
+    // Writes the row that ends a block (end: the row after it) and judges the printer's word:
+    // true to go on; false with the reason recorded or written, or with *resendRow (may be null)
+    // set to the row the printer wants again. Caller's thread, holding no exchange lock.
+    static bool blockEnd(cPrinter& printer, const std::vector<uint8_t>& frame, int end, const Limits& l,
+                         const BlockEnd& b, int* resendRow);
     // A pending error stops the rows: true, with its code on standard output.
     static bool errorBreaks();
     // An error word (0xDB) at a block's end: printEnd ends the job on the printer, the status goes
@@ -83,6 +118,10 @@ public:
     static bool errorWord(const unsigned char* reply, bool toConsole, const std::function<bool()>& printEnd);
 
 private:
+    // The word heard at a block's end, judged (see blockEnd); hold is let go before an error's
+    // print end.
+    static bool judgeWord(const std::string& got, int end, const Limits& l, const BlockEnd& b, Hold& hold,
+                          int* resendRow);
     // One read of the word, waiting up to ms (real), and tailReads more for the rest of a word
     // that came in part; the caller holds the lock. The port's exceptions pass through.
     static std::string readWord(cPrinter& printer, uint32_t ms, int tailReads);

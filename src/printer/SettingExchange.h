@@ -71,7 +71,8 @@ public:
     };
 
     // The first generation's rows (density, label type, speed, paper and power-off time
-    // retried; language and reset single), shared by the generations whose settings match.
+    // retried; language and reset single), which the second generation takes where its settings
+    // are the first generation's. The third generation keeps rows of its own.
     struct Rows {
         static const RetrySetting& density();
         static const RetrySetting& labelType();
@@ -80,10 +81,10 @@ public:
         static const RetrySetting& powerOff();
         static const SingleSetting& language();
         static const SingleSetting& reset();
-        // The later generations' label type: counted only in its own answer (0x33), a refusal
-        // is busy (-2).
+        // The second generation's label type: the first generation's, counted only in its own
+        // answer (0x33), a refusal recorded -2.
         static const RetrySetting& labelTypeOwnAnswer();
-        // The later generations' speed: no firmware gate and no byte dumps, the range on the
+        // The second generation's speed: no firmware gate and no byte dumps, the range on the
         // log, a refusal only in the speed answer (0x32).
         static const RetrySetting& speedOwnRefusal();
     };

@@ -1,5 +1,5 @@
-// The settings rows of the first generation's command set, which later generations take where
-// their settings behave the same.
+// The settings rows of the first generation's command set, which the second generation takes
+// where its settings behave the same.
 #include "src/printer/SettingExchange.h"
 
 using RetrySetting = SettingExchange::RetrySetting;
@@ -7,73 +7,158 @@ using SingleSetting = SettingExchange::SingleSetting;
 
 const SettingExchange::RetrySetting& SettingExchange::Rows::density() {
     static const RetrySetting row = {
-        "设置打印浓度", 1, 5, "error concentration scope!!", {-3, "error setPrintDensity scope(1~5)!!"}, nullptr,
-        0x21, 50, "收到:", -1,
-        {"qvSetPrintConcentration printer printer disconnect!", true}, {-1, "qvSetPrintConcentration disconnect!"},
-        {"设置浓度超时", false}, {"设置浓度不支持", false}, {"设置浓度拒绝", false}, {-2, "printer command busy!"},
-        {-1, "printer command timeout!"}, "qvSetPrintConcentration printer timeout!"};
+        .startLog = "设置打印浓度",
+        .min = 1,
+        .max = 5,
+        .rangeStdoutBefore = "error concentration scope!!",
+        .rangeRecord = {-3, "error setPrintDensity scope(1~5)!!"},
+        .rangeStdoutAfter = nullptr,
+        .command = 0x21,
+        .timeoutMs = 50,
+        .answerPrefix = "收到:",
+        .answerCommand = -1,
+        .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
+        .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
+        .timeoutLog = {"设置浓度超时", false},
+        .noSupportLog = {"设置浓度不支持", false},
+        .refuseLog = {"设置浓度拒绝", false},
+        .refuse = {-2, "printer command busy!"},
+        .exhausted = {-1, "printer command timeout!"},
+        .exhaustedLog = "qvSetPrintConcentration printer timeout!"};
     return row;
 }
 
 const SettingExchange::RetrySetting& SettingExchange::Rows::labelType() {
     static const RetrySetting row = {
-        "设置纸张类型", 1, 5, nullptr, {-3, "error setPrintLabelType scope(1~5)!!"}, "error paper type scope!!",
-        0x23, 2, "接收:", -1,
-        {nullptr, true}, {-1, "printer disconnect!"},
-        {nullptr, false}, {nullptr, false}, {"设置纸张类型拒绝", false}, {-1, "printer command refuse!"},
-        {-1, "printer command timeout!"}, "qvSetPaperType printer timeout!"};
+        .startLog = "设置纸张类型",
+        .min = 1,
+        .max = 5,
+        .rangeStdoutBefore = nullptr,
+        .rangeRecord = {-3, "error setPrintLabelType scope(1~5)!!"},
+        .rangeStdoutAfter = "error paper type scope!!",
+        .command = 0x23,
+        .timeoutMs = 2,
+        .answerPrefix = "接收:",
+        .answerCommand = -1,
+        .disconnectLog = {nullptr, true},
+        .disconnect = {-1, "printer disconnect!"},
+        .timeoutLog = {nullptr, false},
+        .noSupportLog = {nullptr, false},
+        .refuseLog = {"设置纸张类型拒绝", false},
+        .refuse = {-1, "printer command refuse!"},
+        .exhausted = {-1, "printer command timeout!"},
+        .exhaustedLog = "qvSetPaperType printer timeout!"};
     return row;
 }
 
 const SettingExchange::RetrySetting& SettingExchange::Rows::speed() {
     static const RetrySetting row = {
-        nullptr, 1, 5, "error speed scope!!", {-3, "error setPrintSpeed scope(1~5)!!"}, nullptr,
-        0x22, 2, "接收:", -1,
-        {"qvSetPrintSpeed printer disconnect!", true}, {-1, "printer disconnect!"},
-        {nullptr, false}, {nullptr, false}, {nullptr, false}, {-2, "printer command busy!"},
-        {-1, "printer command timeout!"}, "qvSetPrintSpeed printer timeout!"};
+        .startLog = nullptr,
+        .min = 1,
+        .max = 5,
+        .rangeStdoutBefore = "error speed scope!!",
+        .rangeRecord = {-3, "error setPrintSpeed scope(1~5)!!"},
+        .rangeStdoutAfter = nullptr,
+        .command = 0x22,
+        .timeoutMs = 2,
+        .answerPrefix = "接收:",
+        .answerCommand = -1,
+        .disconnectLog = {"qvSetPrintSpeed printer disconnect!", true},
+        .disconnect = {-1, "printer disconnect!"},
+        .timeoutLog = {nullptr, false},
+        .noSupportLog = {nullptr, false},
+        .refuseLog = {nullptr, false},
+        .refuse = {-2, "printer command busy!"},
+        .exhausted = {-1, "printer command timeout!"},
+        .exhaustedLog = "qvSetPrintSpeed printer timeout!"};
     return row;
 }
 
 const SettingExchange::RetrySetting& SettingExchange::Rows::paper() {
     static const RetrySetting row = {
-        "纸张标定", 1, 5, "error setPrintPaper scope!!", {-3, "error setPrintPaper scope(1~5)!!"}, nullptr,
-        0x8E, 50, "收到:", 0x8F,
-        {nullptr, true}, {-1, "printer disconnect!"},
-        {"纸张标定超时", false}, {"纸张标定不支持", false}, {"纸张标定拒绝", false}, {-1, "printer command refuse!"},
-        {-1, "printer command timeout!"}, nullptr};
+        .startLog = "纸张标定",
+        .min = 1,
+        .max = 5,
+        .rangeStdoutBefore = "error setPrintPaper scope!!",
+        .rangeRecord = {-3, "error setPrintPaper scope(1~5)!!"},
+        .rangeStdoutAfter = nullptr,
+        .command = 0x8E,
+        .timeoutMs = 50,
+        .answerPrefix = "收到:",
+        .answerCommand = 0x8F,
+        .disconnectLog = {nullptr, true},
+        .disconnect = {-1, "printer disconnect!"},
+        .timeoutLog = {"纸张标定超时", false},
+        .noSupportLog = {"纸张标定不支持", false},
+        .refuseLog = {"纸张标定拒绝", false},
+        .refuse = {-1, "printer command refuse!"},
+        .exhausted = {-1, "printer command timeout!"},
+        .exhaustedLog = nullptr};
     return row;
 }
 
 const SettingExchange::RetrySetting& SettingExchange::Rows::powerOff() {
     static const RetrySetting row = {
-        "设置自动关机时间", 1, 4, "error poweroff time scope(1~4)!!", {-3, "error poweroff time scope(1~4)!!"}, nullptr,
-        0x27, 2, "收到:", -1,
-        {"setPrinterAutoShutDownTime printer connect error!", true}, {-1, "printer connect error!"},
-        {"设置自动关机时间超时!", true}, {"设置自动关机时间不支持!", true}, {"设置自动关机时间拒绝!", true},
-        {-1, "printer command refuse!"},
-        {-1, "printer command timeout!"}, "setPrinterAutoShutDownTime printer timeout!"};
+        .startLog = "设置自动关机时间",
+        .min = 1,
+        .max = 4,
+        .rangeStdoutBefore = "error poweroff time scope(1~4)!!",
+        .rangeRecord = {-3, "error poweroff time scope(1~4)!!"},
+        .rangeStdoutAfter = nullptr,
+        .command = 0x27,
+        .timeoutMs = 2,
+        .answerPrefix = "收到:",
+        .answerCommand = -1,
+        .disconnectLog = {"setPrinterAutoShutDownTime printer connect error!", true},
+        .disconnect = {-1, "printer connect error!"},
+        .timeoutLog = {"设置自动关机时间超时!", true},
+        .noSupportLog = {"设置自动关机时间不支持!", true},
+        .refuseLog = {"设置自动关机时间拒绝!", true},
+        .refuse = {-1, "printer command refuse!"},
+        .exhausted = {-1, "printer command timeout!"},
+        .exhaustedLog = "setPrinterAutoShutDownTime printer timeout!"};
     return row;
 }
 
 const SettingExchange::SingleSetting& SettingExchange::Rows::language() {
     static const SingleSetting row = {
-        "设置打印机语言", true, 1, 2, "error language type scope(1.chinese,2.english)!!",
-        {-3, "error setPrinterLanguageType scope(1~2)!!"}, 0x26, 50,
-        {"qvSetAutoLanguage error!", true}, {-1, "printer connect error!"},
-        {-1, "qvSetPrintLanguage timeout!"}, "设置打印机语言超时!", "设置打印机语言不支持!", "设置打印机语言拒绝!"};
+        .startLog = "设置打印机语言",
+        .ranged = true,
+        .min = 1,
+        .max = 2,
+        .rangeStdout = "error language type scope(1.chinese,2.english)!!",
+        .rangeRecord = {-3, "error setPrinterLanguageType scope(1~2)!!"},
+        .command = 0x26,
+        .timeoutMs = 50,
+        .disconnectLog = {"qvSetAutoLanguage error!", true},
+        .disconnect = {-1, "printer connect error!"},
+        .timeout = {-1, "qvSetPrintLanguage timeout!"},
+        .timeoutLog = "设置打印机语言超时!",
+        .noSupportLog = "设置打印机语言不支持!",
+        .refuseLog = "设置打印机语言拒绝!"};
     return row;
 }
 
 const SettingExchange::SingleSetting& SettingExchange::Rows::reset() {
     static const SingleSetting row = {
-        nullptr, false, 0, 0, nullptr, {0, nullptr}, 0x28, 2,
-        {"qvSetRecovery print connect error!", true}, {-1, "qvSetRecovery disconnect!"},
-        {-1, "qvSetRecovery timeout!"}, "qvSetRecovery timeout!", nullptr, "qvSetRecovery refuse!"};
+        .startLog = nullptr,
+        .ranged = false,
+        .min = 0,
+        .max = 0,
+        .rangeStdout = nullptr,
+        .rangeRecord = {0, nullptr},
+        .command = 0x28,
+        .timeoutMs = 2,
+        .disconnectLog = {"qvSetRecovery print connect error!", true},
+        .disconnect = {-1, "qvSetRecovery disconnect!"},
+        .timeout = {-1, "qvSetRecovery timeout!"},
+        .timeoutLog = "qvSetRecovery timeout!",
+        .noSupportLog = nullptr,
+        .refuseLog = "qvSetRecovery refuse!"};
     return row;
 }
 
-
+// The second generation's label type: counted only in its own answer (0x33), a refusal is -2.
 const SettingExchange::RetrySetting& SettingExchange::Rows::labelTypeOwnAnswer() {
     static const RetrySetting row = [] {
         RetrySetting r = labelType();
@@ -84,6 +169,8 @@ const SettingExchange::RetrySetting& SettingExchange::Rows::labelTypeOwnAnswer()
     return row;
 }
 
+// The second generation's speed: no firmware gate and no byte dumps, the range on the log, a
+// refusal only in the speed answer (0x32), recorded -1.
 const SettingExchange::RetrySetting& SettingExchange::Rows::speedOwnRefusal() {
     static const RetrySetting row = [] {
         RetrySetting r = speed();

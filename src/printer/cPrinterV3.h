@@ -47,7 +47,8 @@ public:
     static constexpr int kMaxField = 65535;  // 16-bit fields: sizes, copies, page count, rows
     // Rows and dot counts past their fields are recorded; a row and its six-byte head must fit
     // one frame; the pause question takes "send again from row".
-    static constexpr RowCommands::Limits kRowLimits = {-1, -1, kMaxRowBytes, true, true};
+    static constexpr RowCommands::Limits kRowLimits = {
+        .indexLineMax = -1, .pauseLineMax = -1, .rowBytesMax = kMaxRowBytes, .rangeRecord = true, .resendWord = true};
 
     cPrinterV3();
     ~cPrinterV3() override;
@@ -158,9 +159,7 @@ public:
     // Clears the family's process-wide flags (tests that end jobs abruptly).
     static void resetFamilyFlags();
 
-    // One command of the page road, one single-exchange service command (defined beside their
-    // tables).
-    struct PageCommand;
+    // One single-exchange service command (defined beside its table).
     struct ServiceCommand;
     // One value read with the basic-information query: its type, the answer code it needs (-1:
     // any answer), the record of a failed query (null: the query's own) and of an answer of
@@ -192,7 +191,6 @@ protected:
 
 private:
     bool endPrint(const char* begin, int state);
-    bool runPageCommand(const PageCommand& c, const std::vector<uint8_t>& data);
     bool runService(const ServiceCommand& c, const std::vector<uint8_t>& data);
     // The query's answer into reply (kReplyBufferSize bytes); false with the query's record.
     bool askBasic(const BasicQuery& q, unsigned char* reply);

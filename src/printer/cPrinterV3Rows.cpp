@@ -1,14 +1,10 @@
 // The third generation's row commands: blank runs and bitmap rows written without an answer,
 // except where a run ends a 200-row block or the page; there the printer's word is judged (go
 // on, send again from a row, or an error) and the sender waits until the printer is ready.
-#include <cstdio>
 #include <cstring>
 
 #include "platform/Clock.h"
-#include "platform/Console.h"
 #include "src/control/LastError.h"
-#include "src/printer/HexText.h"
-#include "src/printer/ReplyJudge.h"
 #include "src/printer/RowCommands.h"
 #include "src/printer/cPrinterV3.h"
 #include "unit/log/Log.h"
@@ -16,7 +12,6 @@
 namespace {
 
 using platform::Clock;
-using platform::Console;
 
 constexpr int kAnswerLooks = 200;      // looks for the printer's word after a block
 constexpr uint32_t kAnswerLookMs = 50;
@@ -42,43 +37,25 @@ bool cPrinterV3::sendRowFrame(const std::vector<uint8_t>& frame, int next, bool 
     if (RowCommands::errorBreaks()) return false;
     const bool answered = next % kBlockRows == 0 || lastRecord;
     if (!answered) return writeCommand(frame, nullptr, 0, 0);
-    const RowCommands::WordLooks looks{blankRow ? 100 : 50, kAnswerLooks, kAnswerLookMs, true, kTailReads, false};
-    RowCommands::Hold hold;
-    std::string got;
-    switch (RowCommands::writeAndHear(*this, frame, looks, [this] { return jobEnded(); }, got, hold)) {
-    case RowCommands::Heard::Failed:
-    case RowCommands::Heard::Stopped:
-        return false;
-    case RowCommands::Heard::Silent: {
-        int asked = -1;
-        if (qvAskAfterPause(next - 1, nullptr, &asked)) {
-            if (asked < 0) return true;
-            if (errorRow) *errorRow = asked;
-            return false;
-        }
-        if (jobEnded()) return false;
-        break;
-    }
-    case RowCommands::Heard::Word:
-        break;
-    }
-    unsigned char reply[kReplyBufferSize] = {};
-    // Only a whole pause answer or error word is judged: line noise around it, a cut or
-    // garbled frame is no word.
-    const auto* bytes = reinterpret_cast<const uint8_t*>(got.data());
-    ReplyJudge::copyAnswer(bytes, got.size(), {0xD3}, reply, sizeof reply);
-    if (blankRow) QV_LOG_INFO << "200行读取" << toHexString(bytes, got.size());
-    if (RowCommands::errorWord(reply, blankRow, [this] { return qvSetPrintTerminal(); })) return false;
-    if (reply[2] == 0xD3 && reply[6] == 2) {
-        if (errorRow) *errorRow = reply[4] << 8 | reply[5];
-        return false;
-    }
-    if (!(reply[2] == 0xD3 && reply[6] == 1)) {
-        Console::line(blankRow ? "qvSetBlankRow fail!" : "qvSetDataTransferMode fail!");
-        return false;
-    }
-    // The wait polls without the lock between its polls: a stop or a query gets in.
-    return waitForPrinter(blankRow);
+    const auto ended = [this] { return jobEnded(); };
+    // One pause question when the printer stays silent; after "go on" the sender waits until the
+    // printer is ready, polling without the lock between its polls so a stop or a query gets in.
+    const RowCommands::BlockEnd block = {
+        .looks = {.timeoutMs = blankRow ? 100 : 50, .reads = kAnswerLooks, .pauseMs = kAnswerLookMs,
+                  .pauseFirst = true, .tailReads = kTailReads, .drainFirst = false},
+        .silentAsks = 1,
+        .askOnOtherWord = false,
+        .askFailLine = nullptr,
+        .failLine = blankRow ? "qvSetBlankRow fail!" : "qvSetDataTransferMode fail!",
+        .logWord = blankRow,
+        .lookStop = ended,
+        .askStop = ended,
+        .stopFirst = true,
+        .ask = [this](int row, RowCommands::Hold*, int* resend) { return qvAskAfterPause(row, nullptr, resend); },
+        .printEnd = [this] { return qvSetPrintTerminal(); },
+        .afterGoOn = [this, blankRow] { return waitForPrinter(blankRow); },
+    };
+    return RowCommands::blockEnd(*this, frame, next, kRowLimits, block, errorRow);
 }
 
 bool cPrinterV3::jobEnded() const {

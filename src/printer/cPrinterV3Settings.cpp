@@ -1,41 +1,152 @@
-// The third generation's settings and the readers of one-byte values. The setters are the first
-// generation's rows with this generation's ranges, answer codes and texts; the readers ask the
-// basic-information query.
+// The third generation's settings and the readers of one-byte values. The setters are rows of
+// this generation's own, run by SettingExchange; the readers ask the basic-information query.
 #include "src/printer/SettingExchange.h"
 #include "src/printer/cPrinterV3.h"
 #include "unit/log/Log.h"
 
 namespace {
 
-using Rows = SettingExchange::Rows;
 using RetrySetting = SettingExchange::RetrySetting;
+using SingleSetting = SettingExchange::SingleSetting;
 
 // Any signed byte: the printer takes the density as the value's low byte.
-const RetrySetting& densityRow() {
-    static const RetrySetting row = [] {
-        RetrySetting r = Rows::density();
-        r.min = -128;
-        r.max = 127;
-        r.rangeRecord = {-3, "error setPrintDensity scope!"};
-        return r;
-    }();
-    return row;
-}
+const RetrySetting kDensitySetting = {
+    .startLog = "设置打印浓度",
+    .min = -128,
+    .max = 127,
+    .rangeStdoutBefore = "error concentration scope!!",
+    .rangeRecord = {-3, "error setPrintDensity scope!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x21,
+    .timeoutMs = 50,
+    .answerPrefix = "收到:",
+    .answerCommand = -1,
+    .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
+    .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
+    .timeoutLog = {"设置浓度超时", false},
+    .noSupportLog = {"设置浓度不支持", false},
+    .refuseLog = {"设置浓度拒绝", false},
+    .refuse = {-2, "printer command busy!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPrintConcentration printer timeout!"};
 
+// Counted only in its own answer (0x33); the record comes before the console line.
+const RetrySetting kLabelTypeSetting = {
+    .startLog = "设置纸张类型",
+    .min = 1,
+    .max = 5,
+    .rangeStdoutBefore = nullptr,
+    .rangeRecord = {-3, "error setPrintLabelType scope(1~5)!!"},
+    .rangeStdoutAfter = "error paper type scope!!",
+    .command = 0x23,
+    .timeoutMs = 2,
+    .answerPrefix = "接收:",
+    .answerCommand = 0x33,
+    .disconnectLog = {nullptr, true},
+    .disconnect = {-1, "printer disconnect!"},
+    .timeoutLog = {nullptr, false},
+    .noSupportLog = {nullptr, false},
+    .refuseLog = {"设置纸张类型拒绝", false},
+    .refuse = {-2, "printer command refuse!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPaperType printer timeout!"};
 
+// Accepted in any answer; a refusal only in the speed answer (0x32). No byte dumps.
+const RetrySetting kSpeedSetting = {
+    .startLog = nullptr,
+    .min = 1,
+    .max = 5,
+    .rangeStdoutBefore = nullptr,
+    .rangeRecord = {-3, "error setPrintSpeed scope(0~5)!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x22,
+    .timeoutMs = 2,
+    .answerPrefix = "接收:",
+    .answerCommand = -1,
+    .disconnectLog = {"qvSetPrintSpeed printer disconnect!", true},
+    .disconnect = {-1, "printer disconnect!"},
+    .timeoutLog = {nullptr, false},
+    .noSupportLog = {nullptr, false},
+    .refuseLog = {"qvSetPrintSpeed printer refuse!", true},
+    .refuse = {-1, "printer command refuse!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPrintSpeed printer timeout!",
+    .rangeLog = "error speed scope!!",
+    .logBytes = false,
+    .refuseCommand = 0x32};
 
 // Six papers, 0 included; the answer must be the paper answer (0x8F).
-const RetrySetting& paperRow() {
-    static const RetrySetting row = [] {
-        RetrySetting r = Rows::paper();
-        r.min = 0;
-        r.disconnectLog = {"qvSetPrintPaper printer disconnect!", true};
-        r.disconnect = {-1, "qvSetPrintPaper printer disconnect!"};
-        r.exhaustedLog = "qvSetPrintPaper printer timeout!";
-        return r;
-    }();
-    return row;
-}
+const RetrySetting kPaperSetting = {
+    .startLog = "纸张标定",
+    .min = 0,
+    .max = 5,
+    .rangeStdoutBefore = "error setPrintPaper scope!!",
+    .rangeRecord = {-3, "error setPrintPaper scope(1~5)!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x8E,
+    .timeoutMs = 50,
+    .answerPrefix = "收到:",
+    .answerCommand = 0x8F,
+    .disconnectLog = {"qvSetPrintPaper printer disconnect!", true},
+    .disconnect = {-1, "qvSetPrintPaper printer disconnect!"},
+    .timeoutLog = {"纸张标定超时", false},
+    .noSupportLog = {"纸张标定不支持", false},
+    .refuseLog = {"纸张标定拒绝", false},
+    .refuse = {-1, "printer command refuse!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "qvSetPrintPaper printer timeout!"};
+
+const RetrySetting kPowerOffSetting = {
+    .startLog = "设置自动关机时间",
+    .min = 1,
+    .max = 4,
+    .rangeStdoutBefore = "error poweroff time scope(1~4)!!",
+    .rangeRecord = {-3, "error poweroff time scope(1~4)!!"},
+    .rangeStdoutAfter = nullptr,
+    .command = 0x27,
+    .timeoutMs = 2,
+    .answerPrefix = "收到:",
+    .answerCommand = -1,
+    .disconnectLog = {"setPrinterAutoShutDownTime printer connect error!", true},
+    .disconnect = {-1, "printer connect error!"},
+    .timeoutLog = {"设置自动关机时间超时!", true},
+    .noSupportLog = {"设置自动关机时间不支持!", true},
+    .refuseLog = {"设置自动关机时间拒绝!", true},
+    .refuse = {-1, "printer command refuse!"},
+    .exhausted = {-1, "printer command timeout!"},
+    .exhaustedLog = "setPrinterAutoShutDownTime printer timeout!"};
+
+const SingleSetting kLanguageSetting = {
+    .startLog = "设置打印机语言",
+    .ranged = true,
+    .min = 1,
+    .max = 2,
+    .rangeStdout = "error language type scope(1.chinese,2.english)!!",
+    .rangeRecord = {-3, "error setPrinterLanguageType scope(1~2)!!"},
+    .command = 0x26,
+    .timeoutMs = 50,
+    .disconnectLog = {"qvSetAutoLanguage error!", true},
+    .disconnect = {-1, "printer connect error!"},
+    .timeout = {-1, "qvSetPrintLanguage timeout!"},
+    .timeoutLog = "设置打印机语言超时!",
+    .noSupportLog = "设置打印机语言不支持!",
+    .refuseLog = "设置打印机语言拒绝!"};
+
+const SingleSetting kResetSetting = {
+    .startLog = nullptr,
+    .ranged = false,
+    .min = 0,
+    .max = 0,
+    .rangeStdout = nullptr,
+    .rangeRecord = {0, nullptr},
+    .command = 0x28,
+    .timeoutMs = 2,
+    .disconnectLog = {"qvSetRecovery print connect error!", true},
+    .disconnect = {-1, "qvSetRecovery disconnect!"},
+    .timeout = {-1, "qvSetRecovery timeout!"},
+    .timeoutLog = "qvSetRecovery timeout!",
+    .noSupportLog = nullptr,
+    .refuseLog = "qvSetRecovery refuse!"};
 
 using Query = cPrinterV3::BasicQuery;
 
@@ -48,15 +159,13 @@ const Query kPower = {10, 0x4A, nullptr, "error:get Power!"};
 
 }  // namespace
 
-bool cPrinterV3::setPrinterReset() { return SettingExchange::runSingle(*this, Rows::reset(), 1); }
-bool cPrinterV3::setPrinterAutoShutDownTime(int time) { return SettingExchange::runRetry(*this, Rows::powerOff(), time); }
-bool cPrinterV3::setPrinterLanguageType(int language) {
-    return SettingExchange::runSingle(*this, Rows::language(), language);
-}
-bool cPrinterV3::setPrintLabelType(int type) { return SettingExchange::runRetry(*this, Rows::labelTypeOwnAnswer(), type); }
-bool cPrinterV3::setPrintSpeed(int speed) { return SettingExchange::runRetry(*this, Rows::speedOwnRefusal(), speed); }
-bool cPrinterV3::setPrintDensity(int density) { return SettingExchange::runRetry(*this, densityRow(), density); }
-bool cPrinterV3::setPrintPaper(int paper) { return SettingExchange::runRetry(*this, paperRow(), paper); }
+bool cPrinterV3::setPrinterReset() { return SettingExchange::runSingle(*this, kResetSetting, 1); }
+bool cPrinterV3::setPrinterAutoShutDownTime(int time) { return SettingExchange::runRetry(*this, kPowerOffSetting, time); }
+bool cPrinterV3::setPrinterLanguageType(int language) { return SettingExchange::runSingle(*this, kLanguageSetting, language); }
+bool cPrinterV3::setPrintLabelType(int type) { return SettingExchange::runRetry(*this, kLabelTypeSetting, type); }
+bool cPrinterV3::setPrintSpeed(int speed) { return SettingExchange::runRetry(*this, kSpeedSetting, speed); }
+bool cPrinterV3::setPrintDensity(int density) { return SettingExchange::runRetry(*this, kDensitySetting, density); }
+bool cPrinterV3::setPrintPaper(int paper) { return SettingExchange::runRetry(*this, kPaperSetting, paper); }
 
 bool cPrinterV3::readByte(const char* log, const BasicQuery& q, int* out) {
     QV_LOG_INFO << log;

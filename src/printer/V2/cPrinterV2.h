@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "src/printer/AckExchange.h"
 #include "src/printer/BasicInfoReader.h"
 #include "src/printer/StatusReport.h"
 #include "src/printer/cPrinter.h"
@@ -134,8 +135,8 @@ public:
     // The print flags back to their load-time state (tests).
     static void resetPrintFlags();
 
-    // One command of the retried exchange (the table rows live beside the runner).
-    struct RetryCommand;
+    // One command of the retried exchange (the table rows live beside their callers).
+    using RetryCommand = AckExchange::Row;
     // One command of the single exchange.
     struct SingleCommand;
     // The firmware version for a gate: a failed query leaves no pending error (the gate passes
@@ -159,7 +160,9 @@ protected:
     // Runs a retried command with data; reply: the caller's buffer (kReplyBufferSize) or null
     // for a fresh one per try; firstLine replaces the row's first log line.
     bool runRetry(const RetryCommand& c, const std::vector<uint8_t>& data, unsigned char* reply = nullptr,
-                  const std::string* firstLine = nullptr);
+                  const std::string* firstLine = nullptr) {
+        return AckExchange::run(*this, c, data, reply, firstLine);
+    }
     bool runSingle(const SingleCommand& c, const std::vector<uint8_t>& data);
     // The basic-information query of one getter into answer (kReplyBufferSize, cleared here);
     // a failed query or another command's answer records the getter's failure.
@@ -199,6 +202,5 @@ protected:
 private:
     bool sendRows(const std::vector<uint8_t>& frame, int end, bool lastRun, int windowTimeoutMs, bool blank,
                   int* resendRow);
-    bool judgeWindow(const std::string& got, bool blank, int* resendRow);
     int32_t printCopies(int32_t printPage, int32_t printQuantity);
 };

@@ -5,18 +5,14 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/Clock.h"
 #include "platform/Console.h"
-#include "src/control/LastError.h"
 #include "src/printer/CommandFrame.h"
 #include "src/printer/HexText.h"
-#include "src/printer/ReplyJudge.h"
 #include "src/printer/V2/V2CommandRows.h"
 #include "unit/log/Log.h"
 
 namespace {
 
-using platform::Clock;
 using platform::Console;
 
 using namespace v2rows;
@@ -49,109 +45,137 @@ bool versionBytes(std::string digits, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-void v2rows::Line::write(const std::string& t) const {
-    switch (sink) {
-    case Sink::None: break;
-    case Sink::Info: QV_LOG_INFO << t; break;
-    case Sink::Error: QV_LOG_ERROR << t; break;
-    case Sink::Stdout: Console::line(t); break;
-    }
-}
-
 namespace {
 
 using Single = cPrinterV2::SingleCommand;
 using Retry = cPrinterV2::RetryCommand;
 
-// command, port time-out, result 1 line and record, result 2, result 4, status 0.
-const Single kMotorDrive = {0x24, 2, out("error:qvSetMotorDrive->qvPrintSendCommand error!"), noRecord,
-                            rec(22, "qvSetMotorDrive timeout!"), noRecord, noRecord};
-const Single kAutoPaper = {0x25, 2, out("error:qvSetAutoPaperDelivery->qvPrintSendCommand error!"), noRecord,
-                           rec(22, "qvSetAutoPaperDelivery timeout!"), noRecord, noRecord};
-const Single kCancel = {0xDA, 2, out("error:qvSetCanclePrint->qvPrintSendCommand error!"), noRecord,
-                        rec(22, "qvSetCanclePrint timeout!"), noRecord, noRecord};
-const Single kDisconnect = {0xFE, 2, out("error:qvSetDiscannnect->qvPrintSendCommand error!"), noRecord,
-                            rec(22, "qvSetDiscannnect timeout!"), noRecord, noRecord};
-const Single kTestPage = {0x80, 2, out("error:qvSetPrintTestPage->qvPrintSendCommand error!"), noRecord,
-                          rec(22, "qvSetPrintTestPage timeout!"), noRecord, noRecord};
-const Single kEncodeKey = {0x1C, 2, out("error:qvSetEncodeKey->qvPrintSendCommand error!"), noRecord, noRecord,
-                           noRecord, noRecord};
-const Single kSnCode = {0x2A, 2, out("error:qvSetSnCode->qvPrintSendCommand error!"), noRecord,
-                        rec(22, "qvSetSnCode timeout!"), noRecord, noRecord};
-const Single kSenserLimit = {0x2B, 2, out("error:qvSetModifySenserLimit->qvPrintSendCommand error!"), noRecord,
-                             rec(22, "qvSetModifySenserLimit timeout!"), noRecord, noRecord};
-const Single kHardwareVersion = {0x29, 2, out("error:qvSetHardwareVersion->qvPrintSendCommand error!"), noRecord,
-                                 rec(22, "qvSetHardwareVersion timeout!"), noRecord,
-                                 rec(-1, "printer command refuse!")};
+// The single exchange's rows: what results 1, 2 and 4 and a status byte 0 write.
+const Single kMotorDrive = {.command = 0x24, .timeoutMs = 2,
+                            .refusedLine = out("error:qvSetMotorDrive->qvPrintSendCommand error!"),
+                            .refusedRecord = noRecord, .timeoutRecord = rec(22, "qvSetMotorDrive timeout!"),
+                            .portRecord = noRecord, .zeroRecord = noRecord};
+const Single kAutoPaper = {.command = 0x25, .timeoutMs = 2,
+                           .refusedLine = out("error:qvSetAutoPaperDelivery->qvPrintSendCommand error!"),
+                           .refusedRecord = noRecord, .timeoutRecord = rec(22, "qvSetAutoPaperDelivery timeout!"),
+                           .portRecord = noRecord, .zeroRecord = noRecord};
+const Single kCancel = {.command = 0xDA, .timeoutMs = 2,
+                        .refusedLine = out("error:qvSetCanclePrint->qvPrintSendCommand error!"),
+                        .refusedRecord = noRecord, .timeoutRecord = rec(22, "qvSetCanclePrint timeout!"),
+                        .portRecord = noRecord, .zeroRecord = noRecord};
+const Single kDisconnect = {.command = 0xFE, .timeoutMs = 2,
+                            .refusedLine = out("error:qvSetDiscannnect->qvPrintSendCommand error!"),
+                            .refusedRecord = noRecord, .timeoutRecord = rec(22, "qvSetDiscannnect timeout!"),
+                            .portRecord = noRecord, .zeroRecord = noRecord};
+const Single kTestPage = {.command = 0x80, .timeoutMs = 2,
+                          .refusedLine = out("error:qvSetPrintTestPage->qvPrintSendCommand error!"),
+                          .refusedRecord = noRecord, .timeoutRecord = rec(22, "qvSetPrintTestPage timeout!"),
+                          .portRecord = noRecord, .zeroRecord = noRecord};
+const Single kEncodeKey = {.command = 0x1C, .timeoutMs = 2,
+                           .refusedLine = out("error:qvSetEncodeKey->qvPrintSendCommand error!"),
+                           .refusedRecord = noRecord, .timeoutRecord = noRecord, .portRecord = noRecord,
+                           .zeroRecord = noRecord};
+const Single kSnCode = {.command = 0x2A, .timeoutMs = 2,
+                        .refusedLine = out("error:qvSetSnCode->qvPrintSendCommand error!"), .refusedRecord = noRecord,
+                        .timeoutRecord = rec(22, "qvSetSnCode timeout!"), .portRecord = noRecord,
+                        .zeroRecord = noRecord};
+const Single kSenserLimit = {.command = 0x2B, .timeoutMs = 2,
+                             .refusedLine = out("error:qvSetModifySenserLimit->qvPrintSendCommand error!"),
+                             .refusedRecord = noRecord, .timeoutRecord = rec(22, "qvSetModifySenserLimit timeout!"),
+                             .portRecord = noRecord, .zeroRecord = noRecord};
+const Single kHardwareVersion = {.command = 0x29, .timeoutMs = 2,
+                                 .refusedLine = out("error:qvSetHardwareVersion->qvPrintSendCommand error!"),
+                                 .refusedRecord = noRecord, .timeoutRecord = rec(22, "qvSetHardwareVersion timeout!"),
+                                 .portRecord = noRecord, .zeroRecord = rec(-1, "printer command refuse!")};
 // A refused copy count fails the page: it is recorded, or the page would fail as a success.
-const Single kPrintCount = {0x15, 2, out("error:qvSetPrintCount->qvPrintSendCommand error!"), noRecord,
-                            rec(22, "printer command timeout or refuse!"), noRecord,
-                            rec(22, "printer command timeout or refuse!")};
-const Single kWifiSsid = {0xA0, 2, out("error:qvSetWifiSsid->qvPrintSendCommand error!"), noRecord,
-                          rec(22, "qvSetWifiSsid timeout!"), noRecord, noRecord};
-const Single kWifiPassword = {0xA1, 2, out("error:qvSetWifiPassword->qvPrintSendCommand error!"), noRecord,
-                              rec(22, "qvSetWifiPassword timeout!"), noRecord, noRecord};
-const Single kPositionTransfer = {0x83, 2, out("error:qvSetPostionTransferMode->qvPrintSendCommand error!"),
-                                  noRecord, noRecord, noRecord, noRecord};
-const Single kUpdateFirmware = {0xF5, 50, none, rec(6, "qvSetUpdateFirmware timeout!"),
-                                rec(6, "qvSetUpdateFirmware timeout!"), rec(6, "qvSetUpdateFirmware timeout!"),
-                                rec(5, "qvSetUpdateFirmware refuse!")};
-const Single kPhotocell = {0x50, 2, out("error:qvSetPhotocellData->qvPrintSendCommand error!"), noRecord, noRecord,
-                           noRecord, noRecord};
+const Single kPrintCount = {.command = 0x15, .timeoutMs = 2,
+                            .refusedLine = out("error:qvSetPrintCount->qvPrintSendCommand error!"),
+                            .refusedRecord = noRecord, .timeoutRecord = rec(22, "printer command timeout or refuse!"),
+                            .portRecord = noRecord, .zeroRecord = rec(22, "printer command timeout or refuse!")};
+const Single kWifiSsid = {.command = 0xA0, .timeoutMs = 2,
+                          .refusedLine = out("error:qvSetWifiSsid->qvPrintSendCommand error!"),
+                          .refusedRecord = noRecord, .timeoutRecord = rec(22, "qvSetWifiSsid timeout!"),
+                          .portRecord = noRecord, .zeroRecord = noRecord};
+const Single kWifiPassword = {.command = 0xA1, .timeoutMs = 2,
+                              .refusedLine = out("error:qvSetWifiPassword->qvPrintSendCommand error!"),
+                              .refusedRecord = noRecord, .timeoutRecord = rec(22, "qvSetWifiPassword timeout!"),
+                              .portRecord = noRecord, .zeroRecord = noRecord};
+const Single kPositionTransfer = {.command = 0x83, .timeoutMs = 2,
+                                  .refusedLine = out("error:qvSetPostionTransferMode->qvPrintSendCommand error!"),
+                                  .refusedRecord = noRecord, .timeoutRecord = noRecord, .portRecord = noRecord,
+                                  .zeroRecord = noRecord};
+const Single kUpdateFirmware = {.command = 0xF5, .timeoutMs = 50, .refusedLine = none,
+                                .refusedRecord = rec(6, "qvSetUpdateFirmware timeout!"),
+                                .timeoutRecord = rec(6, "qvSetUpdateFirmware timeout!"),
+                                .portRecord = rec(6, "qvSetUpdateFirmware timeout!"),
+                                .zeroRecord = rec(5, "qvSetUpdateFirmware refuse!")};
+const Single kPhotocell = {.command = 0x50, .timeoutMs = 2,
+                           .refusedLine = out("error:qvSetPhotocellData->qvPrintSendCommand error!"),
+                           .refusedRecord = noRecord, .timeoutRecord = noRecord, .portRecord = noRecord,
+                           .zeroRecord = noRecord};
 
-const Retry kConnect = {0xC1, 5, 50, false, none, error("error:qvSetConnect->qvSetConnect error!"), noRecord, none, 0,
-                        none, 0, noRecord, none, 0xC2, true, true, true, true,
-                        rec(22, "printer command timeout or refuse!"), out("error:qvSetConnect->printer status error!")};
-const Retry kPrintAllTime = {0x01, 5, 50, true, info("总开始"), none, noRecord, info("总开始超时"), 0,
-                             info("总开始拒绝"), 0, rec(9, "printer busy!"), info("总开始允许"), -1, true, false, false,
-                             false, rec(22, "printer command timeout!"), out("error:qvSetPrintAllTime timeout!")};
-const Retry kPagePrint = {0x03, 35, 50, true, info("发送页开始"), none, noRecord, info("接收页开始超时"), 100,
-                          info("接收页开始拒绝"), 700, noRecord, info("接收页开始允许"), -1, true, false, false, false,
-                          rec(22, "printer command timeout or refuse!"), error("error:qvSetPagePrint printer error!")};
-const Retry kPageHighWidth = {0x13, 5, 50, true, info(""), none, noRecord, none, 100, none, 100, noRecord, none, -1,
-                              true, false, false, false, rec(22, "printer command timeout or refuse!"),
-                              info("error:qvSetPageHighWidth printer error!")};
-const Retry kPageHighWidthStdout = {0x13, 5, 50, true, info(""), none, noRecord, none, 100, none, 100, noRecord, none,
-                                    -1, true, false, false, false, rec(22, "printer command timeout or refuse!"),
-                                    out("error:qvSetPageHigh printer error!")};
-const Retry kPageHigh = {0x13, 5, 50, true, none, none, noRecord, none, 100, none, 100, noRecord, none, -1, true,
-                         false, false, false, rec(22, "printer command timeout or refuse!"),
-                         error("error:qvSetPageHigh printer error!")};
-const Retry kPageTerminal = {0xE3, 10, 50, true, info("页结束"), none, noRecord, info("页结束超时"), 500,
-                             info("页结束拒绝"), 500, noRecord, info("页结束允许"), -1, true, false, false, false,
-                             rec(22, "qvSetPageTerminal timeout!"), error("qvSetPageTerminal printer timeout!")};
+// The retried exchange's rows; what a row leaves out is AckExchange::Row's default.
+const Retry kConnect = {.command = 0xC1, .tries = 5, .timeoutMs = 50, .pendingTest = false,
+                        .failLine = error("error:qvSetConnect->qvSetConnect error!"), .answerCommand = 0xC2,
+                        .acceptTwo = true, .successRecord = true, .noSupportRetries = true,
+                        .finalRecord = rec(22, "printer command timeout or refuse!"),
+                        .finalLine = out("error:qvSetConnect->printer status error!"), .wakeFirst = true};
+const Retry kPrintAllTime = {.command = 0x01, .tries = 5, .timeoutMs = 50, .firstLine = info("总开始"),
+                             .timeoutLine = info("总开始超时"), .refuseLine = info("总开始拒绝"),
+                             .refuseRecord = rec(9, "printer busy!"), .allowLine = info("总开始允许"),
+                             .finalRecord = rec(22, "printer command timeout!"),
+                             .finalLine = out("error:qvSetPrintAllTime timeout!")};
+const Retry kPagePrint = {.command = 0x03, .tries = 35, .timeoutMs = 50, .firstLine = info("发送页开始"),
+                          .timeoutLine = info("接收页开始超时"), .timeoutPauseMs = 100,
+                          .refuseLine = info("接收页开始拒绝"), .refusePauseMs = 700,
+                          .allowLine = info("接收页开始允许"),
+                          .finalRecord = rec(22, "printer command timeout or refuse!"),
+                          .finalLine = error("error:qvSetPagePrint printer error!")};
+const Retry kPageHighWidth = {.command = 0x13, .tries = 5, .timeoutMs = 50, .firstLine = info(""),
+                              .timeoutPauseMs = 100, .refusePauseMs = 100,
+                              .finalRecord = rec(22, "printer command timeout or refuse!"),
+                              .finalLine = info("error:qvSetPageHighWidth printer error!")};
+const Retry kPageHighWidthStdout = {.command = 0x13, .tries = 5, .timeoutMs = 50, .firstLine = info(""),
+                                    .timeoutPauseMs = 100, .refusePauseMs = 100,
+                                    .finalRecord = rec(22, "printer command timeout or refuse!"),
+                                    .finalLine = out("error:qvSetPageHigh printer error!")};
+const Retry kPageHigh = {.command = 0x13, .tries = 5, .timeoutMs = 50, .timeoutPauseMs = 100, .refusePauseMs = 100,
+                         .finalRecord = rec(22, "printer command timeout or refuse!"),
+                         .finalLine = error("error:qvSetPageHigh printer error!")};
+const Retry kPageTerminal = {.command = 0xE3, .tries = 10, .timeoutMs = 50, .firstLine = info("页结束"),
+                             .timeoutLine = info("页结束超时"), .timeoutPauseMs = 500,
+                             .refuseLine = info("页结束拒绝"), .refusePauseMs = 500, .allowLine = info("页结束允许"),
+                             .finalRecord = rec(22, "qvSetPageTerminal timeout!"),
+                             .finalLine = error("qvSetPageTerminal printer timeout!")};
 // The page end of the models that poll it quickly (35 tries, 15 ms, 100 ms pauses).
-const Retry kPageTerminalQuick = {0xE3, 35, 15, true, info("页结束"), none, noRecord, info("页结束超时"), 100,
-                                  info("页结束拒绝"), 100, noRecord, info("页结束允许"), -1, true, false, false, false,
-                                  rec(22, "qvSetPageTerminal timeout!"), error("qvSetPageTerminal printer timeout!")};
-const Retry kPageTerminalQuickStdout = {0xE3, 35, 15, true, info("页结束"), none, noRecord, info("页结束超时"), 100,
-                                        info("页结束拒绝"), 100, noRecord, info("页结束允许"), -1, true, false, false,
-                                        false, rec(22, "qvSetPageTerminal timeout!"),
-                                        out("error:qvSetPageTerminal printer error!")};
-const Retry kPrintTerminal = {0xF3, 15, 15, true, info("总结束"), none, noRecord, info("总结束超时"), 500,
-                              info("总结束拒绝"), 500, noRecord, info("总结束允许"), -1, true, false, false, false,
-                              rec(22, "qvSetPrintTerminal timeout!"), error("qvSetPrintTerminal printer timeout!")};
-const Retry kHighLevelInfo = {0xDC, 10, 15, false, none,
-                              error("error:qvSetPrinterHighLevelInfo->qvPrintSendCommand error!"),
-                              rec(-1, "qvSetPrinterHighLevelInfo error!"), none, 0, none, 0, noRecord, none, 0xDD,
-                              false, false, false, false, rec(-1, "qvSetPrinterHighLevelInfo timeout!"),
-                              error("error:qvSetPrinterHighLevelInfo timeout!")};
-
-// The status byte is the answer's first data byte: a frame cut short, or one without data,
-// has none, and the byte at its place would be the check byte or the tail.
-int withStatus(int result, const unsigned char* reply, size_t capacity) {
-    if (result != cPrinter::kSendOk || !ReplyJudge::answerData(reply, capacity).empty())
-        return result;
-    QV_LOG_ERROR << "answer without a status byte";
-    return cPrinter::kSendNoFrame;
-}
+const Retry kPageTerminalQuick = {.command = 0xE3, .tries = 35, .timeoutMs = 15, .firstLine = info("页结束"),
+                                  .timeoutLine = info("页结束超时"), .timeoutPauseMs = 100,
+                                  .refuseLine = info("页结束拒绝"), .refusePauseMs = 100,
+                                  .allowLine = info("页结束允许"), .finalRecord = rec(22, "qvSetPageTerminal timeout!"),
+                                  .finalLine = error("qvSetPageTerminal printer timeout!")};
+const Retry kPageTerminalQuickStdout = {.command = 0xE3, .tries = 35, .timeoutMs = 15, .firstLine = info("页结束"),
+                                        .timeoutLine = info("页结束超时"), .timeoutPauseMs = 100,
+                                        .refuseLine = info("页结束拒绝"), .refusePauseMs = 100,
+                                        .allowLine = info("页结束允许"),
+                                        .finalRecord = rec(22, "qvSetPageTerminal timeout!"),
+                                        .finalLine = out("error:qvSetPageTerminal printer error!")};
+const Retry kPrintTerminal = {.command = 0xF3, .tries = 15, .timeoutMs = 15, .firstLine = info("总结束"),
+                              .timeoutLine = info("总结束超时"), .timeoutPauseMs = 500,
+                              .refuseLine = info("总结束拒绝"), .refusePauseMs = 500, .allowLine = info("总结束允许"),
+                              .finalRecord = rec(22, "qvSetPrintTerminal timeout!"),
+                              .finalLine = error("qvSetPrintTerminal printer timeout!")};
+const Retry kHighLevelInfo = {.command = 0xDC, .tries = 10, .timeoutMs = 15, .pendingTest = false,
+                              .failLine = error("error:qvSetPrinterHighLevelInfo->qvPrintSendCommand error!"),
+                              .failRecord = rec(-1, "qvSetPrinterHighLevelInfo error!"), .answerCommand = 0xDD,
+                              .statusTest = false, .finalRecord = rec(-1, "qvSetPrinterHighLevelInfo timeout!"),
+                              .finalLine = error("error:qvSetPrinterHighLevelInfo timeout!")};
 
 }  // namespace
 
 bool cPrinterV2::runSingle(const SingleCommand& c, const std::vector<uint8_t>& data) {
     const std::vector<uint8_t> frame = frameOf(c.command, data);
     unsigned char reply[kReplyBufferSize] = {};
-    const int r = withStatus(qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs, answerCodes(frame)), reply, sizeof reply);
+    const int r = AckExchange::withStatus(qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs, answerCodes(frame)), reply, sizeof reply);
     switch (r) {
     case kSendRefused:
         c.refusedLine.write();
@@ -167,65 +191,6 @@ bool cPrinterV2::runSingle(const SingleCommand& c, const std::vector<uint8_t>& d
     }
     if (reply[4] != 0) return true;
     c.zeroRecord.write();
-    return false;
-}
-
-bool cPrinterV2::runRetry(const RetryCommand& c, const std::vector<uint8_t>& data, unsigned char* callerReply,
-                          const std::string* firstLine) {
-    if (firstLine)
-        c.firstLine.write(*firstLine);
-    else if (c.firstLine.text)
-        c.firstLine.write();
-    std::vector<uint8_t> frame = frameOf(c.command, data);
-    if (c.command == 0xC1) frame.insert(frame.begin(), 0x03);  // the wake byte before the handshake
-    const AnswerCodes answer =
-        c.answerCommand >= 0 ? AnswerCodes{static_cast<uint8_t>(c.answerCommand)} : answerCodes(frame);
-    unsigned char own[kReplyBufferSize];
-    unsigned char* reply = callerReply ? callerReply : own;
-    for (int attempt = 0; attempt < c.tries; ++attempt) {
-        if (!callerReply) std::memset(own, 0, sizeof own);
-        if (c.pendingTest && LastError::pending()) return false;
-        const int r =
-            withStatus(qvPrintSendCommand(frame, reply, kReplyBufferSize, kReadSize, c.timeoutMs, answer), reply, kReplyBufferSize);
-        if (r == kSendRefused || r == kSendPortFailed) {
-            c.failLine.write();
-            c.failRecord.write();
-            return false;
-        }
-        if (r == kSendNoFrame) {
-            c.timeoutLine.write();
-            if (c.timeoutPauseMs) Clock::sleepMs(c.timeoutPauseMs);
-            continue;
-        }
-        if (r == kSendNoSupport) {
-            if (c.noSupportRetries) continue;
-            setPrintLastError(false, -3, "no support!");
-            return false;
-        }
-        if (c.answerCommand >= 0 && reply[2] != c.answerCommand) continue;
-        const uint8_t status = reply[4];
-        if (c.abortStatus >= 0 && status == c.abortStatus) {
-            c.abortRecord.write();
-            return false;
-        }
-        if (!c.statusTest || status == 1 || (c.acceptTwo && status == 2)) {
-            c.allowLine.write();
-            if (c.successRecord) setPrintLastError(true, 0, "no error!");
-            return true;
-        }
-        if (status == 0 && c.refuseLine.sink != Sink::None) {
-            c.refuseLine.write();
-            if (c.refuseRecord.any()) {
-                c.refuseRecord.write();
-                return false;
-            }
-            if (c.refusePauseMs) Clock::sleepMs(c.refusePauseMs);
-        } else if (status == 0 && c.refusePauseMs) {
-            Clock::sleepMs(c.refusePauseMs);
-        }
-    }
-    c.finalRecord.write();
-    c.finalLine.write();
     return false;
 }
 

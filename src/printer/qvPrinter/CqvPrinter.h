@@ -119,9 +119,6 @@ protected:
     // Writes a row frame; at a window's end reads and judges the printer's word. gate: a pending
     // last error stops the frame before it is written.
     bool sendRowFrame(const std::vector<uint8_t>& frame, int end, const RowWindow& window, bool gate = true);
-    // Ready (0xD3, byte 6 = 1): true; an error word: print end, the status recorded, false;
-    // anything else: the pause question, right after the row when hold still holds the lock.
-    bool judgeWindowWord(const std::string& got, int end, bool consoleError, RowCommands::Hold& hold);
     // The start command of an update (0xF5 or, for a front panel, 0xF7) with the version bytes.
     bool sendUpdateStart(uint8_t command, const std::string& version);
     // Writes a failure line of the pipeline where the class writes them, and clears printing.

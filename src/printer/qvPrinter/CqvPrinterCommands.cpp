@@ -5,28 +5,24 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 
-#include "platform/Clock.h"
 #include "platform/Console.h"
-#include "src/control/LastError.h"
 #include "src/printer/CommandFrame.h"
-#include "src/printer/HexText.h"
 #include "src/printer/RowCommands.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
-#include "third/serial/Serial.h"
 #include "unit/log/Log.h"
 
 namespace {
 
-using platform::Clock;
 using platform::Console;
 
 constexpr int kWindow = 200;  // rows between two answers of the printer
 
 // A row fills at most one frame (kMaxRowBytes after the row's six head bytes). The pause
 // question takes only "go on".
-const RowCommands::Limits kRowLimits = {CqvPrinter::kMaxRows, -1, CqvPrinter::kMaxRowBytes, false, false};
+const RowCommands::Limits kRowLimits = {.indexLineMax = CqvPrinter::kMaxRows, .pauseLineMax = -1,
+                                        .rowBytesMax = CqvPrinter::kMaxRowBytes, .rangeRecord = false,
+                                        .resendWord = false};
 
 constexpr auto frameOf = &CommandFrame::of;
 
@@ -36,93 +32,91 @@ using gen1::Sink;
 
 }  // namespace
 
-namespace {
-
-// A null text means nothing is written.
-void info(const char* text) {
-    if (text) QV_LOG_INFO << text;
+// The class's row as the acknowledged command runs it: a no-support answer ends the call with
+// its record, an answer's byte 4 is judged whatever its length, and results 1 and 4 keep the
+// exchange's record (also for the print end, whose tries would only repeat the refusal).
+AckExchange::Row gen1::AckCommand::row() const {
+    using namespace ack;
+    return {.command = command,
+            .tries = tries,
+            .timeoutMs = timeoutMs,
+            .pendingTest = pendingTest,
+            .firstLine = infoOrNone(startLog),
+            .timeoutLine = infoOrNone(timeoutLog),
+            .timeoutPauseMs = timeoutWaitMs,
+            .refuseLine = infoOrNone(refuseLog),
+            .refusePauseMs = refuseWaitMs,
+            .refuseRecord = refusalIsBusy ? rec(9, "printer busy!") : noRecord,
+            .allowLine = infoOrNone(allowLog),
+            .finalRecord = rec(22, finalText),
+            .finalLine = finalSink == gen1::Sink::Log ? error(finalLine) : out(finalLine),
+            .abortStatus = tagWithoutEpcStatus ? 0x0D : -1,
+            .abortRecord = rec(29, "RFID tag detected but EPC instruction not sent!"),
+            .statusNeedsData = false};
 }
 
-}  // namespace
-
 bool CqvPrinter::runAcknowledged(const AckCommand& c, const std::vector<uint8_t>& data) {
-    info(c.startLog);
-    const std::vector<uint8_t> frame = frameOf(c.command, data);
-    unsigned char reply[kReplySize];
-    for (int attempt = 0; attempt < c.tries; ++attempt) {
-        std::memset(reply, 0, sizeof reply);
-        if (c.pendingTest && LastError::pending()) return false;
-        const int r = qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs, answerCodes(frame));
-        // A refused exchange or an error answer ends the call at once; the record keeps the
-        // exchange's reason (also for the print end, whose tries would only repeat the refusal).
-        if (r == 1 || r == 4) return false;
-        // The no-support answer carries the command byte where a status would be: a command
-        // whose byte is 1 would read as accepted.
-        if (r == kSendNoSupport) {
-            setPrintLastError(false, -3, "no support!");
-            return false;
-        }
-        if (r == 2) {
-            info(c.timeoutLog);
-            if (c.timeoutWaitMs) Clock::sleepMs(c.timeoutWaitMs);
-            continue;
-        }
-        if (reply[4] == 1) {
-            info(c.allowLog);
-            return true;
-        }
-        if (c.tagWithoutEpcStatus && reply[4] == 0x0D) {
-            setPrintLastError(false, 29, "RFID tag detected but EPC instruction not sent!");
-            return false;
-        }
-        if (reply[4] == 0) {
-            info(c.refuseLog);
-            if (c.refusalIsBusy) {
-                setPrintLastError(false, 9, "printer busy!");
-                return false;
-            }
-            Clock::sleepMs(c.refuseWaitMs);
-        }
-    }
-    setPrintLastError(false, 22, c.finalText);
-    if (c.finalSink == Sink::Log)
-        QV_LOG_ERROR << c.finalLine;
-    else
-        Console::line(c.finalLine);
-    return false;
+    return AckExchange::run(*this, c.row(), data);
 }
 
 namespace {
 
 gen1::JobFlags g_cqvFlags;
 
-const gen1::StopLines kCqvStopLines = {"stopPrint begin", "stopPrint return line 2561", "stopPrint return line 2577",
-                                       "stopPrint return line 2581"};
+const gen1::StopLines kCqvStopLines = {.begin = "stopPrint begin",
+                                       .refused = "stopPrint return line 2561",
+                                       .done = "stopPrint return line 2577",
+                                       .timedOut = "stopPrint return line 2581"};
 
-// name, command, tries, pending test, wait after time-out, wait after refusal, logs, busy,
-// last-try record and line, port time-out, start line.
 const gen1::Params kCqvParams = {
-    &g_cqvFlags,
-    {"qvSetPrintAllTime", 0x01, 5, true, 0, 0, "总开始超时", "总开始拒绝", "总开始允许", true,
-     "printer command timeout!", Sink::Stdout, "error:qvSetPrintAllTime timeout!", 50, "总开始"},
-    {"qvSetPagePrint", 0x03, 15, true, 500, 500, "页开始超时", "页开始拒绝", "页开始允许", false,
-     "printer command timeout or refuse!", Sink::Log, "error:qvSetPagePrint printer error!", 50, "页开始"},
-    {"qvSetPageHigh", 0x13, 5, true, 100, 100, nullptr, nullptr, nullptr, false,
-     "printer command timeout or refuse!", Sink::Stdout, "error:qvSetPageHigh printer error!", 50},
-    {"qvSetPageTerminal", 0xE3, 10, true, 500, 500, "页结束超时", "页结束拒绝", "页结束允许", false,
-     "qvSetPageTerminal timeout!", Sink::Log, "qvSetPageTerminal printer timeout!", 50, "页结束"},
-    {"qvSetPrintTerminal", 0xF3, 15, false, 500, 500, "总结束超时", "总结束拒绝", "总结束允许", false,
-     "qvSetPrintTerminal timeout!", Sink::Log, "qvSetPrintTerminal printer timeout!", 50, "总结束"},
-    "页高:", nullptr,
-    50,             // pause question
-    100, 2, 0, 50,  // 200-row word after a blank run, after a bitmap row
-    5, 15, nullptr, // status query
-    50, 2, "Error hardware version format!",
-    3, 3,           // row pause: thirds, at least 3 ms
-    240, 6,         // stop looks
-    Sink::Stdout, gen1::PageDoneLine::None, false,
-    false, 2, 0,    // version texts, bitmap-row word reads
-    &kCqvStopLines,
+    .flags = &g_cqvFlags,
+    .printAllTime = {.name = "qvSetPrintAllTime", .command = 0x01, .tries = 5, .pendingTest = true,
+                     .timeoutWaitMs = 0, .refuseWaitMs = 0, .timeoutLog = "总开始超时", .refuseLog = "总开始拒绝",
+                     .allowLog = "总开始允许", .refusalIsBusy = true, .finalText = "printer command timeout!",
+                     .finalSink = Sink::Stdout, .finalLine = "error:qvSetPrintAllTime timeout!", .timeoutMs = 50,
+                     .startLog = "总开始"},
+    .pagePrint = {.name = "qvSetPagePrint", .command = 0x03, .tries = 15, .pendingTest = true, .timeoutWaitMs = 500,
+                  .refuseWaitMs = 500, .timeoutLog = "页开始超时", .refuseLog = "页开始拒绝", .allowLog = "页开始允许",
+                  .refusalIsBusy = false, .finalText = "printer command timeout or refuse!", .finalSink = Sink::Log,
+                  .finalLine = "error:qvSetPagePrint printer error!", .timeoutMs = 50, .startLog = "页开始"},
+    .pageSize = {.name = "qvSetPageHigh", .command = 0x13, .tries = 5, .pendingTest = true, .timeoutWaitMs = 100,
+                 .refuseWaitMs = 100, .timeoutLog = nullptr, .refuseLog = nullptr, .allowLog = nullptr,
+                 .refusalIsBusy = false, .finalText = "printer command timeout or refuse!", .finalSink = Sink::Stdout,
+                 .finalLine = "error:qvSetPageHigh printer error!", .timeoutMs = 50},
+    .pageTerminal = {.name = "qvSetPageTerminal", .command = 0xE3, .tries = 10, .pendingTest = true,
+                     .timeoutWaitMs = 500, .refuseWaitMs = 500, .timeoutLog = "页结束超时", .refuseLog = "页结束拒绝",
+                     .allowLog = "页结束允许", .refusalIsBusy = false, .finalText = "qvSetPageTerminal timeout!",
+                     .finalSink = Sink::Log, .finalLine = "qvSetPageTerminal printer timeout!", .timeoutMs = 50,
+                     .startLog = "页结束"},
+    .printTerminal = {.name = "qvSetPrintTerminal", .command = 0xF3, .tries = 15, .pendingTest = false,
+                      .timeoutWaitMs = 500, .refuseWaitMs = 500, .timeoutLog = "总结束超时", .refuseLog = "总结束拒绝",
+                      .allowLog = "总结束允许", .refusalIsBusy = false, .finalText = "qvSetPrintTerminal timeout!",
+                      .finalSink = Sink::Log, .finalLine = "qvSetPrintTerminal printer timeout!", .timeoutMs = 50,
+                      .startLog = "总结束"},
+    .pageSizeLog = "页高:",
+    .pageWidthLog = nullptr,
+    .pauseTimeoutMs = 50,
+    .blankWindowTimeoutMs = 100,
+    .blankWindowReads = 2,
+    .blankWindowReadPauseMs = 0,
+    .dataWindowTimeoutMs = 50,
+    .statusTries = 5,
+    .statusTimeoutMs = 15,
+    .statusExhaustedText = nullptr,
+    .updateStartTimeoutMs = 50,
+    .updateRefuseCode = 2,
+    .versionFormatText = "Error hardware version format!",
+    .pauseDivisor = 3,
+    .pauseMinMs = 3,
+    .stopRowsPerStep = 240,
+    .stopBaseLooks = 6,
+    .jobFailSink = Sink::Stdout,
+    .pageDone = gen1::PageDoneLine::None,
+    .endJobClearsFirst = false,
+    .longVersionTakesFirstBytes = false,
+    .dataWindowReads = 2,
+    .dataWindowReadPauseMs = 0,
+    .stopLines = &kCqvStopLines,
 };
 
 }  // namespace
@@ -155,22 +149,6 @@ bool CqvPrinter::qvSetPageHighWidth(int height, int width) {
 bool CqvPrinter::qvSetPageTerminal() { return runAcknowledged(m_params.pageTerminal, {0x01}); }
 bool CqvPrinter::qvSetPrintTerminal() { return runAcknowledged(m_params.printTerminal, {0x01}); }
 
-// The printer's word at the end of a 200-row window: ready, an error, or neither (then ask).
-bool CqvPrinter::judgeWindowWord(const std::string& got, int end, bool consoleError, RowCommands::Hold& hold) {
-    unsigned char reply[kReplySize] = {};
-    // Only a whole pause answer or error word is judged; anything else asks the question.
-    ReplyJudge::copyAnswer(reinterpret_cast<const uint8_t*>(got.data()), got.size(), {0xD3}, reply, sizeof reply);
-    if (consoleError) QV_LOG_INFO << "200行读取" << toHexString(reinterpret_cast<const uint8_t*>(got.data()), got.size());
-    if (reply[2] == 0xDB && hold.owns_lock()) hold.unlock();  // the print end takes its own tries
-    if (RowCommands::errorWord(reply, consoleError, [this] { return qvSetPrintTerminal(); })) return false;
-    if (reply[2] == 0xD3 && reply[6] == 1) return true;
-    if (!qvAskAfterPause(end - 1, &hold)) {
-        Console::line("qvSetDataTransferMode-->qvAskAfterPause fail!");
-        return false;
-    }
-    return true;
-}
-
 bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const RowWindow& window, bool gate) {
     if (gate && RowCommands::errorBreaks()) return false;
     if (!port()) {
@@ -178,21 +156,28 @@ bool CqvPrinter::sendRowFrame(const std::vector<uint8_t>& frame, int end, const 
         return false;
     }
     if (end % kWindow != 0) return writeCommand(frame, nullptr, 0, 0);
-    const RowCommands::WordLooks looks{window.timeoutMs, window.reads, static_cast<uint32_t>(window.pauseMs), false,
-                                       0, window.drainFirst};
-    RowCommands::Hold hold;
-    std::string got;
-    // The copy under way goes on through a stop; only a printer silent through its pause question
-    // (which asks after the stop between tries) is left to the stop's print end.
-    switch (RowCommands::writeAndHear(*this, frame, looks, {}, got, hold)) {
-    case RowCommands::Heard::Failed:
-    case RowCommands::Heard::Stopped:
-        return false;
-    default:
-        // Reads without a pause between them leave the lock held: the pause question, when the
-        // word asks for one, follows the window's last row with no other frame between.
-        return judgeWindowWord(got, end, window.consoleError, hold);
-    }
+    // Silence is judged as a word that is not "go on": the pause question follows. Reads without
+    // a pause between them leave the lock held, so the question follows the window's last row
+    // with no other frame between. The copy under way goes on through a stop; only a printer
+    // silent through its pause question (which asks after the stop between tries) is left to the
+    // stop's print end.
+    const RowCommands::BlockEnd block = {
+        .looks = {.timeoutMs = window.timeoutMs, .reads = window.reads,
+                  .pauseMs = static_cast<uint32_t>(window.pauseMs), .pauseFirst = false, .tailReads = 0,
+                  .drainFirst = window.drainFirst},
+        .silentAsks = 0,
+        .askOnOtherWord = true,
+        .askFailLine = "qvSetDataTransferMode-->qvAskAfterPause fail!",
+        .failLine = nullptr,
+        .logWord = window.consoleError,
+        .lookStop = {},
+        .askStop = {},
+        .stopFirst = false,
+        .ask = [this](int row, RowCommands::Hold* hold, int*) { return qvAskAfterPause(row, hold); },
+        .printEnd = [this] { return qvSetPrintTerminal(); },
+        .afterGoOn = {},
+    };
+    return RowCommands::blockEnd(*this, frame, end, kRowLimits, block, nullptr);
 }
 
 bool CqvPrinter::qvSetDataTransferMode(int rowIndex, int dotCounts, int repeat, const unsigned char* row, int length) {

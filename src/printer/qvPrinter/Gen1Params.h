@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "src/printer/AckExchange.h"
 #include "src/printer/SettingExchange.h"
 
 // The rows that set one first-generation printer class apart: its acknowledged commands, its
@@ -23,6 +24,7 @@ struct JobFlags {
 };
 
 // One acknowledged command: its frame, tries, waits, log texts and what its last try records.
+// AckExchange runs it as row() gives it.
 struct AckCommand {
     const char* name;
     uint8_t command;
@@ -41,6 +43,8 @@ struct AckCommand {
     const char* startLog = nullptr;  // info line before the first try
     // Status 0x0D ends the command: an RFID tag lies under the head but no EPC was written.
     bool tagWithoutEpcStatus = false;
+
+    AckExchange::Row row() const;
 };
 
 // The settings are the shared setting rows, run by SettingExchange.
