@@ -24,12 +24,19 @@ Record& record() {
     return r;
 }
 
+// The calling thread's own record while a LastError::OwnRecord lives on it.
+thread_local PrintError* t_own = nullptr;
+
 thread_local PrintLastError t_view{true, 0, nullptr};
 thread_local std::string t_text;
 
 }  // namespace
 
 bool LastError::set(const PrintError& error) {
+    if (t_own) {
+        *t_own = error;
+        return true;
+    }
     Record& r = record();
     if (!r.mutex.wait(platform::Clock::scaled(kWriterWaitMs))) {
         QV_LOG_ERROR << "last error not written, record busy:" << error.code << " " << error.text;
@@ -44,18 +51,21 @@ bool LastError::set(const PrintError& error) {
 }
 
 int32_t LastError::code() {
+    if (t_own) return t_own->code;
     Record& r = record();
     platform::MutexLock lk(r.mutex);
     return r.code;
 }
 
 bool LastError::success() {
+    if (t_own) return t_own->success;
     Record& r = record();
     platform::MutexLock lk(r.mutex);
     return r.success;
 }
 
 std::string LastError::text() {
+    if (t_own) return t_own->text;
     Record& r = record();
     platform::MutexLock lk(r.mutex);
     return r.text;
@@ -79,5 +89,9 @@ void LastError::resetToLoadState() {
     r.text.clear();
     r.hasText = false;
 }
+
+LastError::OwnRecord::OwnRecord() : m_outer(t_own) { t_own = &m_record; }
+LastError::OwnRecord::~OwnRecord() { t_own = m_outer; }
+PrintError LastError::OwnRecord::outcome() const { return m_record; }
 
 platform::Mutex& LastError::recordMutex() { return record().mutex; }

@@ -35,6 +35,21 @@ public:
     static const PrintLastError* snapshotForCaller();
     // Back to the state right after load ({true, 0, no text}); for tests.
     static void resetToLoadState();
+    // While one lives on a thread, that thread writes and reads a record of its own instead of the
+    // shared one: discovery probes under it, so that its exchanges neither overwrite what other
+    // exports report nor refuse because of it; what it ends with is published once, by its owner.
+    class OwnRecord {
+    public:
+        OwnRecord();
+        ~OwnRecord();
+        OwnRecord(const OwnRecord&) = delete;
+        OwnRecord& operator=(const OwnRecord&) = delete;
+        PrintError outcome() const;
+
+    private:
+        PrintError m_record{true, 0, "no error!"};
+        PrintError* m_outer;
+    };
     // The record's own mutex, held only around one replacement (tests hold it to stand for a
     // stuck writer).
     static platform::Mutex& recordMutex();

@@ -17,9 +17,16 @@ PrintLastError* getPrintLastError(void) { return const_cast<PrintLastError*>(Las
 
 char* getAllPrinters(void) {
     QV_LOG_INFO << "getAllPrinters";
-    resetRecord();
-    // Takes the change lock itself, only while it publishes what it found.
-    std::optional<std::string> list = PrinterDiscovery::refresh();
+    // Takes the change lock itself, only while it publishes what it found. Its probes report to a
+    // record of their own; other clients' exports go on beside them.
+    std::optional<std::string> list;
+    PrintError outcome;
+    {
+        LastError::OwnRecord probing;
+        list = PrinterDiscovery::refresh();
+        outcome = probing.outcome();
+    }
+    LastError::set(outcome);
     return list ? dupText(*list) : nullptr;
 }
 

@@ -2,7 +2,9 @@
 // pseudo-terminals registered in a port map.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 
 #include "SdkLibrary.h"
@@ -280,6 +282,31 @@ TEST_F(Discovery, AReprobeThatCannotReadTheIdentityKeepsThePortsName) {
         EXPECT_EQ(connected(), "{\"name\":\"K40_123456789a\",\"port\":71}\n") << c.what;
         k40.clearFaults();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Another client's failing calls keep writing the process's one record while the printers are
+// probed: a probe judges its own exchanges by what it recorded itself, so the printer is still
+// found.
+TEST_F(Discovery, ProbesBesideAnotherClientsFailingCalls) {
+    ports.add("K40", 71);
+    auto startJob = SDK_FN(lib, startJob);  // refused at once: {false, 6, "pageCount must be greater than 0"}
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        while (!stop) startJob(1, 1, 1, 0, 0, nullptr, nullptr);
+    });
+    std::string found;
+    // Each round probes the printer afresh: the client closed it.
+    for (int i = 0; i < 3; ++i) {
+        found = list();
+        if (found != R"({"K40_123456789a":"71"})" || !SDK_FN(lib, closePrinter)()) break;
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(found, R"({"K40_123456789a":"71"})");
 }
 
 }  // namespace
