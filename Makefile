@@ -30,9 +30,11 @@ build-tsan: deps
 	@scripts/build-tree $(TSAN_BUILD) thread-sanitizer -DCMAKE_BUILD_TYPE=Debug -DQV_TSAN=ON -DQV_BENCH=OFF -- thread_tests
 
 # Those tests there; any report fails the test (exit code 66). cmake/tsan.supp names the few
-# races inside system libraries whose own locks the sanitizer cannot see.
+# races inside system libraries whose own locks the sanitizer cannot see. TZ set: glibc then reads
+# the zone once instead of again for every log line's time stamp, a race the sanitizer would
+# stop to symbolise (over half a second, enough to upset a timed test) before suppressing it.
 test-tsan: build-tsan
-	@TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
+	@TZ=:/etc/localtime TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
 	  scripts/run-tests $(TSAN_BUILD) thread-sanitizer 600 $(SANITIZER_LANES) threads
 
 # libFuzzer targets, built with clang; each runs for a short bounded time.

@@ -168,9 +168,10 @@ def proc_status(pid, field):
 
 def sanitized_server():
     """Whether the server under test is built with AddressSanitizer (whose allocator keeps freed
-    memory in quarantine: sizes say nothing there)."""
+    memory in quarantine) or ThreadSanitizer (whose shadow memory grows with every byte touched):
+    sizes say nothing there."""
     out = subprocess.run(["ldd", os.path.join(BIN, "qvPrinter")], capture_output=True, text=True).stdout
-    return "libasan" in out
+    return "libasan" in out or "libtsan" in out
 
 
 def is_heartbeat_notice(text):
