@@ -145,3 +145,58 @@ TEST(NameStress, DeviceTypeQueryBesideConnectionQueryAndRenames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device-type query writes the type code while other threads read it: a second device-type
+// query and, on the K52 family, the connection query, which names the model by the code. Every
+// code and name read is the printer's, never a half-written one (K52U is type 8, subtype 2).
+TEST(TypeCodeStress, DeviceTypeQueriesBesideTheK52ConnectionQuery) {
+    for (const int protocol : {1, 2}) {
+        SCOPED_TRACE(protocol == 1 ? "first generation" : "second generation");
+        SimPorts ports;
+        SdkLibrary lib;
+        const int com = 74 + protocol;
+        ports.add("K52U", com, {}, [protocol](qvsim::SimProfile& p) { p.protocol = protocol; });
+        auto getAll = SDK_FN(lib, getAllPrinters);
+        auto select = SDK_FN(lib, selectPrinter);
+        auto type = SDK_FN(lib, getPrinterType);
+        auto connected = SDK_FN(lib, getConnectPrinter);
+        auto freeData = SDK_FN(lib, freeData);
+        freeData(getAll());
+        char name[128] = "";
+        int port = -1;
+        ASSERT_TRUE(select(name, &port));
+
+        std::atomic<bool> done{false};
+        std::atomic<int> wrongCodes{0}, names{0};
+        std::vector<std::string> wrongNames;  // the reader's only
+        auto typer = [&] {
+            for (int i = 0; i < 40; ++i) {
+                int code = 0;
+                if (type(&code) && code != 2050) ++wrongCodes;
+            }
+        };
+        std::thread reader([&] {
+            while (!done) {
+                if (char* text = connected()) {
+                    if (std::string(text).find("\"name\":\"K52U\"") == std::string::npos) wrongNames.emplace_back(text);
+                    ++names;
+                    freeData(text);
+                }
+            }
+        });
+        std::thread second(typer);
+        typer();
+        second.join();
+        done = true;
+        reader.join();
+        EXPECT_EQ(wrongCodes.load(), 0);
+        EXPECT_GT(names.load(), 0);
+        EXPECT_TRUE(wrongNames.empty()) << wrongNames.size() << " wrong, the first: " << wrongNames.front();
+        ports.clear();
+        freeData(getAll());
+    }
+}
+
+}  // namespace
