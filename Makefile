@@ -52,6 +52,7 @@ deps-browser:
 test: deps-browser build build-asan
 	@scripts/run-tests $(BUILD) plain 300 $(LANES)
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_BUILD) sanitizer 600 $(SANITIZER_LANES)
+	@$(MAKE) --no-print-directory test-tsan
 	@$(MAKE) --no-print-directory fuzz
 
 run: build
