@@ -10,6 +10,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
+TSAN_BUDGET ?= 600
 
 .PHONY: deps deps-browser build build-asan build-tsan test-tsan fuzz test test-fast run clean
 
@@ -24,8 +25,7 @@ build-asan: deps
 	@scripts/build-tree $(ASAN_BUILD) sanitizer -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BENCH=OFF
 
 # ThreadSanitizer: only the programs of the tests that run several threads (label "threads") and
-# what they start; benchmarks are left out. Not yet part of `make test`: built without a compiler
-# cache on two cores it takes longer than the whole CI run may grow (see README).
+# what they start; benchmarks are left out.
 build-tsan: deps
 	@scripts/build-tree $(TSAN_BUILD) thread-sanitizer -DCMAKE_BUILD_TYPE=Debug -DQV_TSAN=ON -DQV_BENCH=OFF -- thread_tests
 
@@ -33,9 +33,11 @@ build-tsan: deps
 # races inside system libraries whose own locks the sanitizer cannot see. TZ set: glibc then reads
 # the zone once instead of again for every log line's time stamp, a race the sanitizer would
 # stop to symbolise (over half a second, enough to upset a timed test) before suppressing it.
+# TSAN_BUDGET bounds the whole run (seconds): a machine too slow for it fails the tree loudly
+# instead of stretching the CI run.
 test-tsan: build-tsan
 	@TZ=:/etc/localtime TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
-	  scripts/run-tests $(TSAN_BUILD) thread-sanitizer 600 $(SANITIZER_LANES) threads
+	  scripts/run-tests $(TSAN_BUILD) thread-sanitizer 600 $(SANITIZER_LANES) threads $(TSAN_BUDGET)
 
 # libFuzzer targets, built with clang; each runs for a short bounded time.
 fuzz: deps
