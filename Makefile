@@ -63,6 +63,7 @@ test: deps-browser build build-asan
 	@mkdir -p $(TSAN_BUILD); \
 	setsid nice -n 19 $(MAKE) --no-print-directory build-tsan build-fuzz >$(BESIDE_LOG) 2>&1 & beside=$$!; \
 	stop() { kill -TERM -$$beside 2>/dev/null; wait $$beside; exit 1; }; \
+	trap stop INT TERM; \
 	scripts/run-tests $(BUILD) plain 300 $(LANES) || stop; \
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_BUILD) sanitizer 600 $(SANITIZER_LANES) || stop; \
 	wait $$beside; built=$$?; cat $(BESIDE_LOG); [ $$built -eq 0 ]
