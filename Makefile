@@ -10,8 +10,9 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
+TSAN_BUDGET ?= 900
 
-.PHONY: deps deps-browser build build-asan build-tsan test-tsan fuzz test test-fast run clean
+.PHONY: deps deps-browser build build-asan build-tsan test-tsan build-fuzz fuzz test test-fast run clean
 
 deps:
 	@scripts/install-deps
@@ -24,20 +25,26 @@ build-asan: deps
 	@scripts/build-tree $(ASAN_BUILD) sanitizer -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BENCH=OFF
 
 # ThreadSanitizer: only the programs of the tests that run several threads (label "threads") and
-# what they start; benchmarks are left out. Not yet part of `make test`: built without a compiler
-# cache on two cores it takes longer than the whole CI run may grow (see README).
+# what they start; benchmarks are left out.
 build-tsan: deps
 	@scripts/build-tree $(TSAN_BUILD) thread-sanitizer -DCMAKE_BUILD_TYPE=Debug -DQV_TSAN=ON -DQV_BENCH=OFF -- thread_tests
 
 # Those tests there; any report fails the test (exit code 66). cmake/tsan.supp names the few
-# races inside system libraries whose own locks the sanitizer cannot see.
+# races inside system libraries whose own locks the sanitizer cannot see. TZ set: glibc then reads
+# the zone once instead of again for every log line's time stamp, a race the sanitizer would
+# stop to symbolise (over half a second, enough to upset a timed test) before suppressing it.
+# TSAN_BUDGET bounds the whole run (seconds): a machine too slow for it fails the tree loudly
+# instead of stretching the CI run.
+TSAN_TESTS = TZ=:/etc/localtime TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
+  scripts/run-tests $(TSAN_BUILD) thread-sanitizer 600 $(SANITIZER_LANES) threads $(TSAN_BUDGET)
 test-tsan: build-tsan
-	@TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
-	  scripts/run-tests $(TSAN_BUILD) thread-sanitizer 600 $(SANITIZER_LANES) threads
+	@$(TSAN_TESTS)
 
 # libFuzzer targets, built with clang; each runs for a short bounded time.
-fuzz: deps
+build-fuzz: deps
 	@CC=clang CXX=clang++ scripts/build-tree $(FUZZ_BUILD) fuzz -DCMAKE_BUILD_TYPE=Debug -DQV_FUZZ=ON -DQV_BENCH=OFF -- fuzzers
+
+fuzz: build-fuzz
 	@scripts/run-fuzzers $(FUZZ_BUILD)
 
 test-fast: build
@@ -47,10 +54,21 @@ test-fast: build
 deps-browser:
 	@scripts/install-deps --browser
 
+# The thread-sanitizer and fuzz trees build while the plain and sanitizer trees' tests run, at the
+# lowest priority: those tests leave the processors mostly idle (the real-time ones wait on their
+# peers), and a test that needs a processor still gets it first. The builds' lines follow the
+# tests'; a failing tree stops the builds beside it.
+BESIDE_LOG = $(TSAN_BUILD)/beside-build.log
 test: deps-browser build build-asan
-	@scripts/run-tests $(BUILD) plain 300 $(LANES)
-	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_BUILD) sanitizer 600 $(SANITIZER_LANES)
-	@$(MAKE) --no-print-directory fuzz
+	@mkdir -p $(TSAN_BUILD); \
+	setsid nice -n 19 $(MAKE) --no-print-directory build-tsan build-fuzz >$(BESIDE_LOG) 2>&1 & beside=$$!; \
+	stop() { kill -TERM -$$beside 2>/dev/null; wait $$beside; exit 1; }; \
+	trap stop INT TERM; \
+	scripts/run-tests $(BUILD) plain 300 $(LANES) || stop; \
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_BUILD) sanitizer 600 $(SANITIZER_LANES) || stop; \
+	wait $$beside; built=$$?; cat $(BESIDE_LOG); [ $$built -eq 0 ]
+	@$(TSAN_TESTS)
+	@scripts/run-fuzzers $(FUZZ_BUILD)
 
 run: build
 	@scripts/run $(BUILD)

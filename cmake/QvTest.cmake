@@ -11,6 +11,30 @@
 if(NOT TARGET thread_tests)
   add_custom_target(thread_tests)
 endif()
+
+# Every test source reads the test framework's and the standard library's large headers: about a
+# second each time, most of a small test file. QV_TEST_PCH compiles them once per tree into one
+# precompiled header that every test program reuses. Off when a compiler cache is in front (the
+# developers' builds): the cache cannot keep sources that read a precompiled header, and it saves
+# more. The header changes nothing a test sees: each source still includes what it uses.
+if(DEFINED ENV{CMAKE_CXX_COMPILER_LAUNCHER} OR CMAKE_CXX_COMPILER_LAUNCHER)
+  set(qv_test_pch_default OFF)
+else()
+  set(qv_test_pch_default ON)
+endif()
+option(QV_TEST_PCH "Compile the test framework's headers once for all test programs" ${qv_test_pch_default})
+if(QV_TEST_PCH AND NOT TARGET qv_test_pch)
+  # An executable like the test programs, so that it is compiled with the same flags (a header
+  # compiled with others is not used).
+  file(WRITE ${CMAKE_BINARY_DIR}/qv_test_pch.cpp "int main() { return 0; }\n")
+  add_executable(qv_test_pch EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/qv_test_pch.cpp)
+  target_link_libraries(qv_test_pch PRIVATE GTest::gtest Threads::Threads)
+  target_compile_options(qv_test_pch PRIVATE -O0 -g1)
+  target_precompile_headers(qv_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <fstream>
+    <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <vector>)
+endif()
+
 function(qv_add_test name)
   cmake_parse_arguments(T "TIMED;THREADS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -19,6 +43,9 @@ function(qv_add_test name)
   # compiled plainly, with line tables only (enough for failure traces). The code under test keeps
   # its tree's flags.
   target_compile_options(${name} PRIVATE -O0 -g1)
+  if(QV_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM qv_test_pch)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # LSAN_OPTIONS: the font libraries' process-long caches are not leaks (cmake/lsan.supp).
   set(props ENVIRONMENT "QV_BIN_DIR=${QV_OUT}"

@@ -12,7 +12,8 @@ import unittest
 
 from print_e2e_test import page_request, picture
 from server_ws_test import (PrinterAndServer, Server, Simulator, ask, connect, heartbeat_notices,
-                            is_heartbeat_notice, proc_status, recv, request, sanitized_server, stop_peers)
+                            is_heartbeat_notice, proc_status, recv, request, sanitized_server, stop_peers,
+                            thread_sanitized_server)
 from ws_raw import RawClient
 
 
@@ -254,6 +255,13 @@ class Storm(WithPrinter):
         self.assertLess(max(latencies), 1.5, latencies)
 
 
+# The two floods of 64 MiB of replies check a memory bound, not what threads do at once (the other
+# client tests walk the same queues with small replies): under the thread sanitizer they take
+# minutes each, more than its tree's bounded run can give them. The other trees run them.
+FLOOD_SKIP = "64 MiB of replies take minutes under the thread sanitizer"
+
+
+@unittest.skipIf(thread_sanitized_server(), FLOOD_SKIP)
 class SlowReader(WithPrinter):
     SCALE = "0.1"
     COM = 42
@@ -405,6 +413,7 @@ def established_ports():
     return {int(line.split()[2].rsplit(":", 1)[1]) for line in out.splitlines() if line.strip()}
 
 
+@unittest.skipIf(thread_sanitized_server(), FLOOD_SKIP)
 class AllClientsBound(WithPrinter):
     """Clients that never read, each asking for files of megabytes: what the server holds for all
     of them stays under one bound (lowered here through QV_QUEUED_MB, read once at start), the

@@ -166,11 +166,22 @@ def proc_status(pid, field):
     return 0.0
 
 
+def server_libraries():
+    """The shared libraries the server under test loads, as ldd lists them."""
+    return subprocess.run(["ldd", os.path.join(BIN, "qvPrinter")], capture_output=True, text=True).stdout
+
+
 def sanitized_server():
     """Whether the server under test is built with AddressSanitizer (whose allocator keeps freed
-    memory in quarantine: sizes say nothing there)."""
-    out = subprocess.run(["ldd", os.path.join(BIN, "qvPrinter")], capture_output=True, text=True).stdout
-    return "libasan" in out
+    memory in quarantine) or ThreadSanitizer (whose shadow memory grows with every byte touched):
+    sizes say nothing there."""
+    out = server_libraries()
+    return "libasan" in out or "libtsan" in out
+
+
+def thread_sanitized_server():
+    """Whether the server under test is built with ThreadSanitizer."""
+    return "libtsan" in server_libraries()
 
 
 def is_heartbeat_notice(text):

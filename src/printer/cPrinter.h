@@ -232,7 +232,9 @@ public:
     void takeUpdateProgress(std::vector<int>& values);
 
     // Identity and state the SDK reads and writes directly.
-    int m_typeCode = 0;  // the K52 family's m_deviceTypeCode, the SDK's printerTypeCode
+    // Written by the device-type queries while other threads read it (the connection query, the
+    // page head): atomic, and stored only whole.
+    std::atomic<int> m_typeCode{0};  // the K52 family's m_deviceTypeCode, the SDK's printerTypeCode
     std::string m_name;  // through name() and setPrinterName() once the object is shared
     std::atomic<int> m_comPort{0};  // written by the selection, read by the connection query
     int m_headMode = 0;

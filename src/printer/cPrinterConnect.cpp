@@ -162,15 +162,16 @@ bool cPrinter::getDeviceType(std::string* modelName) {
     qvGetPrinterBasicInfo(kDeviceTypeInfo, reply);
     const uint8_t length = reply[3];
     if (length == 1 || length == 2) {
-        m_typeCode = reply[4] * 256;
         std::optional<int> subType;
         if (length == 2) subType = reply[5];
         std::optional<std::string> name = DeviceModelTable::modelName(reply[4], subType);
         if (!name) {
+            m_typeCode = reply[4] * 256;
             setPrintLastError(false, -1, "error:unknow printer type!");
             return false;
         }
-        if (length == 2) m_typeCode += reply[5];
+        // Stored once, whole: other threads read it (the K52 family's model name comes from it).
+        m_typeCode = reply[4] * 256 + subType.value_or(0);
         model = *name;
     }
     setPrinterName(model);

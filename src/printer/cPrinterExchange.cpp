@@ -64,13 +64,8 @@ void cPrinter::dropSerial() {
         std::lock_guard<std::mutex> lk(m_portLock);
         old.swap(m_serial);
     }
-    // Closed here only when nobody else holds it; otherwise its last user's release closes it.
-    if (!old || old.use_count() != 1) return;
-    try {
-        old->close();
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR << e.what();
-    }
+    // The last holder's release closes the device (the port's destructor), here or on the thread
+    // still using it. A use count read here would not order that thread's last use before a close.
 }
 
 std::vector<uint8_t>& cPrinter::buildPacket(std::vector<uint8_t>& out, const uint16_t* command, const uint8_t* data,

@@ -14,6 +14,31 @@
 
 namespace {
 
+// One simulated printer of a model and generation on `com`, listed and selected through the
+// library, with the calls the stress tests make; unlisted again at the end.
+struct SelectedPrinter {
+    SelectedPrinter(const char* model, int com, int protocol) {
+        ports.add(model, com, {}, [protocol](qvsim::SimProfile& p) { p.protocol = protocol; });
+        freeData(getAll());
+        selected = select(name, &port);
+    }
+    ~SelectedPrinter() {
+        ports.clear();
+        freeData(getAll());
+    }
+    SimPorts ports;
+    SdkLibrary lib;
+    decltype(SDK_FN(lib, getAllPrinters)) getAll = SDK_FN(lib, getAllPrinters);
+    decltype(SDK_FN(lib, selectPrinter)) select = SDK_FN(lib, selectPrinter);
+    decltype(SDK_FN(lib, getPrinterType)) type = SDK_FN(lib, getPrinterType);
+    decltype(SDK_FN(lib, getConnectPrinter)) connected = SDK_FN(lib, getConnectPrinter);
+    decltype(SDK_FN(lib, freeData)) freeData = SDK_FN(lib, freeData);
+    char name[128] = "";  // the name the selection answered
+    int port = -1;
+    bool selected = false;
+};
+
+
 TEST(DiscoveryStress, ListingSelectingAndClosingBesideThePollers) {
     SimPorts ports;
     SdkLibrary lib;
@@ -85,20 +110,14 @@ TEST(NameStress, DeviceTypeQueryBesideConnectionQueryAndRenames) {
     } cases[] = {{"first generation", 73, 1}, {"second generation", 74, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SimPorts ports;
-        SdkLibrary lib;
-        ports.add("K6T", c.com, {}, [&c](qvsim::SimProfile& p) { p.protocol = c.protocol; });
-        auto getAll = SDK_FN(lib, getAllPrinters);
-        auto select = SDK_FN(lib, selectPrinter);
-        auto type = SDK_FN(lib, getPrinterType);
-        auto connected = SDK_FN(lib, getConnectPrinter);
-        auto version = SDK_FN(lib, getProtocolVersion);
-        auto freeData = SDK_FN(lib, freeData);
-        freeData(getAll());
-        char first[128] = "";
-        int port = -1;
-        ASSERT_TRUE(select(first, &port));
-        EXPECT_EQ(version(), c.protocol);
+        SelectedPrinter printer("K6T", c.com, c.protocol);
+        ASSERT_TRUE(printer.selected);
+        auto select = printer.select;
+        auto type = printer.type;
+        auto connected = printer.connected;
+        auto freeData = printer.freeData;
+        const char* first = printer.name;
+        EXPECT_EQ(SDK_FN(printer.lib, getProtocolVersion)(), c.protocol);
 
         // Names past the short-string size, so that a rename reallocates.
         const std::string names[] = {"K6T_12345678", "K6T_a_longer_name_of_the_same_printer",
@@ -139,8 +158,51 @@ TEST(NameStress, DeviceTypeQueryBesideConnectionQueryAndRenames) {
             for (const std::string& n : names) known = known || text.find("\"name\":\"" + n + "\"") != std::string::npos;
             ASSERT_TRUE(known) << text;
         }
-        ports.clear();
-        freeData(getAll());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The device-type query writes the type code while other threads read it: a second device-type
+// query and, on the K52 family, the connection query, which names the model by the code. Every
+// code and name read is the printer's, never a half-written one (K52U is type 8, subtype 2).
+TEST(TypeCodeStress, DeviceTypeQueriesBesideTheK52ConnectionQuery) {
+    for (const int protocol : {1, 2}) {
+        SCOPED_TRACE(protocol == 1 ? "first generation" : "second generation");
+        SelectedPrinter printer("K52U", 74 + protocol, protocol);
+        ASSERT_TRUE(printer.selected);
+        auto type = printer.type;
+        auto connected = printer.connected;
+        auto freeData = printer.freeData;
+
+        std::atomic<bool> done{false};
+        std::atomic<int> wrongCodes{0}, names{0};
+        std::vector<std::string> wrongNames;  // the reader's only
+        auto typer = [&] {
+            for (int i = 0; i < 40; ++i) {
+                int code = 0;
+                if (type(&code) && code != 2050) ++wrongCodes;
+            }
+        };
+        std::thread reader([&] {
+            while (!done) {
+                if (char* text = connected()) {
+                    if (std::string(text).find("\"name\":\"K52U\"") == std::string::npos) wrongNames.emplace_back(text);
+                    ++names;
+                    freeData(text);
+                }
+            }
+        });
+        std::thread second(typer);
+        typer();
+        second.join();
+        done = true;
+        reader.join();
+        EXPECT_EQ(wrongCodes.load(), 0);
+        EXPECT_GT(names.load(), 0);
+        EXPECT_TRUE(wrongNames.empty()) << wrongNames.size() << " wrong, the first: " << wrongNames.front();
     }
 }
 

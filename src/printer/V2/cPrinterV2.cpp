@@ -101,18 +101,19 @@ bool cPrinterV2::getDeviceType(std::string* modelName) {
     qvGetPrinterBasicInfo(kBasicInfoType, reply);  // a failed query leaves the buffer cleared
     const uint8_t length = reply[3];
     if (length != 0) {
-        m_typeCode = reply[4] * 256;
         const auto row = modelTable().find(reply[4]);
         if (row == modelTable().end()) {
+            m_typeCode = reply[4] * 256;
             setPrintLastError(false, -1, "error:unknow printer type!");
             return false;
         }
         model = row->second.name;
         if (length == 2) {
-            m_typeCode += reply[5];
             const auto sub = row->second.bySubType.find(reply[5]);
             if (sub != row->second.bySubType.end()) model = sub->second;
         }
+        // Stored once, whole: other threads read it (the K52 family's model name comes from it).
+        m_typeCode = reply[4] * 256 + (length == 2 ? reply[5] : 0);
     }
     setPrinterName(model);  // read by the connection query on other threads
     return true;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "src/control/LastError.h"
@@ -224,6 +226,28 @@ TEST_F(Exchange, ReadCommandTakesTheFirstBytesThatCome) {
     m_printer.sendNow(report);
     EXPECT_EQ(p.readCommand(reply), 0);
     EXPECT_EQ(Bytes(reply, reply + 16), Bytes(report.begin(), report.begin() + 16));
+}
+
+// Reconnects (the port dropped and opened again) while another thread checks the port, as a
+// selection does beside a status query: the port is closed only once its last user let go of
+// it, and every check sees an open port or none (run it in the thread-sanitizer tree).
+TEST_F(Exchange, ReconnectsBesideAPortCheck) {
+    std::atomic<bool> done{false};
+    std::atomic<int> checks{0};
+    std::thread checker([&] {
+        while (!done) {
+            p.portOpen();
+            ++checks;
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(p.closePrinterConnect());
+        EXPECT_TRUE(p.connectPrinter("", ScriptedPrinter::kPort)) << i;
+    }
+    done = true;
+    checker.join();
+    EXPECT_GT(checks.load(), 0);
+    EXPECT_TRUE(p.portOpen());
 }
 
 TEST(ExchangeWithoutPort, EveryUseIsAPortFailure) {

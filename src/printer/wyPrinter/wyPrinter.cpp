@@ -121,7 +121,7 @@ bool wyPrinter::stopPrint() {
 }
 
 bool wyPrinter::writeSetting(const Setting& setting, int value) {
-    if (m_services.openPrinter(m_name.c_str()) != 0) {
+    if (m_services.openPrinter(name().c_str()) != 0) {
         console(setting.openFailLine);
     } else if (m_services.setParam(setting.paramId, value) != 0) {
         console(setting.setFailLine);
@@ -163,19 +163,21 @@ bool wyPrinter::setPrintSpeed(int speed) {
 
 bool wyPrinter::getPrintMode(int* mode) {
     if (!mode) return true;
-    if (m_name.empty() || m_name == "K33 Label Printer") {
+    const std::string queue = name();
+    if (queue.empty() || queue == "K33 Label Printer") {
         *mode = 1;
-    } else if (m_name == "K68 Label Printer") {
+    } else if (queue == "K68 Label Printer") {
         *mode = 2;
     }
     return true;
 }
 
 bool wyPrinter::getDeviceType(std::string*) {
-    if (m_name.empty()) return false;
-    if (m_name == "K33 Label Printer") {
+    const std::string queue = name();
+    if (queue.empty()) return false;
+    if (queue == "K33 Label Printer") {
         m_typeCode = 0xC901;
-    } else if (m_name == "K68V") {
+    } else if (queue == "K68V") {
         m_typeCode = 0xCA01;
     }
     return true;
@@ -279,7 +281,7 @@ wyPrinter::SpoolerWait wyPrinter::waitForSpooler() {
     const uint64_t deadline = m_services.tickMs() + platform::Clock::scaled(kSpoolerWaitMs);
     for (;;) {
         if (g_stopRequested.load()) return SpoolerWait::Stopped;
-        if (m_services.printerJobCount(m_name.c_str()) == 0) return SpoolerWait::Gone;
+        if (m_services.printerJobCount(name().c_str()) == 0) return SpoolerWait::Gone;
         if (m_services.tickMs() >= deadline) return SpoolerWait::TimedOut;
         m_services.sleepMs(kSpoolerPollMs);
     }
@@ -293,6 +295,6 @@ bool wyPrinter::endJob() {
 bool wyPrinter::startJob(int32_t, int32_t) {
     m_pictureCount = 0;
     g_jobStarted.exchange(true);
-    m_services.deleteAllPrinterJobs(m_name.c_str());
+    m_services.deleteAllPrinterJobs(name().c_str());
     return true;
 }

@@ -10,8 +10,8 @@
 
 // The printer object of the label printers installed as spooler queues ("K68 Label Printer",
 // "K33 Label Printer", "Z9 Ododu Zidarur"): no serial protocol; pages and settings go through
-// the label drawing library Tolvprint and the print spooler. The object's name (m_name) is the
-// queue's shown name.
+// the label drawing library Tolvprint and the print spooler. The object's name is the queue's
+// shown name; a selection may rename it on another thread, so it is read through name().
 //
 // Threads: commitJob runs on the print worker and polls the spooler; stopPrint comes from a
 // request thread and waits for it. They meet only through the family's three process-wide

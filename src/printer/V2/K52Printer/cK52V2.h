@@ -99,8 +99,10 @@ private:
     // start it again at 0.
     void counterForgotten();
 
-    // m_pictureCount holds the page counter's last value once a report of this print has shown
-    // it; until then each new value counts as one copy.
+    // The page counter's last value once a report of this print has shown it; until then each
+    // new value counts as one copy. Atomic: a stop's print end forgets it on a request thread
+    // while the committing thread may still be counting.
+    std::atomic<int> m_lastPageNumber{0};
     std::atomic<bool> m_counterKnown{false};
     CopyCountJob<cK52V2> m_job{*this, kJobRow};
 };

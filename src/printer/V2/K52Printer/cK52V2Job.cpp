@@ -134,7 +134,7 @@ int32_t cK52V2::commitJob(int32_t printPage, int32_t printQuantity, std::string 
 void cK52V2::counterForgotten() {
     // Not every printer starts its counter again at a print start: only the print's first
     // report says where it stands.
-    m_pictureCount = 0;
+    m_lastPageNumber.store(0);
     m_counterKnown.store(false);
 }
 
@@ -203,14 +203,15 @@ int cK52V2::waitPrintProgress(int printPage, int copies, bool stopping, int coun
             if (stopping) setPrintLastError(success, code, text);
             return count;
         }
-        if (pageNumber == m_pictureCount) continue;
+        const int last = m_lastPageNumber.load();
+        if (pageNumber == last) continue;
         // The copies the counter moved on by: a poll that comes late sees two copies at once.
         // Only a counter anchored by an earlier report of this print says how many; the first
         // report is one copy, and no step counts more copies than the page still has.
         int advance = 1;
-        if (m_counterKnown.load() && pageNumber > m_pictureCount)
-            advance = std::max(1, std::min(pageNumber - m_pictureCount, copies - count));
-        m_pictureCount = pageNumber;
+        if (m_counterKnown.load() && pageNumber > last)
+            advance = std::max(1, std::min(pageNumber - last, copies - count));
+        m_lastPageNumber.store(pageNumber);
         m_counterKnown.store(true);
         for (int i = 0; i < advance; ++i) copyCounted(++count, printPage);
         if (count == copies) {

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Console.h"
@@ -328,6 +330,33 @@ TEST_F(WyPrinterCalls, AStopThatThePageNeverSeesGivesUpAfterItsRounds) {
     release.set_value();
     EXPECT_EQ(commit.get(), 1) << "the stop was withdrawn: the copy finishes";
     EXPECT_TRUE(printer.stopPrint()) << "a later stop between pages succeeds";
+}
+
+// A selection renames the object while its commit polls the spooler by the queue's name: each
+// poll asks after one whole name the object had (run it in the thread-sanitizer tree).
+TEST_F(WyPrinterCalls, RenamesBesideTheSpoolerWaitAskAfterWholeNames) {
+    wyPrinter printer(recorder);
+    // The second is past the short-string size, so that a rename reallocates.
+    const std::string names[] = {kK68, "K68 Label Printer (a second queue of the same printer, renamed)"};
+    printer.setPrinterName(names[0]);
+    printer.startJob(0, 1);
+    handPage(printer, 80, 40);
+    recorder.jobCounts = std::vector<int>(40, 1);
+    recorder.onSleep = [](uint32_t) { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
+    std::atomic<bool> done{false};
+    std::thread renamer([&] {
+        for (size_t i = 0; !done; ++i) printer.setPrinterName(names[i % 2]);
+    });
+    EXPECT_EQ(printer.commitJob(1, 1, ""), 1);
+    done = true;
+    renamer.join();
+    size_t polls = 0;
+    for (const std::string& call : recorder.calls()) {
+        if (call.rfind("jobCount(", 0) != 0) continue;
+        ++polls;
+        EXPECT_TRUE(call == "jobCount(" + names[0] + ")" || call == "jobCount(" + names[1] + ")") << call;
+    }
+    EXPECT_EQ(polls, 41u);
 }
 
 TEST_F(WyPrinterCalls, AStopDuringTheSpoolerWaitCountsTheQueuedCopyAndEndsTheJob) {
