@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,5 +80,5 @@ private:
     int32_t m_jobTotal = 0;
     // Rows from the first to the last printed row of the last page: what the printer prints and
     // what a stop sizes its wait by. The stored page keeps its own height for the next copy.
-    int m_printedRows = 0;
+    std::atomic<int> m_printedRows{0};  // written by the job, read by a stop from another thread
 };
