@@ -125,14 +125,16 @@ protected:
     // A frame with a one-byte length and its check byte.
     static Bytes frame(uint8_t command, const Bytes& data) { return ScriptedPrinter::frame(command, data); }
 
-    ScriptedPrinter m_printer;
-    TestV3 p;
-
 private:
+    // Before the printer: its thread runs the script, which reads these, until it is destroyed.
     std::mutex m_lock;
     Handler m_handler;
     Bytes m_firstAnswer;  // under m_lock
     std::vector<std::string> m_console;
     platform::Console::Sink m_previousSink;
     size_t m_connectFrames = 0;
+
+protected:
+    ScriptedPrinter m_printer;
+    TestV3 p;
 };
