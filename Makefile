@@ -54,20 +54,20 @@ test-fast: build
 deps-browser:
 	@scripts/install-deps --browser
 
-# The fuzz tree builds while the plain and sanitizer trees' tests run, at the lowest priority:
-# those tests leave the processors mostly idle (the real-time ones wait on their peers), and a test
-# that needs a processor still gets it first. The build's lines follow the tests'; a failing tree
-# stops the build beside it. The thread-sanitizer lane (make test-tsan) is not part of this run yet:
-# it still reports races of its own (see README).
-BESIDE_LOG = $(FUZZ_BUILD)/beside-build.log
+# The thread-sanitizer and fuzz trees build while the plain and sanitizer trees' tests run, at the
+# lowest priority: those tests leave the processors mostly idle (the real-time ones wait on their
+# peers), and a test that needs a processor still gets it first. The builds' lines follow the
+# tests'; a failing tree stops the builds beside it.
+BESIDE_LOG = $(TSAN_BUILD)/beside-build.log
 test: deps-browser build build-asan
-	@mkdir -p $(FUZZ_BUILD); \
-	setsid nice -n 19 $(MAKE) --no-print-directory build-fuzz >$(BESIDE_LOG) 2>&1 & beside=$$!; \
+	@mkdir -p $(TSAN_BUILD); \
+	setsid nice -n 19 $(MAKE) --no-print-directory build-tsan build-fuzz >$(BESIDE_LOG) 2>&1 & beside=$$!; \
 	stop() { kill -TERM -$$beside 2>/dev/null; wait $$beside; exit 1; }; \
 	trap stop INT TERM; \
 	scripts/run-tests $(BUILD) plain 300 $(LANES) || stop; \
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_BUILD) sanitizer 600 $(SANITIZER_LANES) || stop; \
 	wait $$beside; built=$$?; cat $(BESIDE_LOG); [ $$built -eq 0 ]
+	@$(TSAN_TESTS)
 	@scripts/run-fuzzers $(FUZZ_BUILD)
 
 run: build
