@@ -71,8 +71,8 @@ public:
     };
 
     // The first generation's rows (density, label type, speed, paper and power-off time
-    // retried; language and reset single), which the second generation takes where its settings
-    // are the first generation's. The third generation keeps rows of its own.
+    // retried; language and reset single), which the later generations take where their settings
+    // are the first generation's.
     struct Rows {
         static const RetrySetting& density();
         static const RetrySetting& labelType();

@@ -1,5 +1,5 @@
-// The settings rows of the first generation's command set, which the second generation takes
-// where its settings behave the same.
+// The settings rows of the first generation's command set, which the later generations take
+// where their settings behave the same.
 #include "src/printer/SettingExchange.h"
 
 using RetrySetting = SettingExchange::RetrySetting;

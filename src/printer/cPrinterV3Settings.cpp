@@ -1,5 +1,6 @@
-// The third generation's settings and the readers of one-byte values. The setters are rows of
-// this generation's own, run by SettingExchange; the readers ask the basic-information query.
+// The third generation's settings and the readers of one-byte values. The setters are rows run by
+// SettingExchange: the shared rows where this generation's setting is the first generation's
+// (power-off time, language, reset), else its own; the readers ask the basic-information query.
 #include "src/printer/SettingExchange.h"
 #include "src/printer/cPrinterV3.h"
 #include "unit/log/Log.h"
@@ -96,58 +97,6 @@ const RetrySetting kPaperSetting = {
     .exhausted = {-1, "printer command timeout!"},
     .exhaustedLog = "qvSetPrintPaper printer timeout!"};
 
-const RetrySetting kPowerOffSetting = {
-    .startLog = "设置自动关机时间",
-    .min = 1,
-    .max = 4,
-    .rangeStdoutBefore = "error poweroff time scope(1~4)!!",
-    .rangeRecord = {-3, "error poweroff time scope(1~4)!!"},
-    .rangeStdoutAfter = nullptr,
-    .command = 0x27,
-    .timeoutMs = 2,
-    .answerPrefix = "收到:",
-    .answerCommand = -1,
-    .disconnectLog = {"setPrinterAutoShutDownTime printer connect error!", true},
-    .disconnect = {-1, "printer connect error!"},
-    .timeoutLog = {"设置自动关机时间超时!", true},
-    .noSupportLog = {"设置自动关机时间不支持!", true},
-    .refuseLog = {"设置自动关机时间拒绝!", true},
-    .refuse = {-1, "printer command refuse!"},
-    .exhausted = {-1, "printer command timeout!"},
-    .exhaustedLog = "setPrinterAutoShutDownTime printer timeout!"};
-
-const SingleSetting kLanguageSetting = {
-    .startLog = "设置打印机语言",
-    .ranged = true,
-    .min = 1,
-    .max = 2,
-    .rangeStdout = "error language type scope(1.chinese,2.english)!!",
-    .rangeRecord = {-3, "error setPrinterLanguageType scope(1~2)!!"},
-    .command = 0x26,
-    .timeoutMs = 50,
-    .disconnectLog = {"qvSetAutoLanguage error!", true},
-    .disconnect = {-1, "printer connect error!"},
-    .timeout = {-1, "qvSetPrintLanguage timeout!"},
-    .timeoutLog = "设置打印机语言超时!",
-    .noSupportLog = "设置打印机语言不支持!",
-    .refuseLog = "设置打印机语言拒绝!"};
-
-const SingleSetting kResetSetting = {
-    .startLog = nullptr,
-    .ranged = false,
-    .min = 0,
-    .max = 0,
-    .rangeStdout = nullptr,
-    .rangeRecord = {0, nullptr},
-    .command = 0x28,
-    .timeoutMs = 2,
-    .disconnectLog = {"qvSetRecovery print connect error!", true},
-    .disconnect = {-1, "qvSetRecovery disconnect!"},
-    .timeout = {-1, "qvSetRecovery timeout!"},
-    .timeoutLog = "qvSetRecovery timeout!",
-    .noSupportLog = nullptr,
-    .refuseLog = "qvSetRecovery refuse!"};
-
 using Query = cPrinterV3::BasicQuery;
 
 const Query kSpeed = {2, 0x42, nullptr, "error:get Speed!"};
@@ -159,9 +108,13 @@ const Query kPower = {10, 0x4A, nullptr, "error:get Power!"};
 
 }  // namespace
 
-bool cPrinterV3::setPrinterReset() { return SettingExchange::runSingle(*this, kResetSetting, 1); }
-bool cPrinterV3::setPrinterAutoShutDownTime(int time) { return SettingExchange::runRetry(*this, kPowerOffSetting, time); }
-bool cPrinterV3::setPrinterLanguageType(int language) { return SettingExchange::runSingle(*this, kLanguageSetting, language); }
+bool cPrinterV3::setPrinterReset() { return SettingExchange::runSingle(*this, SettingExchange::Rows::reset(), 1); }
+bool cPrinterV3::setPrinterAutoShutDownTime(int time) {
+    return SettingExchange::runRetry(*this, SettingExchange::Rows::powerOff(), time);
+}
+bool cPrinterV3::setPrinterLanguageType(int language) {
+    return SettingExchange::runSingle(*this, SettingExchange::Rows::language(), language);
+}
 bool cPrinterV3::setPrintLabelType(int type) { return SettingExchange::runRetry(*this, kLabelTypeSetting, type); }
 bool cPrinterV3::setPrintSpeed(int speed) { return SettingExchange::runRetry(*this, kSpeedSetting, speed); }
 bool cPrinterV3::setPrintDensity(int density) { return SettingExchange::runRetry(*this, kDensitySetting, density); }
