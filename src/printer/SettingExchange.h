@@ -87,6 +87,9 @@ public:
         // The second generation's speed: no firmware gate and no byte dumps, the range on the
         // log, a refusal only in the speed answer (0x32).
         static const RetrySetting& speedOwnRefusal();
+        // The R7 family's density (the R7T and the second-generation R7): the printer judges the
+        // value itself, so any value goes out as its low byte.
+        static const RetrySetting& densityAnyByte();
     };
 
     static bool runRetry(cPrinter& printer, const RetrySetting& s, int value);

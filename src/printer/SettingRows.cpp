@@ -2,6 +2,8 @@
 // where their settings behave the same.
 #include "src/printer/SettingExchange.h"
 
+#include <climits>
+
 using RetrySetting = SettingExchange::RetrySetting;
 using SingleSetting = SettingExchange::SingleSetting;
 
@@ -183,5 +185,33 @@ const SettingExchange::RetrySetting& SettingExchange::Rows::speedOwnRefusal() {
         r.refuse = {-1, "printer command refuse!"};
         return r;
     }();
+    return row;
+}
+
+const SettingExchange::RetrySetting& SettingExchange::Rows::densityAnyByte() {
+    static const RetrySetting row = {
+        .startLog = "设置打印浓度",
+        .min = INT_MIN,
+        .max = INT_MAX,
+        .rangeStdoutBefore = nullptr,
+        .rangeRecord = {-3, "error setPrintDensity scope!!"},
+        .rangeStdoutAfter = nullptr,
+        .command = 0x21,
+        .timeoutMs = 50,
+        .answerPrefix = "收到:",
+        .answerCommand = -1,
+        .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
+        .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
+        .timeoutLog = {"设置浓度超时", false},
+        .noSupportLog = {"设置浓度，打印机返回不支持", false},
+        .refuseLog = {"设置浓度拒绝，返回忙碌", false},
+        .refuse = {-2, "printer command busy!"},
+        .exhausted = {-1, "printer command timeout!"},
+        .exhaustedLog = "qvSetPrintConcentration printer timeout!",
+        .rangeLog = nullptr,
+        .logBytes = true,
+        .refuseCommand = -1,
+        .pendingTest = true,
+        .noSupport = {-3, "no support by printer!"}};
     return row;
 }

@@ -30,31 +30,6 @@ const gen1::Params kR7TParams = [] {
     return p;
 }();
 
-const gen1::RetrySetting kDensity = {
-    .startLog = "设置打印浓度",
-    .min = INT_MIN,
-    .max = INT_MAX,
-    .rangeStdoutBefore = nullptr,
-    .rangeRecord = {-3, "error setPrintDensity scope!!"},
-    .rangeStdoutAfter = nullptr,
-    .command = 0x21,
-    .timeoutMs = 50,
-    .answerPrefix = "收到:",
-    .answerCommand = -1,
-    .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
-    .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
-    .timeoutLog = {"设置浓度超时", false},
-    .noSupportLog = {"设置浓度，打印机返回不支持", false},
-    .refuseLog = {"设置浓度拒绝，返回忙碌", false},
-    .refuse = {-2, "printer command busy!"},
-    .exhausted = {-1, "printer command timeout!"},
-    .exhaustedLog = "qvSetPrintConcentration printer timeout!",
-    .rangeLog = nullptr,
-    .logBytes = true,
-    .refuseCommand = -1,
-    .pendingTest = true,
-    .noSupport = {-3, "no support by printer!"},
-};
 
 const gen1::RetrySetting kLabelType = {
     .startLog = "设置纸张类型",
@@ -134,7 +109,7 @@ CR7TPrinter::CR7TPrinter() : Ck40Printer(kR7TParams) {
     m_rfidMultiplier = 10;
     m_labelTypeSetting = &kLabelType;
     m_paperSetting = &Ck40M5QPrinter::paperSetting();
-    m_densitySetting = &kDensity;
+    m_densitySetting = &SettingExchange::Rows::densityAnyByte();
     // The copy reports come unasked: an exchange that meets one keeps it for the listener.
     setUnaskedReportCommand(CopyReports::kReport);
 }
@@ -143,7 +118,7 @@ CR7TPrinter::~CR7TPrinter() = default;
 
 bool CR7TPrinter::isSupportRfid() { return cPrinter::isSupportRfid(); }
 bool CR7TPrinter::setPrinterLanguageType(int language) { return runSingleSetting(kLanguage, language); }
-bool CR7TPrinter::setPrintDensity(int density) { return runRetrySetting(kDensity, density); }
+bool CR7TPrinter::setPrintDensity(int density) { return runRetrySetting(SettingExchange::Rows::densityAnyByte(), density); }
 
 bool CR7TPrinter::setPrintLabelType(int labelType) {
     if (labelType != kLabelType.min) {

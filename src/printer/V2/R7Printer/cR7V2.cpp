@@ -2,8 +2,6 @@
 // commands (0x05 counts, 0x1E blank top, the page size and page end it polls its own way).
 #include "src/printer/V2/R7Printer/cR7V2.h"
 
-#include <climits>
-
 #include "platform/Console.h"
 #include "src/printer/SettingExchange.h"
 #include "src/printer/r7Printer/R7Commands.h"
@@ -12,6 +10,7 @@
 namespace {
 
 using RetrySetting = SettingExchange::RetrySetting;
+using Rows = SettingExchange::Rows;
 
 constexpr uint8_t kCopyReport = 0xE0;
 constexpr int kSerialBytes = 5;
@@ -20,32 +19,6 @@ constexpr int kCapByte = 21;
 constexpr int kPaperByte = 22;
 constexpr int kRfidByte = 23;
 
-// The printer judges the density itself: any value goes out as its low byte.
-const RetrySetting kDensity = {
-    .startLog = "设置打印浓度",
-    .min = INT_MIN,
-    .max = INT_MAX,
-    .rangeStdoutBefore = nullptr,
-    .rangeRecord = {-3, "error setPrintDensity scope!!"},
-    .rangeStdoutAfter = nullptr,
-    .command = 0x21,
-    .timeoutMs = 50,
-    .answerPrefix = "收到:",
-    .answerCommand = -1,
-    .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
-    .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
-    .timeoutLog = {"设置浓度超时", false},
-    .noSupportLog = {"设置浓度，打印机返回不支持", false},
-    .refuseLog = {"设置浓度拒绝，返回忙碌", false},
-    .refuse = {-2, "printer command busy!"},
-    .exhausted = {-1, "printer command timeout!"},
-    .exhaustedLog = "qvSetPrintConcentration printer timeout!",
-    .rangeLog = nullptr,
-    .logBytes = true,
-    .refuseCommand = -1,
-    .pendingTest = true,
-    .noSupport = {-3, "no support by printer!"},
-};
 
 // Only an answer 0x33 counts; any other answer costs a try.
 const RetrySetting kLabelType = {
@@ -109,7 +82,7 @@ cR7V2::~cR7V2() { dropSerial(); }
 
 bool cR7V2::connectPrinter(std::string, int comPort) { return connectReadingInfo(comPort); }
 
-bool cR7V2::setPrintDensity(int density) { return SettingExchange::runRetry(*this, kDensity, density); }
+bool cR7V2::setPrintDensity(int density) { return SettingExchange::runRetry(*this, Rows::densityAnyByte(), density); }
 
 bool cR7V2::setPrintLabelType(int labelType) {
     if (labelType != kLabelType.min) {
