@@ -15,7 +15,7 @@ namespace tbt = tolv::barcode::test;
 tbt::GreyImage qrPicture(const std::string& text) {
     tb::BarcodeSettings settings;
     settings.qrModuleSize = 4;
-    tb::QrSymbol* s = tb::QrSymbol::create(&settings, 0, 0, 0, 1);
+    tb::QRSymbol* s = tb::QRSymbol::create(&settings, 0, 0, 0, 1);
     EXPECT_EQ(tb::QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>(text.data()),
                                         static_cast<int>(text.size()), 0, 0, 0),
               0);

@@ -11,7 +11,7 @@
 #include "platform/graphics/TextLayout.h"
 #include "tolvprint/barcode/Barcode1D.h"
 #include "tolvprint/barcode/QrCode.h"
-#include "tolvprint/barcode/QrSymbol.h"
+#include "tolvprint/barcode/QRSymbol.h"
 
 using platform::graphics::Canvas;
 namespace bc = tolv::barcode;
@@ -110,8 +110,8 @@ QrCode encodeQr(int level, const std::string& data, int sizeLimit) {
     bc::BarcodeSettings settings;
     settings.qrModuleSize = 1;
     QrCode out;
-    bc::QrSymbol* symbol =
-        bc::QrSymbol::create(&settings, static_cast<uint16_t>(std::clamp(sizeLimit, 0, 20000)), 0, 0, level);
+    bc::QRSymbol* symbol =
+        bc::QRSymbol::create(&settings, static_cast<uint16_t>(std::clamp(sizeLimit, 0, 20000)), 0, 0, level);
     if (!symbol) {
         out.result = 4;
         return out;

@@ -30,8 +30,4 @@ struct QRSymbol {
     QRMatrix* matrix() { return reinterpret_cast<QRMatrix*>(this + 1); }
 };
 
-// The earlier spelling, still used by the printer library's and the barcode SDK's tests and by
-// the image-library stand-in; goes once they say QRSymbol.
-using QrSymbol = QRSymbol;
-
 }  // namespace tolv::barcode

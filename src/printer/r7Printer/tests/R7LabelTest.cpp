@@ -42,7 +42,7 @@ void drawText(R7Page& page, const std::string& text, int x, int y) {
 void drawQr(R7Page& page, const std::string& data, int x, int y) {
     BarcodeSettings settings;
     settings.qrModuleSize = 4;
-    QrSymbol* s = QrSymbol::create(&settings, 0, 0, 0, 1);
+    QRSymbol* s = QRSymbol::create(&settings, 0, 0, 0, 1);
     ASSERT_EQ(QrCode::encodeQRCode(s, reinterpret_cast<const uint8_t*>(data.data()), static_cast<int>(data.size()), 0,
                                    0, 0),
               0);
