@@ -61,9 +61,6 @@ bool PrinterSelector::select(char* name, size_t nameCapacity, int* port) {
 bool PrinterSelector::describe(std::string& text) {
     std::shared_ptr<cPrinter> printer = PrinterSelection::current();
     if (!printer) {
-        // The record is the process's one: written in the middle of a probe it would refuse the
-        // probe's next exchange. Only this failure waits for a running discovery.
-        const auto quiet = PrinterDiscovery::waitForQuiet();
         LastError::set(false, 23, "select printer connect first!");
         return false;
     }

@@ -31,8 +31,8 @@ char* getAllPrinters(void) {
 }
 
 // See kSelectPrinterNameCapacity for the bound of the name written back.
-// The exports that change the selection wait for a running discovery: what they write to the
-// process's one record would refuse a probe's next exchange.
+// The exports that change the selection wait for a running discovery: they connect, close and
+// drop printer objects or probe ports that its probes and reconnections may be using.
 bool selectPrinter(char* name, int* index) {
     auto quiet = PrinterDiscovery::waitForQuiet();
     auto changes = PrinterMap::lockChanges();
