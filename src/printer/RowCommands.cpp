@@ -245,11 +245,7 @@ bool RowCommands::blockEnd(cPrinter& printer, const std::vector<uint8_t>& frame,
         if (heard == Heard::Failed || heard == Heard::Stopped) return false;
         if (heard == Heard::Word) break;
         int resend = -1;
-        if (b.ask(end - 1, &hold, &resend)) {
-            if (resend < 0) return true;
-            if (resendRow) *resendRow = resend;
-            return false;
-        }
+        if (b.ask(end - 1, &hold, &resend)) return goOnOrResend(resend, resendRow);
         if (b.stopFirst && b.askStop && b.askStop()) return false;
         if (LastError::pending()) break;  // the question failed for good: nothing more will come
         if (!b.stopFirst && b.askStop && b.askStop()) return false;
@@ -283,6 +279,10 @@ bool RowCommands::judgeWord(const std::string& got, int end, const Limits& l, co
         Console::line(b.askFailLine);
         return false;
     }
+    return goOnOrResend(resend, resendRow);
+}
+
+bool RowCommands::goOnOrResend(int resend, int* resendRow) {
     if (resend < 0) return true;
     if (resendRow) *resendRow = resend;
     return false;

@@ -10,8 +10,9 @@ class cPrinter;
 // The row commands every generation writes the same way: a run of blank rows (0x84), one bitmap
 // row repeated (0x85) and the pause question at a 200-row mark (0x86), with the checks of their
 // arguments, and the one engine that hears and judges the printer's word at a block's end. A row
-// of limits holds what a generation checks its own way, a BlockEnd how it hears the printer. Argument faults go to standard output (or the last-error
-// record where the row says so). Caller's thread.
+// of limits holds what a generation checks its own way, a BlockEnd how it hears the printer.
+// Argument faults go to standard output (or the last-error record where the row says so).
+// Caller's thread.
 class RowCommands {
 public:
     struct Limits {
@@ -122,6 +123,9 @@ private:
     // print end.
     static bool judgeWord(const std::string& got, int end, const Limits& l, const BlockEnd& b, Hold& hold,
                           int* resendRow);
+    // The outcome of a pause question that was answered: true for "go on" (resend -1), else false
+    // with the row to send again in *resendRow (may be null).
+    static bool goOnOrResend(int resend, int* resendRow);
     // One read of the word, waiting up to ms (real), and tailReads more for the rest of a word
     // that came in part; the caller holds the lock. The port's exceptions pass through.
     static std::string readWord(cPrinter& printer, uint32_t ms, int tailReads);
