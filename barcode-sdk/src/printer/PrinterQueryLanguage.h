@@ -3,6 +3,9 @@
 // QueryTraits (refused queries, how listed names are treated, a few log texts).
 #pragma once
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "valdric/PartBinding.h"
 #include "valdric/PrinterQuery.h"
@@ -96,6 +99,13 @@ protected:
     QueryTraits m_traits;
 
 private:
+    // The room of the buffer a caller hands to a two-call query (query names it, the format too
+    // for the content): the size this query last reported to this part's caller, who sized the
+    // buffer by it; else need_bytes when the caller set it; else unknown, and all is copied.
+    std::optional<unsigned int> callerRoom(const std::string& query, unsigned int handed) const;
+    // The size each two-call query last reported (need_bytes is only an answer to the caller).
+    std::map<std::string, unsigned int> m_reported;
+
     using ListFn = int (CommandMethord::*)(char*, unsigned int, unsigned int*, unsigned int*);
     using TextFn = int (CommandMethord::*)(char*, unsigned int);
     using ValueFn = int (CommandMethord::*)();
