@@ -4,7 +4,9 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "SdkRig.h"
 #include "platform/Clock.h"
@@ -100,6 +102,32 @@ TEST(Discovery, NetworkPrintersFromLoopbackListeners) {
     EXPECT_EQ(code, 12u);
 }
 
+// A printer that starts answering while the discovery runs is found: the rounds go on until
+// the discover time-out while none has answered.
+TEST(Discovery, APrinterThatComesUpDuringTheDiscoveryIsFound) {
+    LibraryFolder folder;
+    const int port = deadPort();
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    TempFolder lists;
+    lists.write("printers", address + "\n");
+    setenv("QV_NET_PRINTER_LIST", (lists.path() / "printers").c_str(), 1);
+    tagPortInfo r = netRecord("127.0.0.1", 9100);
+    ConnectionNet net(&r.info.net);
+    net.setDiscoverDeviceTimeout(10000);
+    bpeer::BarcodePrinterPeer printer;
+    std::thread comesUp([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the printer is switched on
+        EXPECT_EQ(printer.listenTcp(static_cast<uint16_t>(port)), 0);
+        printer.start();
+    });
+    unsigned int length = 0, code = 0;
+    EXPECT_EQ(discover(net, 512, &length, &code), address + "@");
+    EXPECT_EQ(code, 0u);
+    comesUp.join();
+    EXPECT_GE(printer.accepted(0), 1u);
+    unsetenv("QV_NET_PRINTER_LIST");
+}
+
 // CPU time of the calling thread, where the discovery and the port library run.
 double threadCpuMs() {
     rusage u{};
@@ -109,8 +137,8 @@ double threadCpuMs() {
 
 // One network discovery, measured from outside: the listed printer counts who connects to it,
 // the thread's CPU time what the discovery cost. A few probes and a little CPU, not thousands
-// of connections and a busy thread for the whole discover time-out; it ends once a round of
-// both modes finds no new printer.
+// of connections and a busy thread for the whole discover time-out; once a printer answered,
+// it ends after two rounds of both modes found no new one.
 TEST(Discovery, NetworkDiscoveryProbesAFewTimesAndSleepsBetween) {
     LibraryFolder folder;
     bpeer::BarcodePrinterPeer peer;
@@ -134,7 +162,7 @@ TEST(Discovery, NetworkDiscoveryProbesAFewTimesAndSleepsBetween) {
     EXPECT_GE(peer.accepted(printer), 1u);
     EXPECT_LE(peer.accepted(printer), 8u);
     EXPECT_LT(cpu, 300.0);
-    EXPECT_LT(took, 8000u);  // no new printer in the second round: done long before the time-out
+    EXPECT_LT(took, 8000u);  // no new printer in two rounds: done long before the time-out
 
     // No printer at all: code 12, as cheaply.
     lists.write("printers", "127.0.0.1:" + std::to_string(deadPort()) + "\n");

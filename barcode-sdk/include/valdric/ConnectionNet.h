@@ -13,8 +13,9 @@ public:
     explicit ConnectionNet(tagPortInfoNet* record);
     ~ConnectionNet() override;  // closes a port left open, releases the library
 
-    // Rounds of the port library's discovery in both modes, a second apart at most, until a
-    // round finds no new printer or the discover time-out has passed; blocks that long.
+    // Rounds of the port library's discovery in both modes, a second apart at most, until the
+    // discover time-out has passed or, once a printer answered, two rounds in a row found no new
+    // one; blocks that long.
     void discoverDevice(char* buffer, unsigned int size, unsigned int* length) override;
     void connect(tagPortInfo* record) override;
     void read(unsigned char* buffer, unsigned int size, unsigned int* length) override;
