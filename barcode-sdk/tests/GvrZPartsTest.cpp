@@ -182,9 +182,13 @@ TEST(GvrZInformationPart, NameListsBeyondTheListingAreCut) {
 }
 
 // A listing longer than the reply buffer: the names that arrived up to the cut, the cut and the
-// names beyond 100 noted, and the printer's next answer is its own.
-TEST(GvrZInformationPart, ListingLongerThanItsBufferIsReadUpToTheCut) {
-    GvrZRig rig;
+// names beyond 100 noted, and the rest of the listing read and dropped, so that the printer's
+// next answers are its own. Over TCP and over a serial line, where the rest waits in the line
+// until it is read.
+class LongListing : public ::testing::TestWithParam<GvrZRig::Port> {};
+
+TEST_P(LongListing, IsReadUpToTheCutAndTheRestDropped) {
+    GvrZRig rig(LANGUAGE_GvrZ, GetParam());
     PrinterQuery* q = rig.printer()->getPrinterQuery();
     {
         auto l = rig.profile().lock();
@@ -197,8 +201,16 @@ TEST(GvrZInformationPart, ListingLongerThanItsBufferIsReadUpToTheCut) {
     EXPECT_EQ(need, 100u * 260);
     EXPECT_EQ(log.with("cut there.").size(), 1u);
     EXPECT_EQ(log.with("dropped.").size(), 1u);
-    EXPECT_EQ(q->isPaperOut(), 1u);
+    char name[260] = {};
+    EXPECT_EQ(codeOf([&] { q->getPrinterName(name); }), 0u);
+    EXPECT_STREQ(name, "KRW-D816");
+    unsigned int paperOut = 0;
+    EXPECT_EQ(codeOf([&] { paperOut = q->isPaperOut(); }), 0u);
+    EXPECT_EQ(paperOut, 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ports, LongListing, ::testing::Values(GvrZRig::Port::Tcp, GvrZRig::Port::Com),
+                         [](const auto& info) { return std::string(GvrZRig::portName(info.param)); });
 
 TEST(GvrZInformationPart, SettingRecordInTheOrderOfItsQueries) {
     GvrZRig rig;

@@ -28,6 +28,7 @@ public:
 
 protected:
     ConnectionNet(tagPortInfoNet* record, const char* className, uint32_t portType);
+    unsigned int readWaiting(unsigned char* buffer, unsigned int max, unsigned int waitMs) override;
     void connectNet(tagPortInfo* record);
     void discoverNet(char* buffer, unsigned int size, unsigned int* length);
 

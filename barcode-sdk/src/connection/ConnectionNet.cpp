@@ -119,18 +119,22 @@ void ConnectionNet::read(unsigned char* buffer, unsigned int size, unsigned int*
     io::checkRead(m_className, m_handle > 0, buffer, length);
     *length = 0;
     auto readWith = [&](unsigned int waitMs) {
-        return [this, waitMs](unsigned char* b, unsigned int max) -> unsigned int {
-            int n = m_library->ReadPort(m_handle, b, max, waitMs);
-            return n > 0 ? static_cast<unsigned int>(n) : 0;
-        };
+        return [this, waitMs](unsigned char* b, unsigned int max) { return readWaiting(b, max, waitMs); };
     };
     if (size > 0) {
         io::directRead(m_className, buffer, size, length, readWith(m_readTimeout), readWith(m_readTimeout), false);
     } else {
-        io::gatherRead(m_className, buffer, gatherRoom(), length, m_readTimeout, 1024, readWith(20), gatherCut());
+        io::gatherRead(buffer, gatherRoom(), length, m_readTimeout, 1024, readWith(20),
+                       [&] { gatherOverflowed(m_className); });
     }
     io::waitMs(m_waitAfterRead);
     logOut(m_className, op);
+}
+
+unsigned int ConnectionNet::readWaiting(unsigned char* buffer, unsigned int max, unsigned int waitMs) {
+    if (m_handle <= 0) return 0;
+    const int n = m_library->ReadPort(m_handle, buffer, max, waitMs);
+    return n > 0 ? static_cast<unsigned int>(n) : 0;
 }
 
 void ConnectionNet::write(const char* file_path) {
