@@ -68,16 +68,29 @@ int deadPort() {
     return gone.tcpPort(gone.listenTcp(0));
 }
 
+// The network printers the port library knows of: the lines of its printer list file, named
+// for it while this lives.
+class PrinterList {
+public:
+    explicit PrinterList(const std::string& lines) {
+        write(lines);
+        setenv("QV_NET_PRINTER_LIST", (m_dir.path() / "printers").c_str(), 1);
+    }
+    ~PrinterList() { unsetenv("QV_NET_PRINTER_LIST"); }
+    void write(const std::string& lines) const { m_dir.write("printers", lines); }
+
+private:
+    TempFolder m_dir;
+};
+
 TEST(Discovery, NetworkPrintersFromLoopbackListeners) {
     LibraryFolder folder;
     bpeer::BarcodePrinterPeer peer;
     const int a = peer.listenTcp(0), b = peer.listenTcp(0);
     peer.start();
     const std::string pa = std::to_string(peer.tcpPort(a)), pb = std::to_string(peer.tcpPort(b));
-    TempFolder lists;
-    lists.write("printers", "# loopback printers\n127.0.0.1:" + pa + "\n127.0.0.1:" + pb + "\n127.0.0.1:" + pa +
-                                "\n127.0.0.1:" + std::to_string(deadPort()) + "\n");
-    setenv("QV_NET_PRINTER_LIST", (lists.path() / "printers").c_str(), 1);
+    PrinterList lists("# loopback printers\n127.0.0.1:" + pa + "\n127.0.0.1:" + pb + "\n127.0.0.1:" + pa +
+                      "\n127.0.0.1:" + std::to_string(deadPort()) + "\n");
     tagPortInfo r = netRecord("127.0.0.1", 9100);
     ConnectionNet net(&r.info.net);
     net.setDiscoverDeviceTimeout(300);
@@ -93,7 +106,7 @@ TEST(Discovery, NetworkPrintersFromLoopbackListeners) {
     EXPECT_EQ(code, 10u);
     EXPECT_EQ(length, expected.size() + 1);
 
-    lists.write("printers", "127.0.0.1:1\n");
+    lists.write("127.0.0.1:1\n");
     discover(net, 512, &length, &code);
     EXPECT_EQ(code, 12u);
     EXPECT_EQ(length, 0u);
@@ -108,9 +121,7 @@ TEST(Discovery, APrinterThatComesUpDuringTheDiscoveryIsFound) {
     LibraryFolder folder;
     const int port = deadPort();
     const std::string address = "127.0.0.1:" + std::to_string(port);
-    TempFolder lists;
-    lists.write("printers", address + "\n");
-    setenv("QV_NET_PRINTER_LIST", (lists.path() / "printers").c_str(), 1);
+    PrinterList lists(address + "\n");
     tagPortInfo r = netRecord("127.0.0.1", 9100);
     ConnectionNet net(&r.info.net);
     net.setDiscoverDeviceTimeout(10000);
@@ -125,7 +136,6 @@ TEST(Discovery, APrinterThatComesUpDuringTheDiscoveryIsFound) {
     EXPECT_EQ(code, 0u);
     comesUp.join();
     EXPECT_GE(printer.accepted(0), 1u);
-    unsetenv("QV_NET_PRINTER_LIST");
 }
 
 // CPU time of the calling thread, where the discovery and the port library run.
@@ -145,9 +155,7 @@ TEST(Discovery, NetworkDiscoveryProbesAFewTimesAndSleepsBetween) {
     const int printer = peer.listenTcp(0);
     peer.start();
     const std::string address = "127.0.0.1:" + std::to_string(peer.tcpPort(printer));
-    TempFolder lists;
-    lists.write("printers", address + "\n");
-    setenv("QV_NET_PRINTER_LIST", (lists.path() / "printers").c_str(), 1);
+    PrinterList lists(address + "\n");
     tagPortInfo r = netRecord("127.0.0.1", 9100);
     ConnectionNet net(&r.info.net);
     net.setDiscoverDeviceTimeout(10000);
@@ -165,14 +173,13 @@ TEST(Discovery, NetworkDiscoveryProbesAFewTimesAndSleepsBetween) {
     EXPECT_LT(took, 8000u);  // no new printer in two rounds: done long before the time-out
 
     // No printer at all: code 12, as cheaply.
-    lists.write("printers", "127.0.0.1:" + std::to_string(deadPort()) + "\n");
+    lists.write("127.0.0.1:" + std::to_string(deadPort()) + "\n");
     net.setDiscoverDeviceTimeout(2000);
     cpu = threadCpuMs();
     discover(net, 512, &length, &code);
     cpu = threadCpuMs() - cpu;
     EXPECT_EQ(code, 12u);
     EXPECT_LT(cpu, 300.0);
-    unsetenv("QV_NET_PRINTER_LIST");
 }
 
 }  // namespace
