@@ -85,7 +85,6 @@ public:
     }
 
     unsigned int total() const { return m_total; }
-    bool wasCut() const { return m_wasCut; }
 
 private:
     // The buffer is full and the reply has not ended: what still comes is its rest.

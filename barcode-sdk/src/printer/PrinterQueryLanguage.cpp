@@ -95,7 +95,7 @@ void PrinterQueryLanguage::listNames(const char* op, ListFn list, QueryTraits::N
     m_binding.in(op);
     if (!need_bytes) m_binding.fail(op, "need_bytes is NULL.", 2);
     // The printer may list more by the second call than the first one reported.
-    const std::optional<unsigned int> room = callerRoom(op, *need_bytes);
+    const std::optional<unsigned int> room = callerRoom(op, "", *need_bytes);
     std::vector<char> work;
     unsigned int count = 0;
     try {
@@ -110,7 +110,7 @@ void PrinterQueryLanguage::listNames(const char* op, ListFn list, QueryTraits::N
         m_binding.error(op, (std::string(op) + " failed.").c_str());
         throw;
     }
-    m_reported[op] = *need_bytes;
+    m_reported[op] = {"", *need_bytes};
     if (file_names) {
         // The work buffer holds the whole listing; a longer one was cut by the builder.
         const unsigned int listed = std::min(count, kMaxNames);
@@ -158,8 +158,7 @@ void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* con
     if (!*file_name) m_binding.fail(op, "file_name is invalid.", 2);
     if (!need_bytes) m_binding.fail(op, "need_bytes is NULL.", 2);
     const std::string stored = std::string(file_name) + (m_traits.formatExtension ? ".ZPL" : "");
-    const std::string query = std::string(op) + " " + stored;
-    const std::optional<unsigned int> room = callerRoom(query, *need_bytes);
+    const std::optional<unsigned int> room = callerRoom(op, stored, *need_bytes);
     std::vector<char> work;
     try {
         if (!content && !content_bytes) {
@@ -173,7 +172,7 @@ void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* con
         m_binding.error(op, "getFormatFileContent failed.");
         throw;
     }
-    m_reported[query] = *need_bytes;
+    m_reported[op] = {stored, *need_bytes};
     if (content && !work.empty()) {
         const unsigned int received = std::min(*need_bytes, kContentBuffer);
         const unsigned int copied = room ? std::min(received, *room) : received;
@@ -187,8 +186,9 @@ void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* con
     m_binding.out(op);
 }
 
-std::optional<unsigned int> PrinterQueryLanguage::callerRoom(const std::string& query, unsigned int handed) const {
-    if (auto it = m_reported.find(query); it != m_reported.end()) return it->second;
+std::optional<unsigned int> PrinterQueryLanguage::callerRoom(const char* op, const std::string& about,
+                                                             unsigned int handed) const {
+    if (auto it = m_reported.find(op); it != m_reported.end() && it->second.about == about) return it->second.bytes;
     if (handed != 0) return handed;
     return std::nullopt;
 }

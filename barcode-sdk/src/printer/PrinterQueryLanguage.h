@@ -99,12 +99,17 @@ protected:
     QueryTraits m_traits;
 
 private:
-    // The room of the buffer a caller hands to a two-call query (query names it, the format too
-    // for the content): the size this query last reported to this part's caller, who sized the
-    // buffer by it; else need_bytes when the caller set it; else unknown, and all is copied.
-    std::optional<unsigned int> callerRoom(const std::string& query, unsigned int handed) const;
+    // The room of the buffer a caller hands to the two-call query op (about the stored format
+    // named, for the content): the size op last reported about it to this part's caller, who
+    // sized the buffer by it; else need_bytes when the caller set it; else unknown, and all is
+    // copied.
+    std::optional<unsigned int> callerRoom(const char* op, const std::string& about, unsigned int handed) const;
     // The size each two-call query last reported (need_bytes is only an answer to the caller).
-    std::map<std::string, unsigned int> m_reported;
+    struct Report {
+        std::string about;
+        unsigned int bytes = 0;
+    };
+    std::map<std::string, Report> m_reported;
 
     using ListFn = int (CommandMethord::*)(char*, unsigned int, unsigned int*, unsigned int*);
     using TextFn = int (CommandMethord::*)(char*, unsigned int);
