@@ -10,6 +10,11 @@ namespace platform {
 // of waiting for real.
 class Clock {
 public:
+    // The time scale a process starts with. The platform's own definition (linux/
+    // ClockStartScale.cpp, a file of its own) reads QV_TIME_SCALE for the programs that tests
+    // start. A library that others load defines it itself as 1: the linker then takes that one
+    // and leaves the environment read out of the library.
+    static double startScale();
     // Milliseconds since an arbitrary start, steady, never goes back. Non-blocking.
     static uint64_t tickMs();
     // Sleeps the calling thread for scaled(ms).

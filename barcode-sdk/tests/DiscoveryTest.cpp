@@ -4,7 +4,9 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "SdkRig.h"
 #include "platform/Clock.h"
@@ -66,16 +68,29 @@ int deadPort() {
     return gone.tcpPort(gone.listenTcp(0));
 }
 
+// The network printers the port library knows of: the lines of its printer list file, named
+// for it while this lives.
+class PrinterList {
+public:
+    explicit PrinterList(const std::string& lines) {
+        write(lines);
+        setenv("QV_NET_PRINTER_LIST", (m_dir.path() / "printers").c_str(), 1);
+    }
+    ~PrinterList() { unsetenv("QV_NET_PRINTER_LIST"); }
+    void write(const std::string& lines) const { m_dir.write("printers", lines); }
+
+private:
+    TempFolder m_dir;
+};
+
 TEST(Discovery, NetworkPrintersFromLoopbackListeners) {
     LibraryFolder folder;
     bpeer::BarcodePrinterPeer peer;
     const int a = peer.listenTcp(0), b = peer.listenTcp(0);
     peer.start();
     const std::string pa = std::to_string(peer.tcpPort(a)), pb = std::to_string(peer.tcpPort(b));
-    TempFolder lists;
-    lists.write("printers", "# loopback printers\n127.0.0.1:" + pa + "\n127.0.0.1:" + pb + "\n127.0.0.1:" + pa +
-                                "\n127.0.0.1:" + std::to_string(deadPort()) + "\n");
-    setenv("QV_NET_PRINTER_LIST", (lists.path() / "printers").c_str(), 1);
+    PrinterList lists("# loopback printers\n127.0.0.1:" + pa + "\n127.0.0.1:" + pb + "\n127.0.0.1:" + pa +
+                      "\n127.0.0.1:" + std::to_string(deadPort()) + "\n");
     tagPortInfo r = netRecord("127.0.0.1", 9100);
     ConnectionNet net(&r.info.net);
     net.setDiscoverDeviceTimeout(300);
@@ -91,13 +106,36 @@ TEST(Discovery, NetworkPrintersFromLoopbackListeners) {
     EXPECT_EQ(code, 10u);
     EXPECT_EQ(length, expected.size() + 1);
 
-    lists.write("printers", "127.0.0.1:1\n");
+    lists.write("127.0.0.1:1\n");
     discover(net, 512, &length, &code);
     EXPECT_EQ(code, 12u);
     EXPECT_EQ(length, 0u);
     unsetenv("QV_NET_PRINTER_LIST");
     discover(net, 512, &length, &code);
     EXPECT_EQ(code, 12u);
+}
+
+// A printer that starts answering while the discovery runs is found: the rounds go on until
+// the discover time-out while none has answered.
+TEST(Discovery, APrinterThatComesUpDuringTheDiscoveryIsFound) {
+    LibraryFolder folder;
+    const int port = deadPort();
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    PrinterList lists(address + "\n");
+    tagPortInfo r = netRecord("127.0.0.1", 9100);
+    ConnectionNet net(&r.info.net);
+    net.setDiscoverDeviceTimeout(10000);
+    bpeer::BarcodePrinterPeer printer;
+    std::thread comesUp([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the printer is switched on
+        EXPECT_EQ(printer.listenTcp(static_cast<uint16_t>(port)), 0);
+        printer.start();
+    });
+    unsigned int length = 0, code = 0;
+    EXPECT_EQ(discover(net, 512, &length, &code), address + "@");
+    EXPECT_EQ(code, 0u);
+    comesUp.join();
+    EXPECT_GE(printer.accepted(0), 1u);
 }
 
 // CPU time of the calling thread, where the discovery and the port library run.
@@ -109,17 +147,15 @@ double threadCpuMs() {
 
 // One network discovery, measured from outside: the listed printer counts who connects to it,
 // the thread's CPU time what the discovery cost. A few probes and a little CPU, not thousands
-// of connections and a busy thread for the whole discover time-out; it ends once a round of
-// both modes finds no new printer.
+// of connections and a busy thread for the whole discover time-out; once a printer answered,
+// it ends after two rounds of both modes found no new one.
 TEST(Discovery, NetworkDiscoveryProbesAFewTimesAndSleepsBetween) {
     LibraryFolder folder;
     bpeer::BarcodePrinterPeer peer;
     const int printer = peer.listenTcp(0);
     peer.start();
     const std::string address = "127.0.0.1:" + std::to_string(peer.tcpPort(printer));
-    TempFolder lists;
-    lists.write("printers", address + "\n");
-    setenv("QV_NET_PRINTER_LIST", (lists.path() / "printers").c_str(), 1);
+    PrinterList lists(address + "\n");
     tagPortInfo r = netRecord("127.0.0.1", 9100);
     ConnectionNet net(&r.info.net);
     net.setDiscoverDeviceTimeout(10000);
@@ -134,17 +170,16 @@ TEST(Discovery, NetworkDiscoveryProbesAFewTimesAndSleepsBetween) {
     EXPECT_GE(peer.accepted(printer), 1u);
     EXPECT_LE(peer.accepted(printer), 8u);
     EXPECT_LT(cpu, 300.0);
-    EXPECT_LT(took, 8000u);  // no new printer in the second round: done long before the time-out
+    EXPECT_LT(took, 8000u);  // no new printer in two rounds: done long before the time-out
 
     // No printer at all: code 12, as cheaply.
-    lists.write("printers", "127.0.0.1:" + std::to_string(deadPort()) + "\n");
+    lists.write("127.0.0.1:" + std::to_string(deadPort()) + "\n");
     net.setDiscoverDeviceTimeout(2000);
     cpu = threadCpuMs();
     discover(net, 512, &length, &code);
     cpu = threadCpuMs() - cpu;
     EXPECT_EQ(code, 12u);
     EXPECT_LT(cpu, 300.0);
-    unsetenv("QV_NET_PRINTER_LIST");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The GvrA builder against the peer: the exact records of every operation, the shared print
 // state, and the replies it reads (status bits, name, module listings).
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -77,11 +79,18 @@ TEST(GvrACommands, LabelRecords) {
         {"MaxiCode", [](auto b) { return b->cmdPrintBarcodeMAXICODE(10, 20, "MX", 2, 4); }, 0, "1u00000" "0020" "0010" "MX\r\n"},
         {"MaxiCode of 85 characters",
          [](auto b) { return b->cmdPrintBarcodeMAXICODE(1, 1, std::string(85, 'M').c_str(), 85, 4); }, 3, ""},
-        {"MaxiCode: the text is checked, not the length",
-         [](auto b) { return b->cmdPrintBarcodeMAXICODE(1, 1, std::string(100, 'M').c_str(), 10, 4); }, 3, ""},
+        {"MaxiCode: the given 10 bytes of a longer text",
+         [](auto b) { return b->cmdPrintBarcodeMAXICODE(1, 1, ("MAXI" + std::string(96, 'M')).c_str(), 10, 4); }, 0,
+         "1u00000" "0001" "0001" "MAXIMMMMMM\r\n"},
         {"MaxiCode of 84 characters, the first 3 sent",
          [](auto b) { return b->cmdPrintBarcodeMAXICODE(1, 1, ("MXC" + std::string(81, 'M')).c_str(), 3, 4); }, 0,
          "1u00000" "0001" "0001" "MXC\r\n"},
+        {"MaxiCode of 84 bytes",
+         [](auto b) { return b->cmdPrintBarcodeMAXICODE(1, 1, std::string(84, 'M').c_str(), 84, 4); }, 0,
+         "1u00000" "0001" "0001" + std::string(84, 'M') + "\r\n"},
+        {"MaxiCode length 85 of a longer text",
+         [](auto b) { return b->cmdPrintBarcodeMAXICODE(1, 1, std::string(100, 'M').c_str(), 85, 4); }, 3, ""},
+        {"MaxiCode length 0", [](auto b) { return b->cmdPrintBarcodeMAXICODE(1, 1, "MX", 0, 4); }, 3, ""},
         {"MaxiCode length beyond its text", [](auto b) { return b->cmdPrintBarcodeMAXICODE(1, 1, "MX", 5, 4); }, 3, ""},
         {"rectangle", [](auto b) { return b->cmdPrintRectangle(10, 20, 100, 50, 3); }, 0,
          "1X11000" "0020" "0010" "b" "0100" "0050" "0003" "0003\r\n"},
@@ -110,6 +119,37 @@ TEST(GvrACommands, LabelRecords) {
         {"no code pages", [](auto b) { return b->cmdSelectPrinterCodepage(-65288); }, 2, ""},
         {"no end of format", [](auto b) { return b->cmdEndFormat(); }, 2, ""},
     });
+}
+
+// Bytes that end where a readable page ends: the page after them is unreadable, so a read past
+// their end faults at once instead of going unnoticed.
+class BytesAtPageEnd {
+public:
+    explicit BytesAtPageEnd(const std::string& bytes) : m_page(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+        void* map = mmap(nullptr, 2 * m_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(map, MAP_FAILED);
+        m_map = static_cast<char*>(map);
+        mprotect(m_map + m_page, m_page, PROT_NONE);
+        m_bytes = m_map + m_page - bytes.size();
+        std::memcpy(m_bytes, bytes.data(), bytes.size());
+    }
+    ~BytesAtPageEnd() { munmap(m_map, 2 * m_page); }
+    const char* data() const { return m_bytes; }
+
+private:
+    size_t m_page;
+    char* m_map = nullptr;
+    char* m_bytes = nullptr;
+};
+
+// MaxiCode content is the given bytes, counted by its length: nothing past them is read.
+TEST(GvrACommands, MaxiCodeReadsOnlyItsBytes) {
+    GvrA a;
+    const BytesAtPageEnd content("MAXICODE-CONTENT-020");
+    EXPECT_EQ(a.bytes([&](auto b) { return b->cmdPrintBarcodeMAXICODE(10, 20, content.data(), 20, 4); }),
+              "1u00000" "0020" "0010" "MAXICODE-CONTENT-020\r\n");
+    const BytesAtPageEnd long85(std::string(85, 'M'));
+    EXPECT_EQ(a.b()->cmdPrintBarcodeMAXICODE(10, 20, long85.data(), 85, 4), 3);
 }
 
 TEST(GvrACommands, SettingsControlAndDownloads) {

@@ -182,9 +182,13 @@ TEST(GvrZInformationPart, NameListsBeyondTheListingAreCut) {
 }
 
 // A listing longer than the reply buffer: the names that arrived up to the cut, the cut and the
-// names beyond 100 noted, and the printer's next answer is its own.
-TEST(GvrZInformationPart, ListingLongerThanItsBufferIsReadUpToTheCut) {
-    GvrZRig rig;
+// names beyond 100 noted, and the rest of the listing read and dropped, so that the printer's
+// next answers are its own. Over TCP and over a serial line, where the rest waits in the line
+// until it is read.
+class LongListing : public ::testing::TestWithParam<GvrZRig::Port> {};
+
+TEST_P(LongListing, IsReadUpToTheCutAndTheRestDropped) {
+    GvrZRig rig(LANGUAGE_GvrZ, GetParam());
     PrinterQuery* q = rig.printer()->getPrinterQuery();
     {
         auto l = rig.profile().lock();
@@ -197,8 +201,16 @@ TEST(GvrZInformationPart, ListingLongerThanItsBufferIsReadUpToTheCut) {
     EXPECT_EQ(need, 100u * 260);
     EXPECT_EQ(log.with("cut there.").size(), 1u);
     EXPECT_EQ(log.with("dropped.").size(), 1u);
-    EXPECT_EQ(q->isPaperOut(), 1u);
+    char name[260] = {};
+    EXPECT_EQ(codeOf([&] { q->getPrinterName(name); }), 0u);
+    EXPECT_STREQ(name, "KRW-D816");
+    unsigned int paperOut = 0;
+    EXPECT_EQ(codeOf([&] { paperOut = q->isPaperOut(); }), 0u);
+    EXPECT_EQ(paperOut, 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ports, LongListing, ::testing::Values(GvrZRig::Port::Tcp, GvrZRig::Port::Com),
+                         [](const auto& info) { return std::string(GvrZRig::portName(info.param)); });
 
 TEST(GvrZInformationPart, SettingRecordInTheOrderOfItsQueries) {
     GvrZRig rig;
@@ -379,6 +391,74 @@ TEST_P(TwoCallQueries, ASecondReplyLongerThanTheFirstStaysInsideTheBuffer) {
     EXPECT_EQ(codeOf([&] { q->getFormatFileContent("E:L", content.data(), &length, &need); }), 0u);
     EXPECT_EQ(std::string(content.data(), length), longLabel);
     EXPECT_TRUE(guardIntact(content, longLabel.size()));
+}
+
+// need_bytes is an output only: callers written that way pass 0 (or leave it unset) with their
+// buffer. One call with room for the largest listing, a second call after the size question with
+// a fresh 0 or a value never set, and the content query with a buffer of its largest size all
+// get everything; the size last reported bounds the copy, so nothing lands after the buffer.
+TEST(TwoCallQueries, NeedBytesIsOnlyAnAnswer) {
+    constexpr size_t kGuard = 512;
+    constexpr char kGuardByte = '\xA5';
+    const std::string label = "^XA^FO1,1^FDstored^FS^XZ";
+    GvrZRig rig;
+    PrinterQuery* q = rig.printer()->getPrinterQuery();
+    {
+        auto l = rig.profile().lock();
+        rig.profile().state().files = {{"E:A.TTF", "f"}, {"E:B.TTF", "f"}, {"E:C.TTF", "f"}, {"E:LOGO.PNG", "p"},
+                                       {"E:L.ZPL", label}};
+    }
+    // One call, a buffer of room for 100 names, need_bytes 0.
+    std::vector<char> names(26000, kGuardByte);
+    unsigned int count = 0, need = 0;
+    EXPECT_EQ(codeOf([&] { q->getImageFileName(names.data(), &count, &need); }), 0u);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(need, 260u);
+    EXPECT_STREQ(names.data(), "E:LOGO.PNG");
+    // The content query, a buffer of 10240 bytes, need_bytes 0.
+    std::vector<char> content(Connection::kReplyBufferSize, '\0');
+    unsigned int length = 0;
+    need = 0;
+    EXPECT_EQ(codeOf([&] { q->getFormatFileContent("E:L", content.data(), &length, &need); }), 0u);
+    EXPECT_EQ(std::string(content.data(), length), label);
+    EXPECT_EQ(need, label.size());
+
+    // The size, then the names with a fresh 0 or with a value never set.
+    need = 0;
+    q->getFontFileName(nullptr, nullptr, &need);
+    ASSERT_EQ(need, 3u * 260);
+    for (unsigned int handed : {0u, 7u, 0xA5A5A5A5u}) {
+        SCOPED_TRACE(handed);
+        names.assign(3 * 260 + kGuard, kGuardByte);
+        need = handed;
+        count = 0;
+        EXPECT_EQ(codeOf([&] { q->getFontFileName(names.data(), &count, &need); }), 0u);
+        EXPECT_EQ(count, 3u);
+        EXPECT_EQ(need, 3u * 260);
+        EXPECT_STREQ(names.data() + 2 * 260, "E:C.TTF");
+        EXPECT_TRUE(std::all_of(names.begin() + 3 * 260, names.end(), [&](char c) { return c == kGuardByte; }));
+    }
+    content.assign(label.size() + kGuard, kGuardByte);
+    need = 0;
+    q->getFormatFileContent("E:L", nullptr, nullptr, &need);
+    ASSERT_EQ(need, label.size());
+    need = 0;
+    EXPECT_EQ(codeOf([&] { q->getFormatFileContent("E:L", content.data(), &length, &need); }), 0u);
+    EXPECT_EQ(std::string(content.data(), length), label);
+    EXPECT_TRUE(std::all_of(content.begin() + long(label.size()), content.end(), [&](char c) { return c == kGuardByte; }));
+
+    // A font stored after the size question: a fresh 0 is still held to the size reported.
+    q->getFontFileName(nullptr, nullptr, &need);
+    {
+        auto l = rig.profile().lock();
+        rig.profile().state().files["E:D.TTF"] = "f";
+    }
+    names.assign(3 * 260 + kGuard, kGuardByte);
+    need = 0;
+    EXPECT_EQ(codeOf([&] { q->getFontFileName(names.data(), &count, &need); }), 10u);
+    EXPECT_EQ(need, 4u * 260);
+    EXPECT_EQ(count, 3u);
+    EXPECT_TRUE(std::all_of(names.begin() + 3 * 260, names.end(), [&](char c) { return c == kGuardByte; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, TwoCallQueries, ::testing::Values(GvrZRig::Port::Tcp, GvrZRig::Port::Com),

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SdkRig.h"
+#include "tools/barcodePrinterPeer/GvrZProfile.h"
 #include "platform/Clock.h"
 
 namespace bsdktest {
@@ -122,6 +123,78 @@ TEST_P(Queries, RepliesAreBoundedByTheirBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Queries, ::testing::Values(PeerRig::kTcp, PeerRig::kCom),
+                         [](const auto& info) { return std::string(PeerRig::kindName(info.param)); });
+
+// A GvrZ printer's queries over every port kind when its answers come late, in pieces or unasked:
+// each query asks on a quiet line and reads its own answer whole, so every later query is in
+// step.
+class QueriesInStep : public ::testing::TestWithParam<int> {
+protected:
+    // The host status of a printer out of paper, in its three lines.
+    static constexpr const char* kLine1 = "\x02" "030,1,0,1245,000,0,0,0,000,0,0,0\x03\r\n";
+    static constexpr const char* kLine2 = "\x02" "000,0,0,0,0,2,4,0,00000000,0,0\x03\r\n";
+    static constexpr const char* kLine3 = "\x02" "1234,0\x03\r\n";
+
+    void SetUp() override {
+        rig.peer().setProfile(std::make_shared<bpeer::GvrZProfile>());  // has paper
+        connection = rig.connect(GetParam(), 3000);
+        printer = factory.createPrinter(connection.get(), LANGUAGE_GvrZ);
+        query = printer->getPrinterQuery();
+    }
+    // Unasked bytes from the printer, there before the host asks again.
+    void unasked(const std::string& bytes) {
+        rig.peer().send(GetParam(), bytes);
+        ASSERT_TRUE(rig.peer().waitForHostInput(GetParam(), 5000));
+    }
+    // The status, which must say "out of paper".
+    void expectPaperOutStatus() {
+        tagPrinterStatus status{};
+        status.size = sizeof status;
+        EXPECT_EQ(codeOf([&] { query->getPrinterStatus(&status); }), 0u);
+        EXPECT_EQ(status.paperOut, 1u);
+    }
+    // The printer's own answers from its profile: its name and paper.
+    void expectOwnAnswers() {
+        char name[260] = {};
+        EXPECT_EQ(codeOf([&] { query->getPrinterName(name); }), 0u);
+        EXPECT_STREQ(name, "KRW-D816");
+        unsigned int paperOut = 9;
+        EXPECT_EQ(codeOf([&] { paperOut = query->isPaperOut(); }), 0u);
+        EXPECT_EQ(paperOut, 0u);
+    }
+
+    PeerRig rig;
+    std::unique_ptr<Connection> connection;
+    FactoryPrinter factory;
+    Printer* printer = nullptr;
+    PrinterQuery* query = nullptr;
+};
+
+TEST_P(QueriesInStep, LateAnswerIsReadByItsQuery) {
+    rig.peer().addRule({"~HS", {bpeer::Reply::text(std::string(kLine1) + kLine2 + kLine3, 250)}, 1});
+    expectPaperOutStatus();
+    expectOwnAnswers();
+}
+
+TEST_P(QueriesInStep, AnswerInPiecesIsReadWhole) {
+    rig.peer().addRule({"~HS",
+                        {bpeer::Reply::text(kLine1), bpeer::Reply::text(kLine2, 150), bpeer::Reply::text(kLine3, 150)},
+                        2});
+    expectPaperOutStatus();
+    expectPaperOutStatus();
+    expectOwnAnswers();
+}
+
+TEST_P(QueriesInStep, UnaskedBytesAreDroppedBeforeAsking) {
+    expectOwnAnswers();  // the line is up
+    unasked("KRW-STALE\r\n");
+    expectOwnAnswers();
+    unasked(std::string(kLine1) + kLine2 + kLine3);
+    expectOwnAnswers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, QueriesInStep,
+                         ::testing::Values(PeerRig::kTcp, PeerRig::kLpt, PeerRig::kUsb, PeerRig::kCom),
                          [](const auto& info) { return std::string(PeerRig::kindName(info.param)); });
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include <sys/prctl.h>
@@ -10,15 +9,7 @@
 namespace platform {
 namespace {
 
-double initialScale() {
-    const char* env = std::getenv("QV_TIME_SCALE");
-    if (!env || !*env) return 1.0;
-    char* end = nullptr;
-    double v = std::strtod(env, &end);
-    return (end != env && v > 0.0 && v <= 1.0) ? v : 1.0;
-}
-
-std::atomic<double> g_scale{initialScale()};
+std::atomic<double> g_scale{Clock::startScale()};
 std::atomic<std::time_t> g_fixedNow{0};
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -256,6 +258,32 @@ bool BarcodePrinterPeer::waitForText(int endpoint, const Bytes& text, int timeou
             if (r.endpoint == endpoint) all += r.bytes;
         return all.find(text) != Bytes::npos;
     });
+}
+
+bool BarcodePrinterPeer::waitForHostInput(int endpoint, int timeoutMs) const {
+    int fd = -1;
+    bool tcp = false;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        const Endpoint& e = *m_endpoints.at(endpoint);
+        tcp = e.kind == Tcp;
+        fd = tcp ? (e.clients.empty() ? -1 : e.clients.back()) : e.slave;
+    }
+    if (fd < 0) return false;
+    if (!tcp) {
+        // The terminal's host side, held open here too: readable once the input reached it.
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, timeoutMs) > 0;
+    }
+    // Nothing left in the send queue: the host acknowledged every byte.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int unsent = 0;
+        if (::ioctl(fd, SIOCOUTQ, &unsent) != 0) return false;
+        if (unsent == 0) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        ::poll(nullptr, 0, 1);
+    }
 }
 
 void BarcodePrinterPeer::clearRecords() {

@@ -80,6 +80,10 @@ public:
     bool waitForBytes(int endpoint, size_t count, int timeoutMs) const;
     // True once the endpoint's input contains text within timeoutMs.
     bool waitForText(int endpoint, const Bytes& text, int timeoutMs) const;
+    // True once everything written to the endpoint waits at the host's end, within timeoutMs: a
+    // terminal's host side has input to read, a TCP host has taken every byte. For tests that
+    // need unasked bytes to be there before the host asks.
+    bool waitForHostInput(int endpoint, int timeoutMs) const;
     void clearRecords();
 
 private:

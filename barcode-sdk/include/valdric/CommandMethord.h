@@ -155,14 +155,26 @@ public:
     // The connection's direct read of at most size bytes.
     void readFromPrinter(unsigned char* buffer, unsigned int size, unsigned int* length);
 
-    // Query services: write text, wait, gather the reply. The buffers returned hold
+    // Asks the printer: first reads and drops what it sent that nobody is reading for (an answer
+    // that came after its query gave up, reports nobody asked for), so that the answer read next
+    // is this question's own; then writes text.
+    void askPrinter(const char* text);
+
+    // Query services: ask (askPrinter), wait, gather the reply. The buffers returned hold
     // Connection::kReplyBufferSize bytes, zero after the reply, and are freed with free().
-    // A reply longer than the buffer is code 10; with cut given (listings, which parse what they
-    // can hold) it is cut at the buffer's end instead and *cut tells.
+    // A reply longer than the buffer is code 10, after its rest was read and dropped; with cut
+    // given (listings, which parse what they can hold) it is cut at the buffer's end instead and
+    // *cut tells.
     // Sends text, waits 50 ms and reads the hexadecimal number of the reply (its last 6
     // characters when it has 7 or more). Code 17 when the reply holds no hexadecimal number.
     unsigned int queryHexValue(const char* text);
     unsigned char* queryText(const char* text, unsigned int* length, bool* cut = nullptr);
+    // Whether a reply of a known shape has come whole.
+    using ReplyEnded = bool (*)(const unsigned char* reply, unsigned int length);
+    // queryText for a reply whose end the caller knows: reads on until ended says it is whole or
+    // the connection's read time-out has passed, so an answer that comes late or in pieces
+    // within that time is read whole.
+    unsigned char* queryWhole(const char* text, unsigned int* length, ReplyEnded ended);
     // Reads until the line count of the first line plus one line feeds arrived (90 s at most).
     unsigned char* queryUntilTimeout(const char* text, unsigned int* length, bool* cut = nullptr);
     // Reads until marker arrived; gives up 90 s after the last bytes came.

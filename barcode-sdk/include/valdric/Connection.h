@@ -46,18 +46,32 @@ public:
     unsigned int isConnected() const;
 
     // A gather read (read with size 0) that may fill at most room bytes of buffer (capped at
-    // kGatherLimit); a reply longer than that is code 10. The query services pass the room left.
+    // kGatherLimit); a reply longer than that is code 10, after its rest was read and dropped
+    // until the printer fell silent. The query services pass the room left.
     void readGather(unsigned char* buffer, unsigned int room, unsigned int* length);
     // The same, but a reply longer than room is cut instead: what fits is kept, the rest is read
     // and dropped until the printer falls silent, and *cut tells whether that happened.
     void readGatherCut(unsigned char* buffer, unsigned int room, unsigned int* length, bool* cut);
+    // Reads and drops what the printer sent and nobody is reading for, until the line has been
+    // quiet for quietMs (after the time scale); the read time-out bounds it. The bytes dropped.
+    // Blocks that long; throws the port's read failures; writes no log line.
+    unsigned long discardInput(unsigned int quietMs);
+
+    // Quiet that ends the reading and dropping of the rest of a reply cut at its buffer: the
+    // gather read's window after a long burst, which such a reply has been.
+    static constexpr unsigned int kCutQuietMs = 500;
 
 protected:
     void setConnectedFlag(unsigned int connected);
     // The room of the gather read in progress.
     unsigned int gatherRoom() const { return m_gatherRoom; }
-    // Where the gather read in progress tells that it cut its reply; null: a longer reply is code 10.
-    bool* gatherCut() { return m_gatherCutting ? &m_gatherWasCut : nullptr; }
+    // A gather read that met more bytes than its room: drops the rest of the reply until the
+    // printer falls silent, then cuts the read (readGatherCut) or throws code 10 with the error
+    // line of cls. The one way every port kind ends such a read, so the line stays in step.
+    void gatherOverflowed(const char* cls);
+    // Bytes waiting or arriving within waitMs, at most max of them; 0 for none (and for a closed
+    // port). Each port kind reads its own way; the base has no port.
+    virtual unsigned int readWaiting(unsigned char* buffer, unsigned int max, unsigned int waitMs);
 
     unsigned int m_connected = 0;
     unsigned int m_readTimeout = 90000;

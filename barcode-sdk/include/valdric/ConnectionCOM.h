@@ -1,5 +1,7 @@
 // A printer on a serial port ("COM1" through the port map, or a device path).
 #pragma once
+#include <cstddef>
+
 #include "valdric/Connection.h"
 
 namespace bsdk {
@@ -21,8 +23,15 @@ public:
     void setWriteTimeout(unsigned int ms) override;
     void disconnect() override;
 
+protected:
+    unsigned int readWaiting(unsigned char* buffer, unsigned int max, unsigned int waitMs) override;
+
 private:
     void writeTimeouts(const char* op, unsigned int readConstant, unsigned int writeConstant);
+    // The bytes in the input queue (code 3 "ClearCommError failed." on a port failure).
+    size_t queued();
+    // Reads n bytes of the queue into buffer (code 3 "ReadFile failed."); the count read.
+    size_t readQueued(unsigned char* buffer, size_t n);
 
     tagPortInfoCOM m_record{};
     bsdk::ComDevice* m_port = nullptr;  // null while closed

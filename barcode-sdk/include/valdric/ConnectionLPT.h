@@ -17,9 +17,11 @@ public:
     void setWriteTimeout(unsigned int ms) override;
     void disconnect() override;
 
-private:
+protected:
     // Up to max bytes that arrive within waitMs; 0 when none came. Code 3 on a port failure.
-    unsigned int readSome(const char* op, unsigned char* buffer, unsigned int max, unsigned int waitMs);
+    unsigned int readWaiting(unsigned char* buffer, unsigned int max, unsigned int waitMs) override;
+
+private:
 
     tagPortInfoLPT m_record{};
     int m_fd = -1;

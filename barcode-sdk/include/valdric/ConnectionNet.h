@@ -13,8 +13,9 @@ public:
     explicit ConnectionNet(tagPortInfoNet* record);
     ~ConnectionNet() override;  // closes a port left open, releases the library
 
-    // Rounds of the port library's discovery in both modes, a second apart at most, until a
-    // round finds no new printer or the discover time-out has passed; blocks that long.
+    // Rounds of the port library's discovery in both modes, a second apart at most, until the
+    // discover time-out has passed or, once a printer answered, two rounds in a row found no new
+    // one; blocks that long.
     void discoverDevice(char* buffer, unsigned int size, unsigned int* length) override;
     void connect(tagPortInfo* record) override;
     void read(unsigned char* buffer, unsigned int size, unsigned int* length) override;
@@ -27,6 +28,7 @@ public:
 
 protected:
     ConnectionNet(tagPortInfoNet* record, const char* className, uint32_t portType);
+    unsigned int readWaiting(unsigned char* buffer, unsigned int max, unsigned int waitMs) override;
     void connectNet(tagPortInfo* record);
     void discoverNet(char* buffer, unsigned int size, unsigned int* length);
 

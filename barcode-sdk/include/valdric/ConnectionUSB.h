@@ -22,6 +22,9 @@ public:
     void setWriteTimeout(unsigned int ms) override;
     void disconnect() override;
 
+protected:
+    unsigned int readWaiting(unsigned char* buffer, unsigned int max, unsigned int waitMs) override;
+
 private:
     tagPortInfoUSBClass m_record{};
     int m_handle = -1;

@@ -1,16 +1,20 @@
-// The query services of the builder base: send a query, wait, gather the reply into a buffer of
-// Connection::kReplyBufferSize bytes. Every read is bounded by the room left in that buffer.
+// The query services of the builder base: ask on a quiet line, wait, gather the reply into a
+// buffer of Connection::kReplyBufferSize bytes. Every read is bounded by the room left in that
+// buffer, and a reply longer than it has its rest read and dropped, so that the next question
+// gets its own answer.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "core/MallocBuffer.h"
 #include "core/SdkLog.h"
 #include "platform/Clock.h"
 #include "valdric/CommandMethord.h"
 #include "valdric/Connection.h"
-#include "core/MallocBuffer.h"
+#include "valdric/Printer.h"
 
 using platform::Clock;
 
@@ -19,8 +23,12 @@ namespace {
 constexpr unsigned int kBuffer = Connection::kReplyBufferSize;
 constexpr unsigned int kRoom = Connection::kGatherLimit;  // one byte stays zero after the reply
 constexpr uint64_t kListingWaitMs = 90000;
+// Quiet after which nothing more of an earlier exchange is on its way: a question waits that
+// long on a silent line before it is asked.
+constexpr unsigned int kStaleQuietMs = 20;
 
 using Reply = bsdk::MallocBuffer;
+using Ended = std::function<bool(const unsigned char* reply, unsigned int length)>;
 
 Reply newReply() {
     auto* p = static_cast<unsigned char*>(std::calloc(kBuffer, 1));
@@ -28,40 +36,84 @@ Reply newReply() {
     return Reply(p);
 }
 
-// Writes a query and waits before its reply is read; the reply's buffer.
-Reply ask(CommandMethord& builder, const char* text) {
+// Asks and waits before the reply is read; the reply's buffer.
+Reply ask(CommandMethord& builder, const char* text, uint32_t pauseMs) {
     Reply reply = newReply();
-    unsigned int written = 0;
-    builder.writeCommandText(text, static_cast<unsigned int>(std::strlen(text)), &written);
-    Clock::sleepMs(100);
+    builder.askPrinter(text);
+    Clock::sleepMs(pauseMs);
     return reply;
-}
-
-// One gather read into the room left in a reply's buffer; with cut, a longer reply is cut there
-// and *cut raised.
-void gatherInto(CommandMethord& builder, unsigned char* at, unsigned int room, unsigned int* n, bool* cut) {
-    if (!cut) {
-        builder.readReply(at, room, n);
-        return;
-    }
-    bool now = false;
-    builder.readReplyCut(at, room, n, &now);
-    *cut = *cut || now;
 }
 
 bool contains(const unsigned char* text, unsigned int length, const char* what) {
     return std::string_view(reinterpret_cast<const char*>(text), length).find(what) != std::string_view::npos;
 }
 
+// One reply being gathered into its buffer. With cut null a reply longer than the buffer is
+// code 10; else it is cut there and *cut raised. Either way its rest is read and dropped.
+class Gathering {
+public:
+    Gathering(CommandMethord& builder, unsigned char* buffer, bool* cut) : m_builder(builder), m_buf(buffer), m_cut(cut) {
+        if (m_cut) *m_cut = false;
+    }
+
+    // One gather read into the room left: the bytes that came.
+    unsigned int once() {
+        unsigned int n = 0;
+        if (m_cut) {
+            bool now = false;
+            m_builder.readReplyCut(m_buf + m_total, kRoom - m_total, &n, &now);
+            if (now) m_wasCut = *m_cut = true;
+        } else {
+            m_builder.readReply(m_buf + m_total, kRoom - m_total, &n);
+        }
+        m_total += n;
+        return n;
+    }
+
+    // Gathers until ended says the reply is whole, the reply was cut, or waitMs passed since the
+    // first read (since the last bytes came, with fromLastBytes).
+    void until(const Ended& ended, uint64_t waitMs, bool fromLastBytes) {
+        uint64_t start = Clock::tickMs();
+        while (!m_wasCut && !ended(m_buf, m_total)) {
+            if (m_total == kRoom) {
+                restAfterFullBuffer();
+                return;
+            }
+            if (Clock::tickMs() - start >= waitMs) return;
+            if (once() > 0 && fromLastBytes) start = Clock::tickMs();
+        }
+    }
+
+    unsigned int total() const { return m_total; }
+
+private:
+    // The buffer is full and the reply has not ended: what still comes is its rest.
+    void restAfterFullBuffer() {
+        if (m_builder.getPrinter()->getConnection()->discardInput(Connection::kCutQuietMs) == 0) return;
+        if (!m_cut) bsdk::failCode("CommandMethord", "readReply", 10);
+        m_wasCut = *m_cut = true;
+    }
+
+    CommandMethord& m_builder;
+    unsigned char* m_buf;
+    bool* m_cut;
+    unsigned int m_total = 0;
+    bool m_wasCut = false;
+};
+
 }  // namespace
 
-unsigned int CommandMethord::queryHexValue(const char* text) {
+void CommandMethord::askPrinter(const char* text) {
+    if (const unsigned long dropped = m_printer->getConnection()->discardInput(kStaleQuietMs))
+        bsdk::logNote("CommandMethord", "askPrinter",
+                      (std::to_string(dropped) + " bytes nobody asked for dropped.").c_str());
     unsigned int written = 0;
     writeCommandText(text, static_cast<unsigned int>(std::strlen(text)), &written);
-    Clock::sleepMs(50);
-    Reply reply = newReply();
-    unsigned int n = 0;
-    readReply(reply.get(), kRoom, &n);
+}
+
+unsigned int CommandMethord::queryHexValue(const char* text) {
+    Reply reply = ask(*this, text, 50);
+    const unsigned int n = Gathering(*this, reply.get(), nullptr).once();
     const char* start = reinterpret_cast<const char*>(reply.get()) + (n >= 7 ? n - 6 : 0);
     // A reply without a hexadecimal number is no setting value.
     while (*start && std::isspace(static_cast<unsigned char>(*start))) ++start;
@@ -72,57 +124,44 @@ unsigned int CommandMethord::queryHexValue(const char* text) {
 }
 
 unsigned char* CommandMethord::queryText(const char* text, unsigned int* length, bool* cut) {
-    if (cut) *cut = false;
-    Reply reply = ask(*this, text);
-    unsigned int n = 0;
-    gatherInto(*this, reply.get(), kRoom, &n, cut);
+    Reply reply = ask(*this, text, 100);
+    const unsigned int n = Gathering(*this, reply.get(), cut).once();
     if (length) *length = n;
     return reply.release();
 }
 
+unsigned char* CommandMethord::queryWhole(const char* text, unsigned int* length, ReplyEnded ended) {
+    Reply reply = ask(*this, text, 100);
+    Gathering g(*this, reply.get(), nullptr);
+    g.until(ended, m_printer->getConnection()->getReadTimeout(), false);
+    if (length) *length = g.total();
+    return reply.release();
+}
+
 unsigned char* CommandMethord::queryUntilTimeout(const char* text, unsigned int* length, bool* cut) {
-    if (cut) *cut = false;
-    Reply reply = ask(*this, text);
+    Reply reply = ask(*this, text, 100);
     unsigned char* buf = reply.get();
-    unsigned int total = 0;
-    uint64_t start = Clock::tickMs();
-    while (Clock::tickMs() - start < Clock::scaled(kListingWaitMs) && total < kRoom) {
-        unsigned int n = 0;
-        gatherInto(*this, buf + total, kRoom - total, &n, cut);
-        total += n;
-        if (n > 0 && contains(buf, total, "\r\n")) break;
-    }
+    Gathering g(*this, buf, cut);
+    g.until([](const unsigned char* r, unsigned int n) { return contains(r, n, "\r\n"); },
+            Clock::scaled(kListingWaitMs), false);
     const long lines = std::strtol(reinterpret_cast<const char*>(buf), nullptr, 10);
-    start = Clock::tickMs();
-    while (Clock::tickMs() - start < Clock::scaled(kListingWaitMs) && total < kRoom) {
-        long feeds = 0;
-        for (unsigned int i = 0; i < total; ++i) feeds += buf[i] == '\n';
-        if (feeds >= lines + 1) break;
-        unsigned int n = 0;
-        gatherInto(*this, buf + total, kRoom - total, &n, cut);
-        total += n;
-    }
-    if (length) *length = total;
+    g.until(
+        [lines](const unsigned char* r, unsigned int n) {
+            long feeds = 0;
+            for (unsigned int i = 0; i < n; ++i) feeds += r[i] == '\n';
+            return feeds >= lines + 1;
+        },
+        Clock::scaled(kListingWaitMs), false);
+    if (length) *length = g.total();
     return reply.release();
 }
 
 unsigned char* CommandMethord::queryUntilMarker(const char* text, unsigned int* length, const char* marker,
                                                 bool* cut) {
-    if (cut) *cut = false;
-    Reply reply = ask(*this, text);
-    unsigned char* buf = reply.get();
-    unsigned int total = 0;
-    uint64_t start = Clock::tickMs();
-    while (total < kRoom) {
-        unsigned int n = 0;
-        gatherInto(*this, buf + total, kRoom - total, &n, cut);
-        if (n > 0) {
-            start = Clock::tickMs();
-            total += n;
-            if (contains(buf, total, marker)) break;
-        }
-        if (Clock::tickMs() - start >= Clock::scaled(kListingWaitMs)) break;
-    }
-    if (length) *length = total;
+    Reply reply = ask(*this, text, 100);
+    Gathering g(*this, reply.get(), cut);
+    g.until([marker](const unsigned char* r, unsigned int n) { return contains(r, n, marker); },
+            Clock::scaled(kListingWaitMs), true);
+    if (length) *length = g.total();
     return reply.release();
 }

@@ -1,5 +1,6 @@
 #include "builder/CommandMethordSharedReads.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,11 @@ namespace {
 
 // The error lines name the GvrZ builder, whose reads these are, in every language that shares them.
 constexpr const char* kCls = "CommandMethordGvrZ";
+
+// The host status has come whole with the ETX of its third line.
+bool threeLines(const unsigned char* reply, unsigned int length) {
+    return std::count(reply, reply + length, 0x03) >= 3;
+}
 
 // Sign and magnitude of a setting byte: bit 7 is the sign.
 int signMagnitude(unsigned int v) { return (v & 0x80) ? -static_cast<int>(v & 0x7F) : static_cast<int>(v & 0x7F); }
@@ -41,7 +47,7 @@ CommandMethordSharedReads::HostStatusReply CommandMethordSharedReads::scanHostSt
 
 CommandMethordSharedReads::HostStatusReply CommandMethordSharedReads::queryHostStatus(const char* query,
                                                                                   const char* cls) {
-    const HostStatusReply r = scanHostStatus(replyText(query).c_str());
+    const HostStatusReply r = scanHostStatus(replyText(query, threeLines).c_str());
     // Read as clear flags, silence or garbage would say that the printer is ready.
     if (!r.whole) bsdk::failCode(cls, "cmdGetPrinterStatus", 17);
     return r;

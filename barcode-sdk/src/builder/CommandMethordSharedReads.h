@@ -42,8 +42,9 @@ public:
     static void applyHostStatus(const HostStatusReply& r, uint32_t headTooHot, tagPrinterStatus* status);
 
 protected:
-    // Sends query and scans the host status it answers; code 17 (error line of cls) when the
-    // reply is missing or not a whole host status.
+    // Sends query and scans the host status it answers, read until its three lines came or the
+    // read time-out passed; code 17 (error line of cls) when the reply is missing or not a whole
+    // host status.
     HostStatusReply queryHostStatus(const char* query, const char* cls);
     // Copies "FV1.000.00" (0), or 3 without room.
     static int sdkVersionText(char* buffer, unsigned int size);

@@ -1,5 +1,14 @@
 #include "valdric/Connection.h"
 
+#include "core/SdkLog.h"
+#include "platform/Clock.h"
+
+using platform::Clock;
+
+namespace {
+constexpr unsigned int kPollMs = 10;  // one wait for input while dropping it
+}  // namespace
+
 Connection::Connection() = default;
 Connection::~Connection() = default;
 
@@ -40,3 +49,32 @@ void Connection::gather(unsigned char* buffer, unsigned int room, unsigned int* 
     }
     restore();
 }
+
+unsigned long Connection::discardInput(unsigned int quietMs) {
+    unsigned char scratch[1024];
+    const uint64_t start = Clock::tickMs();
+    const uint64_t bound = start + m_readTimeout;  // a printer that never falls silent
+    const uint64_t quiet = Clock::scaled(quietMs);
+    uint64_t lastBytes = start;
+    unsigned long dropped = 0;
+    for (;;) {
+        const unsigned int n = readWaiting(scratch, sizeof scratch, kPollMs);
+        const uint64_t now = Clock::tickMs();
+        if (n > 0) {
+            dropped += n;
+            lastBytes = now;
+        } else if (now - lastBytes >= quiet) {
+            break;
+        }
+        if (now >= bound) break;
+    }
+    return dropped;
+}
+
+void Connection::gatherOverflowed(const char* cls) {
+    discardInput(kCutQuietMs);
+    if (!m_gatherCutting) bsdk::failCode(cls, "read", 10);
+    m_gatherWasCut = true;
+}
+
+unsigned int Connection::readWaiting(unsigned char*, unsigned int, unsigned int) { return 0; }

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
-#include <vector>
 
 #include "connection/ComDevice.h"
 #include "connection/ConnectionIo.h"
@@ -106,27 +104,13 @@ void ConnectionCOM::read(unsigned char* buffer, unsigned int size, unsigned int*
     logIn(kCls, op);
     io::checkRead(kCls, m_port != nullptr, buffer, length);
     *length = 0;
-    auto queue = [&]() -> size_t {
-        try {
-            return m_port->port().bytesWaiting();
-        } catch (const std::exception&) {
-            fail(kCls, op, "ClearCommError failed.", 3);
-        }
-    };
-    auto readExactly = [&](unsigned char* into, size_t n) -> size_t {
-        try {
-            return m_port->port().read(into, n);
-        } catch (const std::exception&) {
-            fail(kCls, op, "ReadFile failed.", 3);
-        }
-    };
     if (size > 0) {
-        if (queue() == 0) {
+        if (queued() == 0) {
             logNote(kCls, op, "cs.cbInQue is 0.");
             logOut(kCls, op);
             return;
         }
-        *length = static_cast<unsigned int>(readExactly(buffer, size));
+        *length = static_cast<unsigned int>(readQueued(buffer, size));
     } else {
         const unsigned int room = gatherRoom();
         const uint64_t deadline = Clock::tickMs() + m_readTimeout;
@@ -134,7 +118,7 @@ void ConnectionCOM::read(unsigned char* buffer, unsigned int size, unsigned int*
         uint64_t quietEnd = Clock::tickMs() + window;
         size_t largest = 0;
         for (;;) {
-            size_t q = queue();
+            size_t q = queued();
             Clock::sleepMs(10);
             const uint64_t now = Clock::tickMs();
             if (q > largest) {
@@ -152,20 +136,37 @@ void ConnectionCOM::read(unsigned char* buffer, unsigned int size, unsigned int*
             return;
         }
         // The reply is bounded by the caller's buffer: never read more than the room given.
-        if (largest > room) {
-            bool* cut = gatherCut();
-            if (!cut) failCode(kCls, op, 10);
-            std::vector<unsigned char> whole(largest);
-            const size_t got = readExactly(whole.data(), largest);
-            *length = static_cast<unsigned int>(std::min<size_t>(got, room));
-            std::memcpy(buffer, whole.data(), *length);
-            *cut = got > room;
-        } else {
-            *length = static_cast<unsigned int>(readExactly(buffer, largest));
-        }
+        *length = static_cast<unsigned int>(readQueued(buffer, std::min<size_t>(largest, room)));
+        if (largest > room) gatherOverflowed(kCls);
     }
     if (*length > 0) io::waitMs(m_waitAfterRead);
     logOut(kCls, op);
+}
+
+size_t ConnectionCOM::queued() {
+    try {
+        return m_port->port().bytesWaiting();
+    } catch (const std::exception&) {
+        fail(kCls, "read", "ClearCommError failed.", 3);
+    }
+}
+
+size_t ConnectionCOM::readQueued(unsigned char* buffer, size_t n) {
+    try {
+        return m_port->port().read(buffer, n);
+    } catch (const std::exception&) {
+        fail(kCls, "read", "ReadFile failed.", 3);
+    }
+}
+
+unsigned int ConnectionCOM::readWaiting(unsigned char* buffer, unsigned int max, unsigned int waitMs) {
+    if (!m_port) return 0;
+    size_t q = queued();
+    if (q == 0) {
+        Clock::sleepMs(waitMs);
+        q = queued();
+    }
+    return q == 0 ? 0 : static_cast<unsigned int>(readQueued(buffer, std::min<size_t>(q, max)));
 }
 
 void ConnectionCOM::write(const char* file_path) { io::writeFile(*this, kCls, m_port != nullptr, file_path, m_waitAfterWrite); }

@@ -86,8 +86,8 @@ void directRead(const char* cls, unsigned char* buffer, unsigned int size, unsig
     *length = got;
 }
 
-void gatherRead(const char* cls, unsigned char* buffer, unsigned int room, unsigned int* length,
-                unsigned int timeoutMs, unsigned int chunk, const ReadSome& read, bool* cut) {
+void gatherRead(unsigned char* buffer, unsigned int room, unsigned int* length, unsigned int timeoutMs,
+                unsigned int chunk, const ReadSome& read, const std::function<void()>& overflowed) {
     std::vector<unsigned char> work(chunk);
     const uint64_t start = Clock::tickMs();
     const uint64_t deadline = start + timeoutMs;
@@ -98,12 +98,12 @@ void gatherRead(const char* cls, unsigned char* buffer, unsigned int room, unsig
         unsigned int n = read(work.data(), chunk);
         if (n > 0) {
             const unsigned int kept = std::min(n, room - total);
-            if (kept < n) {
-                if (!cut) failCode(cls, "read", 10);
-                *cut = true;
-            }
             std::memcpy(buffer + total, work.data(), kept);
             total += kept;
+            if (kept < n) {
+                overflowed();
+                break;
+            }
             if (n >= 101) window = Clock::scaled(500);
             quietEnd = Clock::tickMs() + window;
         } else if (Clock::tickMs() >= quietEnd) {

@@ -29,10 +29,10 @@ void writeFile(Connection& self, const char* cls, bool open, const char* path, u
 void directRead(const char* cls, unsigned char* buffer, unsigned int size, unsigned int* length,
                 const ReadSome& first, const ReadSome& again, bool emptyIsError);
 // LPT, USB and network gather read: reads of at most chunk bytes until quiet for 100 ms (500 ms
-// once a read brought 101 bytes or more) or timeoutMs passed; more than room is code 10, or,
-// with cut given, dropped (and *cut set).
-void gatherRead(const char* cls, unsigned char* buffer, unsigned int room, unsigned int* length,
-                unsigned int timeoutMs, unsigned int chunk, const ReadSome& read, bool* cut);
+// once a read brought 101 bytes or more) or timeoutMs passed. A read that brings more than room
+// keeps what fits and calls overflowed (Connection::gatherOverflowed), which ends the read.
+void gatherRead(unsigned char* buffer, unsigned int room, unsigned int* length, unsigned int timeoutMs,
+                unsigned int chunk, const ReadSome& read, const std::function<void()>& overflowed);
 // A read or write time-out setter: the in line, code 1 "handle_port is NULL." when the port is
 // closed, 2 "timeout is invalid." for 0, then apply (which may throw), field = ms, the out line.
 void setTimeout(const char* cls, const char* op, bool open, unsigned int ms, unsigned int& field,

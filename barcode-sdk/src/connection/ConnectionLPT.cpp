@@ -54,19 +54,20 @@ void ConnectionLPT::connect(tagPortInfo* record) {
     logOut(kCls, op);
 }
 
-unsigned int ConnectionLPT::readSome(const char* op, unsigned char* buffer, unsigned int max, unsigned int waitMs) {
+unsigned int ConnectionLPT::readWaiting(unsigned char* buffer, unsigned int max, unsigned int waitMs) {
+    if (m_fd < 0) return 0;
     pollfd p{m_fd, POLLIN, 0};
     int r;
     do {
         r = ::poll(&p, 1, static_cast<int>(waitMs));
     } while (r < 0 && errno == EINTR);
-    if (r < 0) fail(kCls, op, "ReadFile failed.", 3);
+    if (r < 0) fail(kCls, "read", "ReadFile failed.", 3);
     if (r == 0) return 0;
-    if (!(p.revents & POLLIN)) fail(kCls, op, "ReadFile failed.", 3);  // the device went away
+    if (!(p.revents & POLLIN)) fail(kCls, "read", "ReadFile failed.", 3);  // the device went away
     ssize_t n = ::read(m_fd, buffer, max);
     if (n < 0) {
         if (errno == EAGAIN || errno == EINTR) return 0;
-        fail(kCls, op, "ReadFile failed.", 3);
+        fail(kCls, "read", "ReadFile failed.", 3);
     }
     return static_cast<unsigned int>(n);
 }
@@ -77,12 +78,13 @@ void ConnectionLPT::read(unsigned char* buffer, unsigned int size, unsigned int*
     io::checkRead(kCls, m_fd >= 0, buffer, length);
     *length = 0;
     if (size > 0) {
-        auto first = [&](unsigned char* b, unsigned int max) { return readSome(op, b, max, m_readConstant); };
-        auto again = [&](unsigned char* b, unsigned int max) { return readSome(op, b, max, 0); };
+        auto first = [&](unsigned char* b, unsigned int max) { return readWaiting(b, max, m_readConstant); };
+        auto again = [&](unsigned char* b, unsigned int max) { return readWaiting(b, max, 0); };
         io::directRead(kCls, buffer, size, length, first, again, true);
     } else {
-        io::gatherRead(kCls, buffer, gatherRoom(), length, m_readTimeout, 1024,
-                       [&](unsigned char* b, unsigned int max) { return readSome(op, b, max, 20); }, gatherCut());
+        io::gatherRead(buffer, gatherRoom(), length, m_readTimeout, 1024,
+                       [&](unsigned char* b, unsigned int max) { return readWaiting(b, max, 20); },
+                       [&] { gatherOverflowed(kCls); });
     }
     io::waitMs(m_waitAfterRead);
     logOut(kCls, op);

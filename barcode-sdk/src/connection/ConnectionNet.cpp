@@ -18,6 +18,9 @@ constexpr unsigned int kAnswerBuffer = 5120;
 constexpr unsigned int kListBuffer = 10240;
 constexpr size_t kAddressField = 64;
 constexpr uint64_t kRoundPaceMs = 1000;  // one discovery round (both modes) a second at most
+// After a printer answered, rounds that find no new one before the discovery ends: a printer
+// that missed a round's call answers in one of the next.
+constexpr int kQuietRoundsAfterFind = 2;
 }  // namespace
 
 ConnectionNet::ConnectionNet(tagPortInfoNet* record) : ConnectionNet(record, "ConnectionNet", PORT_TYPE_NET) {}
@@ -62,6 +65,7 @@ void ConnectionNet::discoverNet(char* buffer, unsigned int size, unsigned int* l
     char mode2[kAnswerBuffer] = {};
     char mode3[kAnswerBuffer] = {};
     const uint64_t deadline = Clock::tickMs() + m_discoverTimeout;
+    int quietRounds = 0;
     do {
         const uint64_t roundStart = Clock::tickMs();
         const size_t before = list.size();
@@ -70,8 +74,10 @@ void ConnectionNet::discoverNet(char* buffer, unsigned int size, unsigned int* l
         if (Clock::tickMs() >= deadline) break;
         std::memset(mode3, 0, sizeof mode3);
         collect(mode3, m_library->NetGetPrinterIP(mode3, 3));
-        // Every printer that answers did so in this round: one more round would find the same.
-        if (list.size() == before) break;
+        // Until the time-out while nobody answered (a printer may still be coming up); once
+        // some did, until a few rounds in a row found no one new.
+        quietRounds = list.size() == before ? quietRounds + 1 : 0;
+        if (!list.empty() && quietRounds >= kQuietRoundsAfterFind) break;
         // Rounds are paced: a port library that returns at once must not make this a busy loop
         // that knocks at every printer thousands of times.
         const uint64_t next = std::min<uint64_t>(roundStart + kRoundPaceMs, deadline);
@@ -113,18 +119,22 @@ void ConnectionNet::read(unsigned char* buffer, unsigned int size, unsigned int*
     io::checkRead(m_className, m_handle > 0, buffer, length);
     *length = 0;
     auto readWith = [&](unsigned int waitMs) {
-        return [this, waitMs](unsigned char* b, unsigned int max) -> unsigned int {
-            int n = m_library->ReadPort(m_handle, b, max, waitMs);
-            return n > 0 ? static_cast<unsigned int>(n) : 0;
-        };
+        return [this, waitMs](unsigned char* b, unsigned int max) { return readWaiting(b, max, waitMs); };
     };
     if (size > 0) {
         io::directRead(m_className, buffer, size, length, readWith(m_readTimeout), readWith(m_readTimeout), false);
     } else {
-        io::gatherRead(m_className, buffer, gatherRoom(), length, m_readTimeout, 1024, readWith(20), gatherCut());
+        io::gatherRead(buffer, gatherRoom(), length, m_readTimeout, 1024, readWith(20),
+                       [&] { gatherOverflowed(m_className); });
     }
     io::waitMs(m_waitAfterRead);
     logOut(m_className, op);
+}
+
+unsigned int ConnectionNet::readWaiting(unsigned char* buffer, unsigned int max, unsigned int waitMs) {
+    if (m_handle <= 0) return 0;
+    const int n = m_library->ReadPort(m_handle, buffer, max, waitMs);
+    return n > 0 ? static_cast<unsigned int>(n) : 0;
 }
 
 void ConnectionNet::write(const char* file_path) {

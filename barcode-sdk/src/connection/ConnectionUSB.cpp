@@ -81,7 +81,8 @@ void ConnectionUSB::read(unsigned char* buffer, unsigned int size, unsigned int*
     } else {
         m_library->SetSinglePrnTimeout(m_handle, m_writeTimeout, 20);
         try {
-            io::gatherRead(kCls, buffer, gatherRoom(), length, m_readTimeout, 10240, readOnce, gatherCut());
+            io::gatherRead(buffer, gatherRoom(), length, m_readTimeout, 10240, readOnce,
+                           [&] { gatherOverflowed(kCls); });
         } catch (ExceptionSDK*) {
             m_library->SetSinglePrnTimeout(m_handle, m_writeTimeout, m_readTimeout);
             throw;
@@ -90,6 +91,16 @@ void ConnectionUSB::read(unsigned char* buffer, unsigned int size, unsigned int*
     }
     io::waitMs(m_waitAfterRead);
     logOut(kCls, op);
+}
+
+unsigned int ConnectionUSB::readWaiting(unsigned char* buffer, unsigned int max, unsigned int waitMs) {
+    if (m_handle == -1) return 0;
+    m_library->SetSinglePrnTimeout(m_handle, m_writeTimeout, waitMs);
+    unsigned int got = 0;
+    const int read = m_library->ReadUSBPrinterForZpl(m_handle, buffer, max, &got);
+    m_library->SetSinglePrnTimeout(m_handle, m_writeTimeout, m_readTimeout);
+    if (read == 0) fail(kCls, "read", "ReadFile failed.", 3);
+    return got;
 }
 
 void ConnectionUSB::write(const char* file_path) { io::writeFile(*this, kCls, m_handle != -1, file_path, m_waitAfterWrite); }

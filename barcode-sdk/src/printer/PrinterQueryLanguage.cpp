@@ -94,9 +94,8 @@ void PrinterQueryLanguage::listNames(const char* op, ListFn list, QueryTraits::N
                                      unsigned int* file_count, unsigned int* need_bytes) {
     m_binding.in(op);
     if (!need_bytes) m_binding.fail(op, "need_bytes is NULL.", 2);
-    // The size the caller sized its buffer by (the first call's answer) is its capacity: the
-    // printer may list more by the second call.
-    const unsigned int capacity = *need_bytes;
+    // The printer may list more by the second call than the first one reported.
+    const std::optional<unsigned int> room = callerRoom(op, "", *need_bytes);
     std::vector<char> work;
     unsigned int count = 0;
     try {
@@ -111,10 +110,11 @@ void PrinterQueryLanguage::listNames(const char* op, ListFn list, QueryTraits::N
         m_binding.error(op, (std::string(op) + " failed.").c_str());
         throw;
     }
+    m_reported[op] = {"", *need_bytes};
     if (file_names) {
         // The work buffer holds the whole listing; a longer one was cut by the builder.
         const unsigned int listed = std::min(count, kMaxNames);
-        const unsigned int names = std::min(listed, capacity / kNameSlot);
+        const unsigned int names = room ? std::min(listed, *room / kNameSlot) : listed;
         for (unsigned int i = 0; i < names; ++i) {
             char name[kNameSlot];
             const char* slot = work.data() + i * kNameSlot;
@@ -158,8 +158,7 @@ void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* con
     if (!*file_name) m_binding.fail(op, "file_name is invalid.", 2);
     if (!need_bytes) m_binding.fail(op, "need_bytes is NULL.", 2);
     const std::string stored = std::string(file_name) + (m_traits.formatExtension ? ".ZPL" : "");
-    // The size the caller sized its buffer by is its capacity (see listNames).
-    const unsigned int capacity = *need_bytes;
+    const std::optional<unsigned int> room = callerRoom(op, stored, *need_bytes);
     std::vector<char> work;
     try {
         if (!content && !content_bytes) {
@@ -173,9 +172,10 @@ void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* con
         m_binding.error(op, "getFormatFileContent failed.");
         throw;
     }
+    m_reported[op] = {stored, *need_bytes};
     if (content && !work.empty()) {
         const unsigned int received = std::min(*need_bytes, kContentBuffer);
-        const unsigned int copied = std::min(received, capacity);
+        const unsigned int copied = room ? std::min(received, *room) : received;
         std::memcpy(content, work.data(), copied);
         if (copied < received) {
             // need_bytes tells the size needed; content_bytes, the bytes that are in the buffer.
@@ -184,6 +184,13 @@ void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* con
         }
     }
     m_binding.out(op);
+}
+
+std::optional<unsigned int> PrinterQueryLanguage::callerRoom(const char* op, const std::string& about,
+                                                             unsigned int handed) const {
+    if (auto it = m_reported.find(op); it != m_reported.end() && it->second.about == about) return it->second.bytes;
+    if (handed != 0) return handed;
+    return std::nullopt;
 }
 
 void PrinterQueryLanguage::getRemainingMemory(unsigned int* flash_bytes, unsigned int* ram_bytes) {

@@ -3,6 +3,9 @@
 // QueryTraits (refused queries, how listed names are treated, a few log texts).
 #pragma once
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "valdric/PartBinding.h"
 #include "valdric/PrinterQuery.h"
@@ -96,6 +99,18 @@ protected:
     QueryTraits m_traits;
 
 private:
+    // The room of the buffer a caller hands to the two-call query op (about the stored format
+    // named, for the content): the size op last reported about it to this part's caller, who
+    // sized the buffer by it; else need_bytes when the caller set it; else unknown, and all is
+    // copied.
+    std::optional<unsigned int> callerRoom(const char* op, const std::string& about, unsigned int handed) const;
+    // The size each two-call query last reported (need_bytes is only an answer to the caller).
+    struct Report {
+        std::string about;
+        unsigned int bytes = 0;
+    };
+    std::map<std::string, Report> m_reported;
+
     using ListFn = int (CommandMethord::*)(char*, unsigned int, unsigned int*, unsigned int*);
     using TextFn = int (CommandMethord::*)(char*, unsigned int);
     using ValueFn = int (CommandMethord::*)();

@@ -96,11 +96,10 @@ int CommandMethordGvrA::cmdPrintBarcodeDMATRIX(int x, int y, int, const char* da
 }
 
 int CommandMethordGvrA::cmdPrintBarcodeMAXICODE(int x, int y, const char* data, int length, int) {
-    // The symbol holds a text of 1 to 84 characters; the record carries length bytes of it,
-    // never past its end.
-    if (!data || !fits4(x) || !fits4(y)) return 3;
-    const size_t text = strnlen(data, 85);
-    if (text < 1 || text > 84 || length < 1 || static_cast<size_t>(length) > text) return 3;
+    // The content is the given bytes, length of them: 1 to 84 characters of text, nothing read
+    // past them (a terminator before length ends a text shorter than the caller says).
+    if (!data || !fits4(x) || !fits4(y) || length < 1 || length > 84) return 3;
+    if (strnlen(data, static_cast<size_t>(length)) < static_cast<size_t>(length)) return 3;
     return send(commandText("1u00000%04d%04d", y, x) + fieldData(data, length) + "\r\n");
 }
 

@@ -181,7 +181,7 @@ int CommandMethordGvrZ::cmdGetPrintPcsNum(int flag) {
     unsigned int length = 0;
     int value = 0;
     if ((flag & 0xFF) == 0) {
-        send("~wn25@printpcs,r");
+        askPrinter("~wn25@printpcs,r");
         Clock::sleepMs(150);
         readReply(reinterpret_cast<unsigned char*>(reply), kCounterBuffer - 1, &length);
         if (length > 0 && pcsNumber(reply, &value)) return value;
