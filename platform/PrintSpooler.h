@@ -91,7 +91,9 @@ public:
 
     // A queue's media size (hundredths of a millimetre) from the PWG names of its media
     // attributes: "media-default", else the first "media-supported" entry that names one size,
-    // else the first such "media-ready" entry. False, sizes untouched, when none names a size.
+    // else the first such "media-ready" entry. The limits of a range ("custom_min_...",
+    // "custom_max_...", "roll_min_...", "roll_max_...") name no size. False, sizes untouched,
+    // when none names a size.
     static bool mediaOf(const std::string& mediaDefault, const std::vector<std::string>& supported,
                         const std::vector<std::string>& ready, int& width, int& length);
 

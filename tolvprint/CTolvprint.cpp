@@ -90,6 +90,8 @@ int CTolvprint::StartJob(int width, int height, int thirdLength, int orientation
     settings = defaultLabelSettings;
     jobState = kStarted;
     outputMode = mode;
+    // The id is this job's from its start: none for a preview job, the spooler's for a printer job.
+    jobId = 0;
 
     deviceWidth = deviceWidth <= 0 ? settings.pageWidth : UnitMapper::dotsFromUnits(deviceWidth, newUnit, dpiX);
     deviceHeight = deviceHeight <= 0 ? settings.pageHeight : UnitMapper::dotsFromUnits(deviceHeight, newUnit, dpiY);
@@ -102,10 +104,18 @@ int CTolvprint::StartJob(int width, int height, int thirdLength, int orientation
             return kSystemFailure;
         }
         takeQueueMedia(*printer);
-        m_media = {dpiX, dpiY, deviceWidth > 0 ? paperSide(deviceWidth, dpiX) : m_printerMediaWidth,
-                   deviceHeight > 0 ? paperSide(deviceHeight, dpiY) : m_printerMediaLength};
-        m_jobTitle = jobName && *jobName ? std::string(jobName).substr(0, kMaxPrinterName)
-                                          : PrintSpooler::kDefaultJobTitle;
+        const PrintSpooler::PageMedia media{dpiX, dpiY,
+                                            deviceWidth > 0 ? paperSide(deviceWidth, dpiX) : m_printerMediaWidth,
+                                            deviceHeight > 0 ? paperSide(deviceHeight, dpiY) : m_printerMediaLength};
+        const std::string title = jobName && *jobName ? std::string(jobName).substr(0, kMaxPrinterName)
+                                                      : PrintSpooler::kDefaultJobTitle;
+        // The spooler job starts with the job and takes each page as it ends.
+        const PrinterPage page = printerPage(deviceWidth, deviceHeight);
+        if (m_spoolerJob.start(printerName, title, media, page.width, page.height) != PrintSpooler::Result::Ok) {
+            jobState = kNoJob;
+            return kSystemFailure;
+        }
+        jobId = m_spoolerJob.id();
     }
     settings.pageLength3 = thirdLength;
     settings.unit = static_cast<uint8_t>(newUnit);
@@ -130,9 +140,9 @@ int CTolvprint::BeginPage() {
     int width = settings.pageWidth;
     int height = settings.pageHeight;
     if (outputMode == OutputMode::printer) {
-        // A size of 0 takes the queue's own media.
-        if (width <= 0) width = dotsOfMedia(m_printerMediaWidth, dpiX);
-        if (height <= 0) height = dotsOfMedia(m_printerMediaLength, dpiY);
+        const PrinterPage printed = printerPage(width, height);
+        width = printed.width;
+        height = printed.height;
     }
     std::unique_ptr<Surface> page;
     std::unique_ptr<Canvas> canvas;
@@ -143,12 +153,6 @@ int CTolvprint::BeginPage() {
             return static_cast<int>(kOk);
         }))
         return result;
-    // The spooler job starts with the job's first page, so its id is known while the job runs.
-    if (outputMode == OutputMode::printer && !m_spoolerJob.running()) {
-        if (m_spoolerJob.start(printerName, m_jobTitle, m_media, width, height) != PrintSpooler::Result::Ok)
-            return kSystemFailure;
-        jobId = m_spoolerJob.id();
-    }
     m_page = std::move(page);
     m_canvas = std::move(canvas);
     return kOk;
@@ -191,7 +195,7 @@ int CTolvprint::CommitJob() {
     if (m_canvas) endOpenPage();
     if (outputMode != OutputMode::printer) return pageCount > 0 ? kOk : kNothingToEnd;
     if (pageCount <= 0) {
-        m_spoolerJob.cancel();
+        dropSpoolerJob();
         return kNothingToEnd;
     }
     return m_spoolerJob.finish() == PrintSpooler::Result::Ok ? kOk : kSystemFailure;
@@ -202,7 +206,7 @@ int CTolvprint::AbortJob() {
     jobState = kNoJob;
     dropPage();
     if (outputMode != OutputMode::printer) FreePageImages();
-    m_spoolerJob.cancel();
+    dropSpoolerJob();
     pageCount = 0;
     return kOk;
 }
@@ -214,6 +218,17 @@ int CTolvprint::StartPage() {
     }
     if (jobState == kNoJob) return startImplicitJob();
     return kOk;
+}
+
+CTolvprint::PrinterPage CTolvprint::printerPage(int width, int height) const {
+    // A size of 0 takes the queue's own media.
+    return {width > 0 ? width : dotsOfMedia(m_printerMediaWidth, dpiX),
+            height > 0 ? height : dotsOfMedia(m_printerMediaLength, dpiY)};
+}
+
+void CTolvprint::dropSpoolerJob() {
+    m_spoolerJob.cancel();
+    jobId = 0;
 }
 
 void CTolvprint::FreePageImages() {

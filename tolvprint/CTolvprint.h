@@ -123,6 +123,8 @@ public:
     OutputMode outputMode = OutputMode::printer;
     int dpiX = platform::PrintSpooler::kDefaultDpi;
     int dpiY = platform::PrintSpooler::kDefaultDpi;
+    // The spooler's id of the running or last printed job (or raw job); 0 for a preview job and
+    // once a job is dropped unprinted.
     int jobId = 0;
     int pageCount = 0;
 
@@ -131,6 +133,14 @@ public:
 private:
     int endOpenPage();
     void dropPage();
+    // A printer page's size in dots: the job's sides, the queue's media for a side of 0.
+    struct PrinterPage {
+        int width;
+        int height;
+    };
+    PrinterPage printerPage(int width, int height) const;
+    // Cancels the spooler job at the scheduler; its id is no longer reported.
+    void dropSpoolerJob();
     // The queue's media for pages without a size; the fallback label when it names none.
     void takeQueueMedia(const platform::PrintSpooler::PrinterInfo& info);
     // The scheduler's record of a printer by shown or queue name (PrinterSettings.cpp); none for
@@ -139,12 +149,9 @@ private:
 
     std::unique_ptr<platform::graphics::Surface> m_page;
     std::unique_ptr<platform::graphics::Canvas> m_canvas;
-    // Printer mode: the job's title and media; its spooler job, created with the first page,
-    // takes each page as it ends.
-    std::string m_jobTitle;
-    platform::PrintSpooler::PageMedia m_media;
     int m_printerMediaWidth = 0;  // the queue's media, hundredths of a millimetre
     int m_printerMediaLength = 0;
+    // Printer mode: the spooler job, created with the job, takes each page as it ends.
     platform::PrintSpooler::PageJob m_spoolerJob;
 
     TextMetrics* m_metrics = nullptr;

@@ -80,7 +80,8 @@ int CTolvprint::DrawText(const char* text, int x, int y, int w, int h, const cha
         const double size =
             fittedTextSize(content, fontName, fontStyle, mapper().dotsFromUnitsY(fontHeight), box.w, box.h);
         FontSpec font = createFont(fontName, fontStyle, size);
-        if (!measured(font.sizePx)) return static_cast<int>(kBadArgument);
+        // A height far beyond any label fits no font the graphics layer makes: an unusable font.
+        if (!font.canBeMade()) return static_cast<int>(kBadArgument);
         TextStyle style = font.textStyle();
         style.antialias = !printerMode();  // single-bit glyphs on printer pages
         const TextBox place{.x = static_cast<double>(box.x),

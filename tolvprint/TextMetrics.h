@@ -11,6 +11,9 @@ struct FontSpec {
     double sizePx = 0;   // em size in page dots
     int style = 0;       // bits: 1 bold, 2 italic, 4 underline, 8 strikeout
 
+    // Whether the graphics layer can make this font at all; one it cannot is an unusable font.
+    bool canBeMade() const { return platform::graphics::TextLayout::sizeInRange(sizePx); }
+
     // How the graphics layer sets text in this font.
     platform::graphics::TextStyle textStyle() const {
         return {.family = family,

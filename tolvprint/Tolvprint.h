@@ -63,11 +63,14 @@ TVK_API int TvkStartPage(void);
 TVK_API int TvkEndPage(void);
 TVK_API int TvkCommitJob(void);
 TVK_API int TvkAbortJob(void);
+/* The spooler's id of the running job from its start, else of the last printed (or raw) job; 0
+ * for a preview job and after a job was aborted or committed without a page. */
 TVK_API int TvkGetJobID(int* jobId);
 /* The job's record (a TvkJobInfo) while the spooler still holds the job: its size, the record
  * copied into buffer when buffer is not null; 0 when the job has left the queue or is unknown.
- * printerName null or empty: the opened printer; jobId 0: the job last committed there (-1 when
- * there is none, or the name is another printer's); -2 no printer or no spooler. */
+ * printerName null or empty: the opened printer; jobId 0: the job TvkGetJobID gives, the running
+ * or last committed job there (-1 when there is none, or the name is another printer's); -2 no
+ * printer or no spooler. */
 TVK_API int TvkGetJobInfo(const char* printerName, int jobId, void* buffer);
 TVK_API int TvkGetPageInfo(int* width, int* height, int* pageCount);
 /* format 32 (RGBA) or 33 (BGRA): 4-byte header (width, height, 16 bits big-endian each) and

@@ -37,9 +37,15 @@ struct TextBox {
 
 // A text laid out with pango in the layer's fonts. Text is UTF-8; invalid sequences become
 // U+FFFD. Every method takes the process-wide text lock, so layouts may be used on any thread,
-// one call at a time each. Throws GraphicsError (BadArgument for a size not above 0 or not finite).
+// one call at a time each. Throws GraphicsError (BadArgument for a size outside sizeInRange).
 class TextLayout {
 public:
+    // The largest em size a layout takes: far beyond any label, and within what pango can raster.
+    static constexpr double kMaxSizePx = 4000;
+    // Whether a font of that em size can be made: finite, above 0 and at most kMaxSizePx. Takes
+    // no lock.
+    static bool sizeInRange(double sizePx);
+
     // wrapWidth above 0 wraps at that width with wrap (ignored for Wrap::None).
     TextLayout(const std::string& text, const TextStyle& style, double wrapWidth = 0,
                TextBox::Wrap wrap = TextBox::Wrap::None, TextBox::HAlign align = TextBox::HAlign::Left);

@@ -317,9 +317,12 @@ bool writeRasterPage(cups_raster_t* raster, const PrintSpooler::GreyPage& page, 
 
 bool PrintSpooler::mediaOf(const std::string& mediaDefault, const std::vector<std::string>& supported,
                            const std::vector<std::string>& ready, int& width, int& length) {
-    // Ranges of custom sizes ("custom_min_...", "custom_max_...") are limits, not a size.
+    // The limits of a range of sizes, custom or roll, name no size a page could take.
+    static constexpr const char* kRangeLimits[] = {"custom_min_", "custom_max_", "roll_min_", "roll_max_"};
     auto size = [](const std::string& name) -> pwg_media_t* {
-        if (name.rfind("custom_min_", 0) == 0 || name.rfind("custom_max_", 0) == 0) return nullptr;
+        for (const char* limit : kRangeLimits) {
+            if (name.rfind(limit, 0) == 0) return nullptr;
+        }
         pwg_media_t* media = pwgMediaForPWG(name.c_str());
         return media && media->width > 0 && media->length > 0 ? media : nullptr;
     };

@@ -49,6 +49,14 @@ TEST(PrintSpoolerMedia, DefaultThenSupportedThenReady) {
         {"no default or supported: the first ready", "", {}, {"bogus", "iso_a6_105x148mm"}, true, 10500, 14800},
         {"nothing", "", {}, {}, false, -1, -1},
         {"nothing that names a size", "x", {"custom_min_1x1in"}, {"y"}, false, -1, -1},
+        {"roll ranges name no size", "", {"roll_min_1x0.25in", "roll_max_4.25x39.37in", "om_label_50x30mm"}, {},
+         true, 5000, 3000},
+        {"ranges of either class in the ready list", "",
+         {"roll_max_4x100in"},
+         {"custom_max_4x6in", "roll_min_1x0.25in", "iso_a6_105x148mm"},
+         true, 10500, 14800},
+        {"a range as the default is none", "roll_min_1x0.25in", {}, {"iso_a6_105x148mm"}, true, 10500, 14800},
+        {"only ranges", "", {"roll_min_1x0.25in", "custom_min_1x1in"}, {"roll_max_4x100in"}, false, -1, -1},
     };
     for (const Case& c : cases) {
         int width = -1, length = -1;

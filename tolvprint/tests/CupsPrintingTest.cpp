@@ -172,8 +172,12 @@ TEST_F(CupsPrinting, ALongJobKeepsMemoryFlat) {
     EXPECT_EQ(pages.front().pixels[4], 0);
 }
 
-TEST_F(CupsPrinting, TheJobIdIsTheRunningJobs) {
+// From its start a job reports its own id and record, never those of the job before it, even
+// while that one is still queued, and keeps them through its pages and its commit; a job dropped
+// before its first page reports none.
+TEST_F(CupsPrinting, TheJobIdAndRecordAreTheRunningJobsFromItsStart) {
     ASSERT_EQ(TvkOpenPrinter(kPlain), 0);
+    cups.keepJobsOpen(kPlain, true);  // the first job stays in the queue while the next ones start
     const uint8_t px[4] = {0, 0, 0, 0xFF};
     ASSERT_EQ(TvkStartJob(100, 50, 0, 0, 0, "first"), 0);
     ASSERT_EQ(TvkDrawImageD(px, 4, 32, 1, 0, 0, 0, 0, 0, 0), 0);
@@ -181,28 +185,65 @@ TEST_F(CupsPrinting, TheJobIdIsTheRunningJobs) {
     int first = 0;
     ASSERT_EQ(TvkGetJobID(&first), 0);
     ASSERT_GT(first, 0);
+    ASSERT_TRUE(cups.waitForOpenJobs(kPlain, 1)) << cups.logTail();
 
+    auto currentId = [] {
+        int id = -1;
+        EXPECT_EQ(TvkGetJobID(&id), 0);
+        return id;
+    };
+    auto currentDocument = [] {
+        TvkJobInfo info{};
+        const int size = TvkGetJobInfo(nullptr, 0, &info);
+        EXPECT_EQ(size, static_cast<int>(sizeof info));
+        return size == static_cast<int>(sizeof info) ? std::string(info.document) : "size " + std::to_string(size);
+    };
+
+    // Started, no page yet.
     ASSERT_EQ(TvkStartJob(100, 50, 0, 0, 0, "second"), 0);
+    const int second = currentId();
+    EXPECT_GT(second, first);
+    EXPECT_EQ(currentDocument(), "second");
+    EXPECT_EQ(TvkGetJobInfo(nullptr, second, nullptr), static_cast<int>(sizeof(TvkJobInfo)));
+    // Its two pages go into that job.
     ASSERT_EQ(TvkDrawImageD(px, 4, 32, 1, 0, 0, 0, 0, 0, 0), 0);
-    int during = 0;
-    ASSERT_EQ(TvkGetJobID(&during), 0);
-    EXPECT_GT(during, first);
-    // The spooler knows it by that id and title while it runs.
-    TvkJobInfo info{};
-    ASSERT_EQ(TvkGetJobInfo(nullptr, during, &info), static_cast<int>(sizeof info));
-    EXPECT_STREQ(info.document, "second");
+    EXPECT_EQ(currentId(), second);
     ASSERT_EQ(TvkEndPage(), 0);
     ASSERT_EQ(TvkDrawImageD(px, 4, 32, 1, 0, 1, 1, 0, 0, 0), 0);
-    int later = 0;
-    ASSERT_EQ(TvkGetJobID(&later), 0);
-    EXPECT_EQ(later, during);
+    EXPECT_EQ(currentId(), second);
     ASSERT_EQ(TvkCommitJob(), 0);
-    int after = 0;
-    ASSERT_EQ(TvkGetJobID(&after), 0);
-    EXPECT_EQ(after, during);
+    EXPECT_EQ(currentId(), second);
+
+    // An implicit job is its own job too.
+    ASSERT_EQ(TvkStartPage(), 0);
+    const int implicit = currentId();
+    EXPECT_GT(implicit, second);
+    EXPECT_EQ(currentDocument(), "Tolvprint");
+    EXPECT_EQ(TvkCommitJob(), 5);
+
+    // Dropped before its first page (aborted, or committed without one): cancelled at the
+    // scheduler, and no id is reported any more.
+    for (const bool abort : {true, false}) {
+        ASSERT_EQ(TvkStartJob(100, 50, 0, 0, 0, "dropped"), 0);
+        const int dropped = currentId();
+        EXPECT_GT(dropped, second) << abort;
+        EXPECT_EQ(abort ? TvkAbortJob() : TvkCommitJob(), abort ? 0 : 5);
+        EXPECT_EQ(currentId(), 0) << abort;
+        EXPECT_EQ(TvkGetJobInfo(nullptr, 0, nullptr), -1) << abort;
+        EXPECT_EQ(TvkGetJobInfo(nullptr, dropped, nullptr), 0) << abort;  // gone from the queue
+    }
+    // A preview job has no spooler job at all.
+    ASSERT_EQ(TvkStartJob(100, 50, 0, 0, 0, "#!#Preview"), 0);
+    EXPECT_EQ(currentId(), 0);
+    EXPECT_EQ(TvkGetJobInfo(nullptr, 0, nullptr), -1);
+    ASSERT_EQ(TvkAbortJob(), 0);
+
+    // The two printed jobs reach the printer, the second with its two pages.
+    cups.releaseJobs(kPlain);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(cups.waitForJob(kPlain, 1, bytes)) << cups.logTail();
     EXPECT_EQ(qvtest::readPwgRaster(bytes).size(), 2u);
+    EXPECT_EQ(cups.jobCount(kPlain), 2u);
 }
 
 TEST_F(CupsPrinting, AQueueWithoutMediaPrintsAtTheFallbackLabelSize) {

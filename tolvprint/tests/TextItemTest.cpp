@@ -1,6 +1,7 @@
 // Text items: fitting, the fallback face, alignment and turns, checked by the ink on the page.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -108,6 +109,39 @@ TEST_F(TextItems, UnknownFamiliesDrawWithTheFallbackFace) {
     }
     const std::string huge(300, 'F');
     EXPECT_EQ(draw("Label 123", 10, 10, 200, 30, huge.c_str()).argb, withFallback.argb);
+}
+
+// A font height of 0 or below takes the box height; one the graphics layer cannot make a font
+// of is an unusable font (1), and nothing is drawn on the page it opened.
+TEST_F(TextItems, FontHeightsAnswerTheirCodes) {
+    struct Case {
+        const char* what;
+        int unit;
+        int fontHeight;
+        int result;
+        bool ink;
+    } cases[] = {
+        {"0: the box height", 0, 0, 0, true},
+        {"negative: the box height", 0, -20, 0, true},
+        {"INT_MIN: the box height", 0, INT_MIN, 0, true},
+        {"24 dots", 0, 24, 0, true},
+        {"100000 dots", 0, 100000, 1, false},
+        {"INT_MAX dots", 0, INT_MAX, 1, false},
+        {"negative hundredths: the box height", 1, -1, 0, true},
+        {"3 mm", 1, 300, 0, true},
+        {"1 m", 1, 100000, 1, false},
+        {"INT_MAX hundredths", 1, INT_MAX, 1, false},
+    };
+    for (const Case& c : cases) {
+        tolvtest::resetEngine();
+        ASSERT_EQ(TvkStartJob(c.unit ? 3750 : 300, c.unit ? 2500 : 200, 0, 0, c.unit, "#!#Preview"), 0);
+        // The same 300 x 200 dot page and 200 x 40 dot box in either unit.
+        const int result = c.unit ? TvkDrawText("Height", 125, 125, 2502, 500, "DejaVu Sans", c.fontHeight, 0)
+                                  : TvkDrawText("Height", 10, 10, 200, 40, "DejaVu Sans", c.fontHeight, 0);
+        EXPECT_EQ(result, c.result) << c.what;
+        ASSERT_EQ(TvkCommitJob(), 0) << c.what;  // the item opened the page before its font was made
+        EXPECT_EQ(tolvtest::readPage(0).inkBox().w > 0, c.ink) << c.what;
+    }
 }
 
 TEST_F(TextItems, AlignmentPlacesTheInk) {

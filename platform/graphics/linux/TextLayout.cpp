@@ -16,9 +16,6 @@ using detail::FontSystem;
 
 namespace {
 
-// Far beyond any label; keeps pango away from sizes it cannot raster.
-constexpr double kMaxSizePx = 4000;
-
 PangoAlignment pangoAlignment(TextBox::HAlign a) {
     switch (a) {
         case TextBox::HAlign::Centre: return PANGO_ALIGN_CENTER;
@@ -34,6 +31,8 @@ TextRect toRect(const PangoRectangle& r) {
 
 }  // namespace
 
+bool TextLayout::sizeInRange(double sizePx) { return std::isfinite(sizePx) && sizePx > 0 && sizePx <= kMaxSizePx; }
+
 struct TextLayout::State {
     PangoContext* context = nullptr;
     PangoLayout* layout = nullptr;
@@ -47,7 +46,7 @@ struct TextLayout::State {
 TextLayout::TextLayout(const std::string& text, const TextStyle& style, double wrapWidth, TextBox::Wrap wrap,
                        TextBox::HAlign align)
     : m_state(std::make_unique<State>()) {
-    if (!std::isfinite(style.sizePx) || style.sizePx <= 0 || style.sizePx > kMaxSizePx)
+    if (!sizeInRange(style.sizePx))
         throw GraphicsError(GraphicsError::Kind::BadArgument, "text size must be above 0 and at most 4000 pixels");
     if (!std::isfinite(style.letterSpacingPx) || !std::isfinite(style.lineSpacing) || !std::isfinite(wrapWidth))
         throw GraphicsError(GraphicsError::Kind::BadArgument, "text spacing or width is not a number");
