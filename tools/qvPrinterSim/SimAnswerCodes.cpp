@@ -1,6 +1,7 @@
 #include "tools/qvPrinterSim/SimAnswerCodes.h"
 
 #include <bitset>
+#include <cstdlib>
 
 namespace qvsim {
 namespace {
@@ -63,5 +64,22 @@ std::optional<SimProfile::AnswerCodes> parseAnswerCodes(const std::string& name)
 }
 
 const char* answerCodesNames() { return "today, echo, next, tenth, mixed"; }
+
+bool setAnswerCodes(SimProfile& p, const std::string& text) {
+    const size_t colon = text.find(':');
+    const auto way = parseAnswerCodes(text.substr(0, colon));
+    if (!way) return false;
+    uint32_t seed = p.answerSeed;
+    if (colon != std::string::npos) {
+        const std::string digits = text.substr(colon + 1);
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(digits.c_str(), &end, 10);
+        if (digits.empty() || *end != '\0' || v > 0xFFFFFFFFul) return false;
+        seed = static_cast<uint32_t>(v);
+    }
+    p.answerCodes = *way;
+    p.answerSeed = seed;
+    return true;
+}
 
 }  // namespace qvsim

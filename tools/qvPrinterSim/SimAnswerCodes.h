@@ -24,5 +24,7 @@ uint8_t openAnswerCode(const SimProfile& p, uint8_t command, uint8_t today);
 // "today", "echo", "next", "tenth", "mixed".
 std::optional<SimProfile::AnswerCodes> parseAnswerCodes(const std::string& name);
 const char* answerCodesNames();
+// Puts the profile on "WAY" or "WAY:SEED" (the seed decimal); false, unchanged, for any other text.
+bool setAnswerCodes(SimProfile& p, const std::string& text);
 
 }  // namespace qvsim

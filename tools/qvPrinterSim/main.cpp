@@ -78,12 +78,13 @@ int main(int argc, char** argv) {
         return static_cast<uint8_t>(v);
     };
     const auto answerCodes = [&changes](const std::string& way) {
-        const auto codes = qvsim::parseAnswerCodes(way);
-        if (!codes) {
-            std::fprintf(stderr, "qvPrinterSim: --answer-codes takes one of %s\n", qvsim::answerCodesNames());
+        qvsim::SimProfile check;
+        if (!qvsim::setAnswerCodes(check, way)) {
+            std::fprintf(stderr, "qvPrinterSim: --answer-codes takes one of %s (mixed:SEED too)\n",
+                         qvsim::answerCodesNames());
             std::exit(2);
         }
-        changes.push_back([codes](qvsim::SimProfile& p) { p.answerCodes = *codes; });
+        changes.push_back([way](qvsim::SimProfile& p) { qvsim::setAnswerCodes(p, way); });
     };
     // A whole test run can put every simulator it starts on one way; the option still wins.
     if (const char* way = std::getenv("QV_SIM_ANSWER_CODES"); way && *way) answerCodes(way);
