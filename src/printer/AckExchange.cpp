@@ -39,8 +39,7 @@ bool AckExchange::run(cPrinter& printer, const Row& c, const std::vector<uint8_t
         c.firstLine.write();
     std::vector<uint8_t> frame = CommandFrame::of(c.command, data);
     if (c.wakeFirst) frame.insert(frame.begin(), 0x03);
-    const AnswerRule answer =
-        c.legacyAnswer >= 0 ? AnswerRule{static_cast<uint8_t>(c.legacyAnswer)} : printer.answerFor(frame);
+    const AnswerRule answer = printer.answerFor(frame, c.legacyAnswer);
     constexpr size_t kCapacity = cPrinter::kReplyBufferSize;
     unsigned char own[kCapacity];
     unsigned char* reply = callerReply ? callerReply : own;

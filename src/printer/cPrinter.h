@@ -176,6 +176,8 @@ public:
     // gives a command without a row (the first generation the next code; the later ones
     // settings and service commands + 0x10). Deleted with AnswerBook::legacy.
     AnswerRule legacyAnswerCodes(const std::vector<uint8_t>& frame) const;
+    // TEMPORARY: a row's legacyAnswer (0 to 255: only that code) or, for -1, answerFor(frame).
+    AnswerRule answerFor(const std::vector<uint8_t>& frame, int legacyAnswer) const;
     // Writes frame without waiting for an answer (reply and readSize are not used).
     bool writeCommand(const std::vector<uint8_t>& frame, unsigned char* reply, int readSize, int timeoutMs);
     // Waits for bytes the printer sends on its own (about 4.5 s at most): 0 read, 2 none, 4 failure.

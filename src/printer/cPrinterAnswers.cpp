@@ -23,6 +23,10 @@ AnswerRule cPrinter::answerFor(const std::vector<uint8_t>& frame) const {
 
 // --- TEMPORARY: deleted once every class returns a book of its own ---
 
+AnswerRule cPrinter::answerFor(const std::vector<uint8_t>& frame, int legacyAnswer) const {
+    return legacyAnswer >= 0 ? AnswerRule{static_cast<uint8_t>(legacyAnswer)} : answerFor(frame);
+}
+
 uint8_t cPrinter::legacyLaterGenerationAnswer(uint8_t command, bool pageCounterTenth) {
     constexpr uint8_t kPageSizeCommand = 0x13;  // a page command: answered with the next code
     const bool tenth = (command >= 0x05 && command <= 0x2F && command != kPageSizeCommand) || command == 0x50 ||
