@@ -23,14 +23,18 @@
 // the reports the class's printer sends unasked.
 //
 // Writing a class's book (one place per class): a static AnswerBook built from the shared
-// groups the class sends (AnswerRows) and its own rows, with designated initialisers, the
-// reason in a comment where the protocol names a code:
-//     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords()},
-//                                  {{.command = 0x21, .accepts = Accepts::open(Usual::Next)},  // density
-//                                   {.command = 0x8E, .accepts = Accepts::named(0x8F)}},       // paper
-//                                  {0xE0});                                                    // copy report
-// and return it from the class's answerBook(). Adding a command is one row. A row of the class's
-// own replaces a shared one of the same command and form.
+// groups the class sends (AnswerRows), then its own rows with designated initialisers (the
+// reason in a comment where the protocol names a code), and the codes of its unasked reports:
+//     const AnswerBook& CK99::answerBook() const {
+//         static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(),
+//                                       {{.command = 0x21, .accepts = Accepts::open(Usual::Next)},  // density
+//                                        {.command = 0x8E, .accepts = Accepts::named(0x8F)}}},       // paper
+//                                      {0xE0});                                                     // copy report
+//         return book;
+//     }
+// Adding a command is one row. A row of the class's own replaces a shared one of the same
+// command and form. Every frame the class sends through the exchange needs a row: one without
+// takes nothing but its echo (and logs it).
 class AnswerBook {
 public:
     // The usual answer code of an open row.

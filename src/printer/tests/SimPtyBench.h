@@ -69,7 +69,9 @@ public:
         p.reset();
         if (sim) sim->stop();
         // The way the program was asked to answer the open codes; a test's change may set its own.
-        if (!answerCodesWay().empty()) ASSERT_TRUE(qvsim::setAnswerCodes(profile, answerCodesWay()));
+        if (!answerCodesWay().empty()) {
+            ASSERT_TRUE(qvsim::setAnswerCodes(profile, answerCodesWay())) << answerCodesWay();
+        }
         if (change) change(profile);
         sim = std::make_unique<qvsim::PrinterSim>(profile);
         ASSERT_TRUE(sim->start(m_com, m_map.string()));
@@ -90,13 +92,6 @@ public:
             return std::string(e ? e : "");
         }();
         return way;
-    }
-    // True when the open codes are answered as they have always been (tests that script a
-    // particular code of such an answer).
-    static bool todaysAnswerCodes() {
-        qvsim::SimProfile p;
-        return answerCodesWay().empty() ||
-               (qvsim::setAnswerCodes(p, answerCodesWay()) && p.answerCodes == qvsim::SimProfile::AnswerCodes::Today);
     }
     // What every exported function does first.
     static void resetRecord() { LastError::set(true, 0, "no error!"); }
