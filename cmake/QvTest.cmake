@@ -36,7 +36,7 @@ if(QV_TEST_PCH AND NOT TARGET qv_test_pch)
 endif()
 
 function(qv_add_test name)
-  cmake_parse_arguments(T "TIMED;THREADS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "TIMED;THREADS" "" "SOURCES;LIBS;ANSWER_CODES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   # Test code gains nothing from optimisation or full debug records, and it is most of the build:
@@ -64,6 +64,14 @@ function(qv_add_test name)
   endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props})
+  # ANSWER_CODES way...: the program's tests once more for each way the simulated printers answer
+  # the codes the protocol leaves open (the simulator benches read --answer-codes=WAY[:SEED]), as
+  # "<way>/<test>".
+  foreach(way IN LISTS T_ANSWER_CODES)
+    string(REPLACE ":" "-" prefix "${way}")
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests DISCOVERY_TIMEOUT 60
+                         TEST_PREFIX "${prefix}/" EXTRA_ARGS "--answer-codes=${way}" PROPERTIES ${props})
+  endforeach()
 endfunction()
 
 # qv_add_bench(name SOURCES ... LIBS ...): a Google Benchmark program (not run by the tests).

@@ -422,5 +422,19 @@ class PrintEndToEnd(PrintCase):
     def test_unplugged_printer_gives_an_error_and_a_new_job_prints_after_it_returns(self):
         self.unplug_then_print_again(self.start(), (4, 5))
 
+
+class PrintOnPrintersWithTheirOwnAnswerCodes(PrintCase):
+    """The whole road against printers that answer the codes the protocol leaves open in their own
+    way: with the command's own code, or each command one of three ways."""
+
+    def print_on(self, way):
+        self.three_pages_of_two_copies(self.add_simulator(Simulator(self.root, args=("--answer-codes", way))))
+
+    def test_three_pages_of_two_copies_on_an_echoing_printer(self):
+        self.print_on("echo")
+
+    def test_three_pages_of_two_copies_on_a_printer_of_mixed_codes(self):
+        self.print_on("mixed:7")
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

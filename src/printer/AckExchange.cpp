@@ -39,8 +39,7 @@ bool AckExchange::run(cPrinter& printer, const Row& c, const std::vector<uint8_t
         c.firstLine.write();
     std::vector<uint8_t> frame = CommandFrame::of(c.command, data);
     if (c.wakeFirst) frame.insert(frame.begin(), 0x03);
-    const AnswerCodes answer =
-        c.answerCommand >= 0 ? AnswerCodes{static_cast<uint8_t>(c.answerCommand)} : printer.answerCodes(frame);
+    const AnswerRule answer = printer.answerFor(frame, c.legacyAnswer);
     constexpr size_t kCapacity = cPrinter::kReplyBufferSize;
     unsigned char own[kCapacity];
     unsigned char* reply = callerReply ? callerReply : own;
@@ -66,7 +65,6 @@ bool AckExchange::run(cPrinter& printer, const Row& c, const std::vector<uint8_t
             cPrinter::setPrintLastError(false, -3, "no support!");
             return false;
         }
-        if (c.answerCommand >= 0 && reply[2] != c.answerCommand) continue;
         const uint8_t status = reply[4];
         if (c.abortStatus >= 0 && status == c.abortStatus) {
             c.abortRecord.write();

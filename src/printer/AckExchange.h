@@ -47,7 +47,9 @@ public:
         int refusePauseMs = 0;
         Record refuseRecord = kNoRecord;
         Line allowLine = kNone;    // accepted
-        int answerCommand = -1;    // -1: the generation's answer code; else only this answer counts
+        // TEMPORARY, until the class that runs the row has its book: only this code answers
+        // (-1: the printer's book decides).
+        int legacyAnswer = -1;
         bool statusTest = true;    // false: any status is accepted
         bool acceptTwo = false;    // status 2 is accepted too (the handshake: generation 1 or 2)
         bool successRecord = false;     // accepted: {true, 0, "no error!"}

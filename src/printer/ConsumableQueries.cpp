@@ -14,10 +14,7 @@ namespace {
 
 constexpr int kTries = 5;
 constexpr int kTagAnswers = 10;
-constexpr uint8_t kTagRecord = 0x62;
 constexpr uint8_t kTagEnd = 0x63;
-constexpr uint8_t kCountersAnswer = 0x64;
-constexpr uint8_t kRfidRecordAnswer = 0x2A;
 constexpr int kReadSize = cPrinter::kRecvBufferSize;
 
 std::vector<uint8_t> frameOf(uint8_t command, uint8_t data) { return CommandFrame::of(command, {data}); }
@@ -36,7 +33,7 @@ bool ConsumableQueries::tagIds(cPrinter& printer, const Row& row, std::string* j
         for (int attempt = 0; attempt < kTries; ++attempt) {
             std::memset(reply, 0, sizeof reply);
             if (LastError::pending()) return false;
-            r = printer.qvPrintSendCommand(frame, reply, kReadSize, 50, {kTagRecord, kTagEnd});
+            r = printer.qvPrintSendCommand(frame, reply, kReadSize, 50, printer.answerFor(frame));
             if (!lostPort(r)) break;
         }
         if (lostPort(r)) {
@@ -59,7 +56,8 @@ bool ConsumableQueries::tagIds(cPrinter& printer, const Row& row, std::string* j
 bool ConsumableQueries::counters(cPrinter& printer, const Row& row, std::string* json) {
     if (LastError::pending()) return false;
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
-    const int r = printer.qvPrintSendCommand(frameOf(0x54, 0x01), reply, kReadSize, 100, {kCountersAnswer});
+    const std::vector<uint8_t> frame = frameOf(0x54, 0x01);
+    const int r = printer.qvPrintSendCommand(frame, reply, kReadSize, 100, printer.answerFor(frame));
     if (lostPort(r)) {
         cPrinter::setPrintLastError(false, -1, "getPrinterTimes printer disconnect!");
         return false;
@@ -84,7 +82,7 @@ bool ConsumableQueries::rfidRecord(cPrinter& printer, const Row& row, int multip
     for (int attempt = 0; attempt < kTries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
         if (LastError::pending()) return false;
-        const int r = printer.qvPrintSendCommand(frame, reply, kReadSize, 50, {kRfidRecordAnswer});
+        const int r = printer.qvPrintSendCommand(frame, reply, kReadSize, 50, printer.answerFor(frame));
         if (lostPort(r)) {
             cPrinter::setPrintLastError(false, -1, "getRfidParameter printer disconnect!");
             return false;

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint16_t kEpcCommand = 0x70;
-constexpr uint8_t kEpcAnswer = 0x71;
+constexpr uint8_t kEpcRefusal = 0x71;  // with status 0: the tag was not written
 // The printer answers once the tag is written; USB serial bridges alone take longer than a
 // couple of milliseconds to bring any answer.
 constexpr int kEpcTimeoutMs = 50;
@@ -44,7 +44,7 @@ bool EpcExchange::write(cPrinter& printer, const std::string& epc, const Texts& 
     std::vector<uint8_t> frame;
     cPrinter::buildPacket(frame, &kEpcCommand, bytes.data(), static_cast<int>(bytes.size()));
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
-    switch (printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, kEpcTimeoutMs, {kEpcAnswer})) {
+    switch (printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, kEpcTimeoutMs, printer.answerFor(frame))) {
     case cPrinter::kSendRefused:
         return false;  // the exchange's record stands
     case cPrinter::kSendPortFailed:
@@ -54,7 +54,7 @@ bool EpcExchange::write(cPrinter& printer, const std::string& epc, const Texts& 
     case cPrinter::kSendNoSupport:
         return failed("不支持", "rfid no support!");
     default:
-        if (reply[2] == kEpcAnswer && reply[4] == 0) return failed("拒绝", "rfid refuse!");
+        if (reply[2] == kEpcRefusal && reply[4] == 0) return failed("拒绝", "rfid refuse!");
         return true;
     }
 }

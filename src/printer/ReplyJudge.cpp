@@ -27,6 +27,12 @@ size_t ReplyJudge::findMarker(const uint8_t* data, size_t size, size_t from, uin
 std::vector<uint8_t> ReplyJudge::answerData(const uint8_t* data, size_t size) {
     // head (2), command, length, data..., check byte, tail (2)
     if (size < 7) return {};
+    const size_t whole = wholeFrameAt(data, size, 0);
+    if (whole > 0) {
+        // A frame of more than 255 data bytes carries two length bytes: its data begin one later.
+        const size_t start = whole == size_t(data[3]) + 7 ? 4 : 5;
+        return std::vector<uint8_t>(data + start, data + whole - 3);
+    }
     const size_t claimed = data[3];
     size_t n = std::min(claimed, size - 7);
     if (!closesWhereClaimed(data, size, 0) && findMarker(data, size, 0, 0x55) == 0) {
@@ -38,13 +44,25 @@ std::vector<uint8_t> ReplyJudge::answerData(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> ReplyJudge::answerRecord(const uint8_t* data, size_t size) {
-    const size_t n = std::min(answerData(data, size).size() + 4, size);
+    const size_t dataBytes = answerData(data, size).size();
+    if (dataBytes > 255) return {};
+    const size_t n = std::min(dataBytes + 4, size);
     return std::vector<uint8_t>(data, data + n);
 }
 
-ReplyJudge::Picked ReplyJudge::pick(const uint8_t* data, size_t size, const AnswerCodes& codes) {
+ReplyJudge::Picked ReplyJudge::pick(const uint8_t* data, size_t size, const AnswerRule& rule) {
+    struct Found {
+        bool any = false;
+        Span span{0, 0};
+        void add(Span s) {
+            span = any ? Span{std::min(span.begin, s.begin), std::max(span.end, s.end)} : s;
+            any = true;
+        }
+    };
+    // verdict: every error and no-support frame (the first decides); first, otherwise: the first
+    // frame the rule takes first, and without one the first it takes otherwise.
+    Found verdict, first, otherwise;
     Picked out;
-    bool decided = false;
     for (size_t p = 0; p < size;) {
         const size_t n = wholeFrameAt(data, size, p);
         if (n == 0) {
@@ -52,33 +70,38 @@ ReplyJudge::Picked ReplyJudge::pick(const uint8_t* data, size_t size, const Answ
             continue;
         }
         const uint8_t code = data[p + 2];
-        const uint8_t length = data[p + 3];
-        Pick kind = Pick::None;
-        if (code == kErrorCommand && length >= 1)
-            kind = Pick::ErrorFrame;
-        else if (code == 0x00 && length == 1)
-            kind = Pick::NoSupport;
-        else if (codes.has(code))
-            kind = Pick::Answer;
-        if (kind != Pick::None) {
-            if (out.pick == Pick::None) out.span.begin = p;
-            out.span.end = p + n;
-            if (!decided && kind != Pick::Answer) {
-                out.pick = kind;
-                out.status = kind == Pick::ErrorFrame ? data[p + 4] : 0;
-                decided = true;
-            } else if (out.pick == Pick::None) {
-                out.pick = kind;
+        // Values are read where the data begin, never from a length byte.
+        const bool longFrame = n != size_t(data[p + 3]) + 7;
+        const size_t dataBytes = n - (longFrame ? 8 : 7);
+        const Span span{p, p + n};
+        if (code == kErrorCommand && dataBytes >= 1) {
+            if (!verdict.any) {
+                out.pick = Pick::ErrorFrame;
+                out.status = data[p + (longFrame ? 5 : 4)];
             }
+            verdict.add(span);
+        } else if (code == 0x00 && !longFrame && dataBytes == 1) {
+            if (!verdict.any) out.pick = Pick::NoSupport;
+            verdict.add(span);
+        } else if (longFrame && !rule.longAnswers()) {
+            // Longer than any command of this rule reads: no answer.
+        } else if (rule.takesFirst(code)) {
+            if (!first.any) first.add(span);
+        } else if (rule.takesOtherwise(code)) {
+            if (!otherwise.any) otherwise.add(span);
         }
         p += n;
     }
+    Found counted = first.any ? first : otherwise;
+    if (!verdict.any && counted.any) out.pick = Pick::Answer;
+    if (verdict.any) counted.add(verdict.span);
+    out.span = counted.span;
     return out;
 }
 
-ReplyJudge::Picked ReplyJudge::copyAnswer(const uint8_t* data, size_t size, const AnswerCodes& codes,
+ReplyJudge::Picked ReplyJudge::copyAnswer(const uint8_t* data, size_t size, const AnswerRule& rule,
                                           unsigned char* reply, size_t capacity) {
-    const Picked v = pick(data, size, codes);
+    const Picked v = pick(data, size, rule);
     if (!reply) return v;
     std::fill(reply, reply + capacity, 0);
     if (v.pick != Pick::None) std::copy(data + v.span.begin, data + v.span.begin + std::min(v.span.end - v.span.begin, capacity), reply);

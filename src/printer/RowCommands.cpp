@@ -218,7 +218,7 @@ bool RowCommands::pauseQuestion(cPrinter& printer, const Limits& l, int rowIndex
     for (int attempt = 0; attempt < kPauseTries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
         if (LastError::pending()) return false;
-        const int r = printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, timeoutMs, {kPauseAnswer});
+        const int r = printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, timeoutMs, printer.answerFor(frame));
         if (r == cPrinter::kSendRefused || r == cPrinter::kSendPortFailed) return false;
         if (r != cPrinter::kSendNoFrame && reply[2] == kPauseAnswer) {
             if (reply[6] == 1) return true;
@@ -252,16 +252,16 @@ bool RowCommands::blockEnd(cPrinter& printer, const std::vector<uint8_t>& frame,
     }
     if (heard == Heard::Failed || heard == Heard::Stopped) return false;
     if (heard != Heard::Word) got.clear();
-    return judgeWord(got, end, l, b, hold, resendRow);
+    return judgeWord(got, printer.answerFor(frame), end, l, b, hold, resendRow);
 }
 
-bool RowCommands::judgeWord(const std::string& got, int end, const Limits& l, const BlockEnd& b, Hold& hold,
-                            int* resendRow) {
+bool RowCommands::judgeWord(const std::string& got, const AnswerRule& word, int end, const Limits& l,
+                            const BlockEnd& b, Hold& hold, int* resendRow) {
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
     // Only a whole pause answer or error word is judged: line noise around it, a cut or
     // garbled frame is no word.
     const auto* bytes = reinterpret_cast<const uint8_t*>(got.data());
-    ReplyJudge::copyAnswer(bytes, got.size(), {kPauseAnswer}, reply, sizeof reply);
+    ReplyJudge::copyAnswer(bytes, got.size(), word, reply, sizeof reply);
     if (b.logWord) QV_LOG_INFO << "200行读取" << toHexString(bytes, got.size());
     if (reply[2] == 0xDB && hold.owns_lock()) hold.unlock();  // the print end takes its own tries
     if (errorWord(reply, b.logWord, b.printEnd)) return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 class cPrinter;
+class AnswerRule;
 
 // The row commands every generation writes the same way: a run of blank rows (0x84), one bitmap
 // row repeated (0x85) and the pause question at a 200-row mark (0x86), with the checks of their
@@ -119,10 +120,10 @@ public:
     static bool errorWord(const unsigned char* reply, bool toConsole, const std::function<bool()>& printEnd);
 
 private:
-    // The word heard at a block's end, judged (see blockEnd); hold is let go before an error's
-    // print end.
-    static bool judgeWord(const std::string& got, int end, const Limits& l, const BlockEnd& b, Hold& hold,
-                          int* resendRow);
+    // The word heard at a block's end, judged (see blockEnd) by the rule of the row frame's
+    // answer; hold is let go before an error's print end.
+    static bool judgeWord(const std::string& got, const AnswerRule& word, int end, const Limits& l, const BlockEnd& b,
+                          Hold& hold, int* resendRow);
     // The outcome of a pause question that was answered: true for "go on" (resend -1), else false
     // with the row to send again in *resendRow (may be null).
     static bool goOnOrResend(int resend, int* resendRow);

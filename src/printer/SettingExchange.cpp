@@ -44,8 +44,7 @@ bool SettingExchange::runRetry(cPrinter& printer, const RetrySetting& s, int val
         return false;
     }
     const std::vector<uint8_t> frame = settingFrame(s.command, value);
-    const AnswerCodes answer = s.answerCommand >= 0 ? AnswerCodes{static_cast<uint8_t>(s.answerCommand)}
-                                                    : printer.answerCodes(frame);
+    const AnswerRule answer = printer.answerFor(frame, s.legacyAnswer);
     unsigned char reply[cPrinter::kReplyBufferSize];
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::memset(reply, 0, sizeof reply);
@@ -67,7 +66,6 @@ bool SettingExchange::runRetry(cPrinter& printer, const RetrySetting& s, int val
             cPrinter::setPrintLastError(false, s.noSupport.code, s.noSupport.text);
             return false;
         }
-        if (s.answerCommand >= 0 && reply[2] != s.answerCommand) continue;
         if (reply[4] == 1) return true;
         if (reply[4] == 0 && (s.refuseCommand < 0 || reply[2] == s.refuseCommand)) {
             s.refuseLog.write();
@@ -91,7 +89,7 @@ bool SettingExchange::runSingle(cPrinter& printer, const SingleSetting& s, int v
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
     printer.logSentBytes("发送:", frame);
     const int r =
-        printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, s.timeoutMs, printer.answerCodes(frame));
+        printer.qvPrintSendCommand(frame, reply, cPrinter::kRecvBufferSize, s.timeoutMs, printer.answerFor(frame));
     printer.logReceivedBytes("收到:", reply);
     switch (r) {
     case cPrinter::kSendRefused:

@@ -31,7 +31,9 @@ public:
         uint8_t command;
         int timeoutMs;
         const char* answerPrefix;
-        int answerCommand;  // the answer must carry it (-1: the code the printer's generation answers with)
+        // TEMPORARY, until the class that runs the row has its book: only this code answers
+        // (-1: the printer's book decides).
+        int legacyAnswer = -1;
         LogLine disconnectLog;
         Record disconnect;
         LogLine timeoutLog;

@@ -18,7 +18,6 @@ const SettingExchange::RetrySetting& SettingExchange::Rows::density() {
         .command = 0x21,
         .timeoutMs = 50,
         .answerPrefix = "收到:",
-        .answerCommand = -1,
         .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
         .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
         .timeoutLog = {"设置浓度超时", false},
@@ -41,7 +40,6 @@ const SettingExchange::RetrySetting& SettingExchange::Rows::labelType() {
         .command = 0x23,
         .timeoutMs = 2,
         .answerPrefix = "接收:",
-        .answerCommand = -1,
         .disconnectLog = {nullptr, true},
         .disconnect = {-1, "printer disconnect!"},
         .timeoutLog = {nullptr, false},
@@ -64,7 +62,6 @@ const SettingExchange::RetrySetting& SettingExchange::Rows::speed() {
         .command = 0x22,
         .timeoutMs = 2,
         .answerPrefix = "接收:",
-        .answerCommand = -1,
         .disconnectLog = {"qvSetPrintSpeed printer disconnect!", true},
         .disconnect = {-1, "printer disconnect!"},
         .timeoutLog = {nullptr, false},
@@ -87,7 +84,6 @@ const SettingExchange::RetrySetting& SettingExchange::Rows::paper() {
         .command = 0x8E,
         .timeoutMs = 50,
         .answerPrefix = "收到:",
-        .answerCommand = 0x8F,
         .disconnectLog = {nullptr, true},
         .disconnect = {-1, "printer disconnect!"},
         .timeoutLog = {"纸张标定超时", false},
@@ -110,7 +106,6 @@ const SettingExchange::RetrySetting& SettingExchange::Rows::powerOff() {
         .command = 0x27,
         .timeoutMs = 2,
         .answerPrefix = "收到:",
-        .answerCommand = -1,
         .disconnectLog = {"setPrinterAutoShutDownTime printer connect error!", true},
         .disconnect = {-1, "printer connect error!"},
         .timeoutLog = {"设置自动关机时间超时!", true},
@@ -164,7 +159,7 @@ const SettingExchange::SingleSetting& SettingExchange::Rows::reset() {
 const SettingExchange::RetrySetting& SettingExchange::Rows::labelTypeOwnAnswer() {
     static const RetrySetting row = [] {
         RetrySetting r = labelType();
-        r.answerCommand = 0x33;
+        r.legacyAnswer = 0x33;
         r.refuse = {-2, "printer command refuse!"};
         return r;
     }();
@@ -199,7 +194,6 @@ const SettingExchange::RetrySetting& SettingExchange::Rows::densityAnyByte() {
         .command = 0x21,
         .timeoutMs = 50,
         .answerPrefix = "收到:",
-        .answerCommand = -1,
         .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
         .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
         .timeoutLog = {"设置浓度超时", false},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Mutex.h"
+#include "src/printer/AnswerBook.h"
 #include "src/printer/ReplyJudge.h"
 
 namespace serial {
@@ -154,22 +155,29 @@ public:
     // XOR of all bytes (0 for none).
     static uint8_t xorCheckByte(const std::vector<uint8_t>& bytes);
     // Writes frame and collects its answer: a whole frame (head, length, check byte and tail
-    // agreeing) with one of the answer codes, or an error or no-support frame; anything else
-    // read is no answer (kSendNoFrame, as for silence). The deciding frame alone is copied into
-    // reply from index 0 (at most replyCapacity bytes; the rest of reply is zeroed). Bytes
-    // already waiting stay in front of the answer, unless the class drains them.
+    // agreeing) that the rule takes, or an error or no-support frame; anything else read is no
+    // answer (kSendNoFrame, as for silence). The frames that count are copied into reply from
+    // index 0 (at most replyCapacity bytes; the rest of reply is zeroed). Bytes already waiting
+    // stay in front of the answer, unless the class drains them.
     int qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned char* reply, size_t replyCapacity,
-                           int readSize, int timeoutMs, const AnswerCodes& answer);
+                           int readSize, int timeoutMs, const AnswerRule& answer);
     template <size_t N>
     int qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned char (&reply)[N], int readSize, int timeoutMs,
-                           const AnswerCodes& answer) {
+                           const AnswerRule& answer) {
         return qvPrintSendCommand(frame, reply, N, readSize, timeoutMs, answer);
     }
-    // The reply codes that answer frame in this printer's protocol: the answers every
-    // generation names (connect 0xC2, basic information 0x40 + type, status 0xDD and the
-    // connection information 0xDE, the pause answer 0xD3, tag records 0x62 and their end 0x63,
-    // counters 0x64, the RFID record 0x2A), else the generation's rule (answerCode).
-    AnswerCodes answerCodes(const std::vector<uint8_t>& frame) const;
+    // What this class takes as the answer to each command it sends (AnswerBook.h says how a
+    // class writes its book). The base: the discovery probe's handshake. Any thread.
+    virtual const AnswerBook& answerBook() const;
+    // The rule of frame's row in the class's book. A frame without a row: in a legacy book the
+    // generation's convention (legacyAnswerCodes); else only its echo, logged as an error.
+    AnswerRule answerFor(const std::vector<uint8_t>& frame) const;
+    // TEMPORARY, until every class has its book: the answer code the generation's convention
+    // gives a command without a row (the first generation the next code; the later ones
+    // settings and service commands + 0x10). Deleted with AnswerBook::legacy.
+    AnswerRule legacyAnswerCodes(const std::vector<uint8_t>& frame) const;
+    // TEMPORARY: a row's legacyAnswer (0 to 255: only that code) or, for -1, answerFor(frame).
+    AnswerRule answerFor(const std::vector<uint8_t>& frame, int legacyAnswer) const;
     // Writes frame without waiting for an answer (reply and readSize are not used).
     bool writeCommand(const std::vector<uint8_t>& frame, unsigned char* reply, int readSize, int timeoutMs);
     // Waits for bytes the printer sends on its own (about 4.5 s at most): 0 read, 2 none, 4 failure.
@@ -289,13 +297,13 @@ protected:
     // Frees the held page raster, if any.
     void dropPicture();
 
-    // The code a printer of this generation answers command with: the first generation answers
-    // every command with the next code.
-    virtual uint8_t answerCode(uint8_t command) const { return static_cast<uint8_t>(command + 1); }
-    // The later generations' rule: settings (0x05 to 0x2F but the page size 0x13) and the service
-    // commands are answered with the command + 0x10 (the page counter 0xA3 too where
-    // pageCounterTenth), the rest with the next code.
-    static uint8_t laterGenerationAnswer(uint8_t command, bool pageCounterTenth);
+    // TEMPORARY (see legacyAnswerCodes): the code the generation's convention gives command; the
+    // first generation the next code.
+    virtual uint8_t legacyAnswerCode(uint8_t command) const { return static_cast<uint8_t>(command + 1); }
+    // TEMPORARY: the later generations' convention: settings (0x05 to 0x2F but the page size
+    // 0x13) and the service commands + 0x10 (the page counter 0xA3 too where pageCounterTenth),
+    // the rest the next code.
+    static uint8_t legacyLaterGenerationAnswer(uint8_t command, bool pageCounterTenth);
 
     // --- bodies the printer classes of the maker's protocols share (cPrinterCommonBodies.cpp) ---
     // The resolution of the 300-dpi heads (the K52 and R7 families, every generation): 11.81

@@ -83,7 +83,7 @@ bool cPrinter::qvSetConnect() {
     const std::vector<uint8_t> frame = connectFrame();
     for (int attempt = 0; attempt < kTries; ++attempt) {
         unsigned char reply[kReplyBufferSize] = {};
-        int r = qvPrintSendCommand(frame, reply, kReadSize, kConnectTimeoutMs, {kConnectAnswer});
+        int r = qvPrintSendCommand(frame, reply, kReadSize, kConnectTimeoutMs, answerFor(frame));
         if (r == kSendRefused || r == kSendPortFailed) {
             QV_LOG_ERROR << "error:qvSetConnect->qvSetConnect error!";
             return false;
@@ -107,7 +107,7 @@ int cPrinter::getProtocolVersion() {
     const std::vector<uint8_t> frame = connectFrame();
     for (int attempt = 0; attempt < kTries; ++attempt) {
         unsigned char reply[kReplyBufferSize] = {};
-        int r = qvPrintSendCommand(frame, reply, kReadSize, kConnectTimeoutMs, {kConnectAnswer});
+        int r = qvPrintSendCommand(frame, reply, kReadSize, kConnectTimeoutMs, answerFor(frame));
         if (r == kSendRefused || r == kSendPortFailed) {
             QV_LOG_ERROR << "error:qvSetConnect->getPrinterProtocolVersion error!";
             return -1;
@@ -127,8 +127,7 @@ bool cPrinter::qvGetPrinterBasicInfo(uint8_t type, unsigned char* reply, size_t 
     buildPacket(frame, &word, &type, 1);
     for (int attempt = 0; attempt < kTries; ++attempt) {
         logSentBytes("发送:", frame);
-        int r = qvPrintSendCommand(frame, reply, replyCapacity, kReadSize, kBasicInfoTimeoutMs,
-                                   {static_cast<uint8_t>(0x40 + type)});
+        int r = qvPrintSendCommand(frame, reply, replyCapacity, kReadSize, kBasicInfoTimeoutMs, answerFor(frame));
         logReceivedBytes("收到:", reply, replyCapacity);
         switch (r) {
             case kSendOk:
@@ -199,7 +198,7 @@ bool cPrinter::connectInfoPasses(const std::function<bool(const unsigned char* r
     buildPacket(frame, &word, &data, 1);
     for (int attempt = 0; attempt < kTries; ++attempt) {
         unsigned char reply[kReplyBufferSize] = {};
-        int r = qvPrintSendCommand(frame, reply, kReadSize, kConnectTimeoutMs, {kConnectInfoAnswer});
+        int r = qvPrintSendCommand(frame, reply, kReadSize, kConnectTimeoutMs, answerFor(frame));
         if (r == kSendRefused || r == kSendPortFailed) {
             QV_LOG_ERROR << "error:qvSetConnect->qvSetConnect error!";
             return false;

@@ -16,8 +16,7 @@
 namespace {
 
 constexpr int kMaxReReads = 11;  // further reads until an answer is whole
-constexpr int kMaxDrainReads = 16;
-constexpr uint8_t kPageSizeCommand = 0x13;  // a page command: answered with the next code  // a printer that never stops sending cannot hold a command back
+constexpr int kMaxDrainReads = 16;  // a printer that never stops sending cannot hold a command back
 constexpr int kReadCommandTries = 50;
 constexpr uint32_t kReadCommandTimeoutMs = 50;
 constexpr uint32_t kReadCommandPauseMs = 40;
@@ -101,7 +100,7 @@ uint8_t cPrinter::xorCheckByte(const std::vector<uint8_t>& bytes) {
 }
 
 int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned char* reply, size_t replyCapacity,
-                                 int readSize, int timeoutMs, const AnswerCodes& answer) {
+                                 int readSize, int timeoutMs, const AnswerRule& answer) {
     const auto exchange = exchangeLock();
     const int pending = LastError::code();
     const auto port = this->port();
@@ -185,33 +184,6 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
         QV_LOG_ERROR << e.what();
         recordDisconnect();
         return kSendPortFailed;
-    }
-}
-
-uint8_t cPrinter::laterGenerationAnswer(uint8_t command, bool pageCounterTenth) {
-    const bool tenth = (command >= 0x05 && command <= 0x2F && command != kPageSizeCommand) || command == 0x50 ||
-                       command == 0x80 ||
-                       command == 0x83 || command == 0xA0 || command == 0xA1 || command == 0xDA || command == 0xFE ||
-                       (pageCounterTenth && command == 0xA3);
-    return static_cast<uint8_t>(command + (tenth ? 0x10 : 1));
-}
-
-AnswerCodes cPrinter::answerCodes(const std::vector<uint8_t>& frame) const {
-    const size_t head = ReplyJudge::findMarker(frame.data(), frame.size(), 0, 0x55);
-    if (head + 2 >= frame.size()) return {};
-    const uint8_t command = frame[head + 2];
-    const uint8_t data = head + 4 < frame.size() ? frame[head + 4] : 0;
-    switch (command) {
-    case 0x40: return {static_cast<uint8_t>(0x40 + data)};
-    case 0xC1: return {0xC2};
-    case 0xDC: return {static_cast<uint8_t>(data == 3 ? 0xDE : 0xDD)};
-    case 0x84:
-    case 0x85:
-    case 0x86: return {0xD3};
-    case 0x52: return {0x62, 0x63};
-    case 0x54: return {0x64};
-    case 0x1A: return {0x2A};
-    default: return {answerCode(command)};
     }
 }
 

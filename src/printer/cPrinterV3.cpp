@@ -19,8 +19,14 @@ cPrinterV3::cPrinterV3() {
 
 cPrinterV3::~cPrinterV3() = default;
 
-uint8_t cPrinterV3::answerCode(uint8_t command) const {
-    return laterGenerationAnswer(command, false);
+const AnswerBook& cPrinterV3::answerBook() const {
+    static const AnswerBook book =
+        AnswerBook::legacy({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables()}, {});
+    return book;
+}
+
+uint8_t cPrinterV3::legacyAnswerCode(uint8_t command) const {
+    return legacyLaterGenerationAnswer(command, false);
 }
 
 void cPrinterV3::resetFamilyFlags() {
@@ -96,7 +102,7 @@ bool cPrinterV3::resumePrint() {
     unsigned char reply[kReplyBufferSize] = {};
     // The printer's answer is this command's own: left unread, it would be taken as the answer of
     // the command after it.
-    switch (qvPrintSendCommand(frame, reply, kRecvBufferSize, kResumeTimeoutMs, answerCodes(frame))) {
+    switch (qvPrintSendCommand(frame, reply, kRecvBufferSize, kResumeTimeoutMs, answerFor(frame))) {
     case kSendOk: break;
     case kSendNoFrame:
         setPrintLastError(false, 22, "resumePrint timeout!");

@@ -172,9 +172,10 @@ public:
     };
 
 protected:
-    // Settings and service commands are answered with the command + 0x10, the rest with the
-    // next code.
-    uint8_t answerCode(uint8_t command) const override;
+    // TEMPORARY, until this generation's classes have books of their own: the shared rows, the
+    // rest by the generation's convention (settings and service commands + 0x10, the rest + 1).
+    const AnswerBook& answerBook() const override;
+    uint8_t legacyAnswerCode(uint8_t command) const override;
     // The status report (0xDC type 1) with the model's bytes.
     bool statusReport(const StatusReport::Bytes& at, std::string* json);
 

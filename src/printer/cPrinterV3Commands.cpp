@@ -135,7 +135,7 @@ bool cPrinterV3::getPrinterPageStatus(PageStatus& status) {
     buildPacket(frame, &word, &one, 1);
     for (int attempt = 0; attempt < 3; ++attempt) {
         unsigned char reply[kRecvBufferSize] = {};
-        const int r = qvPrintSendCommand(frame, reply, sizeof reply, kReadSize, 50, answerCodes(frame));
+        const int r = qvPrintSendCommand(frame, reply, sizeof reply, kReadSize, 50, answerFor(frame));
         if (r == kSendRefused || r == kSendPortFailed) return false;
         if (r == kSendNoFrame) {
             Clock::sleepMs(1000);
@@ -160,7 +160,7 @@ bool cPrinterV3::getPrinterHardwareInfo(HardwareInfo& hw) {
     buildPacket(frame, &word, &one, 1);
     for (int attempt = 0; attempt < 5; ++attempt) {
         unsigned char reply[kReplyBufferSize] = {};
-        const int r = qvPrintSendCommand(frame, reply, kReadSize, 50, answerCodes(frame));
+        const int r = qvPrintSendCommand(frame, reply, kReadSize, 50, answerFor(frame));
         switch (r) {
         case kSendOk:
             hw.hwByte0 = reply[4];

@@ -83,7 +83,7 @@ bool cPrinterV3::runService(const ServiceCommand& c, const std::vector<uint8_t>&
     const uint16_t word = c.command;
     buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
     unsigned char reply[kReplyBufferSize] = {};
-    switch (qvPrintSendCommand(frame, reply, kReadSize, 2, answerCodes(frame))) {
+    switch (qvPrintSendCommand(frame, reply, kReadSize, 2, answerFor(frame))) {
     case kSendRefused: return refuse(c.errorLine);
     case kSendNoFrame:
         if (c.timeoutText) setPrintLastError(false, 22, c.timeoutText);
@@ -178,7 +178,7 @@ bool cPrinterV3::qvSetPostionTransferMode(int row, int column, int sendTimes, st
     buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
     unsigned char reply[kReplyBufferSize] = {};
     // Only a received answer counts; the no-support frame is no yes.
-    if (qvPrintSendCommand(frame, reply, kReadSize, 2, answerCodes(frame)) != kSendOk) return false;
+    if (qvPrintSendCommand(frame, reply, kReadSize, 2, answerFor(frame)) != kSendOk) return false;
     return reply[4] != 0;
 }
 
@@ -188,7 +188,7 @@ bool cPrinterV3::qvSetPhotocellData(std::string* out) {
     const uint8_t one = 0x01;
     buildPacket(frame, &word, &one, 1);
     unsigned char reply[kReplyBufferSize] = {};
-    qvPrintSendCommand(frame, reply, kReadSize, 2, answerCodes(frame));
+    qvPrintSendCommand(frame, reply, kReadSize, 2, answerFor(frame));
     // The answer as text up to its first zero byte, never past the buffer.
     const size_t n = strnlen(reinterpret_cast<const char*>(reply), sizeof reply);
     if (out) out->assign(reinterpret_cast<const char*>(reply), n);
@@ -207,7 +207,7 @@ bool cPrinterV3::qvSetPrinterHighLevelInfo(int parameterType, unsigned char* rep
     buildPacket(frame, &word, &type, 1);
     for (int attempt = 0; attempt < 10; ++attempt) {
         std::memset(reply, 0, capacity);
-        const int r = qvPrintSendCommand(frame, reply, capacity, kReadSize, 15, answerCodes(frame));
+        const int r = qvPrintSendCommand(frame, reply, capacity, kReadSize, 15, answerFor(frame));
         if (r == kSendOk && reply[2] == 0xDD) return true;
         if (r == kSendRefused || r == kSendPortFailed) {
             QV_LOG_ERROR << "error:qvSetPrinterHighLevelInfo->qvPrintSendCommand error!";
@@ -228,7 +228,7 @@ bool cPrinterV3::qvSetUpdateFirmware(std::string version) {
     const uint16_t word = 0xF5;
     buildPacket(frame, &word, field, 2);
     unsigned char reply[kReplyBufferSize] = {};
-    const int r = qvPrintSendCommand(frame, reply, kReadSize, 50, answerCodes(frame));
+    const int r = qvPrintSendCommand(frame, reply, kReadSize, 50, answerFor(frame));
     if (r == kSendRefused || r == kSendNoFrame || r == kSendPortFailed) {
         setPrintLastError(false, 6, "qvSetUpdateFirmware timeout!");
         return false;

@@ -1,5 +1,7 @@
 #include "tools/qvPrinterSim/SimConsumables.h"
 
+#include "tools/qvPrinterSim/SimAnswerCodes.h"
+
 namespace qvsim {
 namespace {
 
@@ -31,19 +33,20 @@ SimFirmware::Reply tagAnswer(const SimProfile& p, const SimFrame& f) {
     for (int i = 0; i < 8; ++i) d.push_back(static_cast<uint8_t>(0x10 * k + i));
     put16(d, 1000 + k);  // restriction count
     put16(d, 10 * k);    // used count
-    return {SimFrame::build(0x62, d), {}};
+    return {SimFrame::build(openAnswerCode(p, f.command, 0x62), d), {}};
 }
 
 SimFirmware::Reply countersAnswer(const SimProfile& p) {
     Bytes d;
     put16(d, p.counterLimit);
     put16(d, p.counterUsed);
-    return {SimFrame::build(0x64, d), {}};
+    return {SimFrame::build(openAnswerCode(p, 0x54, 0x64), d), {}};
 }
 
 SimFirmware::Reply rfidRecordAnswer(const SimProfile& p) {
     if (p.rfidRecord == SimProfile::RfidRecord::Unsupported) return SimFirmware::noSupport(0x1A);
-    if (p.rfidRecord == SimProfile::RfidRecord::Refused) return {SimFrame::build(0x2A, {0x00}), {}};
+    const uint8_t code = openAnswerCode(p, 0x1A, 0x2A);
+    if (p.rfidRecord == SimProfile::RfidRecord::Refused) return {SimFrame::build(code, {0x00}), {}};
     Bytes d = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
     const std::string barcode = "BC123", batch = "LOT7";
     d.push_back(static_cast<uint8_t>(barcode.size()));
@@ -53,7 +56,7 @@ SimFirmware::Reply rfidRecordAnswer(const SimProfile& p) {
     put16(d, p.counterLimit);
     put16(d, p.counterUsed);
     d.push_back(3);  // paper type
-    return {SimFrame::build(0x2A, d), {}};
+    return {SimFrame::build(code, d), {}};
 }
 
 }  // namespace qvsim

@@ -26,12 +26,12 @@ inline constexpr StatusLayout kR7Status = {20, 21, -1, 22, 23};
 inline constexpr StatusLayout kK52Status = {24, 19, 20, 21, 22, 14};
 SimFirmware::Reply statusAnswer(const SimProfile& p, const StatusLayout& layout);
 
-// Tag records (0x52 k): request k gets the k-th of the profile's tagRecords records (answer 0x62:
-// 8-byte UUID, restriction count 2, used count 2), then the end answer 0x63.
+// Tag records (0x52 k): request k gets the k-th of the profile's tagRecords records (answer 0x62
+// today, its code open: 8-byte UUID, restriction count 2, used count 2), then the end answer 0x63.
 SimFirmware::Reply tagAnswer(const SimProfile& p, const SimFrame& f);
-// The usage counters (0x54): answer 0x64, restriction and used count, 16 bits each.
+// The usage counters (0x54): answer 0x64 today (open), restriction and used count, 16 bits each.
 SimFirmware::Reply countersAnswer(const SimProfile& p);
-// The RFID consumable record (0x1A): answer 0x2A with UUID 8, barcode length and text, batch
+// The RFID consumable record (0x1A): answer 0x2A today (open) with UUID 8, barcode length and text, batch
 // length and text, restriction 2, used 2, paper type; refused: 0x2A [00]; unknown to the
 // printer: the no-support frame (as the profile's rfidRecord says).
 SimFirmware::Reply rfidRecordAnswer(const SimProfile& p);

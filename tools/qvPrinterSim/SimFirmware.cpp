@@ -1,5 +1,6 @@
 #include "tools/qvPrinterSim/SimFirmware.h"
 
+#include "tools/qvPrinterSim/SimAnswerCodes.h"
 #include "tools/qvPrinterSim/SimDialect.h"
 
 #include <algorithm>
@@ -107,6 +108,11 @@ SimFirmware::Reply SimFirmware::acknowledge(uint8_t command) {
     return {SimFrame::build(code, {1}), SimFrame::build(code, {0})};
 }
 
+SimFirmware::Reply SimFirmware::acknowledgeOpen(uint8_t command, uint8_t today) const {
+    const uint8_t code = openAnswerCode(m_profile, command, today);
+    return {SimFrame::build(code, {1}), SimFrame::build(code, {0})};
+}
+
 SimFirmware::Reply SimFirmware::noSupport(uint8_t command) { return {SimFrame::build(kNoSupport, {command}), {}}; }
 
 SimFirmware::Reply SimFirmware::pause(int lastRow) {
@@ -147,7 +153,8 @@ std::optional<SimFirmware::Reply> SimFirmware::statusQuery(const SimFrame& f) {
     return Reply{SimFrame::build(kStatusAnswer, d), {}};
 }
 
-std::optional<SimFirmware::Reply> SimFirmware::printStart(const SimFrame& f) { return acknowledge(f.command); }
+// The page commands' answers are judged by their status byte; their code is left open.
+std::optional<SimFirmware::Reply> SimFirmware::printStart(const SimFrame& f) { return ackOpen(f.command); }
 
 void SimFirmware::beginPage() {
     if (m_inPage) problem("page start inside a page: the unfinished page is dropped");
@@ -165,11 +172,11 @@ void SimFirmware::setPageHeight(int rows) {
 
 std::optional<SimFirmware::Reply> SimFirmware::pageStart(const SimFrame& f) {
     beginPage();
-    return acknowledge(f.command);
+    return ackOpen(f.command);
 }
 
 std::optional<SimFirmware::Reply> SimFirmware::pageSize(const SimFrame& f) {
-    Reply r = acknowledge(f.command);
+    Reply r = ackOpen(f.command);
     if (f.data.size() != 2) {
         problem("page size with " + std::to_string(f.data.size()) + " data bytes");
         return Reply{r.refusal, r.refusal};
@@ -238,7 +245,7 @@ std::optional<SimFirmware::Reply> SimFirmware::pageEnd(const SimFrame& f) {
     } else {
         problem("page end outside a page");
     }
-    return acknowledge(f.command);
+    return ackOpen(f.command);
 }
 
 std::optional<SimPage> SimFirmware::closePage() {
@@ -263,7 +270,7 @@ std::optional<SimPage> SimFirmware::closePage() {
 
 std::optional<SimFirmware::Reply> SimFirmware::printEnd(const SimFrame& f) {
     if (m_inPage) problem("print end inside a page");
-    return acknowledge(f.command);
+    return ackOpen(f.command);
 }
 
 }  // namespace qvsim

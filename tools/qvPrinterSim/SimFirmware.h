@@ -55,6 +55,9 @@ public:
 
     // --- pieces the dialects build their answers from ---
     static Reply acknowledge(uint8_t command);
+    // The same where the protocol leaves the answer's code open: the code the profile's
+    // answer-code option gives (openAnswerCode), today's being today.
+    Reply acknowledgeOpen(uint8_t command, uint8_t today) const;
     static Reply noSupport(uint8_t command);
     // The 200-row pause answer for the window whose last row is lastRow.
     static Reply pause(int lastRow);
@@ -88,6 +91,8 @@ private:
     using Handler = std::optional<Reply> (SimFirmware::*)(const SimFrame&);
     static const std::map<uint8_t, Handler>& handlers();
 
+    // The generic printer's answer with an open code: today the next code.
+    Reply ackOpen(uint8_t command) const { return acknowledgeOpen(command, static_cast<uint8_t>(command + 1)); }
     std::optional<Reply> connect(const SimFrame& f);
     std::optional<Reply> basicInfo(const SimFrame& f);
     std::optional<Reply> statusQuery(const SimFrame& f);

@@ -23,9 +23,11 @@ const std::map<uint8_t, SettingRow>& settingTable() {
 
 }  // namespace
 
-// Every setting answers command + 1 with status 1 when taken, 0 for a value out of range.
+// Every setting answers with status 1 when taken, 0 for a value out of range: paper as 0x8F, the
+// others with an open code (today the next).
 std::optional<SimFirmware::Reply> SimFirmware::setting(const SimFrame& f) {
-    Reply r = acknowledge(f.command);
+    constexpr uint8_t kPaper = 0x8E;
+    Reply r = f.command == kPaper ? acknowledge(f.command) : ackOpen(f.command);
     const SettingRow& row = settingTable().at(f.command);
     if (f.data.size() != 1 || f.data[0] < row.min || f.data[0] > row.max) return Reply{r.refusal, r.refusal, {}};
     m_profile.*(row.field) = f.data[0];
@@ -36,7 +38,7 @@ std::optional<SimFirmware::Reply> SimFirmware::setting(const SimFrame& f) {
 std::optional<SimFirmware::Reply> SimFirmware::reset(const SimFrame& f) {
     const SimProfile defaults = SimProfile::find(m_profile.model).value_or(SimProfile{});
     for (const auto& [command, row] : settingTable()) m_profile.*(row.field) = defaults.*(row.field);
-    return acknowledge(f.command);
+    return ackOpen(f.command);
 }
 
 int SimFirmware::blockCheckBytes() const {
@@ -53,7 +55,7 @@ std::optional<SimFirmware::Reply> SimFirmware::updateStart(const SimFrame& f) { 
 
 std::optional<SimFirmware::Reply> SimFirmware::startUpdate(const SimFrame& f) {
     if (f.data.size() != 2) return noSupport(f.command);
-    Reply r = acknowledge(f.command);
+    Reply r = ackOpen(f.command);
     // The generation-2 K6T's old update path: CRC-checked blocks below firmware 2 too, without
     // the file's CRC.
     const bool fileCrc = m_profile.firmware[0] >= 2;

@@ -104,6 +104,14 @@ struct SimProfile {
     // Second-generation K40: the head mode of the connection information (0xDE data byte 7).
     uint8_t headMode = 0;
 
+    // The codes of the answers whose code the protocol leaves open (settings, control
+    // commands, consumable queries): as each family gives them today, or all the command's own
+    // code, the command + 1, the command + 0x10, or one of those per command drawn from
+    // answerSeed (SimAnswerCodes.h). Named answer codes stay as the protocol names them.
+    enum class AnswerCodes { Today, Echo, Next, Tenth, Mixed };
+    AnswerCodes answerCodes = AnswerCodes::Today;
+    uint32_t answerSeed = 1;
+
     static std::optional<SimProfile> find(const std::string& model);
     static std::vector<std::string> models();
 };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/qvPrinterSim/PrinterSim.h"
+#include "tools/qvPrinterSim/SimAnswerCodes.h"
 #include "tools/qvPrinterSim/SimCopyReports.h"
 #include "tools/qvPrinterSim/SimControl.h"
 #include "tools/qvPrinterSim/SimDialect.h"
@@ -20,7 +21,7 @@ void usage() {
     std::printf(
         "usage: qvPrinterSim [--com N] [--model NAME] [--protocol N] [--sub-type N] [--firmware X.YY] [--copy-ms N]\n"
         "                    [--port-map FILE] [--pages DIR] [--fault FAULT]... [--copy-interval MS]\n"
-        "                    [--reports FORM] [--head-mode N]\n"
+        "                    [--reports FORM] [--head-mode N] [--answer-codes WAY] [--answer-seed N]\n"
         "  --com N         register the terminal as COM<N> in the port map (default 7)\n"
         "  --model NAME    printer profile (default K40); --models lists them with the family each speaks\n"
         "  --protocol N    protocol generation of the connect answer (default 1)\n"
@@ -37,6 +38,10 @@ void usage() {
         "                  resend:ROW[:TIMES] and counter-stuck for generation 2\n"
         "  --copy-interval MS  pause between two copy reports (families that report copies; default 100)\n"
         "  --reports FORM  how copy reports travel: single pair split noise repeat reset error none\n"
+        "  --answer-codes WAY  codes of the answers the protocol leaves open: today (default), echo\n"
+        "                  (the command's own), next (+1), tenth (+0x10) or mixed (one of the three per\n"
+        "                  command); the default comes from QV_SIM_ANSWER_CODES when it is set\n"
+        "  --answer-seed N the draw of mixed (default 1)\n"
         "standard input takes control lines: set FIELD VALUE, fault FAULT, clear-faults\n");
 }
 
@@ -72,6 +77,17 @@ int main(int argc, char** argv) {
         }
         return static_cast<uint8_t>(v);
     };
+    const auto answerCodes = [&changes](const std::string& way) {
+        qvsim::SimProfile check;
+        if (!qvsim::setAnswerCodes(check, way)) {
+            std::fprintf(stderr, "qvPrinterSim: --answer-codes takes one of %s (mixed:SEED too)\n",
+                         qvsim::answerCodesNames());
+            std::exit(2);
+        }
+        changes.push_back([way](qvsim::SimProfile& p) { qvsim::setAnswerCodes(p, way); });
+    };
+    // A whole test run can put every simulator it starts on one way; the option still wins.
+    if (const char* way = std::getenv("QV_SIM_ANSWER_CODES"); way && *way) answerCodes(way);
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -135,6 +151,17 @@ int main(int argc, char** argv) {
                 return 2;
             }
             changes.push_back([form](qvsim::SimProfile& p) { p.reportForm = form; });
+        } else if (a == "--answer-codes") {
+            answerCodes(value());
+        } else if (a == "--answer-seed") {
+            const std::string text = value();
+            char* end = nullptr;
+            const unsigned long seed = std::strtoul(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || seed > 0xFFFFFFFFul) {
+                std::fprintf(stderr, "qvPrinterSim: --answer-seed must be 0 to 4294967295\n");
+                return 2;
+            }
+            changes.push_back([seed](qvsim::SimProfile& p) { p.answerSeed = static_cast<uint32_t>(seed); });
         } else if (a == "--port-map") {
             portMap = value();
         } else if (a == "--pages") {

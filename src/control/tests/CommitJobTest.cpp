@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include "FakePrinter.h"
 #include "GreyPng.h"
@@ -114,6 +115,34 @@ TEST_F(CommitToSimulator, PictureLabelPrintsAsTheThresholdedPicture) {
         freeData(copies);
     }
     EXPECT_TRUE(endJob());
+}
+
+// The job start (label type, density, print mode) and a commit against a printer that answers the
+// codes its protocol leaves open its own way: the job starts and the copies print. (A printer
+// answering every page command + 0x10 would answer the page start in the page size's code, the
+// page end in the print end's: no printer of the first generation is known to.)
+TEST_F(CommitToSimulator, JobStartsAndPrintsWhateverOpenCodesThePrinterAnswers) {
+    constexpr int W = 40, H = 16;
+    std::vector<uint8_t> grey(W * H, 255);
+    for (int y = 0; y < H; ++y) grey[y * W + y] = 0;
+    const std::string data = greyPngBase64(grey, W, H);
+    const std::string job =
+        jobText(R"({"width":5,"height":2,"orientation":0,"margin":[0,0,0,0],"printQuantity":2,"printPage":1})");
+    using Way = qvsim::SimProfile::AnswerCodes;
+    for (const auto& [name, way, seed] : {std::tuple{"echo", Way::Echo, 1u}, std::tuple{"mixed 7", Way::Mixed, 7u},
+                                          std::tuple{"mixed 11", Way::Mixed, 11u}}) {
+        SCOPED_TRACE(name);
+        sim->updateProfile([way = way, seed = seed](qvsim::SimProfile& s) {
+            s.answerCodes = way;
+            s.answerSeed = seed;
+        });
+        sim->clearRecords();
+        ASSERT_TRUE(startJob(1, 3, 1, 0, 1, nullptr, nullptr)) << LastError::text();
+        ImageSdkStatus status{0, "No error!"};
+        EXPECT_EQ(commitJob(data.c_str(), job.c_str(), &status), 2) << LastError::text();
+        EXPECT_TRUE(endJob()) << LastError::text();
+        EXPECT_TRUE(sim->waitForPages(2, 2000));
+    }
 }
 
 // Two threads run the commit sequence on the one printer at once: the second waits for the

@@ -50,8 +50,15 @@ void cPrinterV2::resetPrintFlags() {
 
 cPrinterV2::cPrinterV2() { setPrintLastError(true, 0, ""); }
 
-uint8_t cPrinterV2::answerCode(uint8_t command) const {
-    return laterGenerationAnswer(command, true);
+const AnswerBook& cPrinterV2::answerBook() const {
+    // The K52 and R7 models report their copies (0xE0) and a reset (0xC6) unasked.
+    static const AnswerBook book = AnswerBook::legacy(
+        {AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(), AnswerRows::epc()}, {0xE0, 0xC6});
+    return book;
+}
+
+uint8_t cPrinterV2::legacyAnswerCode(uint8_t command) const {
+    return legacyLaterGenerationAnswer(command, true);
 }
 
 cPrinterV2::~cPrinterV2() { dropSerial(); }

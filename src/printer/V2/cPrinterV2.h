@@ -149,9 +149,10 @@ public:
     static constexpr int kRowSendsPerRecord = 4;
 
 protected:
-    // Settings, service commands and the page counter are answered with the command + 0x10,
-    // the rest with the next code.
-    uint8_t answerCode(uint8_t command) const override;
+    // TEMPORARY, until this generation's classes have books of their own: the shared rows, the
+    // rest by the generation's convention (settings and service commands + 0x10, the rest + 1).
+    const AnswerBook& answerBook() const override;
+    uint8_t legacyAnswerCode(uint8_t command) const override;
 
     static std::atomic<bool> s_jobStarted;
     static std::atomic<bool> s_printing;

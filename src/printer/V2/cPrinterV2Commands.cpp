@@ -116,7 +116,7 @@ const Single kPhotocell = {.command = 0x50, .timeoutMs = 2,
 
 // The retried exchange's rows; what a row leaves out is AckExchange::Row's default.
 const Retry kConnect = {.command = 0xC1, .tries = 5, .timeoutMs = 50, .pendingTest = false,
-                        .failLine = error("error:qvSetConnect->qvSetConnect error!"), .answerCommand = 0xC2,
+                        .failLine = error("error:qvSetConnect->qvSetConnect error!"), .legacyAnswer = 0xC2,
                         .acceptTwo = true, .successRecord = true, .noSupportRetries = true,
                         .finalRecord = rec(22, "printer command timeout or refuse!"),
                         .finalLine = out("error:qvSetConnect->printer status error!"), .wakeFirst = true};
@@ -166,7 +166,7 @@ const Retry kPrintTerminal = {.command = 0xF3, .tries = 15, .timeoutMs = 15, .fi
                               .finalLine = error("qvSetPrintTerminal printer timeout!")};
 const Retry kHighLevelInfo = {.command = 0xDC, .tries = 10, .timeoutMs = 15, .pendingTest = false,
                               .failLine = error("error:qvSetPrinterHighLevelInfo->qvPrintSendCommand error!"),
-                              .failRecord = rec(-1, "qvSetPrinterHighLevelInfo error!"), .answerCommand = 0xDD,
+                              .failRecord = rec(-1, "qvSetPrinterHighLevelInfo error!"), .legacyAnswer = 0xDD,
                               .statusTest = false, .finalRecord = rec(-1, "qvSetPrinterHighLevelInfo timeout!"),
                               .finalLine = error("error:qvSetPrinterHighLevelInfo timeout!")};
 
@@ -175,7 +175,7 @@ const Retry kHighLevelInfo = {.command = 0xDC, .tries = 10, .timeoutMs = 15, .pe
 bool cPrinterV2::runSingle(const SingleCommand& c, const std::vector<uint8_t>& data) {
     const std::vector<uint8_t> frame = frameOf(c.command, data);
     unsigned char reply[kReplyBufferSize] = {};
-    const int r = AckExchange::withStatus(qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs, answerCodes(frame)), reply, sizeof reply);
+    const int r = AckExchange::withStatus(qvPrintSendCommand(frame, reply, kReadSize, c.timeoutMs, answerFor(frame)), reply, sizeof reply);
     switch (r) {
     case kSendRefused:
         c.refusedLine.write();
@@ -357,7 +357,7 @@ bool cPrinterV2::qvSetPostionTransferMode(int rowIndex, int count, int repeat, s
 bool cPrinterV2::qvSetPhotocellData(std::string* answer) {
     const std::vector<uint8_t> frame = frameOf(0x50, {0x01});
     unsigned char reply[kReplyBufferSize] = {};
-    const int r = qvPrintSendCommand(frame, reply, kReadSize, kPhotocell.timeoutMs, answerCodes(frame));
+    const int r = qvPrintSendCommand(frame, reply, kReadSize, kPhotocell.timeoutMs, answerFor(frame));
     if (r == kSendRefused || r == kSendPortFailed) {
         Console::line("error:qvSetPhotocellData->qvPrintSendCommand error!");
         return false;

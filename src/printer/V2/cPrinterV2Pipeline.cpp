@@ -209,7 +209,7 @@ bool cPrinterV2::getPrinterPageStatus(uint8_t* status) {
     buildPacket(frame, &word, &one, 1);
     for (int attempt = 0; attempt < kStatusTries; ++attempt) {
         unsigned char reply[kRecvBufferSize] = {};
-        const int r = qvPrintSendCommand(frame, reply, kRecvBufferSize, 50, answerCodes(frame));
+        const int r = qvPrintSendCommand(frame, reply, kRecvBufferSize, 50, answerFor(frame));
         if (r == kSendRefused || r == kSendPortFailed) return false;
         if (r == kSendNoFrame) {
             Clock::sleepMs(kStatusRetryMs);

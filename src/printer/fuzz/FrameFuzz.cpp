@@ -1,6 +1,7 @@
 // Frame taking and reply judging over arbitrary received bytes: no read past the data, every
 // frame taken is whole and well formed, and taking never invents bytes.
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,11 +22,17 @@ void check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> exact(data, data + size);  // heap copy of exactly size bytes
 
-    // The answer a command takes: a span of whole frames inside the data, one of them deciding.
+    // The answer a command takes: a span of whole frames inside the data, one of them deciding;
+    // under a named rule and under an open one (the echo and next code first, a few refused).
     const ReplyJudge::Picked picked = ReplyJudge::pick(exact.data(), exact.size(), {0x04, 0x62});
-    if (picked.pick != ReplyJudge::Pick::None) {
-        check(picked.span.begin + 7 <= picked.span.end && picked.span.end <= exact.size());
-        check(wholeFrameAt(exact.data(), exact.size(), picked.span.begin) != 0);
+    std::bitset<256> first, refused;
+    first.set(0x21).set(0x22);
+    refused.set(0x24).set(0xD3).set(0xE0);
+    const ReplyJudge::Picked open = ReplyJudge::pick(exact.data(), exact.size(), AnswerRule::open(first, refused));
+    for (const ReplyJudge::Picked& p : {picked, open}) {
+        if (p.pick == ReplyJudge::Pick::None) continue;
+        check(p.span.begin + 7 <= p.span.end && p.span.end <= exact.size());
+        check(wholeFrameAt(exact.data(), exact.size(), p.span.begin) != 0);
     }
 
     // The copy a command reads holds that span from index 0 and zeroes after it.

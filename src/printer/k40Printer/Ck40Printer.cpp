@@ -73,7 +73,7 @@ const gen1::RetrySetting kDensity = {
     .command = 0x21,
     .timeoutMs = 50,
     .answerPrefix = "收到:",
-    .answerCommand = -1,
+    .legacyAnswer = -1,
     .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
     .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
     .timeoutLog = {"设置浓度超时", false},
@@ -94,7 +94,7 @@ const gen1::RetrySetting kLabelType = {
     .command = 0x23,
     .timeoutMs = 2,
     .answerPrefix = "接收:",
-    .answerCommand = 0x33,
+    .legacyAnswer = 0x33,
     .disconnectLog = {nullptr, true},
     .disconnect = {-1, "printer disconnect!"},
     .timeoutLog = {nullptr, false},
@@ -115,7 +115,7 @@ const gen1::RetrySetting kPaper = {
     .command = 0x8E,
     .timeoutMs = 50,
     .answerPrefix = "收到:",
-    .answerCommand = 0x8F,
+    .legacyAnswer = 0x8F,
     .disconnectLog = {"setPrintPaper printer disconnect!", true},
     .disconnect = {-1, "setPrintPaper printer disconnect!"},
     .timeoutLog = {"paper position timeout", false},
@@ -160,6 +160,16 @@ float Ck40Printer::getPrinterDpi() { return m_dpi300 ? dpi300() : cPrinter::getP
 bool Ck40Printer::cachedMacAddress(std::string* text) {
     return BasicInfoReader::text(m_macAddress, BasicInfoReader::Cache::Keep, text, askFor(kMac),
                                  BasicInfoReader::macAddress);
+}
+
+const AnswerBook& Ck40Printer::answerBook() const {
+    // The K52 and R7T report their copies (0xE0), the K52 a reset (0xC6), unasked. The R7's
+    // dot-position rows (0x83) hear the row word (0xD3) at a 200-row mark.
+    static const AnswerBook book = AnswerBook::legacy(
+        {AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(), AnswerRows::epc(),
+         {{.command = 0x83, .accepts = Accepts::named(0xD3)}}},
+        {0xE0, 0xC6});
+    return book;
 }
 
 bool Ck40Printer::cancelFamilyUpdate() { return cancelRunningUpdate("no updateFirmware error!"); }

@@ -21,6 +21,9 @@ class Ck40Printer : public CqvPrinter {
 public:
     Ck40Printer();
     static const gen1::Params& k40Params();
+    // TEMPORARY, until the family's classes have books of their own: the shared rows, the rest
+    // the next code (the family's rows that name another keep it in their legacyAnswer).
+    const AnswerBook& answerBook() const override;
 
     // --- slots at cPrinter's default: {false, -3, "no support!"}, nothing sent ---
     bool setPrinterLanguageType(int language) override;

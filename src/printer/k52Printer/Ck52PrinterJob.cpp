@@ -112,7 +112,7 @@ bool Ck52Printer::qvSetPrintCount(int count) {
     }
     const auto frame = frameOf(0x15, {static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
     unsigned char reply[kReplySize] = {};
-    const int r = qvPrintSendCommand(frame, reply, kReadSize, kCopyCountTimeoutMs, answerCodes(frame));
+    const int r = qvPrintSendCommand(frame, reply, kReadSize, kCopyCountTimeoutMs, answerFor(frame));
     if (r == kSendRefused || r == kSendPortFailed) return false;
     if (r == kSendNoSupport) {
         setPrintLastError(false, -3, "no support!");

@@ -27,6 +27,8 @@ public:
     explicit CqvPrinter(const gen1::Params& params);
     static const gen1::Params& defaultParams();
     ~CqvPrinter() override;
+    // The answer every command of the generic first-generation printer takes (its book).
+    const AnswerBook& answerBook() const override;
 
     // --- job ---
     bool stopPrint() override;

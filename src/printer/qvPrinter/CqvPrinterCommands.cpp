@@ -123,6 +123,31 @@ const gen1::Params kCqvParams = {
 
 const gen1::Params& CqvPrinter::defaultParams() { return kCqvParams; }
 
+// The control commands' and the settings' answers are judged by their status byte only: their
+// code is not looked at (open, usually the next code). The paper setting counts only its 0x8F.
+// After an update's announcement the printer speaks unasked: ready for the CRC (0x90), block
+// requests (0x9A) and its verdict (0x9D).
+const AnswerBook& CqvPrinter::answerBook() const {
+    static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(),
+                                  {
+                                      {.command = 0x01, .accepts = Accepts::open(Usual::Next)},  // print start
+                                      {.command = 0x03, .accepts = Accepts::open(Usual::Next)},  // page start
+                                      {.command = 0x13, .accepts = Accepts::open(Usual::Next)},  // page size
+                                      {.command = 0xE3, .accepts = Accepts::open(Usual::Next)},  // page end
+                                      {.command = 0xF3, .accepts = Accepts::open(Usual::Next)},  // print end
+                                      {.command = 0x21, .accepts = Accepts::open(Usual::Next)},  // density
+                                      {.command = 0x22, .accepts = Accepts::open(Usual::Next)},  // speed
+                                      {.command = 0x23, .accepts = Accepts::open(Usual::Next)},  // label type
+                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next)},  // language
+                                      {.command = 0x27, .accepts = Accepts::open(Usual::Next)},  // power-off time
+                                      {.command = 0x28, .accepts = Accepts::open(Usual::Next)},  // factory reset
+                                      {.command = 0x8E, .accepts = Accepts::named(0x8F)},        // paper
+                                      {.command = 0xF5, .accepts = Accepts::open(Usual::Next)},  // update start
+                                  }},
+                                 {0x90, 0x9A, 0x9D});
+    return book;
+}
+
 bool CqvPrinter::qvSetPrintAllTime() { return runAcknowledged(m_params.printAllTime, {0x01}); }
 bool CqvPrinter::qvSetPagePrint() { return runAcknowledged(m_params.pagePrint, {0x01}); }
 
@@ -210,7 +235,7 @@ bool CqvPrinter::qvSetPrinterHighLevelInfo(int parameterType, unsigned char* rep
     const std::vector<uint8_t> frame = frameOf(0xDC, {static_cast<uint8_t>(parameterType)});
     for (int attempt = 0; attempt < m_params.statusTries; ++attempt) {
         std::memset(reply, 0, kReplySize);
-        const int r = qvPrintSendCommand(frame, reply, kReplySize, kReadSize, m_params.statusTimeoutMs, answerCodes(frame));
+        const int r = qvPrintSendCommand(frame, reply, kReplySize, kReadSize, m_params.statusTimeoutMs, answerFor(frame));
         if (r == 1 || r == 4) {
             QV_LOG_ERROR << "error:qvSetPrinterHighLevelInfo->qvPrintSendCommand error!";
             setPrintLastError(false, -1, "qvSetPrinterHighLevelInfo error!");
@@ -265,7 +290,7 @@ bool CqvPrinter::sendUpdateStart(uint8_t command, const std::string& version) {
     }
     const std::vector<uint8_t> frame = frameOf(command, {bytes[0], bytes[1]});
     unsigned char reply[kReplySize] = {};
-    const int r = qvPrintSendCommand(frame, reply, kReadSize, m_params.updateStartTimeoutMs, answerCodes(frame));
+    const int r = qvPrintSendCommand(frame, reply, kReadSize, m_params.updateStartTimeoutMs, answerFor(frame));
     if (r == 1 || r == 2 || r == 4) {
         setPrintLastError(false, 6, "qvSetUpdateFirmware timeout!");
         return false;

@@ -37,7 +37,7 @@ bool sendBlankTopCount(cPrinter& printer, int count, gen1::Sink sink) {
     for (int attempt = 0; attempt < kTries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
         if (LastError::pending()) return false;
-        const int r = printer.qvPrintSendCommand(frame, reply, sizeof reply, kReadSize, 2, printer.answerCodes(frame));
+        const int r = printer.qvPrintSendCommand(frame, reply, sizeof reply, kReadSize, 2, printer.answerFor(frame));
         if (r == cPrinter::kSendRefused || r == cPrinter::kSendPortFailed) return false;
         if (r == cPrinter::kSendNoFrame) continue;
         if (reply[4] == 1) return true;
@@ -55,7 +55,7 @@ bool sendTotals(cPrinter& printer, const std::vector<int>& totals, gen1::Sink si
     unsigned char reply[kReplySize];
     for (int attempt = 0; attempt < kTries; ++attempt) {
         std::memset(reply, 0, sizeof reply);
-        const int r = printer.qvPrintSendCommand(frame, reply, sizeof reply, kReadSize, 50, printer.answerCodes(frame));
+        const int r = printer.qvPrintSendCommand(frame, reply, sizeof reply, kReadSize, 50, printer.answerFor(frame));
         if (r == cPrinter::kSendRefused || r == cPrinter::kSendPortFailed) {
             write(sink, "error:qvSetConnect->qvSetConnect error!");
             return false;

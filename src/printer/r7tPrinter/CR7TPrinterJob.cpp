@@ -52,7 +52,7 @@ bool CR7TPrinter::qvSetPrintCount(int copies) {
     const std::vector<uint8_t> frame =
         frameOf(0x15, {static_cast<uint8_t>((copies >> 8) & 0xFF), static_cast<uint8_t>(copies & 0xFF)});
     unsigned char reply[kReplySize] = {};
-    switch (qvPrintSendCommand(frame, reply, kReadSize, 50, answerCodes(frame))) {
+    switch (qvPrintSendCommand(frame, reply, kReadSize, 50, answerFor(frame))) {
     case kSendRefused:
         QV_LOG_ERROR << "error:qvSetPrintCount->qvPrintSendCommand error!";
         return false;

@@ -318,3 +318,46 @@ TEST_F(AnswerAcceptance, AGarbledWordAtTheRowMarkIsNoWord) {
         p->closePrinterConnect();
     }
 }
+
+// An answer of more than 255 data bytes carries two length bytes, so its data begin a byte later.
+// A well-formed long answer to a getter that reads one value byte is none (the getter ends as for
+// silence): the value is never taken from a length byte.
+TEST_F(AnswerAcceptance, ALongAnswerNeverGivesALengthByteAsValue) {
+    struct Getter {
+        const char* name;
+        uint8_t infoType;
+        std::function<bool(cPrinter&, int*)> get;
+    } const getters[] = {
+        {"getPower", 10, [](cPrinter& p, int* v) { return p.getPower(v); }},
+        {"getPrinterAutoShutDownTime", 7, [](cPrinter& p, int* v) { return p.getPrinterAutoShutDownTime(v); }},
+        {"getPrintDensity", 1, [](cPrinter& p, int* v) { return p.getPrintDensity(v); }},
+        {"getPrinterLanguageType", 6, [](cPrinter& p, int* v) { return p.getPrinterLanguageType(v); }},
+    };
+    // 420 data bytes (length 01 A4), the value 3 first: read at the length's place it is 164.
+    const auto longAnswer = [](uint8_t code) {
+        Bytes data(420, 0x00);
+        data[0] = 3;
+        Bytes f;
+        const uint16_t word = code;
+        return cPrinter::buildPacket(f, &word, data.data(), static_cast<int>(data.size()));
+    };
+    for (const Generation& g : kGenerations) {
+        Line line(g.handshake);
+        auto p = connect(line, g);
+        for (const Getter& get : getters) {
+            SCOPED_TRACE(std::string(g.name) + ", " + get.name);
+            const Bytes answer = longAnswer(static_cast<uint8_t>(0x40 + get.infoType));
+            ASSERT_EQ(answer[3], 0x01);
+            ASSERT_EQ(answer[4], 0xA4);
+            line.answer([answer](const Bytes& f) -> std::vector<Piece> {
+                if (f[2] == 0x40) return {{answer}};
+                return {};
+            });
+            LastError::set(true, 0, "no error!");
+            int value = -7;
+            EXPECT_FALSE(get.get(*p, &value));
+            EXPECT_EQ(value, -7);
+        }
+        p->closePrinterConnect();
+    }
+}

@@ -15,6 +15,8 @@ using Piece = ScriptedPrinter::Piece;
 namespace {
 
 const Bytes kConnected = ScriptedPrinter::frame(0xC2, {0x01});
+// The exchange is judged here on its own: the probe command 0xE0 is answered only by 0xE1.
+const AnswerRule kProbeAnswer{0xE1};
 
 class TestPrinter : public cPrinter {
 public:
@@ -90,7 +92,7 @@ TEST_F(Exchange, AnswersAreJudged) {
         answerWith(c.answer);
         LastError::set(true, 0, "no error!");
         unsigned char reply[cPrinter::kReplyBufferSize] = {};
-        EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), c.result) << c.name;
+        EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, kProbeAnswer), c.result) << c.name;
         EXPECT_EQ(LastError::code(), c.code) << c.name;
         EXPECT_EQ(Bytes(reply, reply + c.replyStart.size()), c.replyStart) << c.name;
     }
@@ -98,7 +100,7 @@ TEST_F(Exchange, AnswersAreJudged) {
     answerWith({{lowVoltage}});
     LastError::set(true, 0, "no error!");
     unsigned char reply[64] = {};
-    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), 1);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, kProbeAnswer), 1);
     EXPECT_EQ(LastError::text(), "Low voltage");
 }
 
@@ -110,14 +112,14 @@ TEST_F(Exchange, StaleBytesComeFirst) {
     m_printer.sendNow(ScriptedPrinter::frame(0xDB, {0x02}));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
-    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), 1);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, kProbeAnswer), 1);
     EXPECT_EQ(LastError::text(), "No paper");
 
     LastError::set(true, 0, "no error!");
     m_printer.sendNow(ScriptedPrinter::frame(0xC2, {0x01}));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::memset(reply, 0, sizeof reply);
-    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), 0);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, kProbeAnswer), 0);
     // A late answer of another command waiting in front is passed over: the caller sees its own.
     EXPECT_EQ(reply[2], 0xE1);
 }
@@ -133,7 +135,7 @@ TEST_F(Exchange, NoiseWithAReportHeadBeforeTheAnswer) {
     for (const Bytes& answer : {noisy, good}) {
         answerWith({{answer}});
         unsigned char reply[cPrinter::kReplyBufferSize] = {};
-        EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), 0);
+        EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, kProbeAnswer), 0);
         EXPECT_EQ(Bytes(reply, reply + good.size()), good);
     }
     Bytes inbox;
@@ -146,7 +148,7 @@ TEST_F(Exchange, NoiseWithAReportHeadBeforeTheAnswer) {
     withReport.insert(withReport.end(), good.begin(), good.end());
     answerWith({{withReport}});
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
-    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), 0);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, kProbeAnswer), 0);
     EXPECT_EQ(Bytes(reply, reply + good.size()), good);
     p.takeUnaskedReports(inbox);
     EXPECT_EQ(inbox, report);
@@ -160,7 +162,7 @@ TEST_F(Exchange, OversizeReplyStaysInTheBuffer) {
     answerWith({{flood}});
     unsigned char reply[160];
     std::memset(reply, 0xEE, sizeof reply);
-    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 512, 50, p.answerCodes(probe())), 1);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 512, 50, kProbeAnswer), 1);
     EXPECT_EQ(LastError::text(), "Handle stop");
     EXPECT_EQ(Bytes(reply, reply + 3), (Bytes{0x55, 0x55, 0xE1}));
     for (size_t i = 128; i < sizeof reply; ++i) ASSERT_EQ(reply[i], 0xEE) << i;
@@ -171,7 +173,7 @@ TEST_F(Exchange, RefusedBeforeTouchingThePort) {
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
     // A pending error stays and nothing is sent.
     LastError::set(false, 2, "No paper");
-    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, p.answerCodes(probe())), 1);
+    EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, kProbeAnswer), 1);
     EXPECT_TRUE(p.writeCommand(probe(), nullptr, 0, 50));  // the row sender tests the pending error itself
     EXPECT_EQ(LastError::code(), 2);
     // A frame beyond the 1024-byte limit (a wide bitmap row) is refused with a record.
@@ -181,7 +183,7 @@ TEST_F(Exchange, RefusedBeforeTouchingThePort) {
     Bytes big;
     cPrinter::buildPacket(big, &word, row.data(), static_cast<int>(row.size()));
     EXPECT_EQ(big.size(), 1025u);
-    EXPECT_EQ(p.qvPrintSendCommand(big, reply, 128, 50, p.answerCodes(big)), 1);
+    EXPECT_EQ(p.qvPrintSendCommand(big, reply, 128, 50, kProbeAnswer), 1);
     EXPECT_EQ(LastError::text(), "frame too long!");
     LastError::set(true, 0, "no error!");
     EXPECT_FALSE(p.writeCommand(big, nullptr, 0, 50));
@@ -208,7 +210,7 @@ TEST_F(Exchange, ShortWriteIsAPortFailure) {
     int r = cPrinter::kSendNoFrame;
     for (int i = 0; i < 50 && r == cPrinter::kSendNoFrame; ++i) {
         LastError::set(true, 0, "no error!");
-        r = p.qvPrintSendCommand(f, reply, 128, 20, p.answerCodes(f));
+        r = p.qvPrintSendCommand(f, reply, 128, 20, kProbeAnswer);
     }
     EXPECT_EQ(r, cPrinter::kSendPortFailed);
     EXPECT_EQ(LastError::code(), 23);
@@ -255,10 +257,10 @@ TEST(ExchangeWithoutPort, EveryUseIsAPortFailure) {
     unsigned char reply[cPrinter::kReplyBufferSize] = {};
     const Bytes f = {0x55, 0x55, 0x01, 0x01, 0x01, 0x01, 0xAA, 0xAA};
     LastError::set(true, 0, "no error!");
-    EXPECT_EQ(p.qvPrintSendCommand(f, reply, 128, 50, p.answerCodes(f)), 1);
+    EXPECT_EQ(p.qvPrintSendCommand(f, reply, 128, 50, kProbeAnswer), 1);
     EXPECT_EQ(LastError::code(), 23);
     EXPECT_EQ(LastError::text(), "printer disconnect!");
-    EXPECT_EQ(p.qvPrintSendCommand(f, reply, 128, 50, p.answerCodes(f)), 1);  // pending now: left as it is
+    EXPECT_EQ(p.qvPrintSendCommand(f, reply, 128, 50, kProbeAnswer), 1);  // pending now: left as it is
     LastError::set(true, 0, "no error!");
     EXPECT_FALSE(p.writeCommand(f, nullptr, 0, 50));
     EXPECT_EQ(LastError::code(), 23);

@@ -135,12 +135,28 @@ TEST(ReplyJudgeTest, AnswerDataStaysInsideItsFrame) {
         {"length past the buffer", {0x55, 0x55, 0x62, 0xFF, 1, 2, 3}, {}},
         {"no tail: the length byte, bounded by the buffer", {0x55, 0x55, 0x62, 0x02, 7, 8, 9, 0, 0, 0}, {7, 8}},
         {"silent printer", Bytes(16, 0), {}},
+        // 300 data bytes: the length in two bytes (01 2C), the data from index 5.
+        {"two length bytes", [] {
+             Bytes data(300);
+             for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
+             Bytes f;
+             const uint16_t word = 0x62;
+             return cPrinter::buildPacket(f, &word, data.data(), 300);
+         }(), [] {
+             Bytes data(300);
+             for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
+             return data;
+         }()},
         {"shorter than a frame", {0x55, 0x55, 0x62}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ReplyJudge::answerData(c.data.data(), c.data.size()), c.expected);
         const Bytes record = ReplyJudge::answerRecord(c.data.data(), c.data.size());
+        if (c.expected.size() > 255) {
+            EXPECT_TRUE(record.empty());  // no record has room for two length bytes
+            continue;
+        }
         EXPECT_EQ(record.size(), std::min(c.expected.size() + 4, c.data.size()));
         if (record.size() >= 4) {
             EXPECT_EQ(Bytes(record.begin() + 4, record.end()), c.expected);

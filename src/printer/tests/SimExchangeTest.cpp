@@ -14,6 +14,9 @@
 
 namespace {
 
+// The exchange is judged here on its own: the page start as the simulator answers it (0x04).
+const AnswerRule kPageStartAnswer{0x04};
+
 using qvsim::SimFault;
 using Kind = SimFault::Kind;
 
@@ -93,7 +96,7 @@ TEST_F(SimExchange, EveryInjectedFaultIsJudged) {
         first = false;
         LastError::set(true, 0, "no error!");
         unsigned char reply[512] = {};
-        const int result = p.qvPrintSendCommand(pageStart(), reply, 128, 50, p.answerCodes(pageStart()));
+        const int result = p.qvPrintSendCommand(pageStart(), reply, 128, 50, kPageStartAnswer);
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(LastError::code(), c.code) << c.name;
         if (c.replyCommand >= 0) {

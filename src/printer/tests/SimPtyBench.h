@@ -20,6 +20,7 @@
 #include "platform/Console.h"
 #include "src/control/LastError.h"
 #include "tools/qvPrinterSim/PrinterSim.h"
+#include "tools/qvPrinterSim/SimAnswerCodes.h"
 
 // A page in memory of malloc, as the SDK hands it to drawImage (the printer frees it).
 inline unsigned char* mallocCopy(const std::vector<uint8_t>& b) {
@@ -67,6 +68,10 @@ public:
         if (p) p->closePrinterConnect();
         p.reset();
         if (sim) sim->stop();
+        // The way the program was asked to answer the open codes; a test's change may set its own.
+        if (!answerCodesWay().empty()) {
+            ASSERT_TRUE(qvsim::setAnswerCodes(profile, answerCodesWay())) << answerCodesWay();
+        }
         if (change) change(profile);
         sim = std::make_unique<qvsim::PrinterSim>(profile);
         ASSERT_TRUE(sim->start(m_com, m_map.string()));
@@ -75,6 +80,18 @@ public:
         ASSERT_TRUE(p->connectPrinter("", m_com));
         resetRecord();
         sim->clearRecords();
+    }
+    // How the simulated printers of this run answer the codes the protocol leaves open: the
+    // program's argument --answer-codes=WAY[:SEED], else QV_SIM_ANSWER_CODES, else as today.
+    static std::string answerCodesWay() {
+        static const std::string way = [] {
+            const std::string flag = "--answer-codes=";
+            for (const std::string& a : ::testing::internal::GetArgvs())
+                if (a.rfind(flag, 0) == 0) return a.substr(flag.size());
+            const char* e = std::getenv("QV_SIM_ANSWER_CODES");
+            return std::string(e ? e : "");
+        }();
+        return way;
     }
     // What every exported function does first.
     static void resetRecord() { LastError::set(true, 0, "no error!"); }

@@ -154,8 +154,17 @@ TEST_F(K52V2Job, EpcAnswers) {
     begin("K52U");
     answerWith(0x70, 1, 0x71, {1});
     EXPECT_TRUE(p->qvWriteEpc("3000"));
-    answerWith(0x70, 1, 0x72, {0});
+    answerWith(0x70, 1, 0x71, {0});
     EXPECT_FALSE(p->qvWriteEpc("3000"));
+    expectRecord(false, 20, "rfid refuse!");
+    // Only 0x71 marks a refusal: the code of an answer is not looked at otherwise.
+    resetRecord();
+    answerWith(0x70, 1, 0x72, {0});
+    EXPECT_TRUE(p->qvWriteEpc("3000"));
+    // Another command's answer (the row word) is none: the EPC goes unanswered.
+    answerWith(0x70, 1, 0xD3, {0x00, 0xC7, 0x00});
+    EXPECT_FALSE(p->qvWriteEpc("3000"));
+    expectRecord(false, 20, "qvSetDiscannnect timeout!");
     resetRecord();
     sim->stop();
     EXPECT_FALSE(p->qvWriteEpc("3000"));

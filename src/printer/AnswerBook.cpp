@@ -1,0 +1,120 @@
+#include "src/printer/AnswerBook.h"
+
+#include "src/printer/ReplyJudge.h"
+
+namespace {
+
+uint8_t usualCode(const AnswerBook::Row& r) { return static_cast<uint8_t>(r.command + r.accepts.usualStep()); }
+
+// The codes a row takes first: its named codes, and for an open row its echo and usual code.
+std::bitset<256> firstCodes(const AnswerBook::Row& r) {
+    std::bitset<256> codes;
+    for (int i = 0; i < r.accepts.count(); ++i) codes.set(r.accepts.code(i));
+    if (r.accepts.isOpen()) {
+        codes.set(r.command);
+        codes.set(usualCode(r));
+    }
+    return codes;
+}
+
+}  // namespace
+
+AnswerBook::AnswerBook(std::initializer_list<Rows> groups, std::initializer_list<uint8_t> reports) {
+    for (const Rows& g : groups) {
+        for (const Row& r : g) {
+            // A later row of the same command and form replaces the earlier one.
+            bool replaced = false;
+            for (Row& have : m_rows) {
+                if (have.command == r.command && have.form == r.form) {
+                    have = r;
+                    replaced = true;
+                }
+            }
+            if (!replaced) m_rows.push_back(r);
+        }
+    }
+    for (const Row& r : m_rows) {
+        // Every command's own code: a printer that echoes it, or a late echo, names that command.
+        m_spoken.set(r.command);
+        m_spoken |= firstCodes(r);
+    }
+    for (uint8_t c : reports) m_spoken.set(c);
+}
+
+AnswerBook AnswerBook::legacy(std::initializer_list<Rows> groups, std::initializer_list<uint8_t> reports) {
+    AnswerBook book(groups, reports);
+    book.m_legacy = true;
+    return book;
+}
+
+const AnswerBook::Row* AnswerBook::find(uint8_t command, int form) const {
+    const Row* any = nullptr;
+    for (const Row& r : m_rows) {
+        if (r.command != command) continue;
+        if (r.form == form) return &r;
+        if (r.form < 0) any = &r;
+    }
+    return any;
+}
+
+const AnswerBook::Row* AnswerBook::find(const std::vector<uint8_t>& frame) const {
+    // The connect frame carries a wake byte in front of its head.
+    const size_t head = ReplyJudge::findMarker(frame.data(), frame.size(), 0, 0x55);
+    if (head + 2 >= frame.size()) return nullptr;
+    const int form = head + 4 < frame.size() ? frame[head + 4] : -1;
+    return find(frame[head + 2], form);
+}
+
+AnswerRule AnswerBook::rule(const Row& row) const {
+    const std::bitset<256> first = firstCodes(row);
+    AnswerRule r = row.accepts.isOpen() ? AnswerRule::open(first, m_spoken & ~first) : AnswerRule::named(first);
+    if (row.longAnswers) r.allowLongAnswers();
+    return r;
+}
+
+// --- the shared rows ---
+
+const AnswerBook::Rows& AnswerRows::handshake() {
+    static const AnswerBook::Rows rows = [] {
+        AnswerBook::Rows r = {
+            {.command = 0xC1, .form = -1, .accepts = Accepts::named(0xC2)},  // connect: the status in 0xC2
+            {.command = 0xDC, .form = 1, .accepts = Accepts::named(0xDD)},   // status
+            {.command = 0xDC, .form = 2, .accepts = Accepts::named(0xDD)},
+            {.command = 0xDC, .form = 3, .accepts = Accepts::named(0xDE)},   // connection information
+        };
+        // Basic information: the answer to type t is 0x40 + t.
+        for (int type = 1; type <= 14; ++type)
+            r.push_back({.command = 0x40, .form = type, .accepts = Accepts::named(static_cast<uint8_t>(0x40 + type))});
+        return r;
+    }();
+    return rows;
+}
+
+const AnswerBook::Rows& AnswerRows::rowWords() {
+    // The printer's word at a 200-row mark and its answer to the pause question are 0xD3.
+    static const AnswerBook::Rows rows = {
+        {.command = 0x84, .form = -1, .accepts = Accepts::named(0xD3)},
+        {.command = 0x85, .form = -1, .accepts = Accepts::named(0xD3)},
+        {.command = 0x86, .form = -1, .accepts = Accepts::named(0xD3)},
+    };
+    return rows;
+}
+
+const AnswerBook::Rows& AnswerRows::consumables() {
+    static const AnswerBook::Rows rows = {
+        // Any answer is a record; 0x63 ends the records.
+        {.command = 0x52, .form = -1, .accepts = Accepts::openOr(Usual::Tenth, 0x63)},
+        // The counters' and the RFID record's codes are not looked at.
+        {.command = 0x54, .form = -1, .accepts = Accepts::open(Usual::Tenth)},
+        {.command = 0x1A, .form = -1, .accepts = Accepts::open(Usual::Tenth)},
+    };
+    return rows;
+}
+
+const AnswerBook::Rows& AnswerRows::epc() {
+    // Only 0x71 with status 0 marks a refusal; the answer's code is not looked at otherwise.
+    static const AnswerBook::Rows rows = {
+        {.command = 0x70, .form = -1, .accepts = Accepts::open(Usual::Next)},
+    };
+    return rows;
+}
