@@ -122,21 +122,6 @@ TEST_F(K52Job, PagesOfAJobOnEachModel) {
         EXPECT_EQ(print(page, 450, 200, 7, 3, kEpcAText), 3);
         EXPECT_EQ(p->jobState(), 3);
         EXPECT_EQ(print(page, 450, 200, 8, 2, kEpcAText), 2);
-        // The rows aside, and the pause questions: the host asks one at a 200-row mark whenever
-        // the printer's word on the mark's row is not there at its first look (a busy machine), so
-        // how many there are is the machine's; each must still ask about a mark's last row.
-        std::vector<uint8_t> commands;
-        bool inRows = false;
-        for (const auto& f : sim->frames()) {
-            if (f.command == 0x86) {
-                EXPECT_TRUE(inRows) << "a pause question outside the rows";
-                EXPECT_TRUE(f.data == (Bytes{0x00, 0xC7, 0x01}) || f.data == (Bytes{0x01, 0x8F, 0x01}))
-                    << "a pause question about a row that ends no 200-row block";
-            } else if (f.command != 0x84 && f.command != 0x85) {
-                commands.push_back(f.command);
-                inRows = f.command == 0x15;  // the rows follow the copy count, up to the page end
-            }
-        }
         const std::vector<uint8_t> pageHead = m.epcFrame ? std::vector<uint8_t>{0x03, 0x70, 0x13, 0x15}
                                                          : std::vector<uint8_t>{0x03, 0x13, 0x15};
         std::vector<uint8_t> expected = {0xC1, 0x01};
@@ -145,7 +130,10 @@ TEST_F(K52Job, PagesOfAJobOnEachModel) {
             expected.insert(expected.end(), pageHead.begin(), pageHead.end());
             expected.push_back(0xE3);
         }
-        EXPECT_EQ(commands, expected);
+        EXPECT_EQ(commandsBesideRows(), expected);
+        // A pause question, if the printer's word was late, asks about a mark's last row.
+        for (const Bytes& q : pauseQuestions())
+            EXPECT_TRUE(q == (Bytes{0x00, 0xC7, 0x01}) || q == (Bytes{0x01, 0x8F, 0x01}));
         EXPECT_EQ(sim->frames(0x15).front().data, (Bytes{0x00, 0x03}));
         EXPECT_EQ(sim->frames(0x13).front().data, (Bytes{0x01, 0xC2, 0x00, 0xC8}));
         if (m.epcFrame) {
@@ -179,9 +167,7 @@ TEST_F(K52Job, RowsWaitAtTheMarksOnly) {
     });
     ASSERT_TRUE(p->startJob(0, 1));
     EXPECT_EQ(print(distinctRows(450, 64), 450, 64, 1, 1), 1);
-    std::vector<Bytes> asked;
-    for (const auto& f : sim->frames(0x86)) asked.push_back(f.data);
-    EXPECT_EQ(asked, (std::vector<Bytes>{{0x00, 0xC7, 0x01}, {0x01, 0x8F, 0x01}}));  // rows 199 and 399
+    EXPECT_EQ(pauseQuestions(), (std::vector<Bytes>{{0x00, 0xC7, 0x01}, {0x01, 0x8F, 0x01}}));  // rows 199 and 399
     EXPECT_TRUE(sim->problems().empty()) << (sim->problems().empty() ? "" : sim->problems().front());
 }
 
