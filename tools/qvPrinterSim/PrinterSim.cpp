@@ -20,8 +20,8 @@ constexpr int kPollMs = 20;
 // An unfinished frame that sees no byte for this long is given up as stray bytes.
 constexpr uint64_t kStaleFrameMs = 300;
 constexpr int kWriteWaitMs = 1000;
-// The first message of an update follows the announcement's answer after the host's read of
-// that answer is over (its port time-out), never inside it.
+// The least pause before the first message of an update that does not come right behind the
+// announcement's answer (the profile's goAheadMs), however small the time scale.
 constexpr uint32_t kMinFollowUpMs = 30;
 
 Bytes defaultStale() { return SimFrame::build(0x04, {1}); }  // an old page-start answer
