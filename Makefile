@@ -12,7 +12,7 @@ FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
 TSAN_BUDGET ?= 900
 
-.PHONY: deps deps-browser build build-asan build-tsan test-tsan build-fuzz fuzz test test-fast run clean
+.PHONY: deps deps-browser build build-asan build-tsan test-tsan build-fuzz fuzz test test-fast test-load test-load-asan run clean
 
 deps:
 	@scripts/install-deps
@@ -23,6 +23,8 @@ build: deps
 # The same tree built with AddressSanitizer and UndefinedBehaviorSanitizer; benchmarks are left out.
 build-asan: deps
 	@scripts/build-tree $(ASAN_BUILD) sanitizer -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BENCH=OFF
+ASAN_TESTS = env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  scripts/run-tests $(ASAN_BUILD) sanitizer 600 $(SANITIZER_LANES)
 
 # ThreadSanitizer: only the programs of the tests that run several threads (label "threads") and
 # what they start; benchmarks are left out.
@@ -47,8 +49,17 @@ build-fuzz: deps
 fuzz: build-fuzz
 	@scripts/run-fuzzers $(FUZZ_BUILD)
 
+PLAIN_TESTS = scripts/run-tests $(BUILD) plain 300 $(LANES)
 test-fast: build
-	@scripts/run-tests $(BUILD) plain 300 $(LANES)
+	@$(PLAIN_TESTS)
+
+# The same tests with every core kept busy beside them (one busy process per core, started and
+# ended by scripts/with-load): a test whose verdict hangs on the machine's speed fails here.
+# test-load-asan: the sanitizer tree's tests under the same load. Neither is part of `make test`.
+test-load: deps-browser build
+	@scripts/with-load $(PLAIN_TESTS)
+test-load-asan: deps-browser build-asan
+	@scripts/with-load $(ASAN_TESTS)
 
 # The tests also drive a headless browser: installed here only.
 deps-browser:
@@ -64,8 +75,8 @@ test: deps-browser build build-asan
 	setsid nice -n 19 $(MAKE) --no-print-directory build-tsan build-fuzz >$(BESIDE_LOG) 2>&1 & beside=$$!; \
 	stop() { kill -TERM -$$beside 2>/dev/null; wait $$beside; exit 1; }; \
 	trap stop INT TERM; \
-	scripts/run-tests $(BUILD) plain 300 $(LANES) || stop; \
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_BUILD) sanitizer 600 $(SANITIZER_LANES) || stop; \
+	$(PLAIN_TESTS) || stop; \
+	$(ASAN_TESTS) || stop; \
 	wait $$beside; built=$$?; cat $(BESIDE_LOG); [ $$built -eq 0 ]
 	@$(TSAN_TESTS)
 	@scripts/run-fuzzers $(FUZZ_BUILD)

@@ -83,10 +83,11 @@ class Origins(PrinterAndServer):
             client.send(request("sendData", {"data": SET_SPEED_4}))
             raw = answer(client, "sendData")["resultAck"]
             # The printer's answer may come after the raw read has given up (its wait is short at
-            # this time scale): read it now, or the next command takes it for its own.
-            time.sleep(0.3)
-            client.send(request("receiveData"))
-            answer(client, "receiveData")
+            # this time scale): read it once it is there, or the next command takes it for its own.
+            for _ in range(50 if trusted and raw["errorCode"] != 0 else 0):
+                client.send(request("receiveData"))
+                if answer(client, "receiveData")["resultAck"]["errorCode"] == 0:
+                    break
             client.send(request("getPrintSpeed"))
             speed = answer(client, "getPrintSpeed")["resultAck"]["result"]
 

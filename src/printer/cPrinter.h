@@ -181,6 +181,7 @@ public:
     // Writes frame without waiting for an answer (reply and readSize are not used).
     bool writeCommand(const std::vector<uint8_t>& frame, unsigned char* reply, int readSize, int timeoutMs);
     // Waits for bytes the printer sends on its own (about 4.5 s at most): 0 read, 2 none, 4 failure.
+    // Frames that came behind the last exchange's answer in the same read are its first bytes.
     int readCommand(unsigned char* reply, size_t replyCapacity);
     // The longest readCommand waits for the printer, before the time scale.
     static uint32_t readCommandPatienceMs();
@@ -395,6 +396,10 @@ private:
     std::vector<uint8_t> m_inbox;  // under m_inboxLock
     size_t m_inboxCut = 0;         // bytes of a report at the inbox's end whose tail is still to come
     mutable std::recursive_mutex m_exchangeLock;
+    // What followed the last exchange's answer in its read, from the first frame head on (the
+    // first message of an update may come right behind the announcement's answer); under
+    // m_exchangeLock, taken by readCommand.
+    std::string m_behindAnswer;
     std::recursive_mutex m_pageLock;
     mutable std::mutex m_portLock;
     mutable std::mutex m_nameLock;

@@ -110,6 +110,7 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
         return kSendRefused;
     }
     if (frameTooLong(frame)) return kSendRefused;
+    m_behindAnswer.clear();
     const size_t size = readSize > 0 ? static_cast<size_t>(readSize) : 0;
     std::string received;
     // A report cut at the end of what this exchange read belongs to the report inbox, whichever
@@ -169,6 +170,8 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
         v = ReplyJudge::copyAnswer(reinterpret_cast<const uint8_t*>(received.data()), received.size(), answer, reply,
                                    replyCapacity);
         if (v.pick == ReplyJudge::Pick::None) return kSendNoFrame;
+        if (const size_t head = findMarker(received, v.span.end, 0x55); head < received.size())
+            m_behindAnswer = received.substr(head);
         if (v.pick == ReplyJudge::Pick::ErrorFrame) {
             setPrinterStatusError(v.status);
             QV_LOG_ERROR << toHexString(received);
@@ -220,7 +223,11 @@ int cPrinter::readCommand(unsigned char* reply, size_t replyCapacity) {
     }
     try {
         std::string data;
-        for (int i = 0; i < kReadCommandTries; ++i) {
+        {
+            const auto exchange = exchangeLock();
+            data.swap(m_behindAnswer);
+        }
+        for (int i = 0; data.empty() && i < kReadCommandTries; ++i) {
             {
                 // Each look holds the port alone; the pause between looks lets other exchanges in.
                 const auto exchange = exchangeLock();

@@ -20,9 +20,8 @@ constexpr int kPollMs = 20;
 // An unfinished frame that sees no byte for this long is given up as stray bytes.
 constexpr uint64_t kStaleFrameMs = 300;
 constexpr int kWriteWaitMs = 1000;
-// The first message of an update follows the announcement's answer after the host's read of
-// that answer is over (its port time-out), never inside it.
-constexpr uint32_t kFollowUpMs = 200;
+// The least pause before the first message of an update that does not come right behind the
+// announcement's answer (the profile's goAheadMs), however small the time scale.
 constexpr uint32_t kMinFollowUpMs = 30;
 
 Bytes defaultStale() { return SimFrame::build(0x04, {1}); }  // an old page-start answer
@@ -228,9 +227,11 @@ std::vector<PrinterSim::Chunk> PrinterSim::respond(const SimFrame& frame) {
             // The announcement was not answered as such: the printer stays out of update mode.
             m_firmware.abandonUpdate();
             m_reader.setBlockLayout(0);
+        } else if (const uint32_t ms = m_firmware.profile().goAheadMs; ms == 0) {
+            out.back().bytes.insert(out.back().bytes.end(), reply->followUp.begin(), reply->followUp.end());
         } else {
-            // Unasked, once the host has finished reading the answer.
-            out.push_back({std::max<uint32_t>(platform::Clock::scaled(kFollowUpMs), kMinFollowUpMs), reply->followUp});
+            // Unasked, a while after the answer.
+            out.push_back({std::max<uint32_t>(platform::Clock::scaled(ms), kMinFollowUpMs), reply->followUp});
         }
     }
     return out;

@@ -68,6 +68,9 @@ struct SimProfile {
     // end (empty: 0, 1, 2 ...); no go-ahead (0x90) after the announcement.
     std::vector<int> blockRequests;
     bool noGoAhead = false;
+    // The printer's first update message (go-ahead or first block request) comes goAheadMs
+    // (scaled) after the announcement's answer; 0: in the same write, right behind the answer.
+    uint32_t goAheadMs = 200;
 
     // The RFID consumable record (0x1A): given, refused (0x2A with one data byte 0), or unknown
     // to the printer (the no-support frame).

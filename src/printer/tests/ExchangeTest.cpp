@@ -188,8 +188,17 @@ TEST_F(Exchange, RefusedBeforeTouchingThePort) {
     LastError::set(true, 0, "no error!");
     EXPECT_FALSE(p.writeCommand(big, nullptr, 0, 50));
     EXPECT_EQ(LastError::code(), -1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(m_printer.frameCount(), before + 1);  // only the writeCommand under the pending error
+    // Only the writeCommand under the pending error went out: a frame written last arrives right
+    // behind it (the line keeps the order), whenever the printer gets to read them.
+    Bytes last = probe();
+    last[4] = 0x08;  // another data byte (check byte aside: the scripted printer does not judge it)
+    EXPECT_TRUE(p.writeCommand(last, nullptr, 0, 50));
+    for (int i = 0; i < 10000 && m_printer.frameCount() < before + 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto frames = m_printer.frames();
+    ASSERT_EQ(frames.size(), before + 2);
+    EXPECT_EQ(frames[before], probe());
+    EXPECT_EQ(frames[before + 1], last);
 }
 
 // A printer that stops taking bytes: the write that does not go out whole is a port failure.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,36 @@ public:
         EXPECT_EQ(LastError::text(), text) << where;
     }
     size_t sent(uint8_t command) const { return sim->frames(command).size(); }
+    // The pause questions (0x86) the host asked, in order, each once: it asks while the printer's
+    // word at a block's end is not there, and asks again at once while the answer is late, so
+    // the repeats (the same question right behind itself) are the machine's speed, not the
+    // protocol's.
+    std::vector<std::vector<uint8_t>> pauseQuestions() const {
+        std::vector<std::vector<uint8_t>> asked;
+        const auto frames = sim->frames();
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const bool repeat = i > 0 && frames[i - 1].command == 0x86 && frames[i - 1].data == frames[i].data;
+            if (frames[i].command == 0x86 && !repeat) asked.push_back(frames[i].data);
+        }
+        return asked;
+    }
+    // The commands the host sent, in order, without the rows (0x84, 0x85), the pause questions
+    // (see pauseQuestions: how many there are is the machine's) and the commands in leftOut.
+    // Each pause question must come while rows go out: right behind a row or another question.
+    std::vector<uint8_t> commandsBesideRows(const std::vector<uint8_t>& leftOut = {}) const {
+        std::vector<uint8_t> commands;
+        uint8_t before = 0;
+        for (const auto& f : sim->frames()) {
+            if (std::find(leftOut.begin(), leftOut.end(), f.command) != leftOut.end()) continue;
+            if (f.command == 0x86) {
+                EXPECT_TRUE(before == 0x84 || before == 0x85 || before == 0x86) << "a pause question outside the rows";
+            } else if (f.command != 0x84 && f.command != 0x85) {
+                commands.push_back(f.command);
+            }
+            before = f.command;
+        }
+        return commands;
+    }
     // startPage, drawImage and commitJob as the SDK's commitJob export calls them.
     int printPage(const std::vector<uint8_t>& page, int rows, int width, int pageNumber, int copies) {
         resetRecord();

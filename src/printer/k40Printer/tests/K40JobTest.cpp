@@ -25,7 +25,7 @@ void copiesArriveWhole(Bench& b, bool pauseOnlyWhenAsked, const std::function<vo
     EXPECT_EQ(b.sent(0x01), 1u);  // one print start for the job's two pages
     EXPECT_EQ(b.sent(0x03), 4u);
     if (pauseOnlyWhenAsked) {
-        EXPECT_EQ(b.sent(0x86), 8u);  // marks 200 and 400 of each copy
+        EXPECT_EQ(b.pauseQuestions().size(), 8u);  // marks 200 and 400 of each copy
     }
     std::vector<int> pages, copies;
     std::vector<double> lengths;

@@ -122,9 +122,6 @@ TEST_F(K52Job, PagesOfAJobOnEachModel) {
         EXPECT_EQ(print(page, 450, 200, 7, 3, kEpcAText), 3);
         EXPECT_EQ(p->jobState(), 3);
         EXPECT_EQ(print(page, 450, 200, 8, 2, kEpcAText), 2);
-        std::vector<uint8_t> commands;
-        for (const auto& f : sim->frames())
-            if (f.command != 0x84 && f.command != 0x85) commands.push_back(f.command);
         const std::vector<uint8_t> pageHead = m.epcFrame ? std::vector<uint8_t>{0x03, 0x70, 0x13, 0x15}
                                                          : std::vector<uint8_t>{0x03, 0x13, 0x15};
         std::vector<uint8_t> expected = {0xC1, 0x01};
@@ -133,7 +130,10 @@ TEST_F(K52Job, PagesOfAJobOnEachModel) {
             expected.insert(expected.end(), pageHead.begin(), pageHead.end());
             expected.push_back(0xE3);
         }
-        EXPECT_EQ(commands, expected);
+        EXPECT_EQ(commandsBesideRows(), expected);
+        // A pause question, if the printer's word was late, asks about a mark's last row.
+        for (const Bytes& q : pauseQuestions())
+            EXPECT_TRUE(q == (Bytes{0x00, 0xC7, 0x01}) || q == (Bytes{0x01, 0x8F, 0x01}));
         EXPECT_EQ(sim->frames(0x15).front().data, (Bytes{0x00, 0x03}));
         EXPECT_EQ(sim->frames(0x13).front().data, (Bytes{0x01, 0xC2, 0x00, 0xC8}));
         if (m.epcFrame) {
@@ -167,9 +167,7 @@ TEST_F(K52Job, RowsWaitAtTheMarksOnly) {
     });
     ASSERT_TRUE(p->startJob(0, 1));
     EXPECT_EQ(print(distinctRows(450, 64), 450, 64, 1, 1), 1);
-    std::vector<Bytes> asked;
-    for (const auto& f : sim->frames(0x86)) asked.push_back(f.data);
-    EXPECT_EQ(asked, (std::vector<Bytes>{{0x00, 0xC7, 0x01}, {0x01, 0x8F, 0x01}}));  // rows 199 and 399
+    EXPECT_EQ(pauseQuestions(), (std::vector<Bytes>{{0x00, 0xC7, 0x01}, {0x01, 0x8F, 0x01}}));  // rows 199 and 399
     EXPECT_TRUE(sim->problems().empty()) << (sim->problems().empty() ? "" : sim->problems().front());
 }
 

@@ -70,6 +70,25 @@ TEST_F(FirstGenFirmware, XorUpdateOfAnOlderPrinter) {
     expectRising(progress());
 }
 
+// A printer may send its first update message right behind the announcement's answer, so that
+// one read brings both (as on a busy host): the message is still the update's, whichever path.
+TEST_F(FirstGenFirmware, FirstMessageRightBehindTheAnswer) {
+    for (const uint8_t firmware : {4, 1}) {
+        SCOPED_TRACE(firmware == 4 ? "go-ahead, CRC path" : "first block request, XOR path");
+        start([&](qvsim::SimProfile& s) {
+            s.firmware[0] = firmware;
+            s.goAheadMs = 0;
+        });
+        std::string crc;
+        const std::string file = makeFile(600, &crc);
+        resetRecord();
+        EXPECT_TRUE(p->updateFirmware(file, firmware == 4 ? "4.05" : "1.25", firmware == 4 ? crc : "", "", 0));
+        expectRecord(true, 0, "no error!");
+        ASSERT_TRUE(waitFinished());
+        EXPECT_EQ(sim->update().image(), m_data);
+    }
+}
+
 TEST_F(FirstGenFirmware, RefusedBeforeAnythingIsSent) {
     std::string crc;
     start();

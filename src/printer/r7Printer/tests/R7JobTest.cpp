@@ -229,7 +229,7 @@ TEST_F(R7Bench, SilentAtAMark) {
     EXPECT_EQ(printPage(page.bytes, 400, 64, 1, 1), 1);
     ASSERT_TRUE(sim->waitForPages(1, 4000));
     EXPECT_TRUE(samePicture(sim->pages()[0], page, 400));
-    EXPECT_EQ(sent(0x86), 1u);
+    EXPECT_EQ(pauseQuestions().size(), 1u);
     sim->inject(*qvsim::SimFault::parse("silence:83:1"));
     sim->inject(*qvsim::SimFault::parse("silence:86:100"));
     EXPECT_EQ(printPage(page.bytes, 400, 64, 2, 1), 0);

@@ -29,13 +29,8 @@ protected:
         p->takeCompletedPages(l.pages, l.copies, l.lengths, l.epc);
         return l;
     }
-    // The commands sent, without the rows and the page-counter polls.
-    std::vector<uint8_t> controlFrames() const {
-        std::vector<uint8_t> c;
-        for (uint8_t command : commandsSent())
-            if (command != 0x84 && command != 0x85 && command != 0xA3) c.push_back(command);
-        return c;
-    }
+    // The commands sent, without the rows, the pause questions and the page-counter polls.
+    std::vector<uint8_t> controlFrames() const { return commandsBesideRows({0xA3}); }
     void expectNoProblems() const {
         EXPECT_TRUE(sim->problems().empty()) << (sim->problems().empty() ? "" : sim->problems().front());
     }
@@ -247,9 +242,7 @@ TEST_F(K52V2Job, RowsDotCountAndPausePoints) {
             EXPECT_EQ(Bytes(f.data.begin() + 2, f.data.begin() + 5), (Bytes{0x00, 0x00, 0x15}));
         }
     EXPECT_TRUE(found);
-    std::vector<Bytes> asked;
-    for (const auto& f : sim->frames(0x86)) asked.push_back(f.data);
-    EXPECT_EQ(asked, (std::vector<Bytes>{{0x00, 0xC7, 0x01}, {0x00, 0xF9, 0x01}}));  // rows 199 and 249
+    EXPECT_EQ(pauseQuestions(), (std::vector<Bytes>{{0x00, 0xC7, 0x01}, {0x00, 0xF9, 0x01}}));  // rows 199 and 249
     ASSERT_EQ(sim->pages().size(), 1u);
     EXPECT_TRUE(sim->pages()[0].data == page);
     expectNoProblems();
