@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <shared_mutex>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -33,7 +35,6 @@ RequestDispatcher::RequestDispatcher(cQvPrinterService& service, std::vector<Dis
 
 size_t RequestDispatcher::callPrintApi(std::string request, void* connection) {
     const std::string reply = dispatch(request, connection);
-    m_service.requestIdle = true;
     if (!reply.empty()) m_service.sendTo(connection, reply);
     if (m_service.sdk().logInfo) m_service.sdk().logInfo(0, "-->end %s()", "cQvPrinterService::callPrintApi");
     return reply.size();
@@ -60,7 +61,6 @@ std::string RequestDispatcher::dispatch(std::string& request, void* connection) 
     if (!m_service.printerSelected && apiName != "getAllPrinters" && apiName != "selectPrinter") {
         return ApiReply::makeBoolResult(apiName, false, "select printer connect first!", kNotConnected);
     }
-    m_service.requestIdle = false;
     platform::Console::line(apiName + "heartbeat " + (m_service.printerFree ? "1" : "0"));
     return runTable(request, apiName, connection);
 }
@@ -93,6 +93,13 @@ bool RequestDispatcher::claimPrinter() {
 
 std::string RequestDispatcher::callHandler(const DispatchRow& row, ApiRequest& request) {
     setStatus(request.status);
+    // While a handler works the printer stays selected: a switch waits for it, and handlers
+    // coming after a waiting switch wait behind it. Only the handler holds it, never the row's
+    // sleeps. A cancel goes without: the update it stops holds it and would keep a waiting
+    // switch, and so the cancel, waiting.
+    std::shared_lock<SwitchLock> noSwitch(m_service.selectionLock, std::defer_lock);
+    if (row.kind != RowKind::CancelFirmware && row.kind != RowKind::CancelFrontpanel) noSwitch.lock();
+    const cQvPrinterService::RunningRequest running(m_service);
     try {
         return row.handler(m_service, request);
     } catch (const std::exception& e) {

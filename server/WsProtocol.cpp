@@ -193,11 +193,7 @@ void WsProtocol::startRequest(void* connection, std::string message) {
     const size_t bytes = message.size();
     try {
         m_requestThreads.run([this, connection, bytes, message = std::move(message)]() mutable {
-            size_t replied = 0;
-            {
-                std::shared_lock<std::shared_mutex> noSwitch(m_service.selectionLock);
-                replied = m_dispatcher.callPrintApi(std::move(message), connection);
-            }
+            const size_t replied = m_dispatcher.callPrintApi(std::move(message), connection);
             // A reply of megabytes (a file, a preview) was built of copies that the heap keeps
             // once freed; given back, what the clients cost is what is counted for them.
             if (replied >= kReleaseBytes) platform::Memory::releaseFreed();

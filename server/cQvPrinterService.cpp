@@ -74,7 +74,7 @@ void cQvPrinterService::sendTo(void* connection, const std::string& text) {
 
 bool cQvPrinterService::autoConnectPrinter(const std::function<bool()>& stillWanted) {
     if (char* list = m_sdk.getAllPrinters()) m_sdk.freeData(list);
-    std::unique_lock<std::shared_mutex> alone(selectionLock);
+    std::unique_lock<SwitchLock> alone(selectionLock);
     if (stillWanted && !stillWanted()) return false;
     char name[kSelectPrinterNameCapacity] = {};
     int port = -1;

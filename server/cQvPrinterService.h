@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <utility>
 
@@ -19,6 +18,7 @@
 #include "server/ProgressPoller.h"
 #include "server/ReplySink.h"
 #include "server/SdkBinding.h"
+#include "server/SwitchLock.h"
 #include "src/control/ImageSdkFunctions.h"
 
 // The one service object of the print server: its flags, its printer selection, its reply path,
@@ -46,10 +46,11 @@ public:
     // The list is refreshed without the lock; stillWanted (when given) is asked once the lock
     // is held, and false leaves the selection as it is.
     bool autoConnectPrinter(const std::function<bool()>& stillWanted = nullptr);
-    // Requests hold it shared while they run. The heartbeat and a new client's connection hold it
-    // alone only to switch or close the selected printer (and reset the job), never while they
-    // probe ports, so no request has its printer closed under it or waits for the probing.
-    std::shared_mutex selectionLock;
+    // Request handlers hold it shared while they run (the dispatcher). The heartbeat and a new
+    // client's connection hold it alone only to switch or close the selected printer (and reset
+    // the job), never while they probe ports, so no request has its printer closed under it or
+    // waits for the probing; a waiting switch goes before handlers that come after it.
+    SwitchLock selectionLock;
 
     // Where texts go. The sink is the transport's (or a test's); connections are its tokens
     // (ReplySink.h). Request replies go to the connection that sent the request; the job's texts
@@ -87,7 +88,17 @@ public:
 
     // Flags shared by the transport and the dispatcher.
     std::atomic<bool> printerFree{true};     // a gated request or a job start may take the printer
-    std::atomic<bool> requestIdle{true};     // no request is being dispatched
+    // Request handlers at work: counted, since several run at once and end in any order.
+    std::atomic<int> requestsRunning{0};
+    bool requestIdle() const { return requestsRunning == 0; }
+    // Counts one handler at work for its scope.
+    struct RunningRequest {
+        explicit RunningRequest(cQvPrinterService& s) : service(s) { ++service.requestsRunning; }
+        ~RunningRequest() { --service.requestsRunning; }
+        RunningRequest(const RunningRequest&) = delete;
+        RunningRequest& operator=(const RunningRequest&) = delete;
+        cQvPrinterService& service;
+    };
     std::atomic<bool> printerSelected{false};
     std::atomic<int> busyTicks{0};
     std::atomic<bool> firmwareIdle{true};

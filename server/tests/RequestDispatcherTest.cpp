@@ -90,7 +90,7 @@ TEST_F(DispatcherTest, BeforeSelectionOnlyTheTwoWholeNamesPass) {
     for (const Case& c : cases) EXPECT_EQ(send(d, request(c.apiName)), c.reply) << c.apiName;
     EXPECT_EQ(send(d, "{\"parameter\":{}}"), refusal(""));  // no apiName at all
     EXPECT_EQ(send(d, "{\"apiName\":12}"), refusal("12"));   // a number reads as its decimal text
-    EXPECT_TRUE(m_service.requestIdle);
+    EXPECT_TRUE(m_service.requestIdle());
 }
 
 TEST_F(DispatcherTest, TheProductionTableAnswersMissingHandlersClearly) {
@@ -182,6 +182,34 @@ TEST_F(DispatcherTest, GatedRowsRunOneAtATime) {
     first.join();
     EXPECT_TRUE(m_service.printerFree);
     EXPECT_EQ(g_sent.size(), 1u);
+}
+
+// The heartbeat waits while any handler works: the first of two to end leaves the other counted.
+TEST_F(DispatcherTest, EveryHandlerAtWorkIsCounted) {
+    m_service.printerSelected = true;
+    std::atomic<int> inside{0};
+    std::atomic<bool> releaseFirst{false}, releaseSecond{false};
+    RequestDispatcher d(m_service, {{"first", RowKind::Plain, [&](cQvPrinterService&, ApiRequest& r) {
+                                         ++inside;
+                                         while (!releaseFirst) std::this_thread::yield();
+                                         return ApiReply::makeResult(r.apiName, 0, "", 0);
+                                     }},
+                                    {"second", RowKind::Plain, [&](cQvPrinterService&, ApiRequest& r) {
+                                         ++inside;
+                                         while (!releaseSecond) std::this_thread::yield();
+                                         return ApiReply::makeResult(r.apiName, 0, "", 0);
+                                     }}});
+    EXPECT_TRUE(m_service.requestIdle());
+    std::thread a([&] { d.callPrintApi(request("first"), nullptr); });
+    std::thread b([&] { d.callPrintApi(request("second"), nullptr); });
+    while (inside < 2) std::this_thread::yield();
+    EXPECT_FALSE(m_service.requestIdle());
+    releaseFirst = true;
+    a.join();
+    EXPECT_FALSE(m_service.requestIdle()) << "the second handler still works";
+    releaseSecond = true;
+    b.join();
+    EXPECT_TRUE(m_service.requestIdle());
 }
 
 TEST_F(DispatcherTest, JobRowsKeepThePrinterFlagsRight) {
