@@ -29,6 +29,94 @@ def commit_outcomes(texts):
             if d.get("apiName") == "commitJob" and "onPrintPageCompleted" not in d.get("resultAck", {})]
 
 
+class OnePrinter(PrinterAndServer):
+    """One K40 (type code 0x0301) whose pages land in a folder, and a server that selects it."""
+    MODEL = "K40"
+    COM = 51
+    SCALE = "0.25"
+    folder_prefix = "qvshared_"
+
+    def start_simulator(self):
+        self.pages_dir = os.path.join(self.folder, "pages")
+        os.makedirs(self.pages_dir, exist_ok=True)
+        return Simulator(self.port_map, self.COM, self.MODEL, ["--sub-type", "1", "--pages", self.pages_dir])
+
+    def pages(self):
+        return len([n for n in os.listdir(self.pages_dir) if n.endswith(".pbm")])
+
+    async def start_page(self, job, copies):
+        """Starts a job of one page of `copies` copies on `job`; returns once the page is taken."""
+        started = await job.ask(start_job(copies), "startJob")
+        self.assertEqual(ack(started)["info"], "startJob ok!", started)
+        committed = await job.ask(page_request(picture(1), copies), "commitJob")
+        self.assertEqual(ack(committed)["info"], "commitJob ok!", committed)
+
+    async def poll(self, ws, api, stop):
+        """Replies to `api` asked again and again until stop() is true."""
+        texts = Texts(ws)
+        got = []
+        while not stop():
+            reply = await texts.ask(request(api), api, timeout=30)
+            got.append(ack(reply))
+            texts.docs.clear()
+        return got
+
+
+class PollingBeside(OnePrinter):
+    def test_a_page_prints_whole_while_another_client_polls_a_request_the_printer_refuses(self):
+        copies = 8
+
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b:
+                job = Texts(a)
+                await self.start_page(job, copies)
+                ended = []
+
+                async def page_end():
+                    ended.append(await job.until(
+                        lambda d: d.get("resultAck", {}).get("onPrintPageCompleted") == copies or
+                        (d.get("apiName") == "commitJob" and d["resultAck"].get("result") == -1), 60))
+                polls, _ = await asyncio.gather(self.poll(b, "getPrintSpeed", lambda: ended), page_end())
+                await job.until(lambda d: False, 1.0)  # a late failure would come now
+                return job, polls
+        job, polls = self.talk(run())
+        self.assertEqual(commit_outcomes(job), [{"errorCode": 0, "info": "commitJob ok!", "result": 0}])
+        self.assertEqual(job.notices(), list(range(1, copies + 1)))
+        self.assertGreater(len(polls), 2)
+        self.assertEqual([p for p in polls if p != NO_SUPPORT], [])
+
+    def test_paper_out_pauses_the_page_whatever_another_client_polls(self):
+        # (request polled, what each of its replies must hold)
+        cases = [
+            ("getPrintDensity", {"errorCode": 0}),
+            ("getAllPrinters", {"errorCode": 0, "result": "true"}),
+        ]
+        for api, expected in cases:
+            with self.subTest(api):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b:
+                        job = Texts(a)
+                        await self.start_page(job, 6)
+                        # The printer answers the next page start of the page with "no paper".
+                        await job.until(lambda d: d.get("resultAck", {}).get("onPrintPageCompleted") == 1, 30)
+                        self.assertEqual(self.sim.control("fault error:03:1:2"), "ok")
+                        paused = []
+
+                        async def pause():
+                            paused.append(await job.until(
+                                lambda d: d.get("apiName") == "commitJob" and d["resultAck"].get("result") == -1,
+                                30))
+                        polls, _ = await asyncio.gather(self.poll(b, api, lambda: paused), pause())
+                        await job.until(lambda d: False, 1.0)
+                        await job.ask(request("endJob"), "endJob")
+                        return job, polls
+                job, polls = self.talk(run())
+                self.assertEqual(commit_outcomes(job)[1:],
+                                 [{"cacheStatus": "pause", "errorCode": 2, "info": "No paper", "result": -1}])
+                self.assertGreater(len(polls), 2)
+                self.assertEqual([p for p in polls if {k: p.get(k) for k in expected} != expected], [])
+
+
 class SwitchUnderLoad(PrinterAndServer):
     """At the real pace: a "pausePrint" without a job waits three seconds for the worker, so one a
     second keeps requests overlapping all the time."""

@@ -121,7 +121,7 @@ public:
     virtual int getProtocolVersion();
 
     // --- shared, non-virtual ---
-    // Writes the SDK's one last-error record (same record and mutex as the exports).
+    // Writes the calling thread's last-error record, the one the exports write (LastError).
     static void setPrintLastError(bool success, int code, const std::string& text);
     // Maps a printer status byte of an error frame to its SDK code and text.
     static void setPrinterStatusError(unsigned status);

@@ -154,13 +154,17 @@ TEST_F(FirstGenJob, CloseDuringAJobEndsItWithoutTouchingAClosedPort) {
     ASSERT_TRUE(p->drawImage(mallocCopy(page), 480, 192));
     resetRecord();
     int printed = -1;
-    std::thread worker([&] { printed = p->commitJob(3, 50, ""); });
+    PrintError seen{};
+    std::thread worker([&] {
+        printed = p->commitJob(3, 50, "");
+        seen = LastError::current();
+    });
     ASSERT_TRUE(sim->waitForPages(1, 5000));
     EXPECT_TRUE(p->closePrinterConnect());
     worker.join();
     EXPECT_GE(printed, 1);
     EXPECT_LT(printed, 50);
-    EXPECT_NE(LastError::code(), 0);  // the job saw the port go
+    EXPECT_NE(seen.code, 0);  // the job saw the port go
     EXPECT_FALSE(p->isPortOpen());
     // The printer can be connected again afterwards.
     resetRecord();
