@@ -20,6 +20,14 @@ constexpr int kNotSupported = -3;
 constexpr int kUntrusted = -4;
 constexpr const char* kUntrustedText = "origin not trusted for this request!";
 
+constexpr const char* kBusyText = "another client's job is running!";
+
+// The refusal of a request on another client's job, with the request's own failure result.
+std::string busy(const std::string& apiName, Failure failure) {
+    static const Json::Value kFailed[] = {-1, false, "false"};  // in the order of Failure
+    return ApiReply::document(apiName, ApiReply::ack(kFailed[static_cast<int>(failure)], kBusy, kBusyText));
+}
+
 void setStatus(ImageSdkStatus& status) {
     status = {};
     std::strncpy(status.info, "No error!", sizeof(status.info) - 1);
@@ -80,6 +88,7 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
                        ? ApiReply::makeResult(name, kFailed, kUntrustedText, kUntrusted)
                        : ApiReply::makeBoolResult(name, false, kUntrustedText, kUntrusted);
         }
+        if (row.owner.required && m_service.jobOfAnother(connection)) return busy(apiName, row.owner.failure);
         std::string reply;
         if (runRow(row, call, reply)) return reply;
     }
@@ -131,11 +140,17 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         return true;
     case RowKind::StartJob: {
         Console::line("call startJob begin");
+        // One start at a time: a second client's start finds the first one's job running.
+        std::lock_guard<std::mutex> oneStart(s.jobStartLock);
         if (!claimPrinter()) {
             Console::line("call startJob return");
             return true;
         }
-        s.setJobConnection(request.connection);
+        if (!s.takeJob(request.connection)) {
+            s.printerFree = true;
+            reply = busy(request.apiName, row.owner.failure);
+            return true;
+        }
         reply = callHandler(row, request);
         Json::Value root;
         int result = 0;

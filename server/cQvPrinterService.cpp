@@ -59,6 +59,18 @@ bool cQvPrinterService::ownsJob(void* connection) {
     return connection && replyConnection == connection;
 }
 
+bool cQvPrinterService::jobOfAnother(void* connection) {
+    std::lock_guard<std::mutex> lk(m_replyLock);
+    return jobTakesPages() && replyConnection && replyConnection != connection;
+}
+
+bool cQvPrinterService::takeJob(void* connection) {
+    std::lock_guard<std::mutex> lk(m_replyLock);
+    if (jobTakesPages() && replyConnection && replyConnection != connection) return false;
+    replyConnection = connection;
+    return true;
+}
+
 void cQvPrinterService::sendReply(const std::string& text) { sendTo(replyPath().second, text); }
 
 void cQvPrinterService::sendTo(void* connection, const std::string& text) {

@@ -65,6 +65,13 @@ public:
     std::pair<ReplySink, void*> replyPath();
     std::pair<ReplySink, void*> updatePath();
     bool ownsJob(void* connection);
+    // A job runs (printing or paused) that another connection started: requests on it from
+    // this connection are refused.
+    bool jobOfAnother(void* connection);
+    // Makes the connection the job's, unless another connection's job runs (false then).
+    bool takeJob(void* connection);
+    // Held by a job start from before it claims the printer until its handler has returned.
+    std::mutex jobStartLock;
     // Sends text to the job's connection (nothing while there is none).
     void sendReply(const std::string& text);
     // Sends text to one connection (or to everyConnection()) under the send mutex.

@@ -212,6 +212,48 @@ TEST_F(DispatcherTest, EveryHandlerAtWorkIsCounted) {
     EXPECT_TRUE(m_service.requestIdle());
 }
 
+// While a job runs, the requests on it from another client are refused with the busy code in the
+// shape of the request's own replies, and their handlers do not run; the job's client is served,
+// and once the job is over so is everyone.
+TEST_F(DispatcherTest, RequestsOnAnotherClientsJobAreRefused) {
+    m_service.printerSelected = true;
+    int ran = 0;
+    const auto counted = [&ran](cQvPrinterService&, ApiRequest& r) {
+        ++ran;
+        return ApiReply::makeResult(r.apiName, 0, "ran", 0);
+    };
+    RequestDispatcher d(m_service, {{"endJob", RowKind::Plain, counted, {}, {true, Failure::Integer}},
+                                    {"closePrinter", RowKind::Plain, counted, {}, {true, Failure::Text}},
+                                    {"selectPrinter", RowKind::Plain, counted, {}, {true, Failure::Boolean}},
+                                    {"getPrinterSn", RowKind::Gated, counted}});
+    int owner = 0, other = 0;
+    ASSERT_TRUE(m_service.takeJob(&owner));
+    const auto busy = [](const char* api, const char* result) {
+        return std::string("{\"apiName\":\"") + api + "\",\"resultAck\":{\"errorCode\":9,"
+               "\"info\":\"another client's job is running!\",\"result\":" + result + "}}\n";
+    };
+    const auto ask = [&](void* connection, const char* api) {
+        std::string text = request(api);
+        return d.dispatch(text, connection);
+    };
+    for (int state : {cQvPrinterService::kPrinting, cQvPrinterService::kPause}) {
+        m_service.m_printState = state;
+        EXPECT_EQ(ask(&other, "endJob"), busy("endJob", "-1")) << state;
+        EXPECT_EQ(ask(&other, "closePrinter"), busy("closePrinter", "\"false\"")) << state;
+        EXPECT_EQ(ask(&other, "selectPrinter"), busy("selectPrinter", "false")) << state;
+        EXPECT_FALSE(m_service.takeJob(&other)) << state;
+        EXPECT_EQ(ran, 0) << state;
+        EXPECT_EQ(ask(&other, "getPrinterSn"), ApiReply::makeResult("getPrinterSn", 0, "ran", 0)) << state;
+        EXPECT_EQ(ask(&owner, "endJob"), ApiReply::makeResult("endJob", 0, "ran", 0)) << state;
+        EXPECT_TRUE(m_service.ownsJob(&owner)) << state;
+        ran = 0;
+    }
+    m_service.m_printState = cQvPrinterService::kIdle;
+    EXPECT_EQ(ask(&other, "closePrinter"), ApiReply::makeResult("closePrinter", 0, "ran", 0));
+    EXPECT_TRUE(m_service.takeJob(&other));
+    EXPECT_TRUE(m_service.ownsJob(&other));
+}
+
 TEST_F(DispatcherTest, JobRowsKeepThePrinterFlagsRight) {
     m_service.printerSelected = true;
     std::string startReply;

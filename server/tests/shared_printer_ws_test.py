@@ -117,6 +117,46 @@ class PollingBeside(OnePrinter):
                 self.assertEqual([p for p in polls if {k: p.get(k) for k in expected} != expected], [])
 
 
+class OwnedJob(OnePrinter):
+    def test_another_client_cannot_take_over_stop_or_silence_a_running_job(self):
+        copies = 4
+        name, port = "K40_123456789a", self.COM
+        # (request of the other client, the reply it gets while the job runs)
+        refused = [
+            (request("startJob", {"count": 1}), "startJob", -1),
+            (page_request(picture(2), 1), "commitJob", -1),
+            (request("pausePrint"), "pausePrint", -1),
+            (request("resumePrint"), "resumePrint", -1),
+            (request("stopPrint"), "stopPrint", "false"),
+            (request("endJob"), "endJob", -1),
+            (request("selectPrinter", {"printerName": name, "port": port}), "selectPrinter", False),
+            (request("closePrinter"), "closePrinter", "false"),
+        ]
+
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b:
+                job, other = Texts(a), Texts(b)
+                await self.start_page(job, copies)
+                got = []
+                for text, api, _ in refused:
+                    got.append(ack(await other.ask(text, api)))
+                await job.until(lambda d: d.get("resultAck", {}).get("onPrintPageCompleted") == copies, 60)
+                ended = await job.ask(request("endJob"), "endJob")
+                # The job is over: the other client may start its own.
+                own = await other.ask(start_job(1), "startJob")
+                await other.ask(request("endJob"), "endJob")
+                return job, other, got, ended, own
+        job, other, got, ended, own = self.talk(run())
+        for (_, api, result), reply in zip(refused, got):
+            self.assertEqual(reply, {"errorCode": BUSY, "info": BUSY_INFO, "result": result}, api)
+        self.assertEqual(commit_outcomes(job), [{"errorCode": 0, "info": "commitJob ok!", "result": 0}])
+        self.assertEqual(job.notices(), list(range(1, copies + 1)))
+        self.assertEqual(other.notices(), [])
+        self.assertEqual(ack(ended)["info"], "endJob ok!", ended)
+        self.assertEqual(ack(own)["info"], "startJob ok!", own)
+        self.assertEqual(self.pages(), copies + 0)
+
+
 class SwitchUnderLoad(PrinterAndServer):
     """At the real pace: a "pausePrint" without a job waits three seconds for the worker, so one a
     second keeps requests overlapping all the time."""
