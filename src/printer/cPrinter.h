@@ -344,7 +344,9 @@ protected:
     bool m_drainBeforeCommand = false;
     unsigned char* m_recvBuffer = nullptr;
     unsigned char* m_pictureData = nullptr;
-    int m_pageRows = 0;   // the K52 family's m_pictureHeight
+    // The K52 family's m_pictureHeight: written by the page export (the worker), read by a stop
+    // on a request thread to size its wait.
+    std::atomic<int> m_pageRows{0};
     int m_pageWidth = 0;  // the K52 family's m_pictureWidth
     int m_pictureCount = 0;
     // Copies of the job still to print (R7 family): a stop's job end on a request thread clears
