@@ -6,9 +6,9 @@
 #include <thread>
 
 // The printer work that the transport starts but must not wait for on its service thread: the
-// printer connection for a new client, the heartbeat, and the clean-up after a client leaves.
-// One thread runs the tasks one at a time, in the order they were posted, so that a client's
-// clean-up and the next client's connection never overlap.
+// printer connection for a new client and the clean-up after a client leaves (one instance), the
+// heartbeat (another). One thread runs the tasks one at a time, in the order they were posted, so
+// that a client's clean-up and the next client's connection never overlap.
 class ServiceChores {
 public:
     ServiceChores();

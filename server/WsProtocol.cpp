@@ -43,6 +43,7 @@ void WsProtocol::setContext(struct lws_context* context) {
 WsProtocol::~WsProtocol() {
     m_pacer.stop();
     m_chores.stop();
+    m_beats.stop();
     m_queue.setWaker(nullptr);
     m_queued.setWaker(nullptr);
     m_service.setReplySink(nullptr);
@@ -213,6 +214,7 @@ bool WsProtocol::shutdown(uint32_t timeoutMs) {
     m_stopping = true;
     m_pacer.stop();
     m_chores.stop();
+    m_beats.stop();
     const uint64_t end = platform::Clock::tickMs() + timeoutMs;
     while (m_requestsRunning > 0) {
         if (platform::Clock::tickMs() >= end) return false;
@@ -254,8 +256,9 @@ int WsProtocol::onTimer(struct lws* wsi, Session* session) {
         lwsl_user("LWS_CALLBACK_TIMER\n");
         // One beat at a time, off the service thread; its notices go to every client.
         if (!m_beatPending.exchange(true)) {
-            // Requests do not wait for it: its probing may take seconds when printers are silent.
-            m_chores.post([this] {
+            // Requests and new clients do not wait for it: its probing may take seconds when
+            // printers are silent.
+            m_beats.post([this] {
                 if (!m_stopping) m_service.heartBeat(&WsProtocol::pushOutgoingMessage, everyConnection());
                 m_beatPending = false;
             });

@@ -94,7 +94,9 @@ private:
     std::atomic<bool> m_stopping{false};  // shutting down: no new printer connections or beats
     std::atomic<int> m_requestsRunning{0};
     TaskThreads m_requestThreads;
-    // Last: their threads end before the rest goes.
+    // Last: their threads end before the rest goes. Clients' connections and clean-ups, in order;
+    // beats apart, so that a new client never waits behind a beat probing silent ports.
     ServiceChores m_chores;
+    ServiceChores m_beats;
     RequestPacer m_pacer;
 };

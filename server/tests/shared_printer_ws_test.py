@@ -216,5 +216,70 @@ class SwitchUnderLoad(PrinterAndServer):
         self.assertLess(served, self.BOUND, served)
 
 
+class SilentPorts(unittest.TestCase):
+    """A printer that answers beside three ports whose printers stay silent, at the real pace: a
+    silent port costs seconds each time it is probed. What needs no probe is answered at once: a
+    new client's first request, and the selection of the printer that answers."""
+    HEALTHY = ("K6T_12345678", 61)
+    SILENT = [(62, "K6T"), (63, "V9"), (64, "K40")]
+    WINDOW = 12.0  # seconds of new clients and selections: the silent ports are probed again meanwhile
+    BOUND = 3.0    # seconds; behind the probing it took 9 s and more
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="qvsilentports_")
+        port_map = os.path.join(self.folder, "ports")
+        self.sims, self.server = [], None
+        try:
+            self.sims.append(Simulator(port_map, self.HEALTHY[1], "K6T"))
+            for com, model in self.SILENT:
+                self.sims.append(Simulator(port_map, com, model, ["--fault", "silence:any:1000000"]))
+            self.server = Server(port_map=port_map, extra_env={"QV_TIME_SCALE": "1"}).wait_listening()
+        except BaseException:
+            self.tearDown()
+            raise
+
+    def tearDown(self):
+        stop_peers(self.sims, self.server, self.folder)
+
+    def test_new_clients_and_selections_are_not_held_behind_probes_of_silent_ports(self):
+        name, port = self.HEALTHY
+
+        async def newcomers(end):
+            """(seconds to its first reply, the reply) of a new client after another until end."""
+            got = []
+            while time.time() < end:
+                start = time.time()
+                async with connect(self.server) as ws:
+                    await ws.send(request("getConnectPrinter"))
+                    reply = await reply_to(ws, "getConnectPrinter", 30)
+                    got.append((time.time() - start, reply))
+                await asyncio.sleep(0.3)
+            return got
+
+        async def selections(ws, end):
+            got = []
+            while time.time() < end:
+                start = time.time()
+                await ws.send(request("selectPrinter", {"printerName": name, "port": port}))
+                reply = await reply_to(ws, "selectPrinter", 30)
+                got.append((time.time() - start, reply))
+                await asyncio.sleep(0.3)
+            return got
+
+        async def run():
+            async with connect(self.server) as selector:
+                # The first client waits for the discovery that finds the printer: that one needs
+                # the probes.
+                await selector.send(request("getConnectPrinter"))
+                self.assertIn(name, await reply_to(selector, "getConnectPrinter", 60) or "")
+                end = time.time() + self.WINDOW
+                return await asyncio.gather(newcomers(end), selections(selector, end))
+        for what, got in zip(("first replies", "selections"), asyncio.run(asyncio.wait_for(run(), 180))):
+            self.assertGreater(len(got), 3, what)
+            self.assertEqual([r for _, r in got if name not in (r or "")], [], what)
+            slowest = max(t for t, _ in got)
+            self.assertLess(slowest, self.BOUND, (what, [round(t, 2) for t, _ in got]))
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
