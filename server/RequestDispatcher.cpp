@@ -5,7 +5,6 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "platform/Clock.h"
 #include "platform/Console.h"
 #include "server/ApiReply.h"
 #include "server/cQvPrinterService.h"
@@ -121,7 +120,6 @@ std::string RequestDispatcher::callHandler(const DispatchRow& row, ApiRequest& r
 }
 
 bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std::string& reply) {
-    using platform::Clock;
     using platform::Console;
     cQvPrinterService& s = m_service;
     switch (row.kind) {
@@ -176,7 +174,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
                 reply = callHandler(row, request);
                 return true;
             }
-            Clock::sleepMs(1000);
+            s.settle(1000);
         }
         reply = ApiReply::makeResult("pausePrint", -1, "print is busy,pause fail!", kBusy);
         return true;
@@ -187,7 +185,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         idle = false;
         s.setUpdateConnection(request.connection);
         reply = callHandler(row, request);
-        Clock::sleepMs(5000);
+        s.settle(5000);
         s.printerFree = true;
         idle = true;
         return true;
@@ -197,7 +195,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         const bool idle = row.kind == RowKind::CancelFirmware ? s.firmwareIdle.load() : s.frontpanelIdle.load();
         if (idle) return false;
         reply = callHandler(row, request);
-        Clock::sleepMs(3000);
+        s.settle(3000);
         return true;
     }
     case RowKind::NoReply:

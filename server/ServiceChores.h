@@ -1,5 +1,6 @@
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -16,8 +17,13 @@ public:
     ServiceChores(const ServiceChores&) = delete;
     ServiceChores& operator=(const ServiceChores&) = delete;
 
-    // Any thread; never blocks on the tasks. Ignored after stop().
+    // Any thread; never blocks on the tasks. Ignored after close() or stop().
     void post(std::function<void()> task);
+    // Takes no more tasks; those posted already still run. Any thread.
+    void close();
+    // Waits until every task posted so far has run, at most until deadlineMs (Clock::tickMs);
+    // true when they have. Any thread but the chores' own.
+    bool waitIdle(uint64_t deadlineMs);
     // Takes no more tasks, runs those already posted (a client's clean-up releases the printer
     // before the library goes) and waits for the thread to end.
     void stop();
@@ -31,6 +37,7 @@ private:
     std::condition_variable m_cv;
     std::deque<std::function<void()>> m_tasks;
     bool m_running = false;
+    bool m_closed = false;
     bool m_stop = false;
     std::thread m_thread;
 };

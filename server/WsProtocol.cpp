@@ -210,17 +210,32 @@ void WsProtocol::startRequest(void* connection, std::string message) {
     }
 }
 
-bool WsProtocol::shutdown(uint32_t timeoutMs) {
+void WsProtocol::stopTaking() {
     m_stopping = true;
     m_pacer.stop();
-    m_chores.stop();
-    m_beats.stop();
-    const uint64_t end = platform::Clock::tickMs() + timeoutMs;
-    while (m_requestsRunning > 0) {
-        if (platform::Clock::tickMs() >= end) return false;
+    m_chores.close();
+    m_beats.close();
+}
+
+bool WsProtocol::waitQuiet(uint64_t deadlineMs) {
+    const bool chores = m_chores.waitIdle(deadlineMs);
+    const bool beats = m_beats.waitIdle(deadlineMs);
+    while (m_requestsRunning > 0 && platform::Clock::tickMs() < deadlineMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return true;
+    return chores && beats && m_requestsRunning == 0;
+}
+
+void WsProtocol::waitWritten(uint64_t deadlineMs) {
+    while (m_queue.waiting() > 0 && platform::Clock::tickMs() < deadlineMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void WsProtocol::shutdown() {
+    stopTaking();
+    m_chores.stop();
+    m_beats.stop();
 }
 
 int WsProtocol::onWriteable(struct lws* wsi, Session* session) {

@@ -1,8 +1,10 @@
 #include "server/cQvPrinterService.h"
 
+#include <chrono>
 #include <cstring>
 #include <utility>
 
+#include "platform/Clock.h"
 #include "server/JobControlApi.h"
 #include "server/PrinterSelectionApi.h"
 #include "unit/log/Log.h"
@@ -98,6 +100,19 @@ bool cQvPrinterService::autoConnectPrinter(const std::function<bool()>& stillWan
     setSelectedPrinter(name, port);
     m_sdk.getProtocolVersion();
     return true;
+}
+
+void cQvPrinterService::beginStopping() {
+    {
+        std::lock_guard<std::mutex> lk(m_stopLock);
+        stopping = true;
+    }
+    m_stopped.notify_all();
+}
+
+void cQvPrinterService::settle(uint32_t ms) {
+    std::unique_lock<std::mutex> lk(m_stopLock);
+    m_stopped.wait_for(lk, std::chrono::milliseconds(platform::Clock::scaled(ms)), [this] { return stopping.load(); });
 }
 
 void cQvPrinterService::resetJob() {

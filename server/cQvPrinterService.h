@@ -2,6 +2,7 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -111,6 +112,11 @@ public:
     std::atomic<bool> firmwareIdle{true};
     std::atomic<bool> frontpanelIdle{true};
     std::atomic<bool> updateCancelled{false};  // a cancel stopped the running update
+    // The server is shutting down (ServerShutdown): settle waits end at once.
+    std::atomic<bool> stopping{false};
+    void beginStopping();
+    // The dispatcher's settle time after a request: scaled(ms), or until the server stops.
+    void settle(uint32_t ms);
     std::atomic<bool> workerWaitingForTask{false};
     // What m_printState holds.
     enum PrintState : int { kIdle = 0, kPrinting = 1, kPause = 2, kStopping = 3 };
@@ -184,6 +190,8 @@ private:
     SdkBinding m_sdkBinding;
     SdkApi m_sdk;
     HeartBeat m_heartBeat;
+    std::mutex m_stopLock;
+    std::condition_variable m_stopped;
     std::mutex m_replyLock;
     ReplySink replySink = nullptr;
     void* replyConnection = nullptr;  // the job's: its start, the worker's replies, page notices

@@ -5,14 +5,18 @@ simulated printers, clients over loopback."""
 import asyncio
 import json
 import os
+import signal
 import tempfile
 import time
 import unittest
+import zlib
+
+import websockets
 
 from clients_ws_test import Texts, start_job
 from print_e2e_test import page_request, picture
-from server_ws_test import (PrinterAndServer, Server, Simulator, connect, heartbeat_notices, reply_to, request,
-                            stop_peers)
+from server_ws_test import (PrinterAndServer, Server, Simulator, connect, end_process, heartbeat_notices, reply_to,
+                            request, stop_peers)
 
 NO_SUPPORT = {"errorCode": -3, "info": "no support!", "result": -1}
 BUSY = 9
@@ -279,6 +283,107 @@ class SilentPorts(unittest.TestCase):
             self.assertEqual([r for _, r in got if name not in (r or "")], [], what)
             slowest = max(t for t, _ in got)
             self.assertLess(slowest, self.BOUND, (what, [round(t, 2) for t, _ in got]))
+
+
+async def until_closed(texts, timeout):
+    """Keeps what the connection receives until the server closes it or the time is up."""
+    try:
+        await texts.until(lambda d: False, timeout)
+    except websockets.ConnectionClosed:
+        pass
+
+
+def terminate(server):
+    """Sends SIGTERM to the server; (its exit code, seconds until it ended)."""
+    start = time.time()
+    code = end_process(server.proc, signal.SIGTERM, 60)
+    return code, time.time() - start
+
+
+# Seconds from SIGTERM to the server's end, whatever runs: the shut-down's own bound is under 10 s;
+# behind a discovery of silent ports or a long page it took 25 s and more.
+SHUTDOWN_BOUND = 15.0
+
+
+class ShutDownDuringAPage(OnePrinter):
+    def test_a_long_page_is_stopped_and_its_client_told(self):
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b:
+                job, other = Texts(a), Texts(b)
+                await self.start_page(job, 200)
+                await job.until(lambda d: d.get("resultAck", {}).get("onPrintPageCompleted") == 1, 30)
+                ended = asyncio.get_running_loop().run_in_executor(None, terminate, self.server)
+                told = await job.until(lambda d: d.get("apiName") == "commitJob" and
+                                       d["resultAck"].get("result") == -1, 30)
+                await until_closed(other, 30)
+                return told, await ended, other
+        told, (code, took), other = self.talk(run())
+        self.assertEqual(ack(told), {"cacheStatus": "cancel", "errorCode": -1,
+                                     "info": "the print server is shutting down!", "result": -1})
+        self.assertEqual(code, 0)
+        self.assertLess(took, SHUTDOWN_BOUND)
+        self.assertEqual(commit_outcomes(other), [])
+
+
+class ShutDownDuringAnUpdate(PrinterAndServer):
+    COM = 55
+    SCALE = "0.05"
+    folder_prefix = "qvshutupdate_"
+
+    def test_the_update_is_cancelled_and_its_client_told(self):
+        data = bytes((i * 7 + 3) & 0xFF for i in range(255 * 3000))
+        path = self.path("fw.bin", data)
+        update = {"fileName": path, "strSwVersion": "5.00", "strCrc": "%08X" % zlib.crc32(data),
+                  "strHwVersion": "", "nPrinterType": 0}
+
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b:
+                updating, other = Texts(a), Texts(b)
+                await a.send(request("updateFirmware", update))
+                self.assertIsNotNone(await updating.until(
+                    lambda d: "onUpdateFirmwareCompleted" in d.get("resultAck", {}), 30))
+                ended = asyncio.get_running_loop().run_in_executor(None, terminate, self.server)
+                told = await updating.until(lambda d: d.get("apiName") == "updateFirmware" and
+                                            "onUpdateFirmwareCompleted" not in d["resultAck"], 30)
+                await until_closed(other, 30)
+                return told, await ended, updating, other
+        told, (code, took), updating, other = self.talk(run())
+        self.assertEqual(ack(told), {"errorCode": 7, "info": "cancle update firmware!", "result": -1})
+        progress = [d["resultAck"]["onUpdateFirmwareCompleted"] for d in updating.docs
+                    if "onUpdateFirmwareCompleted" in d.get("resultAck", {})]
+        self.assertNotIn(100, progress)
+        self.assertEqual(code, 0)
+        self.assertLess(took, SHUTDOWN_BOUND)
+        self.assertEqual([d for d in other.docs if d.get("apiName") == "updateFirmware"], [])
+
+
+class ShutDownWhileSilentPortsAreProbed(unittest.TestCase):
+    """Eight ports whose printers stay silent, at the real pace: a discovery of them takes 25 s."""
+    SILENT = range(71, 79)
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="qvshutsilent_")
+        port_map = os.path.join(self.folder, "ports")
+        self.sims, self.server = [], None
+        try:
+            for com in self.SILENT:
+                self.sims.append(Simulator(port_map, com, "K6T", ["--fault", "silence:any:1000000"]))
+            self.server = Server(port_map=port_map, extra_env={"QV_TIME_SCALE": "1"}).wait_listening()
+        except BaseException:
+            self.tearDown()
+            raise
+
+    def tearDown(self):
+        stop_peers(self.sims, self.server, self.folder)
+
+    def test_sigterm_ends_the_server_in_the_middle_of_the_discovery(self):
+        async def run():
+            async with connect(self.server), connect(self.server):
+                await asyncio.sleep(2)  # the first client's connection is probing the ports
+                return await asyncio.get_running_loop().run_in_executor(None, terminate, self.server)
+        code, took = asyncio.run(asyncio.wait_for(run(), 120))
+        self.assertEqual(code, 0)
+        self.assertLess(took, SHUTDOWN_BOUND)
 
 
 if __name__ == "__main__":
