@@ -138,18 +138,18 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         return true;
     case RowKind::StartJob: {
         Console::line("call startJob begin");
-        // One start at a time: a second client's start finds the first one's job running.
-        std::lock_guard<std::mutex> oneStart(s.jobStartLock);
         if (!claimPrinter()) {
             Console::line("call startJob return");
             return true;
         }
+        // A second client's start finds the first one's job running, or being started.
         if (!s.takeJob(request.connection)) {
             s.printerFree = true;
             reply = busy(request.apiName, row.owner.failure);
             return true;
         }
         reply = callHandler(row, request);
+        s.endJobStart(request.connection);
         Json::Value root;
         int result = 0;
         if (ApiReply::parse(reply, root) && root.isObject() && root["resultAck"].isObject() &&

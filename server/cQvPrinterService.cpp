@@ -63,14 +63,20 @@ bool cQvPrinterService::ownsJob(void* connection) {
 
 bool cQvPrinterService::jobOfAnother(void* connection) {
     std::lock_guard<std::mutex> lk(m_replyLock);
-    return jobTakesPages() && replyConnection && replyConnection != connection;
+    return (jobTakesPages() || m_jobStarting) && replyConnection && replyConnection != connection;
 }
 
 bool cQvPrinterService::takeJob(void* connection) {
     std::lock_guard<std::mutex> lk(m_replyLock);
-    if (jobTakesPages() && replyConnection && replyConnection != connection) return false;
+    if ((jobTakesPages() || m_jobStarting) && replyConnection && replyConnection != connection) return false;
     replyConnection = connection;
+    m_jobStarting = connection;
     return true;
+}
+
+void cQvPrinterService::endJobStart(void* connection) {
+    std::lock_guard<std::mutex> lk(m_replyLock);
+    if (m_jobStarting == connection) m_jobStarting = nullptr;
 }
 
 void cQvPrinterService::sendReply(const std::string& text) { sendTo(replyPath().second, text); }

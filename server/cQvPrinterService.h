@@ -66,13 +66,13 @@ public:
     std::pair<ReplySink, void*> replyPath();
     std::pair<ReplySink, void*> updatePath();
     bool ownsJob(void* connection);
-    // A job runs (printing or paused) that another connection started: requests on it from
-    // this connection are refused.
+    // A job runs (printing or paused) or is being started that another connection started:
+    // requests on it from this connection are refused.
     bool jobOfAnother(void* connection);
-    // Makes the connection the job's, unless another connection's job runs (false then).
+    // A job start: makes the connection the job's, unless another connection's job runs or is
+    // being started (false then); endJobStart when its handler has returned.
     bool takeJob(void* connection);
-    // Held by a job start from before it claims the printer until its handler has returned.
-    std::mutex jobStartLock;
+    void endJobStart(void* connection);
     // Sends text to the job's connection (nothing while there is none).
     void sendReply(const std::string& text);
     // Sends text to one connection (or to everyConnection()) under the send mutex.
@@ -195,6 +195,7 @@ private:
     std::mutex m_replyLock;
     ReplySink replySink = nullptr;
     void* replyConnection = nullptr;  // the job's: its start, the worker's replies, page notices
+    void* m_jobStarting = nullptr;    // the connection whose job start runs
     void* m_updateConnection = nullptr;
 
 public:

@@ -227,7 +227,6 @@ TEST_F(DispatcherTest, RequestsOnAnotherClientsJobAreRefused) {
                                     {"selectPrinter", RowKind::Plain, counted, {}, {true, Failure::Boolean}},
                                     {"getPrinterSn", RowKind::Gated, counted}});
     int owner = 0, other = 0;
-    ASSERT_TRUE(m_service.takeJob(&owner));
     const auto busy = [](const char* api, const char* result) {
         return std::string("{\"apiName\":\"") + api + "\",\"resultAck\":{\"errorCode\":9,"
                "\"info\":\"another client's job is running!\",\"result\":" + result + "}}\n";
@@ -236,6 +235,12 @@ TEST_F(DispatcherTest, RequestsOnAnotherClientsJobAreRefused) {
         std::string text = request(api);
         return d.dispatch(text, connection);
     };
+    // While the owner's start runs (the job not printing yet), another start or close is refused.
+    ASSERT_TRUE(m_service.takeJob(&owner));
+    EXPECT_FALSE(m_service.takeJob(&other));
+    EXPECT_EQ(ask(&other, "closePrinter"), busy("closePrinter", "\"false\""));
+    m_service.endJobStart(&owner);
+    EXPECT_EQ(ran, 0);
     for (int state : {cQvPrinterService::kPrinting, cQvPrinterService::kPause}) {
         m_service.m_printState = state;
         EXPECT_EQ(ask(&other, "endJob"), busy("endJob", "-1")) << state;
