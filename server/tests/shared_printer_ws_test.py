@@ -220,23 +220,20 @@ class SwitchUnderLoad(PrinterAndServer):
         self.assertLess(served, self.BOUND, served)
 
 
-class SilentPorts(unittest.TestCase):
-    """A printer that answers beside three ports whose printers stay silent, at the real pace: a
-    silent port costs seconds each time it is probed. What needs no probe is answered at once: a
-    new client's first request, and the selection of the printer that answers."""
-    HEALTHY = ("K6T_12345678", 61)
-    SILENT = [(62, "K6T"), (63, "V9"), (64, "K40")]
-    WINDOW = 12.0  # seconds of new clients and selections: the silent ports are probed again meanwhile
-    BOUND = 3.0    # seconds; behind the probing it took 9 s and more
+class SilentPortsBench(unittest.TestCase):
+    """Simulated printers (com, model, whether it stays silent) and a server at the real pace: a
+    silent port costs seconds each time it is probed. Runs no test of its own."""
+    PRINTERS = []
+    folder_prefix = "qvsilent_"
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="qvsilentports_")
+        self.folder = tempfile.mkdtemp(prefix=self.folder_prefix)
         port_map = os.path.join(self.folder, "ports")
         self.sims, self.server = [], None
         try:
-            self.sims.append(Simulator(port_map, self.HEALTHY[1], "K6T"))
-            for com, model in self.SILENT:
-                self.sims.append(Simulator(port_map, com, model, ["--fault", "silence:any:1000000"]))
+            for com, model, silent in self.PRINTERS:
+                extra = ["--fault", "silence:any:1000000"] if silent else []
+                self.sims.append(Simulator(port_map, com, model, extra))
             self.server = Server(port_map=port_map, extra_env={"QV_TIME_SCALE": "1"}).wait_listening()
         except BaseException:
             self.tearDown()
@@ -244,6 +241,15 @@ class SilentPorts(unittest.TestCase):
 
     def tearDown(self):
         stop_peers(self.sims, self.server, self.folder)
+
+
+class SilentPorts(SilentPortsBench):
+    """A printer that answers beside three ports whose printers stay silent. What needs no probe is
+    answered at once: a new client's first request, and the selection of the printer that answers."""
+    HEALTHY = ("K6T_12345678", 61)
+    PRINTERS = [(61, "K6T", False), (62, "K6T", True), (63, "V9", True), (64, "K40", True)]
+    WINDOW = 12.0  # seconds of new clients and selections: the silent ports are probed again meanwhile
+    BOUND = 3.0    # seconds; behind the probing it took 9 s and more
 
     def test_new_clients_and_selections_are_not_held_behind_probes_of_silent_ports(self):
         name, port = self.HEALTHY
@@ -357,24 +363,9 @@ class ShutDownDuringAnUpdate(PrinterAndServer):
         self.assertEqual([d for d in other.docs if d.get("apiName") == "updateFirmware"], [])
 
 
-class ShutDownWhileSilentPortsAreProbed(unittest.TestCase):
-    """Eight ports whose printers stay silent, at the real pace: a discovery of them takes 25 s."""
-    SILENT = range(71, 79)
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="qvshutsilent_")
-        port_map = os.path.join(self.folder, "ports")
-        self.sims, self.server = [], None
-        try:
-            for com in self.SILENT:
-                self.sims.append(Simulator(port_map, com, "K6T", ["--fault", "silence:any:1000000"]))
-            self.server = Server(port_map=port_map, extra_env={"QV_TIME_SCALE": "1"}).wait_listening()
-        except BaseException:
-            self.tearDown()
-            raise
-
-    def tearDown(self):
-        stop_peers(self.sims, self.server, self.folder)
+class ShutDownWhileSilentPortsAreProbed(SilentPortsBench):
+    """Eight ports whose printers stay silent: a discovery of them takes 25 s."""
+    PRINTERS = [(com, "K6T", True) for com in range(71, 79)]
 
     def test_sigterm_ends_the_server_in_the_middle_of_the_discovery(self):
         async def run():
