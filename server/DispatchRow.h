@@ -44,6 +44,18 @@ struct TrustedOnly {
     bool integerResult = false;       // the request's replies carry -1, not false
 };
 
+// How a request's replies say that it failed: -1, false or the text "false".
+enum class Failure { Integer, Boolean, Text };
+
+// Requests that act on the running job or on the printer under it (start, pages, pause, resume,
+// stop, end, another selection, closing): while a job runs, only the client that started it may
+// make them. Another client's gets errorCode 9 ("another client's job is running!") with the
+// request's own failure result, and nothing is done.
+struct JobOwnerOnly {
+    bool required = false;
+    Failure failure = Failure::Integer;
+};
+
 // One row of the dispatch table: a row matches when its name occurs in the request's apiName.
 // A row whose handler is not there yet answers that the request is not available.
 struct DispatchRow {
@@ -51,4 +63,5 @@ struct DispatchRow {
     RowKind kind;
     ApiHandler handler;
     TrustedOnly trust = {};
+    JobOwnerOnly owner = {};
 };

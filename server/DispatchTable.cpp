@@ -25,6 +25,10 @@ std::string noText(cQvPrinterService& s, ApiRequest&) {
 
 // Both updates answer under "updateFirmware", with an integer result.
 constexpr TrustedOnly kUpdateTrust{.required = true, .replyName = "updateFirmware", .integerResult = true};
+// The job's own requests, by the failure result of their replies.
+constexpr JobOwnerOnly kJobs{.required = true, .failure = Failure::Integer};
+constexpr JobOwnerOnly kJobsText{.required = true, .failure = Failure::Text};
+constexpr JobOwnerOnly kJobsBool{.required = true, .failure = Failure::Boolean};
 
 }  // namespace
 
@@ -35,12 +39,12 @@ std::vector<DispatchRow> DispatchTable::rows() {
     using P = PrinterSelectionApi;
     return {
         {"getAllPrinters", K::Plain, noText<&P::getAllPrintersApi>},
-        {"stopPrint", K::StopPrint, noText<&JobControlApi::stopPrintApi>},
+        {"stopPrint", K::StopPrint, noText<&JobControlApi::stopPrintApi>, {}, kJobsText},
         {"getPrintLastError", K::NoReply, nullptr},
         {"uninitImage", K::NoReply, nullptr},
         {"freeData", K::NoReply, nullptr},
-        {"selectPrinter", K::Plain, withText<&P::selectPrinterApi>},
-        {"closePrinter", K::Plain, noText<&P::closePrinterApi>},
+        {"selectPrinter", K::Plain, withText<&P::selectPrinterApi>, {}, kJobsBool},
+        {"closePrinter", K::Plain, noText<&P::closePrinterApi>, {}, kJobsText},
         {"setPrintDensity", K::Gated, withText<&PrinterSettingsApi::setPrintDensityApi>},
         {"setPrintSpeed", K::Gated, withText<&PrinterSettingsApi::setPrintSpeedApi>},
         {"setPrintLabelType", K::Gated, withText<&PrinterSettingsApi::setPrintLabelTypeApi>},
@@ -67,11 +71,11 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"getPrinterHighLevelInfo", K::Gated, noText<&PrinterInfoApi::getPrinterHighLevelInfoApi>},
         {"getSpeedScope", K::Gated, noText<&PrinterInfoApi::getSpeedScopeApi>},
         {"getDensityScope", K::Gated, noText<&PrinterInfoApi::getDensityScopeApi>},
-        {"startJob", K::StartJob, withText<&JobControlApi::startJobApi>},
-        {"commitJob", K::CommitJob, withText<&CommitJobApi::commitJobApi>},
-        {"endJob", K::EndJob, noText<&JobControlApi::endJobApi>},
-        {"pausePrint", K::PausePrint, noText<&JobControlApi::pausePrintApi>},
-        {"resumePrint", K::Plain, noText<&JobControlApi::resumePrintApi>},
+        {"startJob", K::StartJob, withText<&JobControlApi::startJobApi>, {}, kJobs},
+        {"commitJob", K::CommitJob, withText<&CommitJobApi::commitJobApi>, {}, kJobs},
+        {"endJob", K::EndJob, noText<&JobControlApi::endJobApi>, {}, kJobs},
+        {"pausePrint", K::PausePrint, noText<&JobControlApi::pausePrintApi>, {}, kJobs},
+        {"resumePrint", K::Plain, noText<&JobControlApi::resumePrintApi>, {}, kJobs},
         {"getConnectPrinter", K::Plain, noText<&P::getConnectPrinterApi>},
         {"updateFirmware", K::UpdateFirmware, &FirmwareUpdateApi::updateFirmwareApi, kUpdateTrust},
         {"cancleUpdateFirmware", K::CancelFirmware, &FirmwareUpdateApi::cancleUpdateFirmwareApi},

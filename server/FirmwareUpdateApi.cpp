@@ -49,6 +49,8 @@ std::string runUpdate(cQvPrinterService& service, const UpdateParameters& p, Cal
         return ApiReply::makeResult(kReplyName, 0, "updateFirmwareApi ok!", 0);
     }
     const RequestFields::LibraryError e = RequestFields::lastError(service.sdk());
+    // Cancelled by the server's shut-down: nobody else answers for it.
+    if (e.code == kCancelled && service.stopping) return ApiReply::makeResult(kReplyName, -1, e.text, e.code);
     // The cancel's own success may have replaced the update's code 7 in the shared record by
     // now: a cancel that was served counts as well.
     if (e.code == kCancelled || service.updateCancelled) return {};

@@ -63,7 +63,7 @@ HeartBeat::Tick HeartBeat::check(cQvPrinterService& s, uint64_t nowMs) {
 }
 
 bool HeartBeat::idle(const cQvPrinterService& s) {
-    return s.requestIdle && s.printerFree && s.m_printState != cQvPrinterService::kPrinting;
+    return s.requestIdle() && s.printerFree && s.m_printState != cQvPrinterService::kPrinting;
 }
 
 void HeartBeat::reconnect(cQvPrinterService& s) {
@@ -126,7 +126,7 @@ void HeartBeat::checkStatus(cQvPrinterService& s, ReplySink sink, void* connecti
     const bool result = ack.isObject() && ack["result"].isBool() && ack["result"].asBool();
     const std::string info = ack.isObject() && ack["info"].isString() ? ack["info"].asString() : "";
     if (!result) {
-        std::unique_lock<std::shared_mutex> alone(s.selectionLock);
+        std::unique_lock<SwitchLock> alone(s.selectionLock);
         if (idle(s)) s.sdk().closePrinter();
         return;
     }

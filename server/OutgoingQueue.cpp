@@ -121,6 +121,13 @@ size_t OutgoingQueue::texts(void* connection) {
     return it == outgoingMessages.end() ? 0 : it->second.texts.size();
 }
 
+size_t OutgoingQueue::waiting() {
+    platform::MutexLock lk(m_sendMutex);
+    size_t n = 0;
+    for (const auto& [connection, pending] : outgoingMessages) n += pending.texts.size();
+    return n;
+}
+
 size_t OutgoingQueue::bytes(void* connection) {
     platform::MutexLock lk(m_sendMutex);
     auto it = outgoingMessages.find(connection);

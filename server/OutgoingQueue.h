@@ -64,6 +64,8 @@ public:
     // Texts and bytes (framed) queued for the connection.
     size_t texts(void* connection);
     size_t bytes(void* connection);
+    // Texts queued for every connection together.
+    size_t waiting();
 
 private:
     struct Pending {

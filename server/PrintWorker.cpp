@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "platform/Clock.h"
@@ -42,7 +43,45 @@ void PrintWorker::stop() {
 }
 
 void PrintWorker::start() {
-    if (!m_thread.joinable()) m_thread = std::thread([this] { sendCommitJob(); });
+    if (m_thread.joinable()) return;
+    m_thread = std::thread([this] {
+        sendCommitJob();
+        {
+            std::lock_guard<std::mutex> lk(m_endLock);
+            m_ended = true;
+        }
+        m_endCv.notify_all();
+    });
+}
+
+bool PrintWorker::waitEnded(uint64_t deadlineMs) {
+    std::unique_lock<std::mutex> lk(m_endLock);
+    while (!m_ended) {
+        const uint64_t now = platform::Clock::tickMs();
+        if (now >= deadlineMs) return false;
+        m_endCv.wait_for(lk, std::chrono::milliseconds(deadlineMs - now));
+    }
+    return true;
+}
+
+bool PrintWorker::stopForShutdown(uint64_t pageDeadlineMs, uint64_t endDeadlineMs) {
+    cQvPrinterService& s = m_service;
+    const bool jobRan = s.jobTakesPages();
+    m_stop = true;
+    s.printQueue.wakeAll();
+    wakePaused();
+    bool cut = false;
+    if (!waitEnded(pageDeadlineMs)) {
+        QV_LOG_INFO << "shut-down: the page in hand is stopped";
+        s.m_printState = cQvPrinterService::kStopping;
+        if (s.sdk().stopPrint) s.sdk().stopPrint();
+        cut = true;
+    }
+    const bool ended = waitEnded(endDeadlineMs);
+    if (jobRan && (cut || s.printQueue.pending() > 0)) {
+        s.sendReply(failureReply(kShutDownCode, "the print server is shutting down!", "cancel"));
+    }
+    return ended;
 }
 
 void PrintWorker::wakePaused() {

@@ -24,6 +24,7 @@ public:
     // error; the next such send cancels the job.
     static constexpr int32_t kMaxResends = 3;
     static constexpr int kUnconfirmedCode = 22;
+    static constexpr int kShutDownCode = -1;  // pages left unprinted by the server's shut-down
 
     explicit PrintWorker(cQvPrinterService& service);
     ~PrintWorker();  // stop()
@@ -34,6 +35,11 @@ public:
     // Stops the thread after the page in hand and waits for it: the server's shut-down, before
     // the log and the library go at the process's end.
     void stop();
+    // The server's shut-down, bounded: takes no further page; the page in hand may finish until
+    // pageDeadlineMs (Clock::tickMs), after which the job is stopped on the printer (the copy
+    // under way ends). A job left with pages unprinted is reported to its client as cancelled.
+    // True when the thread has ended by endDeadlineMs.
+    bool stopForShutdown(uint64_t pageDeadlineMs, uint64_t endDeadlineMs);
     // Wakes a worker held by a pause so that it looks at the print state again.
     void wakePaused();
     std::string lastWorkerReply();
@@ -48,6 +54,8 @@ private:
     void pauseOnFault(const PrintQueue::Page& page, std::string reply);
     void cancelJob(std::string reply, const char* line);
     std::string failureReply(int code, const std::string& info, const char* cacheStatus) const;
+    // Waits until the thread has left its loop, at most until deadlineMs; true when it has.
+    bool waitEnded(uint64_t deadlineMs);
     void rewriteMissing(const PrintQueue::Page& page);
 
     cQvPrinterService& m_service;
@@ -56,5 +64,8 @@ private:
     std::condition_variable pauseCv;
     std::mutex replyMutex;
     std::string m_lastWorkerReply;
+    std::mutex m_endLock;
+    std::condition_variable m_endCv;
+    bool m_ended = false;
     std::thread m_thread;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "server/ApiReply.h"
 #include "server/cQvPrinterService.h"
 #include "unit/log/Log.h"
@@ -27,6 +28,14 @@ bool withoutUpdateProgress(const std::string& name) {
 
 ProgressPoller::~ProgressPoller() {
     while (m_running.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool ProgressPoller::waitIdle(uint64_t deadlineMs) {
+    while (m_running.load() > 0) {
+        if (platform::Clock::tickMs() >= deadlineMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 void ProgressPoller::startPollerThread() {

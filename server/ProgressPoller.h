@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "server/ReplySink.h"
@@ -21,6 +22,9 @@ public:
 
     // Starts one poller thread (the 500 ms timer's task).
     void startPollerThread();
+    // Waits until no poller thread runs, at most until deadlineMs (Clock::tickMs); true when none
+    // does. The caller has stopped the timer that starts them.
+    bool waitIdle(uint64_t deadlineMs);
     // The body of a poller thread: the page poller, then the firmware poller.
     void pollerThread();
     void getOnPrintPageCompletedApi(ReplySink sink, void* connection);

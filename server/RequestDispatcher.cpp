@@ -2,8 +2,9 @@
 
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <shared_mutex>
 
-#include "platform/Clock.h"
 #include "platform/Console.h"
 #include "server/ApiReply.h"
 #include "server/cQvPrinterService.h"
@@ -17,6 +18,14 @@ constexpr int kFailed = -1;
 constexpr int kNotSupported = -3;
 constexpr int kUntrusted = -4;
 constexpr const char* kUntrustedText = "origin not trusted for this request!";
+
+constexpr const char* kBusyText = "another client's job is running!";
+
+// The refusal of a request on another client's job, with the request's own failure result.
+std::string busy(const std::string& apiName, Failure failure) {
+    static const Json::Value kFailed[] = {-1, false, "false"};  // in the order of Failure
+    return ApiReply::document(apiName, ApiReply::ack(kFailed[static_cast<int>(failure)], kBusy, kBusyText));
+}
 
 void setStatus(ImageSdkStatus& status) {
     status = {};
@@ -33,7 +42,6 @@ RequestDispatcher::RequestDispatcher(cQvPrinterService& service, std::vector<Dis
 
 size_t RequestDispatcher::callPrintApi(std::string request, void* connection) {
     const std::string reply = dispatch(request, connection);
-    m_service.requestIdle = true;
     if (!reply.empty()) m_service.sendTo(connection, reply);
     if (m_service.sdk().logInfo) m_service.sdk().logInfo(0, "-->end %s()", "cQvPrinterService::callPrintApi");
     return reply.size();
@@ -60,7 +68,6 @@ std::string RequestDispatcher::dispatch(std::string& request, void* connection) 
     if (!m_service.printerSelected && apiName != "getAllPrinters" && apiName != "selectPrinter") {
         return ApiReply::makeBoolResult(apiName, false, "select printer connect first!", kNotConnected);
     }
-    m_service.requestIdle = false;
     platform::Console::line(apiName + "heartbeat " + (m_service.printerFree ? "1" : "0"));
     return runTable(request, apiName, connection);
 }
@@ -80,6 +87,7 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
                        ? ApiReply::makeResult(name, kFailed, kUntrustedText, kUntrusted)
                        : ApiReply::makeBoolResult(name, false, kUntrustedText, kUntrusted);
         }
+        if (row.owner.required && m_service.jobOfAnother(connection)) return busy(apiName, row.owner.failure);
         std::string reply;
         if (runRow(row, call, reply)) return reply;
     }
@@ -93,6 +101,13 @@ bool RequestDispatcher::claimPrinter() {
 
 std::string RequestDispatcher::callHandler(const DispatchRow& row, ApiRequest& request) {
     setStatus(request.status);
+    // While a handler works the printer stays selected: a switch waits for it, and handlers
+    // coming after a waiting switch wait behind it. Only the handler holds it, never the row's
+    // sleeps. A cancel goes without: the update it stops holds it and would keep a waiting
+    // switch, and so the cancel, waiting.
+    std::shared_lock<SwitchLock> noSwitch(m_service.selectionLock, std::defer_lock);
+    if (row.kind != RowKind::CancelFirmware && row.kind != RowKind::CancelFrontpanel) noSwitch.lock();
+    const cQvPrinterService::RunningRequest running(m_service);
     try {
         return row.handler(m_service, request);
     } catch (const std::exception& e) {
@@ -105,7 +120,6 @@ std::string RequestDispatcher::callHandler(const DispatchRow& row, ApiRequest& r
 }
 
 bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std::string& reply) {
-    using platform::Clock;
     using platform::Console;
     cQvPrinterService& s = m_service;
     switch (row.kind) {
@@ -128,8 +142,14 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
             Console::line("call startJob return");
             return true;
         }
-        s.setJobConnection(request.connection);
+        // A second client's start finds the first one's job running, or being started.
+        if (!s.takeJob(request.connection)) {
+            s.printerFree = true;
+            reply = busy(request.apiName, row.owner.failure);
+            return true;
+        }
         reply = callHandler(row, request);
+        s.endJobStart(request.connection);
         Json::Value root;
         int result = 0;
         if (ApiReply::parse(reply, root) && root.isObject() && root["resultAck"].isObject() &&
@@ -154,7 +174,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
                 reply = callHandler(row, request);
                 return true;
             }
-            Clock::sleepMs(1000);
+            s.settle(1000);
         }
         reply = ApiReply::makeResult("pausePrint", -1, "print is busy,pause fail!", kBusy);
         return true;
@@ -165,7 +185,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         idle = false;
         s.setUpdateConnection(request.connection);
         reply = callHandler(row, request);
-        Clock::sleepMs(5000);
+        s.settle(5000);
         s.printerFree = true;
         idle = true;
         return true;
@@ -175,7 +195,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         const bool idle = row.kind == RowKind::CancelFirmware ? s.firmwareIdle.load() : s.frontpanelIdle.load();
         if (idle) return false;
         reply = callHandler(row, request);
-        Clock::sleepMs(3000);
+        s.settle(3000);
         return true;
     }
     case RowKind::NoReply:

@@ -1,7 +1,9 @@
 #include "server/ServiceChores.h"
 
+#include <chrono>
 #include <exception>
 
+#include "platform/Clock.h"
 #include "unit/log/Log.h"
 
 ServiceChores::ServiceChores() {
@@ -13,7 +15,7 @@ ServiceChores::~ServiceChores() { stop(); }
 void ServiceChores::post(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> lk(m_lock);
-        if (m_stop) return;
+        if (m_stop || m_closed) return;
         m_tasks.push_back(std::move(task));
     }
     m_cv.notify_all();
@@ -26,6 +28,21 @@ void ServiceChores::stop() {
     }
     m_cv.notify_all();
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+}
+
+void ServiceChores::close() {
+    std::lock_guard<std::mutex> lk(m_lock);
+    m_closed = true;
+}
+
+bool ServiceChores::waitIdle(uint64_t deadlineMs) {
+    std::unique_lock<std::mutex> lk(m_lock);
+    while (!m_tasks.empty() || m_running) {
+        const uint64_t now = platform::Clock::tickMs();
+        if (now >= deadlineMs) return false;
+        m_cv.wait_for(lk, std::chrono::milliseconds(deadlineMs - now));
+    }
+    return true;
 }
 
 void ServiceChores::drain() {

@@ -43,6 +43,7 @@ void WsProtocol::setContext(struct lws_context* context) {
 WsProtocol::~WsProtocol() {
     m_pacer.stop();
     m_chores.stop();
+    m_beats.stop();
     m_queue.setWaker(nullptr);
     m_queued.setWaker(nullptr);
     m_service.setReplySink(nullptr);
@@ -193,11 +194,7 @@ void WsProtocol::startRequest(void* connection, std::string message) {
     const size_t bytes = message.size();
     try {
         m_requestThreads.run([this, connection, bytes, message = std::move(message)]() mutable {
-            size_t replied = 0;
-            {
-                std::shared_lock<std::shared_mutex> noSwitch(m_service.selectionLock);
-                replied = m_dispatcher.callPrintApi(std::move(message), connection);
-            }
+            const size_t replied = m_dispatcher.callPrintApi(std::move(message), connection);
             // A reply of megabytes (a file, a preview) was built of copies that the heap keeps
             // once freed; given back, what the clients cost is what is counted for them.
             if (replied >= kReleaseBytes) platform::Memory::releaseFreed();
@@ -213,16 +210,32 @@ void WsProtocol::startRequest(void* connection, std::string message) {
     }
 }
 
-bool WsProtocol::shutdown(uint32_t timeoutMs) {
+void WsProtocol::stopTaking() {
     m_stopping = true;
     m_pacer.stop();
-    m_chores.stop();
-    const uint64_t end = platform::Clock::tickMs() + timeoutMs;
-    while (m_requestsRunning > 0) {
-        if (platform::Clock::tickMs() >= end) return false;
+    m_chores.close();
+    m_beats.close();
+}
+
+bool WsProtocol::waitQuiet(uint64_t deadlineMs) {
+    const bool chores = m_chores.waitIdle(deadlineMs);
+    const bool beats = m_beats.waitIdle(deadlineMs);
+    while (m_requestsRunning > 0 && platform::Clock::tickMs() < deadlineMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return true;
+    return chores && beats && m_requestsRunning == 0;
+}
+
+void WsProtocol::waitWritten(uint64_t deadlineMs) {
+    while (m_queue.waiting() > 0 && platform::Clock::tickMs() < deadlineMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void WsProtocol::shutdown() {
+    stopTaking();
+    m_chores.stop();
+    m_beats.stop();
 }
 
 int WsProtocol::onWriteable(struct lws* wsi, Session* session) {
@@ -258,8 +271,9 @@ int WsProtocol::onTimer(struct lws* wsi, Session* session) {
         lwsl_user("LWS_CALLBACK_TIMER\n");
         // One beat at a time, off the service thread; its notices go to every client.
         if (!m_beatPending.exchange(true)) {
-            // Requests do not wait for it: its probing may take seconds when printers are silent.
-            m_chores.post([this] {
+            // Requests and new clients do not wait for it: its probing may take seconds when
+            // printers are silent.
+            m_beats.post([this] {
                 if (!m_stopping) m_service.heartBeat(&WsProtocol::pushOutgoingMessage, everyConnection());
                 m_beatPending = false;
             });

@@ -51,9 +51,17 @@ public:
 
     OutgoingQueue& queue() { return m_queue; }
     void setContext(struct lws_context* context);
-    // After the service loop: starts no more requests or chores, then waits up to timeoutMs for
-    // the request threads still running.
-    bool shutdown(uint32_t timeoutMs);
+    // The server's shut-down, while the service loop still runs: starts no more requests,
+    // connections or beats (those running go on). Any thread.
+    void stopTaking();
+    // Waits until no request, connection chore or beat runs, at most until deadlineMs
+    // (Clock::tickMs); true when none does.
+    bool waitQuiet(uint64_t deadlineMs);
+    // Waits until the texts queued for the clients have been handed to the library, at most until
+    // deadlineMs.
+    void waitWritten(uint64_t deadlineMs);
+    // After the service loop, once waitQuiet has seen everything end: ends the protocol's threads.
+    void shutdown();
 
 private:
     // Service-thread state of one open connection.
@@ -94,7 +102,9 @@ private:
     std::atomic<bool> m_stopping{false};  // shutting down: no new printer connections or beats
     std::atomic<int> m_requestsRunning{0};
     TaskThreads m_requestThreads;
-    // Last: their threads end before the rest goes.
+    // Last: their threads end before the rest goes. Clients' connections and clean-ups, in order;
+    // beats apart, so that a new client never waits behind a beat probing silent ports.
     ServiceChores m_chores;
+    ServiceChores m_beats;
     RequestPacer m_pacer;
 };

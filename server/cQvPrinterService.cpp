@@ -1,8 +1,10 @@
 #include "server/cQvPrinterService.h"
 
+#include <chrono>
 #include <cstring>
 #include <utility>
 
+#include "platform/Clock.h"
 #include "server/JobControlApi.h"
 #include "server/PrinterSelectionApi.h"
 #include "unit/log/Log.h"
@@ -59,6 +61,24 @@ bool cQvPrinterService::ownsJob(void* connection) {
     return connection && replyConnection == connection;
 }
 
+bool cQvPrinterService::jobOfAnother(void* connection) {
+    std::lock_guard<std::mutex> lk(m_replyLock);
+    return (jobTakesPages() || m_jobStarting) && replyConnection && replyConnection != connection;
+}
+
+bool cQvPrinterService::takeJob(void* connection) {
+    std::lock_guard<std::mutex> lk(m_replyLock);
+    if ((jobTakesPages() || m_jobStarting) && replyConnection && replyConnection != connection) return false;
+    replyConnection = connection;
+    m_jobStarting = connection;
+    return true;
+}
+
+void cQvPrinterService::endJobStart(void* connection) {
+    std::lock_guard<std::mutex> lk(m_replyLock);
+    if (m_jobStarting == connection) m_jobStarting = nullptr;
+}
+
 void cQvPrinterService::sendReply(const std::string& text) { sendTo(replyPath().second, text); }
 
 void cQvPrinterService::sendTo(void* connection, const std::string& text) {
@@ -74,7 +94,7 @@ void cQvPrinterService::sendTo(void* connection, const std::string& text) {
 
 bool cQvPrinterService::autoConnectPrinter(const std::function<bool()>& stillWanted) {
     if (char* list = m_sdk.getAllPrinters()) m_sdk.freeData(list);
-    std::unique_lock<std::shared_mutex> alone(selectionLock);
+    std::unique_lock<SwitchLock> alone(selectionLock);
     if (stillWanted && !stillWanted()) return false;
     char name[kSelectPrinterNameCapacity] = {};
     int port = -1;
@@ -86,6 +106,19 @@ bool cQvPrinterService::autoConnectPrinter(const std::function<bool()>& stillWan
     setSelectedPrinter(name, port);
     m_sdk.getProtocolVersion();
     return true;
+}
+
+void cQvPrinterService::beginStopping() {
+    {
+        std::lock_guard<std::mutex> lk(m_stopLock);
+        stopping = true;
+    }
+    m_stopped.notify_all();
+}
+
+void cQvPrinterService::settle(uint32_t ms) {
+    std::unique_lock<std::mutex> lk(m_stopLock);
+    m_stopped.wait_for(lk, std::chrono::milliseconds(platform::Clock::scaled(ms)), [this] { return stopping.load(); });
 }
 
 void cQvPrinterService::resetJob() {

@@ -2,10 +2,10 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <utility>
 
@@ -19,6 +19,7 @@
 #include "server/ProgressPoller.h"
 #include "server/ReplySink.h"
 #include "server/SdkBinding.h"
+#include "server/SwitchLock.h"
 #include "src/control/ImageSdkFunctions.h"
 
 // The one service object of the print server: its flags, its printer selection, its reply path,
@@ -46,10 +47,11 @@ public:
     // The list is refreshed without the lock; stillWanted (when given) is asked once the lock
     // is held, and false leaves the selection as it is.
     bool autoConnectPrinter(const std::function<bool()>& stillWanted = nullptr);
-    // Requests hold it shared while they run. The heartbeat and a new client's connection hold it
-    // alone only to switch or close the selected printer (and reset the job), never while they
-    // probe ports, so no request has its printer closed under it or waits for the probing.
-    std::shared_mutex selectionLock;
+    // Request handlers hold it shared while they run (the dispatcher). The heartbeat and a new
+    // client's connection hold it alone only to switch or close the selected printer (and reset
+    // the job), never while they probe ports, so no request has its printer closed under it or
+    // waits for the probing; a waiting switch goes before handlers that come after it.
+    SwitchLock selectionLock;
 
     // Where texts go. The sink is the transport's (or a test's); connections are its tokens
     // (ReplySink.h). Request replies go to the connection that sent the request; the job's texts
@@ -64,6 +66,13 @@ public:
     std::pair<ReplySink, void*> replyPath();
     std::pair<ReplySink, void*> updatePath();
     bool ownsJob(void* connection);
+    // A job runs (printing or paused) or is being started that another connection started:
+    // requests on it from this connection are refused.
+    bool jobOfAnother(void* connection);
+    // A job start: makes the connection the job's, unless another connection's job runs or is
+    // being started (false then); endJobStart when its handler has returned.
+    bool takeJob(void* connection);
+    void endJobStart(void* connection);
     // Sends text to the job's connection (nothing while there is none).
     void sendReply(const std::string& text);
     // Sends text to one connection (or to everyConnection()) under the send mutex.
@@ -87,12 +96,27 @@ public:
 
     // Flags shared by the transport and the dispatcher.
     std::atomic<bool> printerFree{true};     // a gated request or a job start may take the printer
-    std::atomic<bool> requestIdle{true};     // no request is being dispatched
+    // Request handlers at work: counted, since several run at once and end in any order.
+    std::atomic<int> requestsRunning{0};
+    bool requestIdle() const { return requestsRunning == 0; }
+    // Counts one handler at work for its scope.
+    struct RunningRequest {
+        explicit RunningRequest(cQvPrinterService& s) : service(s) { ++service.requestsRunning; }
+        ~RunningRequest() { --service.requestsRunning; }
+        RunningRequest(const RunningRequest&) = delete;
+        RunningRequest& operator=(const RunningRequest&) = delete;
+        cQvPrinterService& service;
+    };
     std::atomic<bool> printerSelected{false};
     std::atomic<int> busyTicks{0};
     std::atomic<bool> firmwareIdle{true};
     std::atomic<bool> frontpanelIdle{true};
     std::atomic<bool> updateCancelled{false};  // a cancel stopped the running update
+    // The server is shutting down (ServerShutdown): settle waits end at once.
+    std::atomic<bool> stopping{false};
+    void beginStopping();
+    // The dispatcher's settle time after a request: scaled(ms), or until the server stops.
+    void settle(uint32_t ms);
     std::atomic<bool> workerWaitingForTask{false};
     // What m_printState holds.
     enum PrintState : int { kIdle = 0, kPrinting = 1, kPause = 2, kStopping = 3 };
@@ -166,9 +190,12 @@ private:
     SdkBinding m_sdkBinding;
     SdkApi m_sdk;
     HeartBeat m_heartBeat;
+    std::mutex m_stopLock;
+    std::condition_variable m_stopped;
     std::mutex m_replyLock;
     ReplySink replySink = nullptr;
     void* replyConnection = nullptr;  // the job's: its start, the worker's replies, page notices
+    void* m_jobStarting = nullptr;    // the connection whose job start runs
     void* m_updateConnection = nullptr;
 
 public:

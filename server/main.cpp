@@ -15,6 +15,7 @@
 #include "server/LogCleanup.h"
 #include "server/RequestDispatcher.h"
 #include "server/ServerRegistry.h"
+#include "server/ServerShutdown.h"
 #include "server/ShutdownSignal.h"
 #include "server/WsProtocol.h"
 #include "server/WsServer.h"
@@ -27,7 +28,6 @@ const char kVersion[] = "3.1.5-beta4";
 const char kCrashPrefix[] = "RavuZozu_v1.0";
 constexpr int kDefaultLogLevel = LLL_ERR | LLL_WARN | LLL_NOTICE | LLL_USER;
 constexpr uint32_t kPollerIntervalMs = 500;
-constexpr uint32_t kRequestDrainMs = 6000;  // the longest request (an update) settles in 5 s
 
 // The periodic timer whose task starts the pollers.
 using cTimer = platform::PeriodicTimer;
@@ -39,6 +39,7 @@ struct Server {
     WsProtocol protocol{printService, dispatcher};
     WsServer websocket{protocol};
     cTimer timer;
+    ServerShutdown ending{printService, protocol, timer};
 };
 Server* g_server = nullptr;
 
@@ -76,7 +77,11 @@ int main(int argc, const char** argv) {
     server.dispatcher.addBridge([&server](const std::string& request) {
         return server.printService.drawingBoardApi.dispatchDrawingApi(request);
     });
-    ShutdownSignal::startWaiter([&server] { server.websocket.stop(); });
+    // The shut-down runs while the service loop still writes its replies, then ends the loop.
+    ShutdownSignal::startWaiter([&server] {
+        server.ending.run();
+        server.websocket.stop();
+    });
 
     if (!server.printService.initService()) return 0;
 
@@ -93,12 +98,22 @@ int main(int argc, const char** argv) {
 
     server.websocket.run();
 
-    server.protocol.shutdown(kRequestDrainMs);
+    // Also when the loop ended on its own: then no reply of the shut-down reaches a client.
+    if (!server.ending.run()) {
+        // Work still runs in the library (a discovery probing silent ports): tearing the library
+        // and the log down would pull them from under it. The process ends here as it stands.
+        QV_LOG_INFO << "qvPrinter stopped, work still running left to the process's end";
+        google::FlushLogFiles(google::GLOG_INFO);
+        std::_Exit(0);
+    }
     // The objects stay, but no thread of theirs may log while the process's end takes the log down.
+    // (A signal during start-up ran the shut-down before the timer started.)
+    server.timer.stop();
+    server.printService.poller.waitIdle(platform::Clock::tickMs() + ServerShutdown::kWriteMs);
+    server.protocol.shutdown();
     server.printService.printWorker.stop();
     server.printService.unloadPrinterSdk();
     server.websocket.destroy();
-    server.timer.stop();
     QV_LOG_INFO << "qvPrinter stopped";
     return 0;
 }

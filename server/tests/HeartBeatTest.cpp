@@ -344,7 +344,7 @@ TEST_F(HeartBeatStatus, NothingIsSentWhileARequestRunsOrAPagePrints) {
         const char* what;
         std::function<void(cQvPrinterService&, bool)> set;
     } const busy[] = {
-        {"request dispatched", [](cQvPrinterService& s, bool on) { s.requestIdle = !on; }},
+        {"request dispatched", [](cQvPrinterService& s, bool on) { s.requestsRunning = on ? 1 : 0; }},
         {"printer claimed", [](cQvPrinterService& s, bool on) { s.printerFree = !on; }},
         {"page printing", [](cQvPrinterService& s, bool on) { s.m_printState = on ? 1 : 0; }},
     };

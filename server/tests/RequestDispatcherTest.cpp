@@ -90,7 +90,7 @@ TEST_F(DispatcherTest, BeforeSelectionOnlyTheTwoWholeNamesPass) {
     for (const Case& c : cases) EXPECT_EQ(send(d, request(c.apiName)), c.reply) << c.apiName;
     EXPECT_EQ(send(d, "{\"parameter\":{}}"), refusal(""));  // no apiName at all
     EXPECT_EQ(send(d, "{\"apiName\":12}"), refusal("12"));   // a number reads as its decimal text
-    EXPECT_TRUE(m_service.requestIdle);
+    EXPECT_TRUE(m_service.requestIdle());
 }
 
 TEST_F(DispatcherTest, TheProductionTableAnswersMissingHandlersClearly) {
@@ -182,6 +182,81 @@ TEST_F(DispatcherTest, GatedRowsRunOneAtATime) {
     first.join();
     EXPECT_TRUE(m_service.printerFree);
     EXPECT_EQ(g_sent.size(), 1u);
+}
+
+// The heartbeat waits while any handler works: the first of two to end leaves the other counted.
+TEST_F(DispatcherTest, EveryHandlerAtWorkIsCounted) {
+    m_service.printerSelected = true;
+    std::atomic<int> inside{0};
+    std::atomic<bool> releaseFirst{false}, releaseSecond{false};
+    RequestDispatcher d(m_service, {{"first", RowKind::Plain, [&](cQvPrinterService&, ApiRequest& r) {
+                                         ++inside;
+                                         while (!releaseFirst) std::this_thread::yield();
+                                         return ApiReply::makeResult(r.apiName, 0, "", 0);
+                                     }},
+                                    {"second", RowKind::Plain, [&](cQvPrinterService&, ApiRequest& r) {
+                                         ++inside;
+                                         while (!releaseSecond) std::this_thread::yield();
+                                         return ApiReply::makeResult(r.apiName, 0, "", 0);
+                                     }}});
+    EXPECT_TRUE(m_service.requestIdle());
+    std::thread a([&] { d.callPrintApi(request("first"), nullptr); });
+    std::thread b([&] { d.callPrintApi(request("second"), nullptr); });
+    while (inside < 2) std::this_thread::yield();
+    EXPECT_FALSE(m_service.requestIdle());
+    releaseFirst = true;
+    a.join();
+    EXPECT_FALSE(m_service.requestIdle()) << "the second handler still works";
+    releaseSecond = true;
+    b.join();
+    EXPECT_TRUE(m_service.requestIdle());
+}
+
+// While a job runs, the requests on it from another client are refused with the busy code in the
+// shape of the request's own replies, and their handlers do not run; the job's client is served,
+// and once the job is over so is everyone.
+TEST_F(DispatcherTest, RequestsOnAnotherClientsJobAreRefused) {
+    m_service.printerSelected = true;
+    int ran = 0;
+    const auto counted = [&ran](cQvPrinterService&, ApiRequest& r) {
+        ++ran;
+        return ApiReply::makeResult(r.apiName, 0, "ran", 0);
+    };
+    RequestDispatcher d(m_service, {{"endJob", RowKind::Plain, counted, {}, {true, Failure::Integer}},
+                                    {"closePrinter", RowKind::Plain, counted, {}, {true, Failure::Text}},
+                                    {"selectPrinter", RowKind::Plain, counted, {}, {true, Failure::Boolean}},
+                                    {"getPrinterSn", RowKind::Gated, counted}});
+    int owner = 0, other = 0;
+    const auto busy = [](const char* api, const char* result) {
+        return std::string("{\"apiName\":\"") + api + "\",\"resultAck\":{\"errorCode\":9,"
+               "\"info\":\"another client's job is running!\",\"result\":" + result + "}}\n";
+    };
+    const auto ask = [&](void* connection, const char* api) {
+        std::string text = request(api);
+        return d.dispatch(text, connection);
+    };
+    // While the owner's start runs (the job not printing yet), another start or close is refused.
+    ASSERT_TRUE(m_service.takeJob(&owner));
+    EXPECT_FALSE(m_service.takeJob(&other));
+    EXPECT_EQ(ask(&other, "closePrinter"), busy("closePrinter", "\"false\""));
+    m_service.endJobStart(&owner);
+    EXPECT_EQ(ran, 0);
+    for (int state : {cQvPrinterService::kPrinting, cQvPrinterService::kPause}) {
+        m_service.m_printState = state;
+        EXPECT_EQ(ask(&other, "endJob"), busy("endJob", "-1")) << state;
+        EXPECT_EQ(ask(&other, "closePrinter"), busy("closePrinter", "\"false\"")) << state;
+        EXPECT_EQ(ask(&other, "selectPrinter"), busy("selectPrinter", "false")) << state;
+        EXPECT_FALSE(m_service.takeJob(&other)) << state;
+        EXPECT_EQ(ran, 0) << state;
+        EXPECT_EQ(ask(&other, "getPrinterSn"), ApiReply::makeResult("getPrinterSn", 0, "ran", 0)) << state;
+        EXPECT_EQ(ask(&owner, "endJob"), ApiReply::makeResult("endJob", 0, "ran", 0)) << state;
+        EXPECT_TRUE(m_service.ownsJob(&owner)) << state;
+        ran = 0;
+    }
+    m_service.m_printState = cQvPrinterService::kIdle;
+    EXPECT_EQ(ask(&other, "closePrinter"), ApiReply::makeResult("closePrinter", 0, "ran", 0));
+    EXPECT_TRUE(m_service.takeJob(&other));
+    EXPECT_TRUE(m_service.ownsJob(&other));
 }
 
 TEST_F(DispatcherTest, JobRowsKeepThePrinterFlagsRight) {

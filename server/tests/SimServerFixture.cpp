@@ -61,9 +61,7 @@ void SimServerFixture::unplug() { sim->stop(); }
 
 std::string SimServerFixture::request(const std::string& text) {
     std::string r = text;
-    const std::string reply = dispatcher->dispatch(r);
-    service.requestIdle = true;
-    return reply;
+    return dispatcher->dispatch(r);
 }
 
 bool SimServerFixture::consoleHas(const std::string& line) {

@@ -34,6 +34,9 @@ struct Retry {
 
 // One discovery at a time; what follows is read and written only under it.
 std::mutex g_discovery;
+// Held while a discovery checks (and reconnects) the printers it holds: the exports that connect,
+// close or drop held printers wait for this part only, not for the probes of other ports.
+std::mutex g_heldCheck;
 std::map<int, Retry> g_retries;
 // The name each port was last listed under.
 std::map<int, std::string> g_portNames;
@@ -80,6 +83,8 @@ int PrinterDiscovery::portNumber(const std::string& portName) {
 
 std::unique_lock<std::mutex> PrinterDiscovery::waitForQuiet() { return std::unique_lock<std::mutex>(g_discovery); }
 
+std::unique_lock<std::mutex> PrinterDiscovery::waitForHeldCheck() { return std::unique_lock<std::mutex>(g_heldCheck); }
+
 uint32_t PrinterDiscovery::retryPauseMs(int failures) {
     uint32_t pause = kFirstRetryPauseMs;
     for (int i = 1; i < failures && pause < kLongestRetryPauseMs; ++i) pause *= 2;
@@ -93,7 +98,10 @@ std::optional<std::string> PrinterDiscovery::refresh() {
     for (auto it = g_retries.begin(); it != g_retries.end();) {
         it = listed.count(it->first) ? std::next(it) : g_retries.erase(it);
     }
-    checkHeldPrinters(listed);
+    {
+        std::lock_guard<std::mutex> held(g_heldCheck);
+        checkHeldPrinters(listed);
+    }
     QV_LOG_INFO << "findDevice";
     discoverPrinters();
     auto changes = PrinterMap::lockChanges();

@@ -18,7 +18,8 @@
 //
 // Probing and reconnecting talk to printers for seconds when a port is silent, so they run with
 // no lock that other exports take: one discovery runs at a time (its own lock), and its outcome
-// is published in short steps under PrinterMap::lockChanges(). A port whose printer did not
+// is published in short steps under PrinterMap::lockChanges(). Work on a held printer waits only
+// for the check of the held printers (waitForHeldCheck), not for the probes of other ports. A port whose printer did not
 // answer is probed again only after a pause that grows with each failure. A port keeps the name
 // it was listed under when a later probe cannot read the printer's identity.
 class PrinterDiscovery {
@@ -34,8 +35,12 @@ public:
     // set to "no device connect!") when no printer is held. Blocks for the exchanges with the
     // printers; the caller holds no lock of the library.
     static std::optional<std::string> refresh();
-    // Holds off discovery: waits for a running one to end (blocks for its exchanges).
+    // Holds off discovery: waits for a running one to end (blocks for its exchanges, the probes
+    // of silent ports included).
     [[nodiscard]] static std::unique_lock<std::mutex> waitForQuiet();
+    // Holds off only discovery's check of the printers it holds (their reconnection), not its
+    // probes of ports without a printer: enough for working on a printer the map holds.
+    [[nodiscard]] static std::unique_lock<std::mutex> waitForHeldCheck();
     // The pause before a port that failed `failures` times in a row is probed again (unscaled ms).
     static uint32_t retryPauseMs(int failures);
     // {"<name>":"<port>",...} without blanks, built with the JSON writer (names are escaped).

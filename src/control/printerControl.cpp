@@ -31,10 +31,12 @@ char* getAllPrinters(void) {
 }
 
 // See kSelectPrinterNameCapacity for the bound of the name written back.
-// The exports that change the selection wait for a running discovery: they connect, close and
-// drop printer objects or probe ports that its probes and reconnections may be using.
+// The exports that change the selection wait for a running discovery's check of the printers it
+// holds, which may be reconnecting the printer they connect or close. Only a name and port that
+// no held printer has wait for the whole discovery: its probes may be opening that port.
 bool selectPrinter(char* name, int* index) {
-    auto quiet = PrinterDiscovery::waitForQuiet();
+    const bool held = name && index && ((*name == '\0' && *index == -1) || PrinterMap::find(name, *index));
+    auto quiet = held ? PrinterDiscovery::waitForHeldCheck() : PrinterDiscovery::waitForQuiet();
     auto changes = PrinterMap::lockChanges();
     return PrinterSelector::select(name, kSelectPrinterNameCapacity, index);
 }
@@ -47,7 +49,7 @@ char* getConnectPrinter(void) {
 }
 
 bool closePrinter(void) {
-    auto quiet = PrinterDiscovery::waitForQuiet();
+    auto quiet = PrinterDiscovery::waitForHeldCheck();
     resetRecord();
     auto changes = PrinterMap::lockChanges();
     std::shared_ptr<cPrinter> printer = PrinterSelection::current();

@@ -122,7 +122,7 @@ public:
     virtual int getProtocolVersion();
 
     // --- shared, non-virtual ---
-    // Writes the SDK's one last-error record (same record and mutex as the exports).
+    // Writes the calling thread's last-error record, the one the exports write (LastError).
     static void setPrintLastError(bool success, int code, const std::string& text);
     // Maps a printer status byte of an error frame to its SDK code and text.
     static void setPrinterStatusError(unsigned status);
@@ -353,7 +353,9 @@ protected:
     bool m_drainBeforeCommand = false;
     unsigned char* m_recvBuffer = nullptr;
     unsigned char* m_pictureData = nullptr;
-    int m_pageRows = 0;   // the K52 family's m_pictureHeight
+    // The K52 family's m_pictureHeight: written by the page export (the worker), read by a stop
+    // on a request thread to size its wait.
+    std::atomic<int> m_pageRows{0};
     int m_pageWidth = 0;  // the K52 family's m_pictureWidth
     int m_pictureCount = 0;
     // Copies of the job still to print (R7 family): a stop's job end on a request thread clears

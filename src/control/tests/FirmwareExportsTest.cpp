@@ -116,10 +116,15 @@ TEST_F(FirmwareExports, FileThatIsNotARegularFileOrTooLargeIsRefused) {
     };
     for (const Case& c : cases) {
         for (const char* version : {"5.00", "1.00"}) {
-            auto done = std::async(std::launch::async,
-                                   [&] { return updateFirmware(c.path.c_str(), version, "12345678", "", 0); });
+            PrintError seen{};
+            auto done = std::async(std::launch::async, [&] {
+                const bool ok = updateFirmware(c.path.c_str(), version, "12345678", "", 0);
+                seen = LastError::current();
+                return ok;
+            });
             ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready) << c.path;
             EXPECT_FALSE(done.get()) << c.path;
+            LastError::set(seen);  // the update's outcome, read here
             expectRecord(false, 4, version[0] == '5' ? c.withCrc : c.withoutCrc, c.path + " " + version);
         }
     }

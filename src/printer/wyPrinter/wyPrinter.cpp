@@ -233,7 +233,7 @@ int32_t wyPrinter::printCopies(int32_t printPage, int32_t copies) {
         console("cancle print");
         return 0;
     }
-    const uint32_t pauseMs = static_cast<uint32_t>(std::max(m_pageRows, 0)) * kPauseMsPerRow;
+    const uint32_t pauseMs = static_cast<uint32_t>(std::max(m_pageRows.load(), 0)) * kPauseMsPerRow;
     const TvkBitmap page = m_bitmap->view();
     const TvkPalette palette{static_cast<int>(m_grayPalette.size()), m_grayPalette.data()};
     for (int32_t copy = 0; copy < copies; ++copy) {

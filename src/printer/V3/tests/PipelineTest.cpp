@@ -223,12 +223,16 @@ TEST_F(Pipeline, UnpluggedMidPage) {
     ASSERT_TRUE(p->drawImage(mallocCopy(page), 300, 64));
     resetRecord();
     int printed = -1;
-    std::thread worker([&] { printed = p->commitJob(1, 3, ""); });
+    PrintError seen{};
+    std::thread worker([&] {
+        printed = p->commitJob(1, 3, "");
+        seen = LastError::current();
+    });
     ASSERT_TRUE(sim->waitForPages(1, 5000));
     sim->stop();
     worker.join();
     EXPECT_LT(printed, 3);
-    EXPECT_EQ(LastError::code(), 23);
+    EXPECT_EQ(seen.code, 23);
 
     sim = std::make_unique<qvsim::PrinterSim>([] {
         auto profile = *qvsim::SimProfile::find("K40");
@@ -257,7 +261,11 @@ TEST_F(Pipeline, FailedStatusReadInTheFinalWait) {
     ASSERT_TRUE(p->drawImage(mallocCopy(page), 60, 64));
     resetRecord();
     int printed = -1;
-    std::thread worker([&] { printed = p->commitJob(2, 2, ""); });
+    PrintError seen{};
+    std::thread worker([&] {
+        printed = p->commitJob(2, 2, "");
+        seen = LastError::current();
+    });
     // The counter shows this page's first copy: from the next read on the answers go bad.
     const auto counterShown = [&](int n) {
         for (const Bytes& a : sim->answers())
@@ -269,6 +277,7 @@ TEST_F(Pipeline, FailedStatusReadInTheFinalWait) {
     worker.join();
     ASSERT_TRUE(counterShown(2));
     EXPECT_EQ(printed, 2);
+    LastError::set(seen);  // the page's outcome, read here
     expectRecord(false, 6, "print status error!");
     takeLists(pages, copies);
     EXPECT_EQ(copies, (std::vector<int>{1}));

@@ -153,7 +153,11 @@ TEST_F(K40Bench, UnplugMidPage) {
     ASSERT_TRUE(p->drawImage(copyOf(page), 450, 192));
     resetRecord();
     int printed = -1;
-    std::thread worker([&] { printed = p->commitJob(3, 50, ""); });
+    PrintError seen{};
+    std::thread worker([&] {
+        printed = p->commitJob(3, 50, "");
+        seen = LastError::current();
+    });
     // The second copy starts only once the first is confirmed, so at least one has been
     // counted when the line goes.
     ASSERT_TRUE(sim->waitForPages(2, 5000));
@@ -161,5 +165,5 @@ TEST_F(K40Bench, UnplugMidPage) {
     worker.join();
     EXPECT_GE(printed, 1);
     EXPECT_LT(printed, 50);
-    EXPECT_NE(LastError::code(), 0);
+    EXPECT_NE(seen.code, 0);
 }

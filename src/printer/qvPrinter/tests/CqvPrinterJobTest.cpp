@@ -143,6 +143,32 @@ TEST_F(FirstGenJob, StopDuringAJob) {
     expectRecord(false, 22, "first startJob!");
 }
 
+// A stop on a request thread sizes its wait by the height of the page the job holds while the
+// worker keeps drawing pages of other heights: the height is shared between the two threads
+// (the thread-sanitizer tree checks that they share it safely). Each stop ends the job, each
+// round starts it again.
+TEST_F(FirstGenJob, StopsWhileTheWorkerDrawsPagesOfOtherHeights) {
+    start();
+    std::atomic<bool> drawing{true};
+    std::atomic<int> drawn{0};
+    std::thread worker([&] {
+        for (int i = 0; drawing; ++i) {
+            const int rows = 100 + (i % 5) * 60;
+            p->startPage();
+            if (p->drawImage(mallocCopy(makePage(rows, 64)), rows, 64)) ++drawn;
+        }
+    });
+    int stopped = 0;
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(p->startJob(0, 1));
+        stopped += p->stopPrint();
+    }
+    drawing = false;
+    worker.join();
+    EXPECT_EQ(stopped, 10);
+    EXPECT_GT(drawn.load(), 0);
+}
+
 // A close from another thread while a page is being sent (a client's "closePrinter" during a
 // job) must not pull the port away under the sender: the job ends as a port failure, and the
 // port really closes once the sender lets go of it.
@@ -154,13 +180,17 @@ TEST_F(FirstGenJob, CloseDuringAJobEndsItWithoutTouchingAClosedPort) {
     ASSERT_TRUE(p->drawImage(mallocCopy(page), 480, 192));
     resetRecord();
     int printed = -1;
-    std::thread worker([&] { printed = p->commitJob(3, 50, ""); });
+    PrintError seen{};
+    std::thread worker([&] {
+        printed = p->commitJob(3, 50, "");
+        seen = LastError::current();
+    });
     ASSERT_TRUE(sim->waitForPages(1, 5000));
     EXPECT_TRUE(p->closePrinterConnect());
     worker.join();
     EXPECT_GE(printed, 1);
     EXPECT_LT(printed, 50);
-    EXPECT_NE(LastError::code(), 0);  // the job saw the port go
+    EXPECT_NE(seen.code, 0);  // the job saw the port go
     EXPECT_FALSE(p->isPortOpen());
     // The printer can be connected again afterwards.
     resetRecord();

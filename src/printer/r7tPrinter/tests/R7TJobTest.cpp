@@ -156,14 +156,18 @@ TEST_F(R7TBench, UnpluggedWhileListening) {
     startR7T([](qvsim::SimProfile& s) { s.reportPaceMs = 400; });
     ASSERT_TRUE(p->startJob(0, 5));
     int result = 99;
+    PrintError seen{};
     // Joined on every way out of the test, a failed assertion included.
-    std::jthread worker([&] { result = printPage(bandPage(10, 16, 0, 0), 10, 16, 1, 5); });
+    std::jthread worker([&] {
+        result = printPage(bandPage(10, 16, 0, 0), 10, 16, 1, 5);
+        seen = LastError::current();
+    });
     ASSERT_TRUE(waitForReports(1));
     sim->stop();
     worker.join();
     EXPECT_GE(result, 0);  // a report in flight when the line went may be lost with it
     EXPECT_LT(result, 5);
-    EXPECT_FALSE(LastError::success());
+    EXPECT_FALSE(seen.success);
     R7TFlags other;
     EXPECT_FALSE(other.printing());
 }

@@ -23,7 +23,10 @@ protected:
     std::jthread commitAsync(int copies, std::atomic<int>& result) {
         hold(distinctRows(8, 32), 8, 32);
         resetRecord();
-        return std::jthread([this, copies, &result] { result = p->commitJob(1, copies, ""); });
+        return std::jthread([this, copies, &result] {
+            result = p->commitJob(1, copies, "");
+            m_commitOutcome = LastError::current();
+        });
     }
     // Waits until the printer has counted `copies` copies of the page (its counter polled).
     bool waitCounted(size_t copies) {
@@ -65,6 +68,7 @@ protected:
 
     std::mutex m_listLock;
     std::vector<int> m_counted;
+    PrintError m_commitOutcome{};  // the record commitAsync's page left on its thread
 };
 
 }  // namespace
@@ -135,6 +139,7 @@ TEST_F(K52V2Stop, StopAfterACountThatRanOut) {
     ASSERT_TRUE(counting);
     EXPECT_GE(result.load(), 1);
     EXPECT_LT(result.load(), 20);
+    LastError::set(m_commitOutcome);  // the page's outcome, read here
     expectRecord(false, 22, "printer command timeout!");
     EXPECT_EQ(p->jobState(), 2);
     sim->clearRecords();

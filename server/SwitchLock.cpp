@@ -1,0 +1,32 @@
+#include "server/SwitchLock.h"
+
+void SwitchLock::lock() {
+    std::unique_lock<std::mutex> lk(m_lock);
+    ++m_waitingSwitches;
+    m_changed.wait(lk, [this] { return !m_switching && m_shared == 0; });
+    --m_waitingSwitches;
+    m_switching = true;
+}
+
+void SwitchLock::unlock() {
+    {
+        std::lock_guard<std::mutex> lk(m_lock);
+        m_switching = false;
+    }
+    m_changed.notify_all();
+}
+
+void SwitchLock::lock_shared() {
+    std::unique_lock<std::mutex> lk(m_lock);
+    m_changed.wait(lk, [this] { return !m_switching && m_waitingSwitches == 0; });
+    ++m_shared;
+}
+
+void SwitchLock::unlock_shared() {
+    bool last;
+    {
+        std::lock_guard<std::mutex> lk(m_lock);
+        last = --m_shared == 0;
+    }
+    if (last) m_changed.notify_all();
+}
