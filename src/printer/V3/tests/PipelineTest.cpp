@@ -258,10 +258,11 @@ TEST_F(Pipeline, FailedStatusReadInTheFinalWait) {
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(2, 2, ""); });
-    // The counter shows this page's first copy: from the next read on the answers go bad.
+    // The counter shows this page's first copy: from the next read on the answers go bad. (The
+    // page status is the answer of eight data bytes, whatever its code.)
     const auto counterShown = [&](int n) {
         for (const Bytes& a : sim->answers())
-            if (a.size() >= 12 && a[2] == 0xA4 && (a[4] << 8 | a[5]) == n) return true;
+            if (a.size() >= 12 && a[3] == 8 && (a[4] << 8 | a[5]) == n) return true;
         return false;
     };
     for (int i = 0; i < 20000 && !counterShown(2); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
