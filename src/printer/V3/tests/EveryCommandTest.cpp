@@ -14,7 +14,6 @@
 namespace {
 
 using Way = qvsim::SimProfile::AnswerCodes;
-using Change = std::function<void(qvsim::SimProfile&)>;
 
 class EveryCommand : public SimV3 {
 protected:

@@ -1,8 +1,8 @@
 // The third generation's identity, status and label-roll queries against the simulated printer.
+#include "src/printer/PrinterInfoJson.h"
 #include "src/printer/V3/K40Printer/cK40V3.h"
 #include "src/printer/V3/K6TPrinter/cK6tV3.h"
 #include "src/printer/V3/K805Printer/cK805V3.h"
-#include "src/printer/PrinterInfoJson.h"
 #include "src/printer/V3/tests/SimV3.h"
 
 namespace {
