@@ -224,9 +224,11 @@ TEST_F(Pipeline, UnpluggedMidPage) {
     resetRecord();
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(1, 3, ""); });
-    ASSERT_TRUE(sim->waitForPages(1, 5000));
+    // Unplugged in any case, so that the worker ends and a failure here ends only this test.
+    const bool firstPage = sim->waitForPages(1, 5000);
     sim->stop();
     worker.join();
+    ASSERT_TRUE(firstPage);
     EXPECT_LT(printed, 3);
     EXPECT_EQ(LastError::code(), 23);
 
