@@ -32,10 +32,11 @@ def rfid(value):
 class Gen3Server(PrinterAndServer):
     MODEL = "K40"
     SCALE = "0.1"
+    ANSWER_CODES = None
     folder_prefix = "qvgen3ws_"
 
     def start_simulator(self):
-        return Gen3Simulator(self.folder, model=self.MODEL)
+        return Gen3Simulator(self.folder, model=self.MODEL, answer_codes=self.ANSWER_CODES)
 
 
 class Gen3HeartBeat(Gen3Server):
@@ -146,6 +147,16 @@ class Gen3FirmwareUpdate(Gen3Server):
                 got.append(await ask(ws, request("cancleUpdateFirmware")))
             return got
         self.assertEqual(self.talk(run()), [{"errorCode": 0, "info": "cancleUpdateFirmware ok!", "result": 0}])
+
+
+class Gen3InformationFromAnEchoingPrinter(Gen3Information):
+    """The information requests against a printer that answers every code the protocol leaves
+    open with the command's own code (the label roll's too)."""
+    ANSWER_CODES = "echo"
+
+
+class Gen3FirmwareUpdateOnAnEchoingPrinter(Gen3FirmwareUpdate):
+    ANSWER_CODES = "echo"
 
 
 if __name__ == "__main__":

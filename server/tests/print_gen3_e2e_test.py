@@ -16,11 +16,14 @@ from server_ws_test import connect  # noqa: E402
 
 
 class Gen3Simulator(Simulator):
-    """qvPrinterSim as a generation-3 printer on COM7, its copies paced by copy_ms."""
+    """qvPrinterSim as a generation-3 printer on COM7, its copies paced by copy_ms; answer_codes:
+    how it answers the codes the protocol leaves open (the simulator's --answer-codes)."""
 
-    def __init__(self, root, model="K40", copy_ms=120, faults=()):
-        super().__init__(root, faults, model=("--model", model),
-                         args=("--protocol", "3", "--copy-ms", str(copy_ms)), time_scale=TIME_SCALE)
+    def __init__(self, root, model="K40", copy_ms=120, faults=(), answer_codes=None):
+        args = ("--protocol", "3", "--copy-ms", str(copy_ms))
+        if answer_codes:
+            args += ("--answer-codes", answer_codes)
+        super().__init__(root, faults, model=("--model", model), args=args, time_scale=TIME_SCALE)
 
 
 class Gen3EndToEnd(PrintCase):
@@ -28,9 +31,10 @@ class Gen3EndToEnd(PrintCase):
     listed_model = "K40"
     print_density = 3
     host_copies = False
+    answer_codes = None
 
     def start(self, **kwargs):
-        return self.add_simulator(Gen3Simulator(self.root, **kwargs))
+        return self.add_simulator(Gen3Simulator(self.root, answer_codes=self.answer_codes, **kwargs))
 
     def test_three_pages_of_two_copies(self):
         # Each page goes once with its copy count: three passes.
@@ -90,6 +94,17 @@ class Gen3EndToEnd(PrintCase):
             return got
         for (req, expected), got in zip(cases, asyncio.run(run())):
             self.assertEqual(got, expected, json.dumps(req))
+
+
+class Gen3OnAnEchoingPrinter(Gen3EndToEnd):
+    """The same road against a printer that answers every code the protocol leaves open with the
+    command's own code."""
+    answer_codes = "echo"
+
+
+class Gen3OnAPrinterOfMixedCodes(Gen3EndToEnd):
+    """The same road against a printer that answers each open code one of three ways."""
+    answer_codes = "mixed:7"
 
 
 if __name__ == "__main__":

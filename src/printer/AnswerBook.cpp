@@ -12,7 +12,7 @@ std::bitset<256> firstCodes(const AnswerBook::Row& r) {
     for (int i = 0; i < r.accepts.count(); ++i) codes.set(r.accepts.code(i));
     if (r.accepts.isOpen()) {
         codes.set(r.command);
-        codes.set(usualCode(r));
+        if (r.accepts.usualStep() != 0) codes.set(usualCode(r));
     }
     return codes;
 }

@@ -53,6 +53,7 @@ public:
         // The echo or the usual code first, else any code the book does not refuse.
         static constexpr Accepts open(Usual usual) {
             Accepts x;
+            x.m_open = true;
             x.m_usual = static_cast<uint8_t>(usual);
             return x;
         }
@@ -62,7 +63,16 @@ public:
             x.add(named);
             return x;
         }
-        bool isOpen() const { return m_usual != 0; }
+        // Open whose usual answer is a fixed code, not a step from the command (a basic-
+        // information type read without looking at the answer's code: 0x40 + type): the echo or
+        // that code first, else any code the book does not refuse.
+        static constexpr Accepts openAnswer(uint8_t usual) {
+            Accepts x;
+            x.m_open = true;
+            x.add(usual);
+            return x;
+        }
+        bool isOpen() const { return m_open; }
         uint8_t usualStep() const { return m_usual; }
         uint8_t count() const { return m_count; }
         uint8_t code(int i) const { return m_codes[i]; }
@@ -73,7 +83,8 @@ public:
         }
         uint8_t m_codes[3] = {0, 0, 0};
         uint8_t m_count = 0;
-        uint8_t m_usual = 0;  // 0: named
+        uint8_t m_usual = 0;  // the usual code's step from the command (0: none)
+        bool m_open = false;
     };
 
     struct Row {

@@ -19,16 +19,6 @@ cPrinterV3::cPrinterV3() {
 
 cPrinterV3::~cPrinterV3() = default;
 
-const AnswerBook& cPrinterV3::answerBook() const {
-    static const AnswerBook book =
-        AnswerBook::legacy({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables()}, {});
-    return book;
-}
-
-uint8_t cPrinterV3::legacyAnswerCode(uint8_t command) const {
-    return legacyLaterGenerationAnswer(command, false);
-}
-
 void cPrinterV3::resetFamilyFlags() {
     s_stopRequested.exchange(false);
     s_jobStarted.exchange(false);
@@ -100,23 +90,21 @@ bool cPrinterV3::resumePrint() {
     std::vector<uint8_t> frame;
     buildPacket(frame, &word, &data, 1);
     unsigned char reply[kReplyBufferSize] = {};
-    // The printer's answer is this command's own: left unread, it would be taken as the answer of
-    // the command after it.
+    // The answer is read, so that it cannot stay behind for another command; the resume stands
+    // unless the printer says no.
     switch (qvPrintSendCommand(frame, reply, kRecvBufferSize, kResumeTimeoutMs, answerFor(frame))) {
-    case kSendOk: break;
-    case kSendNoFrame:
-        setPrintLastError(false, 22, "resumePrint timeout!");
-        QV_LOG_ERROR << "resumePrint timeout!";
-        return false;
+    case kSendOk:
+        if (reply[4] == 0) {
+            setPrintLastError(false, 22, "resumePrint refuse!");
+            QV_LOG_ERROR << "resumePrint refuse!";
+            return false;
+        }
+        break;
+    case kSendNoFrame: QV_LOG_INFO << "resumePrint: no answer"; break;
     case kSendNoSupport:
         setPrintLastError(false, -3, "no support!");
         return false;
     default: return false;  // the exchange's record stands
-    }
-    if (reply[4] != 1) {
-        setPrintLastError(false, 22, "resumePrint refuse!");
-        QV_LOG_ERROR << "resumePrint refuse!";
-        return false;
     }
     m_jobState.exchange(0);
     return true;

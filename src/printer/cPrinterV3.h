@@ -55,6 +55,8 @@ public:
 
     // --- the printer interface ---
     bool pausePrint() override;
+    // Sends the resume (0xA6) and reads its answer: true on a yes or silence; false when the
+    // printer says no (status 0, no support) or the exchange fails, with the record.
     bool resumePrint() override;
     bool stopPrint() override;
     // --- settings (one frame each; out-of-range values are refused with -3, nothing sent) ---
@@ -156,6 +158,9 @@ public:
     // 0x13: page height and width in dots and the copy count of this pass.
     bool setPageInfo(int height, int width, int copies);
 
+    // What each command takes as its answer (cPrinterV3Answers.cpp).
+    const AnswerBook& answerBook() const override;
+
     // Clears the family's process-wide flags (tests that end jobs abruptly).
     static void resetFamilyFlags();
 
@@ -172,10 +177,8 @@ public:
     };
 
 protected:
-    // TEMPORARY, until this generation's classes have books of their own: the shared rows, the
-    // rest by the generation's convention (settings and service commands + 0x10, the rest + 1).
-    const AnswerBook& answerBook() const override;
-    uint8_t legacyAnswerCode(uint8_t command) const override;
+    // The generation's book; withLanguage: with the language setting and reading (not the K40's).
+    static AnswerBook makeAnswerBook(bool withLanguage);
     // The status report (0xDC type 1) with the model's bytes.
     bool statusReport(const StatusReport::Bytes& at, std::string* json);
 

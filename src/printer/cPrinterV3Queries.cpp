@@ -14,7 +14,10 @@ const Query kSn = {11, 0x4B, nullptr, "error:get Sn!"};
 const Query kHardware = {12, 0x4C, nullptr, "error:get HardwareVersion!"};
 const Query kMac = {13, 0x4D, nullptr, "error:get MacAddress!"};
 
-const ConsumableQueries::Row kConsumables = {true, true, nullptr, true};
+// Each tag record asked by its number; a silent printer's counters are the document of no bytes
+// (true); a one-byte 0 answer to the RFID record is a refusal.
+const ConsumableQueries::Row kConsumables = {
+    .tagIdNumbered = true, .silentCountersFail = false, .silentCountersLog = nullptr, .rfidRefusalFirst = true};
 
 }  // namespace
 

@@ -21,7 +21,6 @@ const RetrySetting kDensitySetting = {
     .command = 0x21,
     .timeoutMs = 50,
     .answerPrefix = "收到:",
-    .legacyAnswer = -1,
     .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
     .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
     .timeoutLog = {"设置浓度超时", false},
@@ -31,7 +30,8 @@ const RetrySetting kDensitySetting = {
     .exhausted = {-1, "printer command timeout!"},
     .exhaustedLog = "qvSetPrintConcentration printer timeout!"};
 
-// Counted only in its own answer (0x33); the record comes before the console line.
+// Counted only in its own answer (0x33, the book's row); the record comes before the console
+// line.
 const RetrySetting kLabelTypeSetting = {
     .startLog = "设置纸张类型",
     .min = 1,
@@ -42,7 +42,6 @@ const RetrySetting kLabelTypeSetting = {
     .command = 0x23,
     .timeoutMs = 2,
     .answerPrefix = "接收:",
-    .legacyAnswer = 0x33,
     .disconnectLog = {nullptr, true},
     .disconnect = {-1, "printer disconnect!"},
     .timeoutLog = {nullptr, false},
@@ -63,7 +62,6 @@ const RetrySetting kSpeedSetting = {
     .command = 0x22,
     .timeoutMs = 2,
     .answerPrefix = "接收:",
-    .legacyAnswer = -1,
     .disconnectLog = {"qvSetPrintSpeed printer disconnect!", true},
     .disconnect = {-1, "printer disconnect!"},
     .timeoutLog = {nullptr, false},
@@ -76,7 +74,7 @@ const RetrySetting kSpeedSetting = {
     .logBytes = false,
     .refuseCommand = 0x32};
 
-// Six papers, 0 included; the answer must be the paper answer (0x8F).
+// Six papers, 0 included; counted only in the paper answer (0x8F, the book's row).
 const RetrySetting kPaperSetting = {
     .startLog = "纸张标定",
     .min = 0,
@@ -87,7 +85,6 @@ const RetrySetting kPaperSetting = {
     .command = 0x8E,
     .timeoutMs = 50,
     .answerPrefix = "收到:",
-    .legacyAnswer = 0x8F,
     .disconnectLog = {"qvSetPrintPaper printer disconnect!", true},
     .disconnect = {-1, "qvSetPrintPaper printer disconnect!"},
     .timeoutLog = {"纸张标定超时", false},

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/Clock.h"
+#include "tools/qvPrinterSim/SimAnswerCodes.h"
 #include "tools/qvPrinterSim/SimConsumables.h"
 
 namespace qvsim {
@@ -19,18 +20,24 @@ SimFirmware::Reply answerWith(uint8_t code, uint8_t status) {
     return {SimFrame::build(code, {status}), SimFrame::build(code, {0})};
 }
 
-// Setting command -> the profile field it writes, the values the printer takes, its answer code.
+// The answer to command whose code the protocol leaves open (today + 0x10), with its status.
+SimFirmware::Reply openTenth(const SimFirmware& fw, uint8_t command) {
+    return fw.acknowledgeOpen(command, static_cast<uint8_t>(command + 0x10));
+}
+
+// Setting command -> the profile field it writes, the values the printer takes, and the code the
+// protocol names for its answer (0: open, today + 0x10).
 struct SettingRow {
     uint8_t SimProfile::*field;
     int min, max;
-    uint8_t answer;
+    uint8_t named;
 };
 
 const std::map<uint8_t, SettingRow>& settingTable() {
     static const std::map<uint8_t, SettingRow> t = {
-        {0x21, {&SimProfile::density, 0, 255, 0x31}},  // a signed byte: -128 to 127
-        {0x22, {&SimProfile::speed, 1, 5, 0x32}},      {0x23, {&SimProfile::labelType, 1, 5, 0x33}},
-        {0x26, {&SimProfile::language, 1, 2, 0x36}},   {0x27, {&SimProfile::autoOff, 1, 4, 0x37}},
+        {0x21, {&SimProfile::density, 0, 255, 0}},  // a signed byte: -128 to 127
+        {0x22, {&SimProfile::speed, 1, 5, 0}},      {0x23, {&SimProfile::labelType, 1, 5, 0x33}},
+        {0x26, {&SimProfile::language, 1, 2, 0}},   {0x27, {&SimProfile::autoOff, 1, 4, 0}},
         {0x8E, {&SimProfile::paper, 0, 5, 0x8F}},
     };
     return t;
@@ -38,7 +45,7 @@ const std::map<uint8_t, SettingRow>& settingTable() {
 
 // The service commands the printer takes without more to say than yes: print count, encode key,
 // motor, paper feed, hardware version, serial number, sensor limits, test page, position rows,
-// Wi-Fi name and password, cancel, disconnect. Each is answered command + 0x10 with status 1.
+// Wi-Fi name and password, cancel, disconnect. Each is answered with status 1 in an open code.
 bool acknowledgedService(uint8_t command) {
     for (uint8_t c : {0x15, 0x1C, 0x24, 0x25, 0x29, 0x2A, 0x2B, 0x80, 0x83, 0xA0, 0xA1, 0xDA, 0xFE})
         if (c == command) return true;
@@ -65,24 +72,25 @@ SimDialect::Answer SimGen3Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     case 0xF3: return printEnd(fw, f);
     case kPageStatus: return pageStatus(fw, f);
     case kHardwareInfo: return hardwareInfo(fw, f);
-    case 0xA6: return Answer::with(SimFirmware::acknowledge(f.command));  // resume
+    case 0xA6: return Answer::with(fw.acknowledgeOpen(f.command, 0xA7));  // resume
     case 0xDC: return status(fw, f);
     case 0x40: return basicInfo(fw, f);
     case 0x28: {
         const SimProfile defaults = SimProfile::find(fw.profile().model).value_or(SimProfile{});
         for (const auto& [command, row] : settingTable()) fw.profile().*(row.field) = defaults.*(row.field);
-        return Answer::with(answerWith(0x38, 1));
+        return Answer::with(openTenth(fw, f.command));
     }
     case 0x52: return Answer::with(tagAnswer(fw.profile(), f));
     case 0x54: return Answer::with(countersAnswer(fw.profile()));
     case 0x1A: return Answer::with(rfidRecordAnswer(fw.profile()));
     case 0x50: {
         const std::string& text = fw.profile().photocell;
-        return Answer::with({SimFrame::build(0x60, Bytes(text.begin(), text.end())), {}});
+        const uint8_t code = openAnswerCode(fw.profile(), f.command, 0x60);
+        return Answer::with({SimFrame::build(code, Bytes(text.begin(), text.end())), {}});
     }
     default:
         if (settingTable().count(f.command)) return setting(fw, f);
-        if (acknowledgedService(f.command)) return Answer::with(answerWith(static_cast<uint8_t>(f.command + 0x10), 1));
+        if (acknowledgedService(f.command)) return Answer::with(openTenth(fw, f.command));
         return Answer::pass();
     }
 }
@@ -92,11 +100,11 @@ SimDialect::Answer SimGen3Dialect::printStart(SimFirmware& fw, const SimFrame& f
     m_counter = 0;
     m_toPrint.clear();
     m_nextCopyAt = 0;
-    return Answer::with(SimFirmware::acknowledge(f.command));
+    return Answer::with(fw.acknowledgeOpen(f.command, 0x02));
 }
 
 SimDialect::Answer SimGen3Dialect::pageSize(SimFirmware& fw, const SimFrame& f) {
-    SimFirmware::Reply r = SimFirmware::acknowledge(f.command);
+    SimFirmware::Reply r = fw.acknowledgeOpen(f.command, 0x14);
     const size_t n = f.data.size();
     if (n != 2 && n != 4 && n != 6) {
         fw.problem("page size with " + std::to_string(n) + " data bytes");
@@ -131,7 +139,7 @@ SimDialect::Answer SimGen3Dialect::pageEnd(SimFirmware& fw, const SimFrame& f) {
     } else {
         fw.problem("page end outside a page");
     }
-    return Answer::with(SimFirmware::acknowledge(f.command));
+    return Answer::with(fw.acknowledgeOpen(f.command, 0xE4));
 }
 
 SimDialect::Answer SimGen3Dialect::printEnd(SimFirmware&, const SimFrame&) {
@@ -200,7 +208,7 @@ SimDialect::Answer SimGen3Dialect::pageStatus(SimFirmware& fw, const SimFrame& f
         --faults.lengthTimes;
         d.resize(static_cast<size_t>(faults.length), 0);
     }
-    return Answer::with({SimFrame::build(static_cast<uint8_t>(kPageStatus + 1), d), {}});
+    return Answer::with({SimFrame::build(openAnswerCode(fw.profile(), kPageStatus, kPageStatus + 1), d), {}});
 }
 
 SimDialect::Answer SimGen3Dialect::hardwareInfo(SimFirmware& fw, const SimFrame& f) {
@@ -209,7 +217,7 @@ SimDialect::Answer SimGen3Dialect::hardwareInfo(SimFirmware& fw, const SimFrame&
     Bytes d = {p.hardware[0], p.hardware[1]};
     putBe16(d, p.pageRowLimit);
     putBe16(d, p.readyThreshold);
-    return Answer::with({SimFrame::build(static_cast<uint8_t>(kHardwareInfo + 1), d), {}});
+    return Answer::with({SimFrame::build(openAnswerCode(fw.profile(), kHardwareInfo, kHardwareInfo + 1), d), {}});
 }
 
 SimDialect::Answer SimGen3Dialect::status(SimFirmware& fw, const SimFrame& f) {
@@ -229,7 +237,7 @@ SimDialect::Answer SimGen3Dialect::basicInfo(SimFirmware& fw, const SimFrame& f)
 
 SimDialect::Answer SimGen3Dialect::setting(SimFirmware& fw, const SimFrame& f) {
     const SettingRow& row = settingTable().at(f.command);
-    SimFirmware::Reply r = answerWith(row.answer, 1);
+    SimFirmware::Reply r = row.named ? answerWith(row.named, 1) : openTenth(fw, f.command);
     if (f.data.size() != 1 || f.data[0] < row.min || f.data[0] > row.max) return Answer::with({r.refusal, r.refusal});
     fw.profile().*(row.field) = f.data[0];
     return Answer::with(r);

@@ -13,12 +13,14 @@ namespace qvsim {
 // answered (D3 [row, 01]) where a run ends a 200-row block or the page. After a page end the
 // printer prints the page's copies one by one, a copy every copyMs (through the clock seam),
 // counting each; a print start (0x01) sets the count to 0, a print end (0xF3) drops what is
-// still to print. Settings are answered with command + 0x10 (paper 0x8F) and kept for the
-// basic-information answers. The status answer (0xDC) is the K40 family's (cover, power, paper
-// and RFID status at data bytes 9 to 12; K6T and V9: 13 data bytes, cover and power at 8 and
-// 9). The roll's tag records, usage counters and RFID record come from SimConsumables; the service commands
-// are acknowledged (command + 0x10, status 1) and recorded; the firmware update is the generic
-// printer's (CRC path).
+// still to print. Settings are kept for the basic-information answers. The status answer (0xDC)
+// is the K40 family's (cover, power, paper and RFID status at data bytes 9 to 12; K6T and V9: 13
+// data bytes, cover and power at 8 and 9). The roll's tag records, usage counters and RFID record
+// come from SimConsumables; the service commands are acknowledged (status 1) and recorded; the
+// firmware update is the generic printer's (CRC path).
+// Every answer whose code the protocol leaves open takes the profile's answer-code option (today:
+// the page, pacing and resume commands and the update start + 1, the settings, photocell and
+// service commands + 0x10); the label type's 0x33 and the paper's 0x8F stay as named.
 class SimGen3Dialect : public SimDialect {
 public:
     Answer handle(SimFirmware& fw, const SimFrame& frame) override;

@@ -215,7 +215,8 @@ TEST_F(AnswerAcceptance, AStrayFrameBeforeEachKindOfCommand) {
          frame(0xA7, {0x01}), silent},
         {"service command", 2, [](cPrinter& p) { return static_cast<cPrinterV3&>(p).qvSetMotorDrive(); },
          frame(0x04, {0x01}), silent},
-        {"resume", 2, [](cPrinter& p) { return p.resumePrint(); }, frame(0x04, {0x01}), silent},
+        // A silent printer takes the resume; one that refuses it is heard, not the yes in front.
+        {"resume", 2, [](cPrinter& p) { return p.resumePrint(); }, frame(0x04, {0x01}), refuses(0xA7)},
     };
     for (int gi = 0; gi < 3; ++gi) {
         Line line(kGenerations[gi].handshake);

@@ -4,38 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "src/printer/AnswerBook.h"
-#include "src/printer/ReplyJudge.h"
 #include "src/printer/V2/K6TPrinter/cK6tV2.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
+#include "src/printer/tests/AnswerRuleCases.h"
 
-using Bytes = std::vector<uint8_t>;
-
-namespace {
-
-Bytes frameOf(uint8_t command, const Bytes& data) {
-    Bytes f;
-    const uint16_t word = command;
-    return cPrinter::buildPacket(f, &word, data.data(), static_cast<int>(data.size()));
-}
-
-enum class Takes { First, Otherwise, Never };
-
-Takes judged(const AnswerRule& rule, uint8_t code) {
-    const Bytes answer = frameOf(code, {0x01});
-    const ReplyJudge::Picked got = ReplyJudge::pick(answer.data(), answer.size(), rule);
-    if (got.pick != ReplyJudge::Pick::Answer) return Takes::Never;
-    return rule.takesFirst(code) ? Takes::First : Takes::Otherwise;
-}
-
-struct RuleCase {
-    const char* what;
-    uint8_t command;
-    Bytes data;
-    uint8_t answerCode;
-    Takes takes;
-};
-
-}  // namespace
+using namespace answer_rules;
 
 // The generic first-generation printer, command by command.
 TEST(AnswerBook, FirstGenerationRules) {
@@ -67,11 +40,7 @@ TEST(AnswerBook, FirstGenerationRules) {
         {"pause question: its next code", 0x86, {0, 199, 1}, 0x87, Takes::Never},
         {"connect: 0xC2", 0xC1, {1}, 0xC2, Takes::First},
     };
-    CqvPrinter p;
-    for (const RuleCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(judged(p.answerFor(frameOf(c.command, c.data)), c.answerCode), c.takes);
-    }
+    expectRules(CqvPrinter(), cases);
 }
 
 // The rows every class shares: the consumable queries leave their codes open (the tag records'
@@ -92,11 +61,7 @@ TEST(AnswerBook, SharedRowsInEveryBook) {
         {"density, by the second generation's convention", 0x21, {3}, 0x31, Takes::First},
         {"density, echoed: not yet", 0x21, {3}, 0x21, Takes::Never},
     };
-    cK6tV2 p;
-    for (const RuleCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(judged(p.answerFor(frameOf(c.command, c.data)), c.answerCode), c.takes);
-    }
+    expectRules(cK6tV2(), cases);
 }
 
 // A whole frame with two length bytes (more than 255 data bytes) answers only a row that reads
@@ -138,4 +103,21 @@ TEST(AnswerBook, OwnRowsReplaceSharedOnesAndRefusalsFollowTheRows) {
         EXPECT_FALSE(density.takesOtherwise(refused)) << int(refused);
     EXPECT_TRUE(density.takesOtherwise(0x22));
     EXPECT_EQ(book.find(0x99, -1), nullptr);
+}
+
+// An open row whose usual answer is a fixed code (a basic-information type read whatever the
+// answer's code): its echo and that code first, other types' answers refused.
+TEST(AnswerBook, OpenRowWithAFixedUsualCode) {
+    const AnswerBook book(
+        {AnswerRows::handshake(), {{.command = 0x40, .form = 6, .accepts = Accepts::openAnswer(0x46)}}}, {});
+    const AnswerRule language = book.rule(*book.find(0x40, 6));
+    EXPECT_TRUE(language.isOpen());
+    EXPECT_TRUE(language.takesFirst(0x46));
+    EXPECT_TRUE(language.takesFirst(0x40));
+    EXPECT_FALSE(language.takesFirst(0x41));
+    EXPECT_FALSE(language.takesOtherwise(0x41));
+    EXPECT_FALSE(language.takesOtherwise(0xDD));
+    EXPECT_TRUE(language.takesOtherwise(0x77));
+    // Another type's rule refuses the fixed code as it refused it before.
+    EXPECT_FALSE(book.rule(*book.find(0x40, 1)).takesFirst(0x46));
 }

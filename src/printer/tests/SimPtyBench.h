@@ -171,6 +171,16 @@ public:
             seen = now;
         }
     }
+    // The commands the simulator received (each once, firmware blocks left out) that have no row
+    // in the printer's book: each takes nothing but its echo.
+    std::vector<uint8_t> commandsWithoutRow() const {
+        std::vector<uint8_t> missing;
+        for (const qvsim::SimFrame& f : sim->frames()) {
+            if (f.block || p->answerBook().find(f.command, f.data.empty() ? -1 : f.data[0])) continue;
+            if (std::find(missing.begin(), missing.end(), f.command) == missing.end()) missing.push_back(f.command);
+        }
+        return missing;
+    }
     bool consoleHas(const std::string& line) {
         std::lock_guard<std::mutex> lk(m_consoleLock);
         for (const auto& l : m_console)

@@ -13,3 +13,8 @@ bool cK40V3::getPrinterLanguageType(int*) {
     setPrintLastError(false, -3, "no support!");
     return false;
 }
+
+const AnswerBook& cK40V3::answerBook() const {
+    static const AnswerBook book = makeAnswerBook(false);
+    return book;
+}

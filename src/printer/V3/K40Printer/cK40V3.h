@@ -7,4 +7,6 @@ public:
     // The K40 has no language: {false, -3, "no support!"}, nothing sent, *language untouched.
     bool setPrinterLanguageType(int language) override;
     bool getPrinterLanguageType(int* language) override;
+    // The generation's book without the language commands it never sends.
+    const AnswerBook& answerBook() const override;
 };

@@ -228,9 +228,11 @@ TEST_F(Pipeline, UnpluggedMidPage) {
         printed = p->commitJob(1, 3, "");
         seen = LastError::current();
     });
-    ASSERT_TRUE(sim->waitForPages(1, 5000));
+    // Unplugged in any case, so that the worker ends and a failure here ends only this test.
+    const bool firstPage = sim->waitForPages(1, 5000);
     sim->stop();
     worker.join();
+    ASSERT_TRUE(firstPage);
     EXPECT_LT(printed, 3);
     EXPECT_EQ(seen.code, 23);
 
@@ -266,10 +268,11 @@ TEST_F(Pipeline, FailedStatusReadInTheFinalWait) {
         printed = p->commitJob(2, 2, "");
         seen = LastError::current();
     });
-    // The counter shows this page's first copy: from the next read on the answers go bad.
+    // The counter shows this page's first copy: from the next read on the answers go bad. (The
+    // page status is the answer of eight data bytes, whatever its code.)
     const auto counterShown = [&](int n) {
         for (const Bytes& a : sim->answers())
-            if (a.size() >= 12 && a[2] == 0xA4 && (a[4] << 8 | a[5]) == n) return true;
+            if (a.size() >= 12 && a[3] == 8 && (a[4] << 8 | a[5]) == n) return true;
         return false;
     };
     for (int i = 0; i < 20000 && !counterShown(2); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

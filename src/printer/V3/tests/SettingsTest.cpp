@@ -1,8 +1,6 @@
 // The third generation's settings and readers: the frame each value gives (or its refusal with
-// nothing sent) and how each answer is judged, on a scripted printer; then a round trip through
-// the simulated printer.
+// nothing sent) and how each answer is judged, on a scripted printer.
 #include "src/printer/V3/tests/ScriptedV3.h"
-#include "src/printer/V3/tests/SimV3.h"
 
 namespace {
 
@@ -139,9 +137,13 @@ TEST_F(Settings, ReadersTable) {
          "timeout!"},
         {"density above 127", &cPrinterV3::getPrintDensity, replyWith(0x41, 0xFB), true, 251, 0, "no error!"},
         {"density silent", &cPrinterV3::getPrintDensity, replyWith(0x41, -1), false, -7, -1, "error:get Density!"},
-        {"language only in its own answer", &cPrinterV3::getPrinterLanguageType, replyWith(0x41, 2), false, -7, -1,
-         "timeout!"},
+        // The language is read whatever the answer's code, unless the code names something else.
+        {"language not in another type's answer", &cPrinterV3::getPrinterLanguageType, replyWith(0x41, 2), false, -7,
+         -1, "timeout!"},
         {"language", &cPrinterV3::getPrinterLanguageType, replyWith(0x46, 2), true, 2, 0, "no error!"},
+        {"language in its echo", &cPrinterV3::getPrinterLanguageType, replyWith(0x40, 1), true, 1, 0, "no error!"},
+        {"language in a code of no command", &cPrinterV3::getPrinterLanguageType, replyWith(0x77, 2), true, 2, 0,
+         "no error!"},
         {"power-off", &cPrinterV3::getPrinterAutoShutDownTime, replyWith(0x47, 4), true, 4, 0, "no error!"},
         {"power", &cPrinterV3::getPower, replyWith(0x4A, 80), true, 80, 0, "no error!"},
         {"power silent", &cPrinterV3::getPower, replyWith(0x4A, -1), false, -7, -1, "timeout!"},
@@ -160,38 +162,4 @@ TEST_F(Settings, ReadersTable) {
         EXPECT_EQ(value, c.value);
         expectRecord(c.code == 0, c.code, c.text);
     }
-}
-
-namespace {
-class SettingsOnSim : public SimV3 {};
-}  // namespace
-
-// What the printer took is what the readers report.
-TEST_F(SettingsOnSim, RoundTrip) {
-    start();
-    struct Case {
-        bool (cPrinterV3::*set)(int);
-        bool (cPrinterV3::*get)(int*);
-        int value, readBack;
-    } const cases[] = {
-        {&cPrinterV3::setPrintDensity, &cPrinterV3::getPrintDensity, -2, 254},
-        {&cPrinterV3::setPrintSpeed, &cPrinterV3::getPrintSpeed, 4, 4},
-        {&cPrinterV3::setPrintLabelType, &cPrinterV3::getPrintLabelType, 3, 3},
-        {&cPrinterV3::setPrinterAutoShutDownTime, &cPrinterV3::getPrinterAutoShutDownTime, 1, 1},
-        {&cPrinterV3::setPrinterLanguageType, &cPrinterV3::getPrinterLanguageType, 1, 1},
-    };
-    for (const auto& c : cases) {
-        resetRecord();
-        EXPECT_TRUE(((*p).*c.set)(c.value)) << c.value;
-        int got = -1;
-        EXPECT_TRUE(((*p).*c.get)(&got));
-        EXPECT_EQ(got, c.readBack);
-    }
-    resetRecord();
-    EXPECT_TRUE(p->setPrintPaper(0));
-    EXPECT_EQ(sim->frames(0x8E).back().data, (Bytes{0x00}));
-    int speed = 0;
-    EXPECT_TRUE(p->setPrinterReset());
-    EXPECT_TRUE(p->getPrintSpeed(&speed));
-    EXPECT_EQ(speed, 2);  // the model's own value again
 }

@@ -82,6 +82,33 @@ TEST_F(StopAndPause, WithoutAJob) {
     EXPECT_EQ(sim->frames(0xA6).front().data, (Bytes{0x02}));
 }
 
+// The resume stands unless the printer says no: its answer in any code that names nothing else,
+// or none, is a yes.
+TEST_F(StopAndPause, ResumeStandsUnlessThePrinterSaysNo) {
+    struct Case {
+        const char* what;
+        const char* fault;  // null: the printer's own answer
+        bool result;
+        int code;
+        const char* text;
+    } const cases[] = {
+        {"answered", nullptr, true, 0, "no error!"},
+        {"echoed", "answer:a6:1:5555A60101A6AAAA", true, 0, "no error!"},
+        {"silent", "silence:a6", true, 0, "no error!"},
+        {"refused", "refuse:a6", false, 22, "resumePrint refuse!"},
+        {"not supported", "nosupport:a6", false, -3, "no support!"},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim->clearFaults();
+        if (c.fault) sim->inject(*SimFault::parse(c.fault));
+        resetRecord();
+        EXPECT_EQ(p->resumePrint(), c.result);
+        expectRecord(c.code == 0, c.code, c.text);
+    }
+}
+
 // Queries and settings from another thread while a page prints: each exchange stays whole, the
 // page comes out as sent and every copy is counted.
 TEST_F(StopAndPause, QueriesWhileAPagePrints) {

@@ -1,0 +1,74 @@
+// What a third-generation printer takes as the answer to each command it sends. The page and
+// pacing commands judge their answer's status byte (or length) and leave its code open, usually
+// answered with the next code; the settings and service commands leave it open too, usually
+// answered + 0x10. Named: the label type's 0x33, the paper's 0x8F, and the shared handshake,
+// row word and tag-record end.
+#include "src/printer/cPrinterV3.h"
+
+namespace {
+
+const AnswerBook::Rows& commandRows() {
+    static const AnswerBook::Rows rows = {
+        // --- the print road ---
+        {.command = 0x01, .accepts = Accepts::open(Usual::Next)},  // print start
+        {.command = 0x03, .accepts = Accepts::open(Usual::Next)},  // page start
+        // Page size and copies, and the page-size service commands.
+        {.command = 0x13, .accepts = Accepts::open(Usual::Next)},
+        {.command = 0xE3, .accepts = Accepts::open(Usual::Next)},  // page end
+        {.command = 0xF3, .accepts = Accepts::open(Usual::Next)},  // print end
+        {.command = 0xA3, .accepts = Accepts::open(Usual::Next)},  // page status: only its length counts
+        {.command = 0xA5, .accepts = Accepts::open(Usual::Next)},  // hardware information
+        {.command = 0xA6, .accepts = Accepts::open(Usual::Next)},  // resume
+        // --- settings ---
+        {.command = 0x21, .accepts = Accepts::open(Usual::Tenth)},  // density
+        // Speed: any answer with status 1 takes it; only its usual 0x32 marks a refusal.
+        {.command = 0x22, .accepts = Accepts::open(Usual::Tenth)},
+        {.command = 0x23, .accepts = Accepts::named(0x33)},  // label type: counted only in 0x33
+        {.command = 0x27, .accepts = Accepts::open(Usual::Tenth)},  // power-off time
+        {.command = 0x28, .accepts = Accepts::open(Usual::Tenth)},  // factory reset
+        {.command = 0x8E, .accepts = Accepts::named(0x8F)},  // paper: counted only in 0x8F
+        // --- service commands: a status byte, not 0 for yes ---
+        {.command = 0x15, .accepts = Accepts::open(Usual::Tenth)},  // print count
+        {.command = 0x1C, .accepts = Accepts::open(Usual::Tenth)},  // encode key
+        {.command = 0x24, .accepts = Accepts::open(Usual::Tenth)},  // motor drive
+        {.command = 0x25, .accepts = Accepts::open(Usual::Tenth)},  // paper feed
+        {.command = 0x29, .accepts = Accepts::open(Usual::Tenth)},  // hardware version
+        {.command = 0x2A, .accepts = Accepts::open(Usual::Tenth)},  // serial number
+        {.command = 0x2B, .accepts = Accepts::open(Usual::Tenth)},  // sensor limits
+        // Photocell: the whole answer is handed on as text, however long.
+        {.command = 0x50, .accepts = Accepts::open(Usual::Tenth), .longAnswers = true},
+        {.command = 0x80, .accepts = Accepts::open(Usual::Tenth)},  // test page
+        {.command = 0x83, .accepts = Accepts::open(Usual::Tenth)},  // rows by position
+        {.command = 0xA0, .accepts = Accepts::open(Usual::Tenth)},  // Wi-Fi name
+        {.command = 0xA1, .accepts = Accepts::open(Usual::Tenth)},  // Wi-Fi password
+        {.command = 0xDA, .accepts = Accepts::open(Usual::Tenth)},  // cancel
+        {.command = 0xFE, .accepts = Accepts::open(Usual::Tenth)},  // disconnect
+        {.command = 0xF5, .accepts = Accepts::open(Usual::Next)},   // firmware update start
+    };
+    return rows;
+}
+
+// The language setting and its reading, which the K40 has not. The reading takes the value from
+// any answer that names nothing else, its usual code being the basic information's 0x46.
+const AnswerBook::Rows& languageRows() {
+    static const AnswerBook::Rows rows = {
+        {.command = 0x26, .accepts = Accepts::open(Usual::Tenth)},
+        {.command = 0x40, .form = 6, .accepts = Accepts::openAnswer(0x46)},
+    };
+    return rows;
+}
+
+}  // namespace
+
+AnswerBook cPrinterV3::makeAnswerBook(bool withLanguage) {
+    static const AnswerBook::Rows none;
+    // Unasked: the firmware update's go-ahead, block requests and verdict.
+    return AnswerBook({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(), commandRows(),
+                       withLanguage ? languageRows() : none},
+                      {0x90, 0x9A, 0x9D});
+}
+
+const AnswerBook& cPrinterV3::answerBook() const {
+    static const AnswerBook book = makeAnswerBook(true);
+    return book;
+}
