@@ -9,8 +9,12 @@
 
 #include "src/printer/V2/K40Printer/cK40V2.h"
 #include "src/printer/V3/K40Printer/cK40V3.h"
+#include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
 #include "src/printer/k40Printer/Ck40Printer.h"
+#include "src/printer/k52Printer/Ck52Printer.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
+#include "src/printer/r7Printer/Cr7Printer.h"
+#include "src/printer/r7tPrinter/CR7TPrinter.h"
 #include "src/printer/tests/SimPtyBench.h"
 
 namespace {
@@ -37,6 +41,15 @@ public:
         Json::Value v;
         Json::Reader().parse(text, v);
         return v;
+    }
+    // Every frame the printer object sent (but the firmware blocks and the commands in
+    // unanswered, which are written without waiting for an answer) has a row in its book.
+    void expectRowsForEveryFrame(const std::vector<uint8_t>& unanswered = {}) const {
+        for (const qvsim::SimFrame& f : sim->frames()) {
+            if (f.block || std::find(unanswered.begin(), unanswered.end(), f.command) != unanswered.end()) continue;
+            EXPECT_NE(p->answerBook().find(f.command, f.data.empty() ? -1 : f.data[0]), nullptr)
+                << "no row for command " << int(f.command);
+        }
     }
 };
 
@@ -100,11 +113,7 @@ TEST_F(SimAnswerCodes, JobStartsAndPrintsAgainstAnEchoingPrinter) {
     expectPages(page, 16, 64, 2);
     std::string status;
     EXPECT_TRUE(p->getPrinterHighLevelInfo(&status));
-    for (const qvsim::SimFrame& f : sim->frames()) {
-        if (f.block) continue;
-        EXPECT_NE(p->answerBook().find(f.command, f.data.empty() ? -1 : f.data[0]), nullptr)
-            << "no row for command " << int(f.command);
-    }
+    expectRowsForEveryFrame();
 }
 
 // The consumable queries of every generation against printers that answer them with their echo
@@ -145,4 +154,120 @@ TEST_F(SimAnswerCodes, ConsumablesAnsweredAnyWay) {
             EXPECT_NE(json.find("BC123"), std::string::npos) << json;
         }
     }
+}
+
+namespace {
+
+// A class of the first generation's model family and the simulated printer it is built for.
+struct ModelClass {
+    const char* what;
+    std::function<void(SimAnswerCodes&, Way)> start;
+    int labelType;  // a label type the class sends
+    int printMode;  // a print mode the class takes
+};
+
+template <class T>
+std::function<void(SimAnswerCodes&, Way)> startAs(const char* model) {
+    return [model](SimAnswerCodes& b, Way w) { b.start<T>(model, w); };
+}
+
+const ModelClass kModelClasses[] = {
+    {"K40", [](SimAnswerCodes& b, Way w) { b.start<Ck40Printer>("K40", w, [](qvsim::SimProfile& s) { s.subType = 1; }); },
+     3, 1},
+    {"K40M5Q", startAs<Ck40M5QPrinter>("K40"), 3, 1},
+    {"R7", [](SimAnswerCodes& b, Way w) { b.start<Cr7Printer>("R7", w, [](qvsim::SimProfile& s) { s.firmware[0] = 2; }); },
+     6, 2},
+    {"R7T", startAs<CR7TPrinter>("R7T"), 6, 1},
+    {"K52U", startAs<Ck52Printer>("K52U"), 2, 2},
+};
+
+void resetModelFlags() {
+    for (const gen1::Params* params : {&Ck40Printer::k40Params(), &Ck40M5QPrinter::m5qParams(), &Cr7Printer::r7Params(),
+                                       &CR7TPrinter::r7tParams(), &Ck52Printer::k52Params()}) {
+        gen1::JobFlags& f = *params->flags;
+        f.stopRequested = false;
+        f.printing = false;
+        f.jobStarted = false;
+    }
+}
+
+}  // namespace
+
+// The answers the issue found refused although their protocol leaves the code open (or names
+// another): each is taken now, and the printer's value reads back.
+TEST_F(SimAnswerCodes, ModelFamilyTakesTheOpenCodes) {
+    struct Case {
+        const char* what;
+        std::function<void(SimAnswerCodes&, Way)> start;
+        Way way;
+        std::function<bool(cPrinter&)> set;
+        std::function<bool(cPrinter&, int*)> get;
+        int value;
+    } const cases[] = {
+        {"K40 density answered 0x31", kModelClasses[0].start, Way::Tenth,
+         [](cPrinter& p) { return p.setPrintDensity(4); }, [](cPrinter& p, int* v) { return p.getPrintDensity(v); }, 4},
+        {"K40 label type answered 0x33", kModelClasses[0].start, Way::Tenth,
+         [](cPrinter& p) { return p.setPrintLabelType(3); }, [](cPrinter& p, int* v) { return p.getPrintLabelType(v); }, 3},
+        {"K52U density answered 0x31", kModelClasses[4].start, Way::Tenth,
+         [](cPrinter& p) { return p.setPrintDensity(4); }, [](cPrinter& p, int* v) { return p.getPrintDensity(v); }, 4},
+        {"K40M5Q speed echoed", kModelClasses[1].start, Way::Echo,
+         [](cPrinter& p) { return p.setPrintSpeed(4); }, [](cPrinter& p, int* v) { return p.getPrintSpeed(v); }, 4},
+        {"K40M5Q speed answered + 1", kModelClasses[1].start, Way::Next,
+         [](cPrinter& p) { return p.setPrintSpeed(5); }, [](cPrinter& p, int* v) { return p.getPrintSpeed(v); }, 5},
+        {"K52U print mode echoed", kModelClasses[4].start, Way::Echo,
+         [](cPrinter& p) { return p.setPrintMode(2); }, [](cPrinter& p, int* v) { return p.getPrintMode(v); }, 2},
+        {"K52U print mode answered + 1 (the material's echo)", kModelClasses[4].start, Way::Next,
+         [](cPrinter& p) { return p.setPrintMode(2); }, [](cPrinter& p, int* v) { return p.getPrintMode(v); }, 2},
+        {"K52U EPC echoed", kModelClasses[4].start, Way::Echo,
+         [](cPrinter& p) { return dynamic_cast<Ck52Printer&>(p).qvWriteEpc("E2003412"); }, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.start(*this, c.way);
+        resetRecord();
+        EXPECT_TRUE(c.set(*p));
+        expectRecord(true, 0, "no error!");
+        if (!c.get) continue;
+        int got = -1;
+        EXPECT_TRUE(c.get(*p, &got));
+        EXPECT_EQ(got, c.value);
+    }
+}
+
+// Each class of the model family, its settings, queries and a job of two copies against a
+// printer that echoes every open code: every frame it sends has a row in its book.
+TEST_F(SimAnswerCodes, ModelFamilyBooksHaveARowForEveryFrame) {
+    resetModelFlags();
+    for (const ModelClass& m : kModelClasses) {
+        SCOPED_TRACE(m.what);
+        m.start(*this, Way::Echo);
+        int value = 0;
+        std::string text;
+        p->setPrintDensity(3);
+        p->setPrintLabelType(m.labelType);
+        p->setPrintSpeed(3);
+        p->setPrintMode(m.printMode);
+        p->setPrintMaterial(true, 4);
+        p->setPrintPaper(2);
+        p->setPrinterAutoShutDownTime(2);
+        p->setPrinterLanguageType(1);
+        p->setPrinterReset();
+        for (auto get : {&cPrinter::getPrintDensity, &cPrinter::getPrintLabelType, &cPrinter::getPrintSpeed,
+                         &cPrinter::getPrintMode, &cPrinter::getPrinterLanguageType,
+                         &cPrinter::getPrinterAutoShutDownTime, &cPrinter::getPower})
+            (p.get()->*get)(&value);
+        for (auto get : {&cPrinter::getPrinterSn, &cPrinter::getPrinterHardwareVersion, &cPrinter::getMacAddress,
+                         &cPrinter::getPrinterHighLevelInfo, &cPrinter::getPrinterTagID, &cPrinter::getPrinterTimes,
+                         &cPrinter::getRfidPara})
+            (p.get()->*get)(&text);
+        p->isSupportRfid();
+        resetRecord();
+        ASSERT_TRUE(p->startJob(0, 2));
+        ASSERT_TRUE(p->startPage());
+        ASSERT_TRUE(p->drawImage(mallocCopy(stripe()), 16, 64));
+        EXPECT_GT(p->commitJob(1, 2, "E2003412"), 0) << LastError::text();
+        EXPECT_TRUE(p->endJob()) << LastError::text();
+        expectRowsForEveryFrame({0xDA});
+    }
+    resetModelFlags();
 }
