@@ -49,10 +49,11 @@ class R7Family:
         reply = await client.ask(request_of("selectPrinter", printerName=name, port=int(port)), "selectPrinter")
         self.assertTrue(reply["resultAck"]["result"], reply)
 
-    def run_job(self, pages, copies, body_end):
-        """On a printer that keeps its pages: selects it, starts a job, commits the pictures with
-        `copies` each, then returns what body_end(client) returns."""
-        self.sim = PageSimulator(self.root, model=self.MODEL)
+    def run_job(self, pages, copies, body_end, sim_args=()):
+        """On a printer that keeps its pages (the simulator given sim_args too): selects it, starts
+        a job, commits the pictures with `copies` each, then returns what body_end(client)
+        returns."""
+        self.sim = PageSimulator(self.root, model=self.MODEL, args=sim_args)
         self.port_map = self.sim.port_map
         self.serve("0.25")
 
@@ -90,6 +91,17 @@ class R7Family:
             rows = len(picture_rows) - top
             self.assertGreater(rows, 200)
             self.assertEqual(notice["onPrintPageLengthCompleted"], "%.2f" % (rows / 12.0))
+
+    def test_copies_on_a_printer_echoing_its_open_codes(self):
+        async def end(client):
+            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (1, 2)))
+            await client.ask(request_of("endJob"), "endJob")
+            return [notice_of(d) for d in client.docs() if notice_of(d)]
+        notices = self.run_job([picture(3)], 2, end, sim_args=("--answer-codes", "echo"))
+        self.assertEqual(notices, [(1, 1), (1, 2)])
+        pages = self.sim.wait_pages(2 if self.HOST_COPIES else 1)
+        self.assertEqual(len(pages), 2 if self.HOST_COPIES else 1)
+        self.assertEqual(len({tuple(map(tuple, read_pbm(p))) for p in pages}), 1)
 
     def simulator(self):
         return Simulator(self.port_map, COM, self.MODEL[1], self.MODEL[2:])
