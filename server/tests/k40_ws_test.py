@@ -58,10 +58,32 @@ class K40Family(unittest.TestCase):
         return asyncio.run(asyncio.wait_for(run(), timeout))
 
     def test_a_job_with_copies_on_each_class(self):
+        self.job_with_copies_on_each_class([])
+
+    def test_a_job_with_copies_on_each_class_echoing_its_open_codes(self):
+        self.job_with_copies_on_each_class(["--answer-codes", "echo"])
+
+    def test_the_job_starts_on_each_class_answering_its_settings_plus_0x10(self):
+        # The density answered 0x31 (the label type 0x33 as the protocol names it): taken.
+        for name, extra, _ in CLASSES:
+            with self.subTest(name):
+                self.start([*extra, "--answer-codes", "tenth"])
+
+                async def body(client):
+                    start = len(client.texts)
+                    await client.send(request("startJob", count=1, printDensity=4, printLabelType=2, printMode=1))
+                    started = await client.until(lambda d: d.get("apiName") == "startJob", since=start)
+                    density = await client.ask(request("getPrintDensity"), "getPrintDensity")
+                    return ack(started), ack(density)
+                started, density = self.run_client(body)
+                self.assertEqual((started["errorCode"], started["info"]), (0, "startJob ok!"), started)
+                self.assertEqual(density["result"], 4, density)
+
+    def job_with_copies_on_each_class(self, sim_args):
         pictures = [picture(1), picture(2)]
         for name, extra, code in CLASSES:
             with self.subTest(name):
-                self.start(extra)
+                self.start([*extra, *sim_args])
 
                 async def body(client):
                     kind = await client.ask(request("getPrinterType"), "getPrinterType")

@@ -77,7 +77,9 @@ class K52StatusChecks:
             self.assertEqual(got, expected, what)
 
 
-class K52EndToEnd(K52StatusChecks, PrinterAndServer):
+class K52SettingChecks:
+    """Settings of a simulated K52U set and read back; mixed into a PrinterAndServer."""
+
     def test_settings_set_and_read_back(self):
         cases = [
             ("setPrintDensity", {"nDensity": 4}, {"errorCode": 0, "info": "set density ok!", "result": 0}),
@@ -111,6 +113,8 @@ class K52EndToEnd(K52StatusChecks, PrinterAndServer):
         for (api_name, parameter, expected), got in zip(cases, asyncio.run(run())):
             self.assertEqual(got, expected, "%s %s" % (api_name, parameter))
 
+
+class K52EndToEnd(K52StatusChecks, K52SettingChecks, PrinterAndServer):
     def test_tag_records_and_consumable_record(self):
         self.assertEqual(self.sim.control("set tags 2"), "ok")
 
@@ -129,6 +133,24 @@ class K52EndToEnd(K52StatusChecks, PrinterAndServer):
                                 "RFID_BATCH_SERIAL_NUMBER": "LOT7", "RFID_ALL_PAPER_METRES": 5000,
                                 "RFID_USED_PAPER_METRES": 120, "RFID_CONSUMABLES_TYPE": "3",
                                 "errorCode": 0, "info": "get rfid information success!", "result": 0})
+
+
+class K52AnsweringItsOpenCodesPlus0x10(K52SettingChecks, PrinterAndServer):
+    """A K52U answering the codes its protocol leaves open + 0x10 (the density 0x31, the print mode
+    0x3C ...): the job starts, and every setting reads back."""
+    COM = COM
+    MODEL = "K52U"
+    folder_prefix = "qvk52t_"
+    sim_args = ("--answer-codes", "tenth")
+
+    def test_the_job_starts(self):
+        async def run():
+            async with connect(self.server) as ws:
+                await heartbeat_notices(ws, 5)
+                return await ask(ws, print_request("startJob", count=1, printDensity=3, printLabelType=1,
+                                                   printMode=1))
+        started = asyncio.run(run())
+        self.assertEqual((started["errorCode"], started["info"]), (0, "startJob ok!"), started)
 
 
 EPCS = ("E20011223344556677889900", "E200112233445566778899FF")
@@ -220,6 +242,11 @@ class K52PrintEndToEnd(K52PrintBench):
         self.assertEqual(pages[0], pages[2])
         self.assertEqual(pages[1], pages[3])
         self.assertNotEqual(pages[0], pages[1])
+
+
+class K52PrintOnAnEchoingPrinter(K52PrintEndToEnd):
+    """The same pages, stop and new job on a K52U that echoes every code its protocol leaves open."""
+    sim_args = ("--answer-codes", "echo")
 
 
 if __name__ == "__main__":

@@ -49,10 +49,11 @@ class R7Family:
         reply = await client.ask(request_of("selectPrinter", printerName=name, port=int(port)), "selectPrinter")
         self.assertTrue(reply["resultAck"]["result"], reply)
 
-    def run_job(self, pages, copies, body_end):
-        """On a printer that keeps its pages: selects it, starts a job, commits the pictures with
-        `copies` each, then returns what body_end(client) returns."""
-        self.sim = PageSimulator(self.root, model=self.MODEL)
+    def run_job(self, pages, copies, body_end, sim_args=()):
+        """On a printer that keeps its pages (the simulator given sim_args too): selects it, starts
+        a job, commits the pictures with `copies` each, then returns what body_end(client)
+        returns."""
+        self.sim = PageSimulator(self.root, model=self.MODEL, args=sim_args)
         self.port_map = self.sim.port_map
         self.serve("0.25")
 
@@ -174,6 +175,22 @@ R7T_SETTINGS = [
 ]
 
 
+class EchoedOpenCodes:
+    """A job on a printer that echoes every code its protocol leaves open; mixed into an R7Family
+    test case."""
+
+    def test_copies_on_a_printer_echoing_its_open_codes(self):
+        async def end(client):
+            self.assertIsNotNone(await client.until(lambda d: notice_of(d) == (1, 2)))
+            await client.ask(request_of("endJob"), "endJob")
+            return [notice_of(d) for d in client.docs() if notice_of(d)]
+        notices = self.run_job([picture(3)], 2, end, sim_args=("--answer-codes", "echo"))
+        self.assertEqual(notices, [(1, 1), (1, 2)])
+        pages = self.sim.wait_pages(2 if self.HOST_COPIES else 1)
+        self.assertEqual(len(pages), 2 if self.HOST_COPIES else 1)
+        self.assertEqual(len({tuple(map(tuple, read_pbm(p))) for p in pages}), 1)
+
+
 class PrinterCountsCopies:
     """Tests of an R7T, whichever its protocol; mixed into an R7Family test case."""
 
@@ -189,7 +206,7 @@ class PrinterCountsCopies:
         self.assertLess(len(self.sim.wait_pages(3, timeout=2)), 3)
 
 
-class R7Printer(R7Family, unittest.TestCase):
+class R7Printer(EchoedOpenCodes, R7Family, unittest.TestCase):
     def test_settings_requests(self):
         self.check_settings([
             (request_of("setPrintLabelType", nType=5), (-1, -3, "error setPrintLabelType scope(6)!!")),
@@ -208,7 +225,7 @@ class R7Printer(R7Family, unittest.TestCase):
         self.update_then_cancel("updateFrontpanel", "cancleUpdateFrontpanel", "1.23")
 
 
-class R7TPrinter(PrinterCountsCopies, R7Family, unittest.TestCase):
+class R7TPrinter(EchoedOpenCodes, PrinterCountsCopies, R7Family, unittest.TestCase):
     MODEL = R7T
     HOST_COPIES = False
 

@@ -12,12 +12,15 @@ bool upToFive(uint8_t v) { return v <= 5; }
 
 }  // namespace
 
-SimDialect::Answer SimK40Dialect::setting(SimFirmware& fw, const SimFrame& f, uint8_t answerCode,
+SimDialect::Answer SimK40Dialect::setting(SimFirmware& fw, const SimFrame& f, const SimFirmware::Reply& r,
                                           uint8_t SimProfile::*field, bool (*takes)(uint8_t)) {
     const bool ok = f.data.size() == 1 && takes(f.data[0]);
     if (ok) fw.profile().*field = f.data[0];
-    const Bytes yes = SimFrame::build(answerCode, {1}), no = SimFrame::build(answerCode, {0});
-    return Answer::with({ok ? yes : no, no});
+    return Answer::with({ok ? r.answer : r.refusal, r.refusal});
+}
+
+SimFirmware::Reply SimK40Dialect::named(uint8_t code) {
+    return {SimFrame::build(code, {1}), SimFrame::build(code, {0})};
 }
 
 SimDialect::Answer SimK40Dialect::handle(SimFirmware& fw, const SimFrame& f) {
@@ -29,26 +32,27 @@ SimDialect::Answer SimK40Dialect::handle(SimFirmware& fw, const SimFrame& f) {
         if (f.data.size() != 4) return Answer::pass();
         fw.setPageHeight(be16(f.data, 0));
         m_width = be16(f.data, 2);
-        return Answer::with(SimFirmware::acknowledge(f.command));
+        return Answer::with(fw.acknowledgeOpen(f.command, 0x14));
     }
     case 0x85:
         if (m_width > 0 && f.data.size() >= 6 && f.data.size() - 6 != size_t((m_width + 7) / 8))
             fw.problem("bitmap row of " + std::to_string(f.data.size() - 6) + " bytes on a page " +
                        std::to_string(m_width) + " dots wide");
         return Answer::pass();
-    case 0x22:
-        return setting(fw, f, 0x32, &SimProfile::speed, oneToFive);
-    case 0x23:
-        return setting(fw, f, 0x33, &SimProfile::labelType, oneToFive);
-    case 0x8E:
-        return setting(fw, f, 0x8F, &SimProfile::paper, upToFive);
-    case 0x21: {
-        // Densities -2 and -1 travel as FE and FF.
-        const bool ok = f.data.size() == 1 && (f.data[0] <= 5 || f.data[0] >= 0xFE);
-        if (ok) fw.profile().density = f.data[0];
-        const Bytes yes = SimFrame::build(0x22, {1}), no = SimFrame::build(0x22, {0});
-        return Answer::with({ok ? yes : no, no});
+    case 0x22: {
+        // Taken in any code; a refusal counts only in 0x32.
+        SimFirmware::Reply r = fw.acknowledgeOpen(f.command, 0x32);
+        r.refusal = named(0x32).refusal;
+        return setting(fw, f, r, &SimProfile::speed, oneToFive);
     }
+    case 0x23:
+        return setting(fw, f, named(0x33), &SimProfile::labelType, oneToFive);
+    case 0x8E:
+        return setting(fw, f, named(0x8F), &SimProfile::paper, upToFive);
+    case 0x21:
+        // Densities -2 and -1 travel as FE and FF.
+        return setting(fw, f, fw.acknowledgeOpen(f.command, 0x22), &SimProfile::density,
+                       [](uint8_t v) { return v <= 5 || v >= 0xFE; });
     case 0xDC:
         if (f.data.size() == 1 && (f.data[0] == 1 || f.data[0] == 2))
             return Answer::with(statusAnswer(fw.profile(), kK40Status));

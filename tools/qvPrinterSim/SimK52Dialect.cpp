@@ -30,11 +30,12 @@ SimDialect::Answer SimK52Dialect::bitmapRow(SimFirmware& fw, const SimFrame& f) 
 }
 
 SimDialect::Answer SimK52Dialect::pageEnd(SimFirmware& fw, const SimFrame& f) {
-    if (!k52page::keep(fw, m_copies, m_epc)) return Answer::with(SimFirmware::acknowledge(f.command));
+    const SimFirmware::Reply ack = fw.acknowledgeOpen(f.command, 0xE4);
+    if (!k52page::keep(fw, m_copies, m_epc)) return Answer::with(ack);
     const auto& p = fw.profile();
     const auto form = SimCopyReports::parseForm(p.reportForm).value_or(SimCopyReports::Form::Single);
     m_reports.begin(m_copies, m_epc, form, platform::Clock::scaled(p.copyIntervalMs), platform::Clock::tickMs());
-    return Answer::with(SimFirmware::acknowledge(f.command));
+    return Answer::with(ack);
 }
 
 void SimK52Dialect::tick(SimFirmware&, uint64_t nowMs, std::vector<Bytes>& out) { m_reports.tick(nowMs, out); }
@@ -42,15 +43,15 @@ void SimK52Dialect::tick(SimFirmware&, uint64_t nowMs, std::vector<Bytes>& out) 
 SimDialect::Answer SimK52Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     switch (f.command) {
     case 0x21:
-        return setting(fw, f, 0x22, &SimProfile::density, anyByte);
+        return setting(fw, f, fw.acknowledgeOpen(f.command, 0x22), &SimProfile::density, anyByte);
     case 0x23:
-        return setting(fw, f, 0x33, &SimProfile::labelType, k52LabelType);
+        return setting(fw, f, named(0x33), &SimProfile::labelType, k52LabelType);
     case 0x2C:
-        return setting(fw, f, 0x3C, &SimProfile::printMode, oneOrTwo);
+        return setting(fw, f, fw.acknowledgeOpen(f.command, 0x3C), &SimProfile::printMode, oneOrTwo);
     case 0x2D:
-        return setting(fw, f, 0x3D, &SimProfile::material, anyByte);
+        return setting(fw, f, named(0x3D), &SimProfile::material, anyByte);
     case 0x8E:
-        return setting(fw, f, 0x8F, &SimProfile::paper, upToFive);
+        return setting(fw, f, named(0x8F), &SimProfile::paper, upToFive);
     case 0xDC:
         if (f.data.size() == 1 && (f.data[0] == 1 || f.data[0] == 2))
             return Answer::with(statusAnswer(fw.profile(), kK52Status));
@@ -59,13 +60,17 @@ SimDialect::Answer SimK52Dialect::handle(SimFirmware& fw, const SimFrame& f) {
         m_copies = 1;
         m_epc.clear();
         return SimK40Dialect::handle(fw, f);
-    case 0x70:
+    case 0x70: {
+        // Written in any code; a refusal counts only in 0x71.
         m_epc = f.data;
-        return Answer::with({SimFrame::build(0x71, {1}), SimFrame::build(0x71, {0})});
+        SimFirmware::Reply r = fw.acknowledgeOpen(f.command, 0x71);
+        r.refusal = named(0x71).refusal;
+        return Answer::with(r);
+    }
     case 0x15:
         if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
         m_copies = be16(f.data, 0);
-        return Answer::with(SimFirmware::acknowledge(f.command));
+        return Answer::with(fw.acknowledgeOpen(f.command, 0x16));
     case 0x85:
         return bitmapRow(fw, f);
     case 0xE3:

@@ -10,7 +10,7 @@ namespace qvsim {
 // 0 to 5 answered 0x8F, each kept so that the basic-info answers report it; and the 24-byte status
 // answer (ready byte at data 10, cover, power, paper and RFID at data 15-18).
 // Its page job: the page goes out once with its copy count (0x15) and, on the RFID models, its
-// EPC (0x70, answered 0x71); a bitmap row carries the row's whole dot count; after the page end
+// EPC (0x70, refused in 0x71); a bitmap row carries the row's whole dot count; after the page end
 // the printer reports each copy (SimCopyReports, in the profile's form) and a cancel (0xDA, no
 // answer) stops the reports after the copy under way. Each page is kept once, with its copy
 // count and EPC.

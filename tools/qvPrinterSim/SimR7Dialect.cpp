@@ -39,7 +39,7 @@ SimDialect::Answer SimR7Dialect::pageEnd(SimFirmware& fw, const SimFrame& f) {
         page->rows += m_blankTop;
     }
     fw.addPage(std::move(*page));
-    return Answer::with(SimFirmware::acknowledge(f.command));
+    return Answer::with(fw.acknowledgeOpen(f.command, 0xE4));
 }
 
 SimDialect::Answer SimR7Dialect::handle(SimFirmware& fw, const SimFrame& f) {
@@ -50,16 +50,17 @@ SimDialect::Answer SimR7Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     case 0x1E:
         if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
         m_blankTop = be16(f.data, 0);
-        return Answer::with(SimFirmware::acknowledge(f.command));
+        return Answer::with(fw.acknowledgeOpen(f.command, 0x1F));
     case 0x05:
         if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
         m_totals.push_back(be16(f.data, 0));
-        return Answer::with(SimFirmware::acknowledge(f.command));
+        return Answer::with(fw.acknowledgeOpen(f.command, 0x06));
     case 0x83:
         return positionRow(fw, f);
     case 0xE3:
         return pageEnd(fw, f);
     case 0x23: {
+        // Only label type 6, answered 0x33.
         const bool ok = f.data.size() == 1 && f.data[0] == 6;
         if (ok) fw.profile().labelType = 6;
         const Bytes yes = SimFrame::build(0x33, {1}), no = SimFrame::build(0x33, {0});

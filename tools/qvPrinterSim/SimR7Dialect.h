@@ -13,6 +13,8 @@ namespace qvsim {
 //   bitmap rows are; a dot count that differs from the positions is a host problem;
 // - a page size of 2 bytes; label type 6 only, answered 0x33; the language (0x26);
 // - the status answer of 20 data bytes with cover, paper and RFID at reply bytes 21-23;
+// - the codes the protocol leaves open (the totals, the blank-top count, the page end ...) as
+//   the profile's answer-code option says;
 // - the RFID consumable queries; the RFID probe (0xDC 03) as the generic printer;
 // - the front-panel update (0xF7): the firmware's exchange, recorded as its program;
 // - a five-byte serial number from firmware 3.0.

@@ -28,22 +28,22 @@ SimDialect::Answer SimR7TDialect::handle(SimFirmware& fw, const SimFrame& f) {
             return Answer::with(SimFirmware::noSupport(f.command));
         }
         fw.setPageHeight(be16(f.data, 0));
-        return Answer::with(SimFirmware::acknowledge(f.command));
+        return Answer::with(fw.acknowledgeOpen(f.command, 0x14));
     case 0x15:
         if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
         m_copies = be16(f.data, 0);
         m_copyCounts.push_back(m_copies);
-        return Answer::with(SimFirmware::acknowledge(f.command));
+        return Answer::with(fw.acknowledgeOpen(f.command, 0x16));
     case 0x05:
         if (f.data.size() != 4) return Answer::with(SimFirmware::noSupport(f.command));
         m_totals.push_back(be16(f.data, 0));
         m_totals.push_back(be16(f.data, 2));
-        return Answer::with(SimFirmware::acknowledge(f.command));
+        return Answer::with(fw.acknowledgeOpen(f.command, 0x06));
     case 0x2C: {
         const bool ok = f.data.size() == 1 && (f.data[0] == 1 || f.data[0] == 2);
         if (ok) fw.profile().printMode = f.data[0];
-        const Bytes yes = SimFrame::build(0x2D, {1}), no = SimFrame::build(0x2D, {0});
-        return Answer::with({ok ? yes : no, no});
+        const SimFirmware::Reply r = fw.acknowledgeOpen(f.command, 0x2D);
+        return Answer::with({ok ? r.answer : r.refusal, r.refusal});
     }
     case 0x03:
         m_copies = 1;

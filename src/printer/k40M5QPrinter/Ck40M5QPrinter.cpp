@@ -75,7 +75,6 @@ const gen1::RetrySetting kSpeed = {
     .command = 0x22,
     .timeoutMs = 2,
     .answerPrefix = "接收:",
-    .legacyAnswer = 0x32,
     .disconnectLog = {"qvSetPrintSpeed printer disconnect!", true},
     .disconnect = {-1, "printer disconnect!"},
     .timeoutLog = {nullptr, false},
@@ -99,7 +98,6 @@ const gen1::RetrySetting kLabelType = {
     .command = 0x23,
     .timeoutMs = 2,
     .answerPrefix = "接收:",
-    .legacyAnswer = 0x33,
     .disconnectLog = {nullptr, true},
     .disconnect = {-1, "printer disconnect!"},
     .timeoutLog = {nullptr, false},
@@ -120,7 +118,6 @@ const gen1::RetrySetting kPaper = {
     .command = 0x8E,
     .timeoutMs = 50,
     .answerPrefix = "收到:",
-    .legacyAnswer = 0x8F,
     .disconnectLog = {"setPrintPaper printer disconnect!", true},
     .disconnect = {-1, "setPrintPaper printer disconnect!"},
     .timeoutLog = {"纸张标定超时", false},
@@ -144,6 +141,14 @@ Ck40M5QPrinter::Ck40M5QPrinter() : Ck40Printer(kM5QParams) {
     m_longSnFrom = 2.0;
     m_labelTypeSetting = &kLabelType;
     m_paperSetting = &kPaper;
+}
+
+// The speed's answer is taken in any code; only one in 0x32 with status 0 is a refusal.
+const AnswerBook& Ck40M5QPrinter::answerBook() const {
+    static const AnswerBook book({Ck40Printer::answerBook().rows(),
+                                  {{.command = 0x22, .accepts = Accepts::open(Usual::Next)}}},  // speed
+                                 {0x90, 0x9A, 0x9D});
+    return book;
 }
 
 bool Ck40M5QPrinter::getPrintLabelType(int* labelType) { return readLabelType(labelType); }

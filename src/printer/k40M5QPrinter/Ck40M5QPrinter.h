@@ -15,6 +15,8 @@ public:
     // The paper calibration with this class's texts (the R7T sends it too).
     static const gen1::RetrySetting& paperSetting();
 
+    // The K40's book and the speed.
+    const AnswerBook& answerBook() const override;
     // Speed 1..5 (command 0x22); a refusal is an answer 0x32 with status 0.
     bool setPrintSpeed(int speed) override;
     bool getPrintSpeed(int* speed) override;

@@ -73,7 +73,6 @@ const gen1::RetrySetting kDensity = {
     .command = 0x21,
     .timeoutMs = 50,
     .answerPrefix = "收到:",
-    .legacyAnswer = -1,
     .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
     .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
     .timeoutLog = {"设置浓度超时", false},
@@ -94,7 +93,6 @@ const gen1::RetrySetting kLabelType = {
     .command = 0x23,
     .timeoutMs = 2,
     .answerPrefix = "接收:",
-    .legacyAnswer = 0x33,
     .disconnectLog = {nullptr, true},
     .disconnect = {-1, "printer disconnect!"},
     .timeoutLog = {nullptr, false},
@@ -115,7 +113,6 @@ const gen1::RetrySetting kPaper = {
     .command = 0x8E,
     .timeoutMs = 50,
     .answerPrefix = "收到:",
-    .legacyAnswer = 0x8F,
     .disconnectLog = {"setPrintPaper printer disconnect!", true},
     .disconnect = {-1, "setPrintPaper printer disconnect!"},
     .timeoutLog = {"paper position timeout", false},
@@ -162,13 +159,20 @@ bool Ck40Printer::cachedMacAddress(std::string* text) {
                                  BasicInfoReader::macAddress);
 }
 
+// Every answer is judged by its status byte, its code not looked at (open), except the label
+// type's and the paper's, which count only in their own codes. After an update's announcement the
+// printer speaks unasked (0x90, 0x9A, 0x9D).
 const AnswerBook& Ck40Printer::answerBook() const {
-    // The K52 and R7T report their copies (0xE0), the K52 a reset (0xC6), unasked. The R7's
-    // dot-position rows (0x83) hear the row word (0xD3) at a 200-row mark.
-    static const AnswerBook book = AnswerBook::legacy(
-        {AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(), AnswerRows::epc(),
-         {{.command = 0x83, .accepts = Accepts::named(0xD3)}}},
-        {0xE0, 0xC6});
+    static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), controlRows(),
+                                  AnswerRows::consumables(),
+                                  {
+                                      {.command = 0x21, .accepts = Accepts::open(Usual::Next)},  // density
+                                      {.command = 0x23, .accepts = Accepts::named(0x33)},  // label type: 0x33 only
+                                      {.command = 0x8E, .accepts = Accepts::named(0x8F)},  // paper: 0x8F only
+                                      {.command = 0x27, .accepts = Accepts::open(Usual::Next)},  // power-off time
+                                      {.command = 0x28, .accepts = Accepts::open(Usual::Next)},  // factory reset
+                                  }},
+                                 {0x90, 0x9A, 0x9D});
     return book;
 }
 

@@ -21,8 +21,7 @@ class Ck40Printer : public CqvPrinter {
 public:
     Ck40Printer();
     static const gen1::Params& k40Params();
-    // TEMPORARY, until the family's classes have books of their own: the shared rows, the rest
-    // the next code (the family's rows that name another keep it in their legacyAnswer).
+    // What each command of the K40 takes as its answer; each class of the family has its own.
     const AnswerBook& answerBook() const override;
 
     // --- slots at cPrinter's default: {false, -3, "no support!"}, nothing sent ---

@@ -123,7 +123,6 @@ const gen1::RetrySetting kDensity = {.startLog = "设置浓度",
                                      .command = 0x21,
                                      .timeoutMs = 50,
                                      .answerPrefix = "收到:",
-                                     .legacyAnswer = -1,
                                      .disconnectLog = {.text = nullptr, .errorLevel = false},
                                      .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
                                      .timeoutLog = {.text = nullptr, .errorLevel = false},
@@ -147,7 +146,6 @@ const gen1::RetrySetting kLabelType = {.startLog = "设置纸张类型",
                                        .command = 0x23,
                                        .timeoutMs = 2,
                                        .answerPrefix = "接收:",
-                                       .legacyAnswer = 0x33,
                                        .disconnectLog = {.text = nullptr, .errorLevel = false},
                                        .disconnect = {-1, "printer disconnect!"},
                                        .timeoutLog = {.text = nullptr, .errorLevel = false},
@@ -172,7 +170,6 @@ const gen1::RetrySetting kMaterial = {.startLog = "设置材质类型",
                                       .command = 0x2D,
                                       .timeoutMs = 2,
                                       .answerPrefix = "接收:",
-                                      .legacyAnswer = 0x3D,
                                       .disconnectLog = {.text = nullptr, .errorLevel = false},
                                       .disconnect = {-1, "printer disconnect!"},
                                       .timeoutLog = {.text = nullptr, .errorLevel = false},
@@ -196,7 +193,6 @@ const gen1::RetrySetting kMode = {.startLog = "设置打印模式",
                                   .command = 0x2C,
                                   .timeoutMs = 50,
                                   .answerPrefix = "收到:",
-                                  .legacyAnswer = 0x3C,
                                   .disconnectLog = {.text = "setPrintMode printer disconnect!", .errorLevel = true},
                                   .disconnect = {-1, "printer disconnect!"},
                                   .timeoutLog = {.text = "设置打印模式超时", .errorLevel = false},
@@ -221,7 +217,6 @@ const gen1::RetrySetting kPaper = {.startLog = "纸张标定",
                                    .command = 0x8E,
                                    .timeoutMs = 50,
                                    .answerPrefix = "收到:",
-                                   .legacyAnswer = 0x8F,
                                    .disconnectLog = {.text = "setPrintPaper printer disconnect!", .errorLevel = true},
                                    .disconnect = {-1, "printer disconnect!"},
                                    .timeoutLog = {.text = "纸张标定超时", .errorLevel = false},
@@ -254,6 +249,21 @@ Ck52Printer::Ck52Printer() : Ck40Printer(kK52Params) {
 }
 
 Ck52Printer::~Ck52Printer() { dropSerial(); }
+
+// The answers are judged by their status byte, their code open, except the label type's (0x33),
+// the material's (0x3D) and the paper's (0x8F). The printer reports each printed copy (0xE0) and
+// a reset of its own (0xC6) unasked.
+const AnswerBook& Ck52Printer::answerBook() const {
+    static const AnswerBook book({Ck40Printer::answerBook().rows(), AnswerRows::epc(),
+                                  {
+                                      {.command = 0x15, .accepts = Accepts::open(Usual::Next)},  // copy count
+                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next)},  // language
+                                      {.command = 0x2C, .accepts = Accepts::open(Usual::Next)},  // print mode
+                                      {.command = 0x2D, .accepts = Accepts::named(0x3D)},  // material: 0x3D only
+                                  }},
+                                 {0x90, 0x9A, 0x9D, kCopyReport, kResetReport});
+    return book;
+}
 
 bool Ck52Printer::setPrintDensity(int density) { return runRetrySetting(kDensity, density); }
 

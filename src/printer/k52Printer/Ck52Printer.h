@@ -27,6 +27,8 @@ public:
     // Lets go of the port first, so that nothing waits on the job's locks once they are gone.
     ~Ck52Printer() override;
     static const gen1::Params& k52Params();
+    // The K40's book, the K52's own settings and page commands, its copy and reset reports.
+    const AnswerBook& answerBook() const override;
 
     // The device type of the family.
     static constexpr int kDeviceType = 8;
@@ -101,6 +103,7 @@ public:
 
     static constexpr int kMaxCopies = 65535;
     static constexpr uint8_t kCopyReport = 0xE0;
+    static constexpr uint8_t kResetReport = 0xC6;  // the printer's own reset, only logged
 
 protected:
     friend class CopyCountJob<Ck52Printer>;

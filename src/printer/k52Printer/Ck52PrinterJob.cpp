@@ -27,7 +27,6 @@ constexpr int kMinIdlePolls = 120;
 constexpr int kCopyCountTimeoutMs = 50;
 constexpr int kCancelTimeoutMs = 50;
 constexpr uint8_t kErrorReport = 0xDB;
-constexpr uint8_t kResetReport = 0xC6;
 constexpr size_t kEpcReportLength = 14;
 constexpr size_t kEpcBytes = 12;
 const char kHead[2] = {'\x55', '\x55'};

@@ -29,6 +29,9 @@ public:
     ~CqvPrinter() override;
     // The answer every command of the generic first-generation printer takes (its book).
     const AnswerBook& answerBook() const override;
+    // The rows of the control commands every first-generation class sends (print start and end,
+    // page start, size and end, update start): judged by their status byte, the code open.
+    static const AnswerBook::Rows& controlRows();
 
     // --- job ---
     bool stopPrint() override;

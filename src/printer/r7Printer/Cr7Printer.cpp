@@ -80,7 +80,6 @@ const gen1::RetrySetting kDensity = {
     .command = 0x21,
     .timeoutMs = 50,
     .answerPrefix = "收到:",
-    .legacyAnswer = -1,
     .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
     .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
     .timeoutLog = {"设置浓度超时", false},
@@ -101,7 +100,6 @@ const gen1::RetrySetting kLabelType = {
     .command = 0x23,
     .timeoutMs = 2,
     .answerPrefix = "接收:",
-    .legacyAnswer = 0x33,
     .disconnectLog = {nullptr, true},
     .disconnect = {-1, "printer disconnect!"},
     .timeoutLog = {nullptr, false},
@@ -150,6 +148,25 @@ Cr7Printer::Cr7Printer() : Ck40Printer(kR7Params) {
     m_statusBytes = kR7StatusBytes;
     m_longSnFrom = 3.0;
     m_rfidMultiplier = 10;
+}
+
+// As the K40's, the answers are judged by their status byte, their code open, except the label
+// type's (0x33) and the printer's word at a 200-row mark, also after a dot-position row (0xD3).
+const AnswerBook& Cr7Printer::answerBook() const {
+    static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), controlRows(),
+                                  AnswerRows::consumables(),
+                                  {
+                                      {.command = 0x83, .accepts = Accepts::named(0xD3)},  // dot-position row
+                                      {.command = 0x05, .accepts = Accepts::open(Usual::Next)},  // label total
+                                      {.command = 0x1E, .accepts = Accepts::open(Usual::Next)},  // blank-top count
+                                      {.command = 0x21, .accepts = Accepts::open(Usual::Next)},  // density
+                                      {.command = 0x23, .accepts = Accepts::named(0x33)},  // label type: 0x33 only
+                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next)},  // language
+                                      {.command = 0x28, .accepts = Accepts::open(Usual::Next)},  // factory reset
+                                      {.command = 0xF7, .accepts = Accepts::open(Usual::Next)},  // front-panel update
+                                  }},
+                                 {0x90, 0x9A, 0x9D});
+    return book;
 }
 
 // The slots the K40 fills and the R7 leaves at cPrinter's default.

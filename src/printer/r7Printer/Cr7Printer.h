@@ -21,6 +21,8 @@ class Cr7Printer : public Ck40Printer {
 public:
     Cr7Printer();
     static const gen1::Params& r7Params();
+    // The K40's control commands, settings and queries the R7 sends, and its own commands.
+    const AnswerBook& answerBook() const override;
 
     // --- job ---
     // Also keeps pagesLeft as the job's label total, sent with the first page.

@@ -41,7 +41,6 @@ const gen1::RetrySetting kLabelType = {
     .command = 0x23,
     .timeoutMs = 2,
     .answerPrefix = "接收:",
-    .legacyAnswer = 0x33,
     .disconnectLog = {nullptr, true},
     .disconnect = {-1, "printer disconnect!"},
     .timeoutLog = {nullptr, false},
@@ -67,7 +66,6 @@ const gen1::RetrySetting kMode = {
     .command = 0x2C,
     .timeoutMs = 50,
     .answerPrefix = "收到:",
-    .legacyAnswer = -1,
     .disconnectLog = {"qvSetPrintMode printer disconnect!", true},
     .disconnect = {-1, "qvSetPrintMode disconnect!"},
     .timeoutLog = {"设置打印模式超时", false},
@@ -115,6 +113,21 @@ CR7TPrinter::CR7TPrinter() : Ck40Printer(kR7TParams) {
 }
 
 CR7TPrinter::~CR7TPrinter() = default;
+
+// Its own commands' answers are judged by their status byte, their code open. The printer
+// reports each printed copy unasked (0xE0).
+const AnswerBook& CR7TPrinter::answerBook() const {
+    static const AnswerBook book({Ck40Printer::answerBook().rows(),
+                                  {
+                                      {.command = 0x05, .accepts = Accepts::open(Usual::Next)},  // copy totals
+                                      {.command = 0x15, .accepts = Accepts::open(Usual::Next)},  // print count
+                                      {.command = 0x1E, .accepts = Accepts::open(Usual::Next)},  // blank-top count
+                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next)},  // language
+                                      {.command = 0x2C, .accepts = Accepts::open(Usual::Next)},  // print mode
+                                  }},
+                                 {0x90, 0x9A, 0x9D, CopyReports::kReport});
+    return book;
+}
 
 bool CR7TPrinter::isSupportRfid() { return cPrinter::isSupportRfid(); }
 bool CR7TPrinter::setPrinterLanguageType(int language) { return runSingleSetting(kLanguage, language); }

@@ -33,6 +33,8 @@ public:
     CR7TPrinter();
     ~CR7TPrinter() override;
     static const gen1::Params& r7tParams();
+    // The K40's book, the R7T's own commands and its copy reports.
+    const AnswerBook& answerBook() const override;
 
     // --- job ---
     // Keeps both counts for the job's first page (0x05); nothing is sent.

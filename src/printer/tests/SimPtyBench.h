@@ -172,11 +172,13 @@ public:
         }
     }
     // The commands the simulator received (each once, firmware blocks left out) that have no row
-    // in the printer's book: each takes nothing but its echo.
-    std::vector<uint8_t> commandsWithoutRow() const {
+    // in the printer's book: each takes nothing but its echo. Commands in writtenOnly are sent
+    // without waiting for an answer and need no row.
+    std::vector<uint8_t> commandsWithoutRow(const std::vector<uint8_t>& writtenOnly = {}) const {
         std::vector<uint8_t> missing;
         for (const qvsim::SimFrame& f : sim->frames()) {
             if (f.block || p->answerBook().find(f.command, f.data.empty() ? -1 : f.data[0])) continue;
+            if (std::find(writtenOnly.begin(), writtenOnly.end(), f.command) != writtenOnly.end()) continue;
             if (std::find(missing.begin(), missing.end(), f.command) == missing.end()) missing.push_back(f.command);
         }
         return missing;

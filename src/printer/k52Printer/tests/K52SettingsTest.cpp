@@ -69,6 +69,11 @@ TEST_F(K52Bench, SettingsTable) {
          "printer command timeout!", 0x2D, 5, 7},
         {"paper answered 0x8E", "answer:8e:5:55558E01018EAAAA", paper(1), false, -1, "printer command timeout!",
          0x8E, 5, 1},
+        // An open answer is any code but the codes of the K52's other commands and reports.
+        {"density answered in the label type's code", "answer:21:5:555533010133AAAA", density(3), false, -1,
+         "printer command timeout!", 0x21, 5, 3},
+        {"mode answered in an unknown code", "answer:2c:1:555577010177AAAA", mode(2), true, 0, "no error!", 0x2C, 1, 2},
+        {"mode behind a copy report", "stale:2c:1:5555E002000EECAAAA", mode(1), true, 0, "no error!", 0x2C, 1, 1},
         // One-try setters: any status but 0 is taken; 0 refuses; a silence is the first time-out.
         {"language status 7", "answer:26:1:555527010721AAAA", language(1), true, 0, "no error!", 0x26, 1, 1},
         {"language silent", "silence:26:1", language(2), false, -1, "qvSetPrintLanguage timeout!", 0x26, 1, 2},
