@@ -100,11 +100,7 @@ TEST_F(SimAnswerCodes, JobStartsAndPrintsAgainstAnEchoingPrinter) {
     expectPages(page, 16, 64, 2);
     std::string status;
     EXPECT_TRUE(p->getPrinterHighLevelInfo(&status));
-    for (const qvsim::SimFrame& f : sim->frames()) {
-        if (f.block) continue;
-        EXPECT_NE(p->answerBook().find(f.command, f.data.empty() ? -1 : f.data[0]), nullptr)
-            << "no row for command " << int(f.command);
-    }
+    expectARowForEveryFrame();
 }
 
 // The consumable queries of every generation against printers that answer them with their echo

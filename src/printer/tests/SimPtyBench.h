@@ -132,6 +132,15 @@ public:
         }
         return commands;
     }
+    // Every frame the printer object sent (firmware blocks aside) has a row in its class's answer
+    // book: none is left to take only its echo.
+    void expectARowForEveryFrame() const {
+        for (const qvsim::SimFrame& f : sim->frames()) {
+            if (f.block) continue;
+            EXPECT_NE(p->answerBook().find(f.command, f.data.empty() ? -1 : f.data[0]), nullptr)
+                << "no row for command " << int(f.command);
+        }
+    }
     // startPage, drawImage and commitJob as the SDK's commitJob export calls them.
     int printPage(const std::vector<uint8_t>& page, int rows, int width, int pageNumber, int copies) {
         resetRecord();
