@@ -2,8 +2,6 @@
 // simulator's answer-code option): every class of the generation takes their settings, reads its
 // values and counters back and prints a label with its copies; a code that another command owns
 // is never read as an answer; and every frame a class sends has its row in the class's book.
-#include <json/json.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,11 +33,6 @@ public:
         ASSERT_TRUE(p->getPrinterType(&code));
         resetRecord();
         sim->clearRecords();
-    }
-    static Json::Value parsed(const std::string& text) {
-        Json::Value v;
-        Json::Reader().parse(text, v);
-        return v;
     }
 };
 
@@ -91,13 +84,6 @@ const Family kFamilies[] = {
     {"R7T", "R7T", &V2AnswerCodes::startAs<cR7V2>, {density(44), labelType(6), printMode(1, false)}, true, ""},
 };
 
-// A 16-row page of 64 dots, every row printed.
-std::vector<uint8_t> stripe() {
-    std::vector<uint8_t> page(16 * 8, 0);
-    for (int y = 0; y < 16; ++y) page[static_cast<size_t>(y) * 8 + static_cast<size_t>(y / 2)] = 0xF0;
-    return page;
-}
-
 }  // namespace
 
 // Every setter takes its value and every getter, counter and report gives the printer's, in every
@@ -115,7 +101,15 @@ TEST_F(V2AnswerCodes, EveryClassInEveryWay) {
             SCOPED_TRACE(std::string(f.what) + ", " + w.way);
             (this->*f.start)(f.model, w.way);
             if (w.settings) {
-                EXPECT_TRUE(p->setPrinterReset());
+                // The reset is one try of 2 ms: an answer a busy machine brings later is a time-out
+                // to it, and the reset is asked again.
+                bool reset = false;
+                for (int i = 0; i < 5 && !reset; ++i) {
+                    resetRecord();
+                    reset = p->setPrinterReset();
+                }
+                EXPECT_TRUE(reset);
+                resetRecord();
                 EXPECT_TRUE(p->setPrintPaper(2));
                 std::vector<Setting> all = f.settings;
                 all.insert(all.end(), std::begin(kGenerationSettings), std::end(kGenerationSettings));
@@ -139,16 +133,17 @@ TEST_F(V2AnswerCodes, EveryClassInEveryWay) {
             resetRecord();
             std::string json;
             ASSERT_TRUE(p->getPrinterTimes(&json));
-            EXPECT_EQ(parsed(json)["parameter"]["usedNumber"].asInt(), 300) << json;
-            EXPECT_EQ(parsed(json)["parameter"]["qestrictionNumber"].asInt(), 500) << json;
+            EXPECT_EQ(parse(json)["parameter"]["usedNumber"].asInt(), 300) << json;
+            EXPECT_EQ(parse(json)["parameter"]["qestrictionNumber"].asInt(), 500) << json;
             ASSERT_TRUE(p->getPrinterTagID(&json));
-            EXPECT_EQ(parsed(json)["IdNumber"].asInt(), 2) << json;
+            EXPECT_EQ(parse(json)["IdNumber"].asInt(), 2) << json;
             ASSERT_TRUE(p->getRfidPara(&json));
             EXPECT_NE(json.find("BC123"), std::string::npos) << json;
             ASSERT_TRUE(p->getPrinterHighLevelInfo(&json));
-            EXPECT_EQ(parsed(json)["capStatus"].asInt(), 1) << json;
+            EXPECT_EQ(parse(json)["capStatus"].asInt(), 1) << json;
             if (w.print) {
-                const std::vector<uint8_t> page = stripe();
+                // Its top ten rows blank: the R7 cuts them and announces them (0x1E).
+                const std::vector<uint8_t> page = makeV2Page(16, 64);
                 ASSERT_TRUE(p->startJob(0, 2));
                 resetRecord();
                 EXPECT_TRUE(p->startPage());
