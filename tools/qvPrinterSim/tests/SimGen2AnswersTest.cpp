@@ -19,6 +19,14 @@ struct Case {
     uint8_t today, echo, next, tenth;
 };
 
+// A frame of the host, as the printer's firmware takes it.
+SimFrame request(uint8_t command, const Bytes& data) {
+    SimFrame f;
+    f.command = command;
+    f.data = data;
+    return f;
+}
+
 // The generation's profile of a model, as the factory meets it.
 SimProfile gen2(const char* model, Way way) {
     SimProfile p = *SimProfile::find(model);
@@ -65,8 +73,8 @@ TEST(SimGen2Answers, CodesPerWay) {
         for (const auto& [way, code] : ways) {
             SCOPED_TRACE(std::string(c.what) + ", way " + std::to_string(static_cast<int>(way)));
             SimFirmware fw(gen2(c.model, way));
-            fw.handle({.command = 0x03, .data = {1}});  // a page open for the page commands
-            const auto reply = fw.handle({.command = c.command, .data = c.data});
+            fw.handle(request(0x03, {1}));  // a page open for the page commands
+            const auto reply = fw.handle(request(c.command, c.data));
             ASSERT_TRUE(reply);
             ASSERT_GE(reply->answer.size(), 7u);
             EXPECT_EQ(reply->answer[2], code);
@@ -86,12 +94,12 @@ TEST(SimGen2Answers, MixedDrawsNoOtherCommandsCode) {
         SimProfile p = gen2("R7T", Way::Mixed);
         p.answerSeed = seed;
         SimFirmware fw(p);
-        fw.handle({.command = 0x03, .data = {1}});
+        fw.handle(request(0x03, {1}));
         for (const auto& [command, data, named] : std::initializer_list<std::tuple<uint8_t, Bytes, uint8_t>>{
                  {0x03, {1}, 0x13}, {0x15, {0, 2}, 0x25}, {0x05, {0, 1, 0, 2}, 0x15}, {0xF3, {1}, 0x03}}) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", command " + std::to_string(command));
-            const auto first = fw.handle({.command = command, .data = data});
-            const auto again = fw.handle({.command = command, .data = data});
+            const auto first = fw.handle(request(command, data));
+            const auto again = fw.handle(request(command, data));
             ASSERT_TRUE(first && again);
             const uint8_t code = first->answer[2];
             EXPECT_TRUE(code == command || code == uint8_t(command + 1) || code == uint8_t(command + 0x10));

@@ -1,5 +1,5 @@
 // Second-generation printers that answer the codes the protocol leaves open their own way (the
-// simulator's answer-code option): every class of the generation takes their settings, reads its
+// simulator's answer-code option): every class of the generation takes its settings, reads its
 // values and counters back and prints a label with its copies; a code that another command owns
 // is never read as an answer; and every frame a class sends has its row in the class's book.
 #include <functional>
