@@ -26,11 +26,13 @@ class SecondGenerationK40(PrinterAndServer):
     COM = COM
     MODEL = "K40"
     folder_prefix = "qvk40gen2_"
+    answer_codes = ()  # how the printer answers the codes the protocol leaves open: the simulator's own
 
     def start_simulator(self):
         self.pages = self.path("pages")
         os.mkdir(self.pages)
-        return Simulator(self.port_map, self.COM, self.MODEL, ("--protocol", "2", "--pages", self.pages) + self.sim_args)
+        return Simulator(self.port_map, self.COM, self.MODEL,
+                         ("--protocol", "2", "--pages", self.pages) + self.sim_args + self.answer_codes)
 
     def test_listed_by_serial_number_and_every_status_change_reaches_the_client(self):
         async def run():
@@ -243,6 +245,21 @@ class HeadModeJobs(SecondGenerationK40):
 
 class HeadModeInTheMiddle(HeadModeJobs):
     head_mode = 2
+
+
+ECHO = ("--answer-codes", "echo")
+
+
+class SecondGenerationK40Echoing(SecondGenerationK40):
+    """The settings, the consumables and the firmware update on a K40 that answers every open code
+    with the command's own."""
+    answer_codes = ECHO
+    test_listed_by_serial_number_and_every_status_change_reaches_the_client = None
+
+
+class HeadModeInTheMiddleEchoing(HeadModeInTheMiddle):
+    """The job start's settings and the page commands answered with their own codes."""
+    answer_codes = ECHO
 
 
 if __name__ == "__main__":

@@ -90,5 +90,14 @@ class K52SecondGenerationStatus(gen1.K52StatusChecks, PrinterAndServer):
     sim_args = GEN2
 
 
+class K52SecondGenerationEchoing(K52SecondGenerationPrint):
+    """The pages with their copy counts and EPCs on a printer that answers every open code with the
+    command's own: the job start's settings, the page commands, the copy count, the EPC and the
+    page counter."""
+    sim_args = GEN2 + ("--answer-codes", "echo")
+    test_stop_while_copies_are_counted_then_a_new_job = None
+    test_pause_and_resume_while_copies_are_counted = None
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

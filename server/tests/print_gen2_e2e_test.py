@@ -1,6 +1,7 @@
 """Printing end to end on second-generation printers: the same client, server, built library and
 simulator program as print_e2e_test, with the simulator answering protocol generation 2 (its
-page counter confirms every copy). The K6T runs every printing test; the V9 the first.
+page counter confirms every copy). The K6T runs every printing test; the V9 the first; a K6T that
+answers the open codes its own way prints three pages of two copies.
 """
 import asyncio
 import json
@@ -44,6 +45,22 @@ class SecondGenerationV9(base.PrintEndToEnd):
     test_stop_print_in_the_middle_of_a_job = None
     test_six_quick_commits = None
     test_unplugged_printer_gives_an_error_and_a_new_job_prints_after_it_returns = None
+
+
+class SecondGenerationOwnAnswerCodes(base.PrintCase):
+    """The whole road against second-generation printers that answer the codes the protocol leaves
+    open their own way (the settings of the job start, the page commands, the page counter): with
+    the command's own code, or each command one of three ways."""
+
+    def print_on(self, way):
+        sim = base.Simulator(self.root, args=("--protocol", "2", "--answer-codes", way))
+        self.three_pages_of_two_copies(self.add_simulator(sim))
+
+    def test_three_pages_of_two_copies_on_an_echoing_printer(self):
+        self.print_on("echo")
+
+    def test_three_pages_of_two_copies_on_a_printer_of_mixed_codes(self):
+        self.print_on("mixed:11")
 
 
 if __name__ == "__main__":

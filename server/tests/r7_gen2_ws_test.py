@@ -61,5 +61,14 @@ class R7TSecondGeneration(PrinterCountsCopies, R7Family, unittest.TestCase):
 
 
 
+class R7TSecondGenerationEchoing(R7TSecondGeneration):
+    """The settings and a job with a blank page on a printer that answers every open code with the
+    command's own (the job's counts, the blank top, the copy count, the page counter ...)."""
+    MODEL = R7TSecondGeneration.MODEL + ("--answer-codes", "echo")
+    test_copies_reach_the_client_with_their_page_lengths = None
+    test_cover_paper_and_rfid_notices_without_power = None
+    test_stop_print_in_the_middle_of_a_job = None
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -83,8 +83,8 @@ public:
         static const RetrySetting& powerOff();
         static const SingleSetting& language();
         static const SingleSetting& reset();
-        // The second generation's label type: the first generation's, counted only in its own
-        // answer (0x33), a refusal recorded -2.
+        // The second generation's label type: the first generation's, a refusal recorded -2 (its
+        // answer, 0x33, is named in the printer's book).
         static const RetrySetting& labelTypeOwnAnswer();
         // The second generation's speed: no firmware gate and no byte dumps, the range on the
         // log, a refusal only in the speed answer (0x32).

@@ -155,11 +155,11 @@ const SettingExchange::SingleSetting& SettingExchange::Rows::reset() {
     return row;
 }
 
-// The second generation's label type: counted only in its own answer (0x33), a refusal is -2.
+// The second generation's label type: a refusal is -2 (its answer, 0x33, is named in the
+// printer's book).
 const SettingExchange::RetrySetting& SettingExchange::Rows::labelTypeOwnAnswer() {
     static const RetrySetting row = [] {
         RetrySetting r = labelType();
-        r.legacyAnswer = 0x33;
         r.refuse = {-2, "printer command refuse!"};
         return r;
     }();

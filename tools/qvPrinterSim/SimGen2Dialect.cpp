@@ -1,5 +1,6 @@
 #include "tools/qvPrinterSim/SimGen2Dialect.h"
 
+#include "tools/qvPrinterSim/SimAnswerCodes.h"
 #include "tools/qvPrinterSim/SimConsumables.h"
 
 #include "platform/Clock.h"
@@ -14,19 +15,16 @@ constexpr int kStatusDataBytes = 24;
 
 int be16(const Bytes& d, size_t at) { return d[at] << 8 | d[at + 1]; }
 
-// The same reply under another answer command (settings answer command + 0x10).
-SimFirmware::Reply recoded(SimFirmware::Reply r, uint8_t command) {
-    for (Bytes* b : {&r.answer, &r.refusal}) {
-        if (b->size() < 7) continue;
-        *b = SimFrame::build(command, Bytes(b->begin() + 4, b->end() - 3));
-    }
-    return r;
+// A frame of the same data under another answer code.
+Bytes recoded(const Bytes& frame, uint8_t code) {
+    if (frame.size() < 7) return frame;
+    return SimFrame::build(code, Bytes(frame.begin() + 4, frame.end() - 3));
 }
 
-SimFirmware::Reply acknowledged(uint8_t command) {
-    const uint8_t code = static_cast<uint8_t>(command + 0x10);
-    return {SimFrame::build(code, {1}), SimFrame::build(code, {0})};
-}
+constexpr uint8_t kLabelType = 0x23;
+constexpr uint8_t kLabelTypeAnswer = 0x33;  // named
+constexpr uint8_t kSpeed = 0x22;
+constexpr uint8_t kSpeedRefusal = 0x32;  // the one code a speed refusal counts in
 
 bool isK40(const SimProfile& p) { return p.model == "K40"; }
 
@@ -37,6 +35,10 @@ const std::set<uint8_t>& plainCommands() {
 }
 
 }  // namespace
+
+SimFirmware::Reply SimGen2Dialect::acknowledged(const SimFirmware& fw, uint8_t command) {
+    return fw.acknowledgeOpen(command, static_cast<uint8_t>(command + 0x10));
+}
 
 SimDialect::Answer SimGen2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     if (f.block) return Answer::pass();
@@ -56,14 +58,14 @@ SimDialect::Answer SimGen2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     case 0x15:
         if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
         m_copies = be16(f.data, 0);
-        return Answer::with(acknowledged(f.command));
+        return Answer::with(acknowledged(fw, f.command));
     case 0xDA:
         if (f.data == Bytes{0x01}) cancelCopies();
         break;
     case 0x13: return pageSize(fw, f);
     case 0x85: return bitmapRow(fw, f);
     case 0xE3: return pageEnd(fw, f);
-    case 0xA3: return pageCounter(f);
+    case 0xA3: return pageCounter(fw, f);
     case 0xDC: return status(fw, f);
     case 0x40: return basicInfo(fw, f);
     case 0x21:
@@ -86,7 +88,7 @@ SimDialect::Answer SimGen2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
         if (f.command == 0x54) return Answer::with(countersAnswer(fw.profile()));
         if (f.command == 0x1A) return Answer::with(rfidRecordAnswer(fw.profile()));
     }
-    if (plainCommands().count(f.command)) return Answer::with(acknowledged(f.command));
+    if (plainCommands().count(f.command)) return Answer::with(acknowledged(fw, f.command));
     return Answer::pass();
 }
 
@@ -95,7 +97,7 @@ SimDialect::Answer SimGen2Dialect::pageSize(SimFirmware& fw, const SimFrame& f) 
     fw.setPageHeight(be16(f.data, 0));
     m_width = be16(f.data, 2);
     fw.setPageWidth(m_width);
-    return Answer::with(SimFirmware::acknowledge(f.command));
+    return Answer::with(fw.acknowledgeOpen(f.command, static_cast<uint8_t>(f.command + 1)));
 }
 
 SimDialect::Answer SimGen2Dialect::bitmapRow(SimFirmware& fw, const SimFrame& f) {
@@ -149,10 +151,10 @@ void SimGen2Dialect::tick(SimFirmware& fw, uint64_t nowMs, std::vector<Bytes>&) 
     m_nextCopyMs = nowMs + stepMs(p);
 }
 
-SimDialect::Answer SimGen2Dialect::pageCounter(const SimFrame& f) {
+SimDialect::Answer SimGen2Dialect::pageCounter(SimFirmware& fw, const SimFrame& f) {
     if (f.data != Bytes{0x01}) return Answer::with(SimFirmware::noSupport(f.command));
     const Bytes d = {static_cast<uint8_t>(m_counter >> 8), static_cast<uint8_t>(m_counter), 0, 0};
-    return Answer::with({SimFrame::build(0xB3, d), {}});
+    return Answer::with({SimFrame::build(openAnswerCode(fw.profile(), f.command, 0xB3), d), {}});
 }
 
 SimDialect::Answer SimGen2Dialect::status(SimFirmware& fw, const SimFrame& f) {
@@ -186,11 +188,19 @@ SimDialect::Answer SimGen2Dialect::setting(SimFirmware& fw, const SimFrame& f) {
     // The K40 of this generation takes densities -2 to 5 (sent as their low byte).
     if (f.command == 0x21 && isK40(p) && f.data.size() == 1 && (f.data[0] >= 0xFE || f.data[0] <= 5)) {
         p.density = f.data[0];
-        return Answer::with(acknowledged(f.command));
+        return Answer::with(acknowledged(fw, f.command));
     }
     auto reply = fw.handleGeneric(f);
     if (!reply) return Answer::silent();
-    return Answer::with(recoded(*reply, static_cast<uint8_t>(f.command + 0x10)));
+    // The label type answers 0x33, a refused speed 0x32; the others (and a speed taken) in an open
+    // code.
+    const uint8_t open = openAnswerCode(p, f.command, static_cast<uint8_t>(f.command + 0x10));
+    const auto code = [&](const Bytes& frame) {
+        if (f.command == kLabelType) return kLabelTypeAnswer;
+        if (f.command == kSpeed && frame.size() > 4 && frame[4] == 0) return kSpeedRefusal;
+        return open;
+    };
+    return Answer::with({recoded(reply->answer, code(reply->answer)), recoded(reply->refusal, code(reply->refusal))});
 }
 
 }  // namespace qvsim

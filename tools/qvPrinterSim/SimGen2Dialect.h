@@ -7,9 +7,10 @@ namespace qvsim {
 // the page size carries height and width and the bitmap rows are checked against that width;
 // a page counter (0xA3) rises with every page end and starts again at 0 with every print start
 // (a profile may keep it instead);
-// settings are answered with command + 0x10; the status answer has 24 data bytes in the
-// model's layout; 0xDC type 3 gives the connection information; the other commands of the
-// generation are acknowledged (command + 0x10, status 1).
+// the label type is answered 0x33 and a refused speed 0x32; the status answer has 24 data bytes
+// in the model's layout; 0xDC type 3 gives the connection information. Every other answer's code
+// is open (the profile's answer-code option, openAnswerCode): today the page commands + 1, the
+// page counter, the settings and the generation's other commands + 0x10.
 // A page that came with a copy count (0x15) is printed that many times by the printer itself:
 // after its page end the counter rises once per copy, every copyIntervalMs (through the clock
 // seam), up to stallAfterCopies of them; a cancel (0xDA 01) lets the copy under way finish and
@@ -22,10 +23,13 @@ public:
     void tick(SimFirmware& fw, uint64_t nowMs, std::vector<Bytes>& out) override;
 
 protected:
+    // The answer of a setting or service command of this generation: status 1, or 0 for a
+    // refusal, in an open code (today the command + 0x10).
+    static SimFirmware::Reply acknowledged(const SimFirmware& fw, uint8_t command);
     Answer pageSize(SimFirmware& fw, const SimFrame& f);
     Answer bitmapRow(SimFirmware& fw, const SimFrame& f);
     Answer pageEnd(SimFirmware& fw, const SimFrame& f);
-    Answer pageCounter(const SimFrame& f);
+    Answer pageCounter(SimFirmware& fw, const SimFrame& f);
     Answer status(SimFirmware& fw, const SimFrame& f);
     Answer basicInfo(SimFirmware& fw, const SimFrame& f);
     Answer setting(SimFirmware& fw, const SimFrame& f);

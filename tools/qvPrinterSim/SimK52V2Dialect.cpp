@@ -15,11 +15,13 @@ int be16(const Bytes& d, size_t at) { return d[at] << 8 | d[at + 1]; }
 
 SimFirmware::Reply answered(uint8_t code) { return {SimFrame::build(code, {1}), SimFrame::build(code, {0})}; }
 
+constexpr uint8_t kEpcRefusal = 0x71;  // the one code an EPC refusal counts in
+
 }  // namespace
 
 SimDialect::Answer SimK52V2Dialect::setting(SimFirmware& fw, const SimFrame& f, uint8_t SimProfile::*field,
-                                           bool (*takes)(uint8_t)) {
-    const SimFirmware::Reply r = answered(static_cast<uint8_t>(f.command + 0x10));
+                                           bool (*takes)(uint8_t), int named) {
+    const SimFirmware::Reply r = named >= 0 ? answered(static_cast<uint8_t>(named)) : acknowledged(fw, f.command);
     if (f.data.size() != 1 || !takes(f.data[0])) return Answer::with({r.refusal, {}});
     fw.profile().*field = f.data[0];
     return Answer::with(r);
@@ -46,10 +48,11 @@ SimDialect::Answer SimK52V2Dialect::rows(SimFirmware& fw, const SimFrame& f) {
 }
 
 SimDialect::Answer SimK52V2Dialect::pageEnd(SimFirmware& fw, const SimFrame& f) {
-    if (!k52page::keep(fw, m_copies, m_epc)) return Answer::with(SimFirmware::acknowledge(f.command));
+    const SimFirmware::Reply ended = fw.acknowledgeOpen(f.command, static_cast<uint8_t>(f.command + 1));
+    if (!k52page::keep(fw, m_copies, m_epc)) return Answer::with(ended);
     // A copy count of 0 prints nothing; the "pair" form shows the copies two at a time.
     if (m_copies > 0) countCopies(fw, fw.profile().reportForm == "pair" ? 2 : 1);
-    return Answer::with(SimFirmware::acknowledge(f.command));
+    return Answer::with(ended);
 }
 
 SimDialect::Answer SimK52V2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
@@ -63,7 +66,7 @@ SimDialect::Answer SimK52V2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     }
     case 0x70:
         m_epc = f.data;
-        return Answer::with({SimFrame::build(0x71, {1}), SimFrame::build(0x71, {0})});
+        return Answer::with({fw.acknowledgeOpen(f.command, kEpcRefusal).answer, SimFrame::build(kEpcRefusal, {0})});
     case 0x84:
     case 0x85:
         return rows(fw, f);
@@ -73,9 +76,9 @@ SimDialect::Answer SimK52V2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
         if (!fw.profile().cancelIgnored) cancelCopies();
         return Answer::silent();
     case 0x21: return setting(fw, f, &SimProfile::density, density);
-    case 0x23: return setting(fw, f, &SimProfile::labelType, labelType);
+    case 0x23: return setting(fw, f, &SimProfile::labelType, labelType, 0x33);
     case 0x2C: return setting(fw, f, &SimProfile::printMode, oneOrTwo);
-    case 0x2D: return setting(fw, f, &SimProfile::material, anyByte);
+    case 0x2D: return setting(fw, f, &SimProfile::material, anyByte, 0x3D);
     case 0xDC:
         if (f.data.size() == 1 && (f.data[0] == 1 || f.data[0] == 2))
             return Answer::with(statusAnswer(fw.profile(), kK52Status));

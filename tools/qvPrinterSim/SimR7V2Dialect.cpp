@@ -15,10 +15,11 @@ constexpr StatusLayout kR7V2Status = {24, 21, -1, 22, 23};
 constexpr uint32_t kFirstReportMs = 100;
 constexpr uint32_t kReportIntervalMs = 150;
 
-SimFirmware::Reply answeredWith(uint8_t command, bool ok) {
-    const Bytes yes = SimFrame::build(command, {1}), no = SimFrame::build(command, {0});
-    return {ok ? yes : no, no};
-}
+// Status 1 when ok, else 0, in the answer code of r.
+SimFirmware::Reply answeredWith(const SimFirmware::Reply& r, bool ok) { return {ok ? r.answer : r.refusal, r.refusal}; }
+
+// The label type's answer, in the code the protocol names.
+SimFirmware::Reply labelTypeAnswer() { return {SimFrame::build(0x33, {1}), SimFrame::build(0x33, {0})}; }
 
 }  // namespace
 
@@ -30,25 +31,25 @@ SimDialect::Answer SimR7V2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     case 0x1E:
         if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
         m_blankTop = be16(f.data, 0);
-        return Answer::with(answeredWith(0x2E, true));
+        return Answer::with(acknowledged(fw, f.command));
     case 0x05:
         if (f.data.size() != 4) return Answer::with(SimFirmware::noSupport(f.command));
         m_totals.push_back(be16(f.data, 0));
         m_totals.push_back(be16(f.data, 2));
-        return Answer::with(answeredWith(0x15, true));
+        return Answer::with(acknowledged(fw, f.command));
     case 0x21:
         if (f.data.size() != 1) return Answer::with(SimFirmware::noSupport(f.command));
         fw.profile().density = f.data[0];
-        return Answer::with(answeredWith(0x31, true));
+        return Answer::with(acknowledged(fw, f.command));
     case 0x23: {
         const bool ok = f.data.size() == 1 && f.data[0] == 6;
         if (ok) fw.profile().labelType = 6;
-        return Answer::with(answeredWith(0x33, ok));
+        return Answer::with(answeredWith(labelTypeAnswer(), ok));
     }
     case 0x2C: {
         const bool ok = f.data.size() == 1 && (f.data[0] == 1 || f.data[0] == 2);
         if (ok) fw.profile().printMode = f.data[0];
-        return Answer::with(answeredWith(0x3C, ok));
+        return Answer::with(answeredWith(acknowledged(fw, f.command), ok));
     }
     case 0xDC:
         if (f.data.size() == 1 && (f.data[0] == 1 || f.data[0] == 2))
@@ -89,7 +90,7 @@ SimDialect::Answer SimR7V2Dialect::r7PageEnd(SimFirmware& fw, const SimFrame& f)
                         platform::Clock::scaled(kFirstReportMs));
         m_counter = (m_counter + copies) & 0xFFFF;
     }
-    return Answer::with(SimFirmware::acknowledge(f.command));
+    return Answer::with(fw.acknowledgeOpen(f.command, static_cast<uint8_t>(f.command + 1)));
 }
 
 void SimR7V2Dialect::tick(SimFirmware& fw, uint64_t nowMs, std::vector<Bytes>& out) {

@@ -12,6 +12,8 @@ namespace qvsim {
 //   top;
 // - the job's printed and total counts (0x05, 4 bytes, answered [1]), kept in totals();
 // - label type 6 only, answered 0x33; print mode (0x2C) 1 or 2; any density;
+// - every answer but the label type's in an open code (today the generation's: + 0x10, the page
+//   end + 1);
 // - the status answer of 24 data bytes with cover, paper and RFID at data bytes 17-19;
 // - a page without any dot is counted by the printer's unasked reports (0xE0, the page counter
 //   in data bytes 0-1): the first 100 ms after its page end, then one every 150 ms, in the

@@ -50,17 +50,6 @@ void cPrinterV2::resetPrintFlags() {
 
 cPrinterV2::cPrinterV2() { setPrintLastError(true, 0, ""); }
 
-const AnswerBook& cPrinterV2::answerBook() const {
-    // The K52 and R7 models report their copies (0xE0) and a reset (0xC6) unasked.
-    static const AnswerBook book = AnswerBook::legacy(
-        {AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(), AnswerRows::epc()}, {0xE0, 0xC6});
-    return book;
-}
-
-uint8_t cPrinterV2::legacyAnswerCode(uint8_t command) const {
-    return legacyLaterGenerationAnswer(command, true);
-}
-
 cPrinterV2::~cPrinterV2() { dropSerial(); }
 
 bool cPrinterV2::connectReadingInfo(int comPort) {

@@ -148,11 +148,14 @@ public:
     // Row records of one copy that may go out, resends included: this many times the page's.
     static constexpr int kRowSendsPerRecord = 4;
 
-protected:
-    // TEMPORARY, until this generation's classes have books of their own: the shared rows, the
-    // rest by the generation's convention (settings and service commands + 0x10, the rest + 1).
+    // What the generation's printers take as each command's answer (the model classes that send
+    // commands of their own add their rows). Any thread.
     const AnswerBook& answerBook() const override;
-    uint8_t legacyAnswerCode(uint8_t command) const override;
+
+protected:
+    // The rows of the commands every class of this generation sends, beside the shared handshake,
+    // row words and consumables.
+    static const AnswerBook::Rows& generationRows();
 
     static std::atomic<bool> s_jobStarted;
     static std::atomic<bool> s_printing;

@@ -116,7 +116,7 @@ const Single kPhotocell = {.command = 0x50, .timeoutMs = 2,
 
 // The retried exchange's rows; what a row leaves out is AckExchange::Row's default.
 const Retry kConnect = {.command = 0xC1, .tries = 5, .timeoutMs = 50, .pendingTest = false,
-                        .failLine = error("error:qvSetConnect->qvSetConnect error!"), .legacyAnswer = 0xC2,
+                        .failLine = error("error:qvSetConnect->qvSetConnect error!"),
                         .acceptTwo = true, .successRecord = true, .noSupportRetries = true,
                         .finalRecord = rec(22, "printer command timeout or refuse!"),
                         .finalLine = out("error:qvSetConnect->printer status error!"), .wakeFirst = true};
@@ -166,7 +166,7 @@ const Retry kPrintTerminal = {.command = 0xF3, .tries = 15, .timeoutMs = 15, .fi
                               .finalLine = error("qvSetPrintTerminal printer timeout!")};
 const Retry kHighLevelInfo = {.command = 0xDC, .tries = 10, .timeoutMs = 15, .pendingTest = false,
                               .failLine = error("error:qvSetPrinterHighLevelInfo->qvPrintSendCommand error!"),
-                              .failRecord = rec(-1, "qvSetPrinterHighLevelInfo error!"), .legacyAnswer = 0xDD,
+                              .failRecord = rec(-1, "qvSetPrinterHighLevelInfo error!"),
                               .statusTest = false, .finalRecord = rec(-1, "qvSetPrinterHighLevelInfo timeout!"),
                               .finalLine = error("error:qvSetPrinterHighLevelInfo timeout!")};
 

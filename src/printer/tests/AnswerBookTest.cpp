@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "src/printer/AnswerBook.h"
+#include "src/printer/V2/K52Printer/cK52V2.h"
 #include "src/printer/V2/K6TPrinter/cK6tV2.h"
+#include "src/printer/V2/R7Printer/cR7V2.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
 #include "src/printer/tests/AnswerRuleCases.h"
 
@@ -43,9 +45,8 @@ TEST(AnswerBook, FirstGenerationRules) {
     expectRules(CqvPrinter(), cases);
 }
 
-// The rows every class shares: the consumable queries leave their codes open (the tag records'
-// end 0x63 named), whatever the generation; until a class has its own book, its other commands
-// keep the generation's convention.
+// The rows every class shares: the consumable queries and the EPC leave their codes open (the tag
+// records' end 0x63 named), whatever the generation.
 TEST(AnswerBook, SharedRowsInEveryBook) {
     const RuleCase cases[] = {
         {"tag record: its echo", 0x52, {1}, 0x52, Takes::First},
@@ -54,14 +55,81 @@ TEST(AnswerBook, SharedRowsInEveryBook) {
         {"tag record: the counters' code", 0x52, {1}, 0x64, Takes::Never},
         {"counters: their echo", 0x54, {1}, 0x54, Takes::First},
         {"counters: an unknown code", 0x54, {1}, 0x77, Takes::Otherwise},
-        {"counters: a copy report", 0x54, {1}, 0xE0, Takes::Never},
+        {"counters: a block request of an update", 0x54, {1}, 0x9A, Takes::Never},
         {"RFID record: its echo", 0x1A, {1}, 0x1A, Takes::First},
         {"EPC: the next code", 0x70, {0x30, 0x00}, 0x71, Takes::First},
         {"EPC: another code", 0x70, {0x30, 0x00}, 0x72, Takes::Otherwise},
-        {"density, by the second generation's convention", 0x21, {3}, 0x31, Takes::First},
-        {"density, echoed: not yet", 0x21, {3}, 0x21, Takes::Never},
     };
-    expectRules(cK6tV2(), cases);
+    expectRules(cK52V2(), cases);
+}
+
+// The second generation, command by command and class by class: the page commands answered + 1,
+// the page counter, the settings and the service commands + 0x10, each taking its echo too; the
+// label type 0x33, paper 0x8F and the K52's material 0x3D only. Where the usual code of one
+// command is another's own, the asking command takes it; any other command refuses it.
+TEST(AnswerBook, SecondGenerationRules) {
+    const cK6tV2 k6t;
+    const cK52V2 k52;
+    const cR7V2 r7;
+    const struct {
+        const cPrinter& p;
+        RuleCase c;
+    } cases[] = {
+        {k6t, {"page start: its echo", 0x03, {1}, 0x03, Takes::First}},
+        {k6t, {"page start: the next code", 0x03, {1}, 0x04, Takes::First}},
+        {k6t, {"page start: + 0x10 is the page size's echo", 0x03, {1}, 0x13, Takes::Never}},
+        {k6t, {"page size: + 0x10 is the label type's echo", 0x13, {0, 8, 0, 16}, 0x23, Takes::Never}},
+        {k6t, {"page end: + 0x10 is the print end's echo", 0xE3, {1}, 0xF3, Takes::Never}},
+        {k6t, {"page end: a code of its own", 0xE3, {1}, 0x77, Takes::Otherwise}},
+        {k6t, {"print end: + 0x10 is the page start's echo", 0xF3, {1}, 0x03, Takes::Never}},
+        {k6t, {"print end: the page end's next code", 0xF3, {1}, 0xE4, Takes::Never}},
+        {k6t, {"page counter: its echo", 0xA3, {1}, 0xA3, Takes::First}},
+        {k6t, {"page counter: + 0x10", 0xA3, {1}, 0xB3, Takes::First}},
+        {k6t, {"page counter: the next code", 0xA3, {1}, 0xA4, Takes::Otherwise}},
+        {k6t, {"page counter: the page size's next code", 0xA3, {1}, 0x14, Takes::Never}},
+        {k6t, {"density: its echo", 0x21, {3}, 0x21, Takes::First}},
+        {k6t, {"density: + 0x10", 0x21, {3}, 0x31, Takes::First}},
+        {k6t, {"density: the next code is the speed's echo", 0x21, {3}, 0x22, Takes::Never}},
+        {k6t, {"density: a block request of an update", 0x21, {3}, 0x9A, Takes::Never}},
+        {k6t, {"speed: + 0x10", 0x22, {2}, 0x32, Takes::First}},
+        {k6t, {"speed: the next code is the label type's echo", 0x22, {2}, 0x23, Takes::Never}},
+        {k6t, {"language: the next code is the power-off time's echo", 0x26, {1}, 0x27, Takes::Never}},
+        {k6t, {"power-off time: the next code is the reset's echo", 0x27, {2}, 0x28, Takes::Never}},
+        {k6t, {"reset: the next code is the hardware version's echo", 0x28, {1}, 0x29, Takes::Never}},
+        {k6t, {"label type: 0x33", 0x23, {3}, 0x33, Takes::First}},
+        {k6t, {"label type: its echo", 0x23, {3}, 0x23, Takes::Never}},
+        {k6t, {"paper: 0x8F", 0x8E, {2}, 0x8F, Takes::First}},
+        {k6t, {"paper: its echo", 0x8E, {2}, 0x8E, Takes::Never}},
+        {k6t, {"copy count: + 0x10, the paper delivery's echo", 0x15, {0, 2}, 0x25, Takes::First}},
+        {k6t, {"paper delivery: the copy count's + 0x10 is its echo", 0x25, {1}, 0x25, Takes::First}},
+        {k6t, {"encryption key: + 0x10", 0x1C, Bytes(16, 0), 0x2C, Takes::First}},
+        {k6t, {"test page: + 0x10, an update's go-ahead", 0x80, {1}, 0x90, Takes::First}},
+        {k6t, {"update: the next code", 0xF5, {1, 2}, 0xF6, Takes::First}},
+        {k6t, {"update: + 0x10", 0xF5, {1, 2}, 0x05, Takes::Otherwise}},
+        {k6t, {"disconnect: + 0x10", 0xFE, {1}, 0x0E, Takes::First}},
+        {k6t, {"status: 0xDD", 0xDC, {1}, 0xDD, Takes::First}},
+        {k6t, {"status: the connection information", 0xDC, {1}, 0xDE, Takes::Never}},
+        {k52, {"print mode: + 0x10", 0x2C, {2}, 0x3C, Takes::First}},
+        {k52, {"print mode: the next code is the material's echo", 0x2C, {2}, 0x2D, Takes::Never}},
+        {k52, {"encryption key: + 0x10, the print mode's echo", 0x1C, Bytes(16, 0), 0x2C, Takes::First}},
+        {k52, {"density: the print mode's echo", 0x21, {3}, 0x2C, Takes::Never}},
+        {k52, {"material: 0x3D", 0x2D, {7}, 0x3D, Takes::First}},
+        {k52, {"material: its echo", 0x2D, {7}, 0x2D, Takes::Never}},
+        {k52, {"EPC: its echo", 0x70, {0x30, 0x00}, 0x70, Takes::First}},
+        {k52, {"EPC: + 0x10 is the test page's echo", 0x70, {0x30, 0x00}, 0x80, Takes::Never}},
+        {r7, {"job counts: its echo", 0x05, {0, 1, 0, 2}, 0x05, Takes::First}},
+        {r7, {"job counts: + 0x10, the copy count's echo", 0x05, {0, 1, 0, 2}, 0x15, Takes::First}},
+        {r7, {"copy count: the job counts' echo", 0x15, {0, 2}, 0x05, Takes::Never}},
+        {r7, {"blank top: + 0x10", 0x1E, {0, 20}, 0x2E, Takes::First}},
+        {r7, {"blank top: the next code", 0x1E, {0, 20}, 0x1F, Takes::Otherwise}},
+        {r7, {"page counter: a copy report", 0xA3, {1}, 0xE0, Takes::Never}},
+        {r7, {"update: + 0x10 is the job counts' echo", 0xF5, {1, 2}, 0x05, Takes::Never}},
+        {r7, {"print mode: the next code", 0x2C, {1}, 0x2D, Takes::Otherwise}},
+    };
+    for (const auto& [p, c] : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(judged(p.answerFor(frameOf(c.command, c.data)), c.answerCode), c.takes);
+    }
 }
 
 // A whole frame with two length bytes (more than 255 data bytes) answers only a row that reads

@@ -34,7 +34,6 @@ const RetrySetting kDensity = familyRow({.startLog = "设置浓度",
                                          .command = 0x21,
                                          .timeoutMs = 50,
                                          .answerPrefix = nullptr,
-                                         .legacyAnswer = -1,
                                          .disconnectLog = {.text = nullptr, .errorLevel = false},
                                          .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
                                          .timeoutLog = {.text = nullptr, .errorLevel = false},
@@ -54,7 +53,6 @@ const RetrySetting kLabelType = familyRow({.startLog = "设置纸张类型",
                                            .command = 0x23,
                                            .timeoutMs = 2,
                                            .answerPrefix = nullptr,
-                                           .legacyAnswer = 0x33,
                                            .disconnectLog = {.text = nullptr, .errorLevel = false},
                                            .disconnect = {-1, "printer disconnect!"},
                                            .timeoutLog = {.text = nullptr, .errorLevel = false},
@@ -74,7 +72,6 @@ const RetrySetting kMaterial = familyRow({.startLog = "设置材质类型",
                                           .command = 0x2D,
                                           .timeoutMs = 2,
                                           .answerPrefix = nullptr,
-                                          .legacyAnswer = 0x3D,
                                           .disconnectLog = {.text = nullptr, .errorLevel = false},
                                           .disconnect = {-1, "printer disconnect!"},
                                           .timeoutLog = {.text = nullptr, .errorLevel = false},
@@ -93,7 +90,6 @@ const RetrySetting kMode = familyRow({.startLog = "设置打印模式",
                                       .command = 0x2C,
                                       .timeoutMs = 50,
                                       .answerPrefix = nullptr,
-                                      .legacyAnswer = -1,
                                       .disconnectLog = {.text = "qvSetPrintConcentration printer printer disconnect!", .errorLevel = true},
                                       .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
                                       .timeoutLog = {.text = "设置打印模式超时", .errorLevel = false},
@@ -109,6 +105,18 @@ bool knownLabelType(int labelType) { return labelType == 1 || labelType == 2 || 
 }  // namespace
 
 cK52V2::cK52V2() = default;
+
+// The family's own commands beside the generation's: the print mode, judged by its status byte
+// alone, the material, which the printer answers 0x3D, and the EPC. After an update's
+// announcement the printer speaks unasked (0x90, 0x9A, 0x9D), as every printer of the generation.
+const AnswerBook& cK52V2::answerBook() const {
+    static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(),
+                                  generationRows(), AnswerRows::epc(),
+                                  {{.command = 0x2C, .accepts = Accepts::open(Usual::Tenth)},  // print mode
+                                   {.command = 0x2D, .accepts = Accepts::named(0x3D)}}},       // material
+                                 {0x90, 0x9A, 0x9D});
+    return book;
+}
 
 cK52V2::~cK52V2() { dropSerial(); }
 

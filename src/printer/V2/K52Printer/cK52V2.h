@@ -30,6 +30,8 @@ public:
     static constexpr int kW615UCode = 2052;
     static constexpr int kMaxCopies = 65535;
 
+    // The generation's answers, the print mode's (open), the material's (0x3D) and the EPC's.
+    const AnswerBook& answerBook() const override;
     // A new connection reads the connection information; an open port whose handshake succeeds
     // is taken as it is.
     bool connectPrinter(std::string name, int comPort) override;

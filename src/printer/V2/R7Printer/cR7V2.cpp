@@ -31,7 +31,6 @@ const RetrySetting kLabelType = {
     .command = 0x23,
     .timeoutMs = 2,
     .answerPrefix = "接收:",
-    .legacyAnswer = 0x33,
     .disconnectLog = {nullptr, true},
     .disconnect = {-1, "printer disconnect!"},
     .timeoutLog = {nullptr, false},
@@ -58,7 +57,6 @@ const RetrySetting kMode = {
     .command = 0x2C,
     .timeoutMs = 50,
     .answerPrefix = "收到:",
-    .legacyAnswer = -1,
     .disconnectLog = {"qvSetPrintConcentration printer printer disconnect!", true},
     .disconnect = {-1, "qvSetPrintConcentration disconnect!"},
     .timeoutLog = {"设置打印模式超时", false},
@@ -79,6 +77,19 @@ cR7V2::cR7V2() {
 }
 
 cR7V2::~cR7V2() { dropSerial(); }
+
+// The R7's own commands beside the generation's, each judged by its status byte alone. Its
+// printer reports a blank page's copies unasked, and after an update's announcement speaks
+// unasked (0x90, 0x9A, 0x9D) as every printer of the generation.
+const AnswerBook& cR7V2::answerBook() const {
+    static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(),
+                                  generationRows(),
+                                  {{.command = 0x05, .accepts = Accepts::open(Usual::Tenth)},  // the job's counts
+                                   {.command = 0x1E, .accepts = Accepts::open(Usual::Tenth)},  // the blank top
+                                   {.command = 0x2C, .accepts = Accepts::open(Usual::Tenth)}}},  // print mode
+                                 {0x90, 0x9A, 0x9D, kCopyReport});
+    return book;
+}
 
 bool cR7V2::connectPrinter(std::string, int comPort) { return connectReadingInfo(comPort); }
 

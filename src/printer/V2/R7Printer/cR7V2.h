@@ -25,6 +25,10 @@ public:
     cR7V2();
     ~cR7V2() override;
 
+    // The generation's answers, the job counts', the blank top's and the print mode's (all open),
+    // and the blank page's copy reports (0xE0) that come unasked.
+    const AnswerBook& answerBook() const override;
+
     // --- connection, settings, queries ---
     // The handshake on an open port, else a new port and its connection information.
     bool connectPrinter(std::string name, int comPort) override;

@@ -1,8 +1,11 @@
 #pragma once
 // A second-generation printer object connected over a real pseudo-terminal to the simulator's
 // generation-2 profile. Protocol waits are scaled down; the port time-outs shrink with them.
+#include <json/json.h>
+
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "src/printer/V2/K6TPrinter/cK6tV2.h"
 #include "src/printer/tests/SimPtyBench.h"
@@ -48,6 +51,12 @@ protected:
         auto f = qvsim::SimFault::parse(fault);
         ASSERT_TRUE(f) << fault;
         this->sim->inject(*f);
+    }
+    // A document the printer object wrote (null for a text that is none).
+    static Json::Value parse(const std::string& text) {
+        Json::Value v;
+        Json::Reader().parse(text, v);
+        return v;
     }
 };
 

@@ -11,14 +11,7 @@ using qvsim::Bytes;
 
 namespace {
 
-class V2Queries : public V2Bench {
-protected:
-    static Json::Value parse(const std::string& text) {
-        Json::Value v;
-        Json::Reader().parse(text, v);
-        return v;
-    }
-};
+class V2Queries : public V2Bench {};
 
 Bytes frame(uint8_t command, const Bytes& data) { return qvsim::SimFrame::build(command, data); }
 

@@ -320,9 +320,11 @@ TEST_F(K52V2Job, CounterThatDoesNotRestart) {
     ASSERT_TRUE(p->startJob(0, 1));
     EXPECT_EQ(printSmall(3, "", 9), 3);
     expectRecord(true, 0, "no error!");
-    int shown = -1;  // the last counter value the printer answered with (0xB3)
+    // The last counter value the printer answered with: the page counter's answers are the only
+    // ones of four data bytes here (their code is the printer's choice).
+    int shown = -1;
     for (const Bytes& a : sim->answers())
-        if (a.size() >= 10 && a[2] == 0xB3) shown = a[4] << 8 | a[5];
+        if (a.size() == 11 && a[3] == 4) shown = a[4] << 8 | a[5];
     EXPECT_EQ(shown, 7);
     const Lists l = lists();
     EXPECT_EQ(l.copies, (std::vector<int>{1, 2, 3}));

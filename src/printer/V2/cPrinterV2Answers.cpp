@@ -1,0 +1,53 @@
+// What a second-generation printer takes as the answer to each command it sends. The protocol
+// names the code of a few answers (connect, basic information, status, the row word, label type,
+// paper); every other command is judged by its status byte or data alone, so its code is open:
+// the echo and the generation's usual code (the page commands and the page counter's neighbour
+// + 1, the settings and service commands + 0x10) first, else any code that names nothing else.
+#include "src/printer/V2/cPrinterV2.h"
+
+const AnswerBook::Rows& cPrinterV2::generationRows() {
+    static const AnswerBook::Rows rows = {
+        // The command set; each is accepted on its status byte, whatever the answer's code.
+        {.command = 0x01, .accepts = Accepts::open(Usual::Next)},   // print start
+        {.command = 0x03, .accepts = Accepts::open(Usual::Next)},   // page start
+        {.command = 0x13, .accepts = Accepts::open(Usual::Next)},   // page size (or height)
+        {.command = 0x15, .accepts = Accepts::open(Usual::Tenth)},  // copy count
+        {.command = 0x1C, .accepts = Accepts::open(Usual::Tenth)},  // encryption key
+        {.command = 0x24, .accepts = Accepts::open(Usual::Tenth)},  // motor drive
+        {.command = 0x25, .accepts = Accepts::open(Usual::Tenth)},  // automatic paper delivery
+        {.command = 0x29, .accepts = Accepts::open(Usual::Tenth)},  // hardware version
+        {.command = 0x2A, .accepts = Accepts::open(Usual::Tenth)},  // serial number
+        {.command = 0x2B, .accepts = Accepts::open(Usual::Tenth)},  // sensor limits
+        {.command = 0x50, .accepts = Accepts::open(Usual::Tenth)},  // photocell data
+        {.command = 0x80, .accepts = Accepts::open(Usual::Tenth)},  // test page
+        {.command = 0x83, .accepts = Accepts::open(Usual::Tenth)},  // dot-position rows
+        {.command = 0xA0, .accepts = Accepts::open(Usual::Tenth)},  // network name
+        {.command = 0xA1, .accepts = Accepts::open(Usual::Tenth)},  // network password
+        {.command = 0xDA, .accepts = Accepts::open(Usual::Tenth)},  // cancel
+        {.command = 0xE3, .accepts = Accepts::open(Usual::Next)},   // page end
+        {.command = 0xF3, .accepts = Accepts::open(Usual::Next)},   // print end
+        {.command = 0xF5, .accepts = Accepts::open(Usual::Next)},   // update announcement
+        {.command = 0xFE, .accepts = Accepts::open(Usual::Tenth)},  // disconnect
+        // The page counter: any answer with four data bytes.
+        {.command = 0xA3, .accepts = Accepts::open(Usual::Tenth)},
+        // The settings. The speed's refusal counts only in 0x32 (its setting row says so); its
+        // acceptance in any code.
+        {.command = 0x21, .accepts = Accepts::open(Usual::Tenth)},  // density
+        {.command = 0x22, .accepts = Accepts::open(Usual::Tenth)},  // speed
+        {.command = 0x23, .accepts = Accepts::named(0x33)},         // label type: the printer answers 0x33
+        {.command = 0x26, .accepts = Accepts::open(Usual::Tenth)},  // language
+        {.command = 0x27, .accepts = Accepts::open(Usual::Tenth)},  // power-off time
+        {.command = 0x28, .accepts = Accepts::open(Usual::Tenth)},  // factory settings
+        {.command = 0x8E, .accepts = Accepts::named(0x8F)},         // paper: the printer answers 0x8F
+    };
+    return rows;
+}
+
+// After an update's announcement the printer speaks unasked: ready for the CRC (0x90), block
+// requests (0x9A) and its verdict (0x9D).
+const AnswerBook& cPrinterV2::answerBook() const {
+    static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(),
+                                  generationRows()},
+                                 {0x90, 0x9A, 0x9D});
+    return book;
+}
