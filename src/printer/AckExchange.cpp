@@ -39,7 +39,7 @@ bool AckExchange::run(cPrinter& printer, const Row& c, const std::vector<uint8_t
         c.firstLine.write();
     std::vector<uint8_t> frame = CommandFrame::of(c.command, data);
     if (c.wakeFirst) frame.insert(frame.begin(), 0x03);
-    const AnswerRule answer = printer.answerFor(frame, c.legacyAnswer);
+    const AnswerRule answer = printer.answerFor(frame);
     constexpr size_t kCapacity = cPrinter::kReplyBufferSize;
     unsigned char own[kCapacity];
     unsigned char* reply = callerReply ? callerReply : own;

@@ -47,9 +47,6 @@ public:
         int refusePauseMs = 0;
         Record refuseRecord = kNoRecord;
         Line allowLine = kNone;    // accepted
-        // TEMPORARY, until the class that runs the row has its book: only this code answers
-        // (-1: the printer's book decides).
-        int legacyAnswer = -1;
         bool statusTest = true;    // false: any status is accepted
         bool acceptTwo = false;    // status 2 is accepted too (the handshake: generation 1 or 2)
         bool successRecord = false;     // accepted: {true, 0, "no error!"}

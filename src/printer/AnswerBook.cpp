@@ -41,12 +41,6 @@ AnswerBook::AnswerBook(std::initializer_list<Rows> groups, std::initializer_list
     for (uint8_t c : reports) m_spoken.set(c);
 }
 
-AnswerBook AnswerBook::legacy(std::initializer_list<Rows> groups, std::initializer_list<uint8_t> reports) {
-    AnswerBook book(groups, reports);
-    book.m_legacy = true;
-    return book;
-}
-
 const AnswerBook::Row* AnswerBook::find(uint8_t command, int form) const {
     const Row* any = nullptr;
     for (const Row& r : m_rows) {

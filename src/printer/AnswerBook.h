@@ -113,16 +113,9 @@ public:
     const std::bitset<256>& spoken() const { return m_spoken; }
     const Rows& rows() const { return m_rows; }
 
-    // TEMPORARY, until every class has its book: a book of the shared groups only, whose other
-    // commands keep the code the generation's convention gives (cPrinter::legacyAnswerCodes).
-    // Deleted with that function once no class returns such a book.
-    static AnswerBook legacy(std::initializer_list<Rows> groups, std::initializer_list<uint8_t> reports);
-    bool isLegacy() const { return m_legacy; }
-
 private:
     Rows m_rows;
     std::bitset<256> m_spoken;
-    bool m_legacy = false;
 };
 
 using Accepts = AnswerBook::Accepts;

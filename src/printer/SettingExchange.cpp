@@ -44,7 +44,7 @@ bool SettingExchange::runRetry(cPrinter& printer, const RetrySetting& s, int val
         return false;
     }
     const std::vector<uint8_t> frame = settingFrame(s.command, value);
-    const AnswerRule answer = printer.answerFor(frame, s.legacyAnswer);
+    const AnswerRule answer = printer.answerFor(frame);
     unsigned char reply[cPrinter::kReplyBufferSize];
     for (int attempt = 0; attempt < 5; ++attempt) {
         std::memset(reply, 0, sizeof reply);

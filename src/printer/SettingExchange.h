@@ -31,9 +31,6 @@ public:
         uint8_t command;
         int timeoutMs;
         const char* answerPrefix;
-        // TEMPORARY, until the class that runs the row has its book: only this code answers
-        // (-1: the printer's book decides).
-        int legacyAnswer = -1;
         LogLine disconnectLog;
         Record disconnect;
         LogLine timeoutLog;

@@ -169,15 +169,9 @@ public:
     // What this class takes as the answer to each command it sends (AnswerBook.h says how a
     // class writes its book). The base: the discovery probe's handshake. Any thread.
     virtual const AnswerBook& answerBook() const;
-    // The rule of frame's row in the class's book. A frame without a row: in a legacy book the
-    // generation's convention (legacyAnswerCodes); else only its echo, logged as an error.
+    // The rule of frame's row in the class's book. A frame without a row takes only its echo,
+    // logged as an error.
     AnswerRule answerFor(const std::vector<uint8_t>& frame) const;
-    // TEMPORARY, until every class has its book: the answer code the generation's convention
-    // gives a command without a row (the first generation the next code; the later ones
-    // settings and service commands + 0x10). Deleted with AnswerBook::legacy.
-    AnswerRule legacyAnswerCodes(const std::vector<uint8_t>& frame) const;
-    // TEMPORARY: a row's legacyAnswer (0 to 255: only that code) or, for -1, answerFor(frame).
-    AnswerRule answerFor(const std::vector<uint8_t>& frame, int legacyAnswer) const;
     // Writes frame without waiting for an answer (reply and readSize are not used).
     bool writeCommand(const std::vector<uint8_t>& frame, unsigned char* reply, int readSize, int timeoutMs);
     // Waits for bytes the printer sends on its own (about 4.5 s at most): 0 read, 2 none, 4 failure.
@@ -297,14 +291,6 @@ protected:
 
     // Frees the held page raster, if any.
     void dropPicture();
-
-    // TEMPORARY (see legacyAnswerCodes): the code the generation's convention gives command; the
-    // first generation the next code.
-    virtual uint8_t legacyAnswerCode(uint8_t command) const { return static_cast<uint8_t>(command + 1); }
-    // TEMPORARY: the later generations' convention: settings (0x05 to 0x2F but the page size
-    // 0x13) and the service commands + 0x10 (the page counter 0xA3 too where pageCounterTenth),
-    // the rest the next code.
-    static uint8_t legacyLaterGenerationAnswer(uint8_t command, bool pageCounterTenth);
 
     // --- bodies the printer classes of the maker's protocols share (cPrinterCommonBodies.cpp) ---
     // The resolution of the 300-dpi heads (the K52 and R7 families, every generation): 11.81
