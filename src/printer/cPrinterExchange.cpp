@@ -23,7 +23,7 @@ constexpr uint32_t kReadCommandPauseMs = 40;
 constexpr size_t kReadCommandSize = 128;
 
 serial::Timeout commandTimeout(int timeoutMs) {
-    return serial::Timeout::command(platform::Clock::scaled(static_cast<uint32_t>(std::max(timeoutMs, 0))));
+    return serial::Timeout::command(platform::Clock::portWaitMs(static_cast<uint32_t>(std::max(timeoutMs, 0))));
 }
 
 void recordDisconnect() { cPrinter::setPrintLastError(false, 23, "printer disconnect!"); }
@@ -213,7 +213,10 @@ bool cPrinter::writeCommand(const std::vector<uint8_t>& frame, unsigned char*, i
     }
 }
 
-uint32_t cPrinter::readCommandPatienceMs() { return kReadCommandTries * (kReadCommandTimeoutMs + kReadCommandPauseMs); }
+uint32_t cPrinter::readCommandPatienceMs() {
+    using platform::Clock;
+    return kReadCommandTries * (Clock::portWaitMs(kReadCommandTimeoutMs) + Clock::scaled(kReadCommandPauseMs));
+}
 
 int cPrinter::readCommand(unsigned char* reply, size_t replyCapacity) {
     const auto port = this->port();
