@@ -118,8 +118,11 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
     struct CutReport {
         cPrinter* printer;
         std::string* received;
-        ~CutReport() { printer->setAsideReports(*received, true); }
-    } const cutReport{this, &received};
+        bool setAside = false;  // on the answer's way, before the bytes behind the cut were read
+        ~CutReport() {
+            if (!setAside) printer->setAsideReports(*received, true);
+        }
+    } cutReport{this, &received};
     try {
         port->setTimeout(serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
         if (m_drainBeforeCommand) {
@@ -167,6 +170,7 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
         }
 
         setAsideReports(received, true);
+        cutReport.setAside = true;  // again, the answer left in received would be taken as the cut's tail
         v = ReplyJudge::copyAnswer(reinterpret_cast<const uint8_t*>(received.data()), received.size(), answer, reply,
                                    replyCapacity);
         if (v.pick == ReplyJudge::Pick::None) return kSendNoFrame;
