@@ -7,7 +7,8 @@ namespace platform {
 // Time source of the whole system. The long waits of the printer protocols (retries,
 // 30 s time-outs, 500 ms cancel polls) go through scaled(): tests shorten them by setting a
 // time scale (setTimeScale, or the QV_TIME_SCALE environment variable read at start) instead
-// of waiting for real.
+// of waiting for real. A read that waits for a peer's answer goes through portWaitMs(): that is
+// the peer's answer time, which a test cannot shorten below what a scheduled peer needs.
 class Clock {
 public:
     // The time scale a process starts with. The platform's own definition (linux/
@@ -21,6 +22,12 @@ public:
     static void sleepMs(uint32_t ms);
     // A protocol duration after the time scale (at least 1 ms for a non-zero input).
     static uint32_t scaled(uint32_t ms);
+    // The time-out of a port read that waits for the peer's answer (a printer's word on a
+    // command). At scale 1 (every shipped program) ms exactly; under a smaller scale (tests)
+    // scaled(ms), but never below kPortWaitFloorMs: a simulator on a busy machine needs that long
+    // to be scheduled and answer, however short the protocol's own time-out. 0 stays 0.
+    static uint32_t portWaitMs(uint32_t ms);
+    static constexpr uint32_t kPortWaitFloorMs = 20;
     static void setTimeScale(double scale);
     static double timeScale();
     // Local calendar time of now (or of the date set with setFixedNow, for tests).

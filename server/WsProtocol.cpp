@@ -155,6 +155,9 @@ int WsProtocol::onReceive(struct lws* wsi, Session* session, const char* in, siz
     Connection* c = find(token);
     if (!c || c->closing) return 0;  // a closing client's data is not kept
     armTimer(wsi);  // a busy client is not idle
+    // Its data shows the connection alive: a client inside one long frame cannot answer a ping
+    // before the frame ends, and must not be hung up on for it.
+    lws_validity_confirmed(wsi);
     const bool final = lws_is_final_fragment(wsi);
     std::string message;
     const size_t before = c->assembler.size();

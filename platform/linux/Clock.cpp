@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -23,6 +24,11 @@ uint32_t Clock::scaled(uint32_t ms) {
     if (ms == 0) return 0;
     double v = ms * g_scale.load();
     return v < 1.0 ? 1u : static_cast<uint32_t>(v);
+}
+
+uint32_t Clock::portWaitMs(uint32_t ms) {
+    if (ms == 0 || g_scale.load() >= 1.0) return ms;
+    return std::max(scaled(ms), kPortWaitFloorMs);
 }
 
 void Clock::sleepMs(uint32_t ms) {

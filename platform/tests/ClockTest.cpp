@@ -22,6 +22,24 @@ TEST(Clock, TimeScaleShortensProtocolWaits) {
     Clock::setTimeScale(old);
 }
 
+// A peer's answer time is scaled in tests but kept long enough for a scheduled peer to answer;
+// at scale 1 it is the protocol's value, however short.
+TEST(Clock, PortWaitsKeepAFloorUnderATimeScale) {
+    const double old = Clock::timeScale();
+    const uint32_t floor = Clock::kPortWaitFloorMs;
+    Clock::setTimeScale(1.0);
+    EXPECT_EQ(Clock::portWaitMs(2), 2u);
+    EXPECT_EQ(Clock::portWaitMs(50), 50u);
+    EXPECT_EQ(Clock::portWaitMs(0), 0u);
+    Clock::setTimeScale(0.1);
+    EXPECT_EQ(Clock::portWaitMs(2), floor);
+    EXPECT_EQ(Clock::portWaitMs(50), floor);
+    EXPECT_EQ(Clock::portWaitMs(10 * floor + 100), floor + 10);  // scaled where that is longer
+    EXPECT_EQ(Clock::portWaitMs(0), 0u);
+    EXPECT_EQ(Clock::scaled(50), 5u);  // the long waits keep their scale
+    Clock::setTimeScale(old);
+}
+
 TEST(Clock, TickIsSteadyAndFixedNowPinsTheDate) {
     auto a = Clock::tickMs();
     Clock::sleepMs(2);

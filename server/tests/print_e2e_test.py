@@ -407,14 +407,18 @@ class PrintEndToEnd(PrintCase):
             await self.start_job(client, 6)
             for seed in range(1, 7):
                 await client.send(page_request(picture(seed % 3 + 1), 1))
-            await client.until(lambda d: False, timeout=0.6)
-            immediate = len(client.commit_replies())
             await client.until(lambda d: len(client.commit_replies()) >= 5, timeout=20)
             await client.until(lambda d: d.get("resultAck", {}).get("printQuantity") == 5, timeout=20)
             await client.until(lambda d: False, timeout=1.0)
-            return immediate, client
-        immediate, client = self.run_client(body)
-        self.assertEqual(immediate, 4)
+            return client
+        client = self.run_client(body)
+        # Four answered as they were stored, the fifth (the ring then full) once the first page
+        # has finished, which its notice comes ahead of; the sixth found no room.
+        docs = client.docs()
+        first_notice = next(i for i, d in enumerate(docs) if notice_of(d))
+        immediate = [d for d in docs[:first_notice]
+                     if d.get("apiName") == "commitJob" and "resultAck" in d]
+        self.assertEqual(len(immediate), 4, docs[:first_notice])
         replies = client.commit_replies()
         self.assertEqual([r["info"] for r in replies], ["commitJob ok!"] * 5)
         self.assertEqual(sorted({p for p, _ in client.notices()}), [1, 2, 3, 4, 5])

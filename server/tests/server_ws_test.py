@@ -350,6 +350,24 @@ class LargeMessages(unittest.TestCase):
             self.assertLess(took, 20.0)
             self.assertLess(peak - idle, 3 * LIMIT / float(1 << 20), (idle, peak))
 
+    def test_a_message_arriving_for_longer_than_the_unanswered_ping_hang_up_is_served(self):
+        # A client inside one frame cannot answer a ping until the frame has ended (a large
+        # message from a slow or busy client): the data coming in shows the connection alive.
+        # The server pings after 10 s without proof of life and hangs up after 20 s.
+        hang_up_s = 20
+        frame = RawClient.frame('{"apiName":"getPower","pad":"' + "p" * 20000 + '"}')
+        client = RawClient(self.server.port)
+        try:
+            pieces = 2 * (hang_up_s + 2)  # a piece every half second, past the hang-up time
+            size = len(frame) // pieces + 1
+            for at in range(0, len(frame), size):
+                client.sock.sendall(frame[at:at + size])
+                time.sleep(0.5)
+            served = self.answer(client, 10)
+        finally:
+            client.close()
+        self.assertEqual(served, refusal("getPower"))
+
 
 class Lifecycle(unittest.TestCase):
     """Start-up and shut-down, each on its own server."""

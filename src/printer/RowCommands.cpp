@@ -132,7 +132,7 @@ std::string RowCommands::readWord(cPrinter& printer, uint32_t ms, int tailReads)
 }
 
 void RowCommands::answerTime(cPrinter& printer, const WordLooks& looks, std::string& word, Hold& hold) {
-    const uint32_t readMs = Clock::scaled(static_cast<uint32_t>(looks.timeoutMs));
+    const uint32_t readMs = Clock::portWaitMs(static_cast<uint32_t>(looks.timeoutMs));
     const uint64_t end = Clock::tickMs() + (looks.pauseMs ? Clock::scaled(looks.pauseMs) : 0) + readMs;
     for (uint64_t now = Clock::tickMs(); now < end && !hasTail(word); now = Clock::tickMs())
         word += readWord(printer, static_cast<uint32_t>(std::min(end - now, kSliceMs)), 0);
@@ -164,7 +164,7 @@ RowCommands::Heard RowCommands::writeAndHear(cPrinter& printer, const std::vecto
         if (looks.pauseFirst)
             answerTime(printer, looks, word, hold);
         else
-            word = readWord(printer, Clock::scaled(static_cast<uint32_t>(looks.timeoutMs)), looks.tailReads);
+            word = readWord(printer, Clock::portWaitMs(static_cast<uint32_t>(looks.timeoutMs)), looks.tailReads);
     } catch (const std::exception& e) {
         return portLost(hold, e);
     }
@@ -187,7 +187,7 @@ RowCommands::Heard RowCommands::lookOn(cPrinter& printer, const WordLooks& looks
         }
         if (!hold.owns_lock()) hold = printer.exchangeLock();
         try {
-            word = readWord(printer, Clock::scaled(static_cast<uint32_t>(looks.timeoutMs)), looks.tailReads);
+            word = readWord(printer, Clock::portWaitMs(static_cast<uint32_t>(looks.timeoutMs)), looks.tailReads);
         } catch (const std::exception& e) {
             return portLost(hold, e);
         }

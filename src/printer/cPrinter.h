@@ -177,7 +177,8 @@ public:
     // Waits for bytes the printer sends on its own (about 4.5 s at most): 0 read, 2 none, 4 failure.
     // Frames that came behind the last exchange's answer in the same read are its first bytes.
     int readCommand(unsigned char* reply, size_t replyCapacity);
-    // The longest readCommand waits for the printer, before the time scale.
+    // The longest readCommand waits for the printer, in real milliseconds (its looks and pauses
+    // after the clock's time scale).
     static uint32_t readCommandPatienceMs();
     template <size_t N>
     int readCommand(unsigned char (&reply)[N]) {

@@ -48,7 +48,7 @@ unsigned char* cPrinter::receiveRawData() {
         const auto exchange = exchangeLock();
         const auto port = this->port();
         if (!port || !port->isOpen()) throw std::runtime_error("port not open");
-        port->setTimeout(serial::Timeout::command(platform::Clock::scaled(kRawTimeoutMs)));
+        port->setTimeout(serial::Timeout::command(platform::Clock::portWaitMs(kRawTimeoutMs)));
         std::string got = port->read(kRecvBufferSize);
         if (got.empty()) got = port->read(kRecvBufferSize);
         if (got.empty()) {

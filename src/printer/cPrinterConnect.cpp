@@ -52,7 +52,7 @@ bool cPrinter::connectNew(int comPort, const char* failText) {
     QV_LOG_INFO << "new serial:" << comPort;
     try {
         setPort(std::make_shared<serial::Serial>(
-            portName, kBaudRate, serial::Timeout::command(platform::Clock::scaled(kPortTimeoutMs)), 8, 0, 1, 0));
+            portName, kBaudRate, serial::Timeout::command(platform::Clock::portWaitMs(kPortTimeoutMs)), 8, 0, 1, 0));
     } catch (const std::exception& e) {
         QV_LOG_ERROR << e.what();
         setPrintLastError(false, 23, "open serial port fail!");

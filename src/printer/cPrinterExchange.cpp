@@ -23,7 +23,7 @@ constexpr uint32_t kReadCommandPauseMs = 40;
 constexpr size_t kReadCommandSize = 128;
 
 serial::Timeout commandTimeout(int timeoutMs) {
-    return serial::Timeout::command(platform::Clock::scaled(static_cast<uint32_t>(std::max(timeoutMs, 0))));
+    return serial::Timeout::command(platform::Clock::portWaitMs(static_cast<uint32_t>(std::max(timeoutMs, 0))));
 }
 
 void recordDisconnect() { cPrinter::setPrintLastError(false, 23, "printer disconnect!"); }
@@ -118,8 +118,11 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
     struct CutReport {
         cPrinter* printer;
         std::string* received;
-        ~CutReport() { printer->setAsideReports(*received, true); }
-    } const cutReport{this, &received};
+        bool setAside = false;  // on the answer's way, before the bytes behind the cut were read
+        ~CutReport() {
+            if (!setAside) printer->setAsideReports(*received, true);
+        }
+    } cutReport{this, &received};
     try {
         port->setTimeout(serial::Timeout{0xFFFFFFFFu, 0, 0, 0, 0});
         if (m_drainBeforeCommand) {
@@ -167,6 +170,7 @@ int cPrinter::qvPrintSendCommand(const std::vector<uint8_t>& frame, unsigned cha
         }
 
         setAsideReports(received, true);
+        cutReport.setAside = true;  // again, the answer left in received would be taken as the cut's tail
         v = ReplyJudge::copyAnswer(reinterpret_cast<const uint8_t*>(received.data()), received.size(), answer, reply,
                                    replyCapacity);
         if (v.pick == ReplyJudge::Pick::None) return kSendNoFrame;
@@ -213,7 +217,10 @@ bool cPrinter::writeCommand(const std::vector<uint8_t>& frame, unsigned char*, i
     }
 }
 
-uint32_t cPrinter::readCommandPatienceMs() { return kReadCommandTries * (kReadCommandTimeoutMs + kReadCommandPauseMs); }
+uint32_t cPrinter::readCommandPatienceMs() {
+    using platform::Clock;
+    return kReadCommandTries * (Clock::portWaitMs(kReadCommandTimeoutMs) + Clock::scaled(kReadCommandPauseMs));
+}
 
 int cPrinter::readCommand(unsigned char* reply, size_t replyCapacity) {
     const auto port = this->port();

@@ -256,7 +256,7 @@ bool cPrinter::cancelRunningUpdate(const char* notStoppedText, const char* noneT
     // The transfer sees the cancel at the printer's next request, which it waits for with the
     // patience of a read, however slow the printer: look until then, not a fixed few times.
     const uint64_t start = platform::Clock::tickMs();
-    const uint64_t limit = platform::Clock::scaled(2 * readCommandPatienceMs());
+    const uint64_t limit = 2 * uint64_t{readCommandPatienceMs()};
     while (m_updating && platform::Clock::tickMs() - start < limit) platform::Clock::sleepMs(kCancelLookMs);
     if (!m_updating && m_updateCancelled) {
         setPrintLastError(true, 0, "no error!");

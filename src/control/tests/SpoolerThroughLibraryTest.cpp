@@ -19,11 +19,13 @@ namespace {
 
 constexpr const char* kK68 = "K68_Label_Printer";
 
-// Shorter waits for the library (read when it loads) and for this process.
+// Shorter waits for the library (read when it loads) and for this process. Halved at most: each
+// copy waits for the real spooler to take its job (5 s), which takes a busy machine's cupsd about
+// a second whatever the scale.
 struct ShorterTime {
     ShorterTime() {
-        setenv("QV_TIME_SCALE", "0.1", 1);
-        platform::Clock::setTimeScale(0.1);
+        setenv("QV_TIME_SCALE", "0.5", 1);
+        platform::Clock::setTimeScale(0.5);
     }
 };
 

@@ -150,7 +150,7 @@ int Ck52Printer::waitPrintProgress(int printPage, int copies, bool stopping, int
         try {
             // One poll holds the port alone; a query or a stop gets in between two polls, and a
             // report it reads comes back through the inbox.
-            if (!readUnaskedReports(m_reportBuffer, kPollReadSize, Clock::scaled(kPollReadTimeoutMs)))
+            if (!readUnaskedReports(m_reportBuffer, kPollReadSize, Clock::portWaitMs(kPollReadTimeoutMs)))
                 throw std::runtime_error("printer disconnect!");
         } catch (const std::exception& e) {
             Console::line(e.what());

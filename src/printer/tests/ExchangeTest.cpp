@@ -22,6 +22,7 @@ class TestPrinter : public cPrinter {
 public:
     bool portOpen() const { return hasOpenPort(); }
     using cPrinter::setUnaskedReportCommand;
+    using cPrinter::readUnaskedReports;
     using cPrinter::takeUnaskedReports;
 };
 
@@ -152,6 +153,30 @@ TEST_F(Exchange, NoiseWithAReportHeadBeforeTheAnswer) {
     EXPECT_EQ(Bytes(reply, reply + good.size()), good);
     p.takeUnaskedReports(inbox);
     EXPECT_EQ(inbox, report);
+}
+
+// A report whose first bytes came in the same read as the answer: the bytes after them complete
+// it, never the answer's own (a copy report lost this way when the printer's write and the
+// host's read met at the wrong moment).
+TEST_F(Exchange, ReportCutBehindTheAnswerIsCompletedByItsOwnTail) {
+    p.setUnaskedReportCommand(0xE0);
+    const Bytes good = ScriptedPrinter::frame(0xE1, {0x01});
+    const Bytes report = ScriptedPrinter::frame(0xE0, {0x00, 0x01});
+    for (size_t cut : {3u, 4u, 6u}) {
+        SCOPED_TRACE(cut);
+        Bytes answerAndHead = good;
+        answerAndHead.insert(answerAndHead.end(), report.begin(), report.begin() + static_cast<long>(cut));
+        answerWith({{answerAndHead}});
+        unsigned char reply[cPrinter::kReplyBufferSize] = {};
+        EXPECT_EQ(p.qvPrintSendCommand(probe(), reply, 128, 50, kProbeAnswer), 0);
+        EXPECT_EQ(Bytes(reply, reply + good.size()), good);
+        const Bytes tail(report.begin() + static_cast<long>(cut), report.end());
+        m_printer.sendNow(tail);
+        Bytes reports;
+        for (int i = 0; i < 100 && reports.size() < report.size(); ++i)
+            ASSERT_TRUE(p.readUnaskedReports(reports, report.size() - reports.size(), 50));
+        EXPECT_EQ(reports, report);
+    }
 }
 
 // A long answer fills only the caller's buffer; the judging still sees the error frame at its end.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,6 +58,13 @@ public:
         std::lock_guard<std::mutex> lk(m_lock);
         return m_raw;
     }
+    // Every byte received, once at least `count` have come (the printer's thread reads the line
+    // when it is scheduled) or after 10 s, whichever is first.
+    Bytes rawAtLeast(size_t count) {
+        std::unique_lock<std::mutex> lk(m_lock);
+        m_rawGrew.wait_for(lk, std::chrono::seconds(10), [&] { return m_raw.size() >= count; });
+        return m_raw;
+    }
     // Stops reading the line (the code under test's writes then pile up).
     void stopReading() { m_reading = false; }
 
@@ -90,6 +98,7 @@ private:
                 std::lock_guard<std::mutex> lk(m_lock);
                 m_raw.insert(m_raw.end(), buf, buf + k);
             }
+            m_rawGrew.notify_all();
             for (Bytes f; takeFrame(pending, f);) answer(f);
         }
     }
@@ -130,6 +139,7 @@ private:
     Script m_script;
     std::vector<Bytes> m_frames;
     Bytes m_raw;
+    std::condition_variable m_rawGrew;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_reading{true};
     std::thread m_thread;

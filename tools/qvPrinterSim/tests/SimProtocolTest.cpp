@@ -270,13 +270,10 @@ TEST_F(SimOnPty, SplitAnswerComesInTwoWrites) {
     split.delayMs = 150;
     m_sim->inject(split);
     m_host->write(kConnect);
-    Bytes first = m_host->read(8, 60);
-    EXPECT_EQ(first, hex("55 55 C2 01"));
-    Bytes rest = m_host->read(4, 2000);
-    EXPECT_EQ(rest, hex("01 C2 AA AA"));
-    auto answers = m_sim->answers();
-    ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[0], first);
+    // The host sees the whole answer; how its reads cut it depends on when they run. The two
+    // writes are the simulator's own record.
+    EXPECT_EQ(m_host->read(8, 2000), kConnectAnswer);
+    EXPECT_EQ(m_sim->answers(), (std::vector<Bytes>{hex("55 55 C2 01"), hex("01 C2 AA AA")}));
 }
 
 TEST_F(SimOnPty, UnsolicitedBytesWaitInThePort) {

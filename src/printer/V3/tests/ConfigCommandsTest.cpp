@@ -110,7 +110,6 @@ TEST_F(ConfigCommands, PrimitivesTable) {
         {"update start 4.0g", [](cPrinterV3& p) { return p.qvSetUpdateFirmware("4.0g"); }, {}, false, nullptr, 2,
          "Error hardware version format!"},
     };
-    platform::Clock::setTimeScale(1.0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clearFrames();
@@ -167,7 +166,6 @@ TEST_F(ConfigCommands, SingleExchangeOutcomes) {
         {"update start silent", [](cPrinterV3& p) { return p.qvSetUpdateFirmware("4.01"); }, -1, false, 6,
          "qvSetUpdateFirmware timeout!"},
     };
-    platform::Clock::setTimeScale(1.0);
     const std::map<std::string, uint8_t> commands = {
         {"motor drive silent", 0x24}, {"print count silent", 0x15}, {"cancel silent", 0xDA},
         {"encode key silent", 0x1C}, {"test page refused", 0x80}, {"hardware version refused", 0x29},

@@ -29,7 +29,6 @@ struct SettingCase {
 }  // namespace
 
 TEST_F(Settings, SettersTable) {
-    platform::Clock::setTimeScale(1.0);
     const SettingCase cases[] = {
         {"density 0", [](cPrinterV3& p) { return p.setPrintDensity(0); }, replyWith(0x31, 1), 0x21, {0x00}, 1, true,
          0, "no error!", nullptr},

@@ -308,6 +308,7 @@ TEST_F(FirstGenQueries, RawData) {
 
     // Bytes written go out unframed; bytes waiting come back followed by zeros.
     const unsigned char out[] = {0x10, 0x20, 0x30};
+    const size_t before = m_printer.raw().size();
     EXPECT_TRUE(p->sendData(out, 3));
     EXPECT_TRUE(p->sendData(out, 0));
     m_printer.sendNow({1, 2, 3, 4, 5});
@@ -315,8 +316,8 @@ TEST_F(FirstGenQueries, RawData) {
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(Bytes(got, got + 5), (Bytes{1, 2, 3, 4, 5}));
     EXPECT_EQ(Bytes(got + 5, got + CqvPrinter::kRecvBufferSize), Bytes(CqvPrinter::kRecvBufferSize - 5, 0));
-    const Bytes raw = m_printer.raw();
-    EXPECT_EQ(Bytes(raw.end() - 3, raw.end()), (Bytes{0x10, 0x20, 0x30}));
+    const Bytes raw = m_printer.rawAtLeast(before + 3);
+    EXPECT_EQ(Bytes(raw.begin() + static_cast<long>(before), raw.end()), (Bytes{0x10, 0x20, 0x30}));
 
     // A closed port is a port failure, never a crash.
     p->closePrinterConnect();

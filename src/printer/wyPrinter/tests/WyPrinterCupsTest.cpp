@@ -69,7 +69,9 @@ protected:
 };
 
 TEST_F(WyPrinterCups, EachCopyArrivesAsAJobOfTheRenderedPage) {
-    platform::Clock::setTimeScale(0.1);
+    // Each copy waits for the real spooler to take its job (5 s): a busy machine's cupsd takes
+    // about a second, which no time scale shortens, so that wait is halved at most.
+    platform::Clock::setTimeScale(0.5);
     const std::vector<uint8_t> grey = pagePixels(384, 240);
     handPage(printer, grey, 384, 240);
     EXPECT_EQ(printer.commitJob(2, 3, ""), 3) << LastError::text();

@@ -24,8 +24,11 @@ protected:
 
     void SetUp() override {
         SimBenchOf<K52V2Probe>::SetUp();
-        // The page-number wait (30 s) and the stop's wait (7 s) at a tenth.
-        platform::Clock::setTimeScale(0.1);
+        // The page-number wait (30 s) and the stop's wait (7 s) shortened, as far as the polls
+        // keep the protocol's proportions: a poll is a 50 ms pace and a 50 ms read, and the read,
+        // a port wait, is never shorter than the port waits' floor. At a smaller scale the polls
+        // would grow slow beside the printer's copies and the stop's wait.
+        platform::Clock::setTimeScale(platform::Clock::kPortWaitFloorMs / 50.0);
         cPrinterV2::resetPrintFlags();
     }
     void TearDown() override {
