@@ -105,6 +105,18 @@ const AnswerBook::Rows& AnswerRows::consumables() {
     return rows;
 }
 
+const AnswerBook::Rows& AnswerRows::printRoad() {
+    static const AnswerBook::Rows rows = {
+        {.command = 0x01, .accepts = Accepts::open(Usual::Next)},  // print start
+        {.command = 0x03, .accepts = Accepts::open(Usual::Next)},  // page start
+        {.command = 0x13, .accepts = Accepts::open(Usual::Next)},  // page size (and copies)
+        {.command = 0xE3, .accepts = Accepts::open(Usual::Next)},  // page end
+        {.command = 0xF3, .accepts = Accepts::open(Usual::Next)},  // print end
+        {.command = 0xF5, .accepts = Accepts::open(Usual::Next)},  // update announcement
+    };
+    return rows;
+}
+
 const AnswerBook::Rows& AnswerRows::epc() {
     // Only 0x71 with status 0 marks a refusal; the answer's code is not looked at otherwise.
     static const AnswerBook::Rows rows = {

@@ -135,4 +135,8 @@ public:
     static const AnswerBook::Rows& consumables();
     // The EPC 0x70: open, usually answered + 1 (only 0x71 with status 0 is a refusal).
     static const AnswerBook::Rows& epc();
+    // The print road of every generation: print start 0x01, page start 0x03, page size 0x13,
+    // page end 0xE3, print end 0xF3 and the update's announcement 0xF5, judged by their status
+    // byte: open, usually answered + 1.
+    static const AnswerBook::Rows& printRoad();
 };

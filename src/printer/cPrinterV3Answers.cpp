@@ -9,13 +9,7 @@ namespace {
 
 const AnswerBook::Rows& commandRows() {
     static const AnswerBook::Rows rows = {
-        // --- the print road ---
-        {.command = 0x01, .accepts = Accepts::open(Usual::Next)},  // print start
-        {.command = 0x03, .accepts = Accepts::open(Usual::Next)},  // page start
-        // Page size and copies, and the page-size service commands.
-        {.command = 0x13, .accepts = Accepts::open(Usual::Next)},
-        {.command = 0xE3, .accepts = Accepts::open(Usual::Next)},  // page end
-        {.command = 0xF3, .accepts = Accepts::open(Usual::Next)},  // print end
+        // --- the print road's other commands (its page commands are the shared rows) ---
         {.command = 0xA3, .accepts = Accepts::open(Usual::Next)},  // page status: only its length counts
         {.command = 0xA5, .accepts = Accepts::open(Usual::Next)},  // hardware information
         {.command = 0xA6, .accepts = Accepts::open(Usual::Next)},  // resume
@@ -43,7 +37,6 @@ const AnswerBook::Rows& commandRows() {
         {.command = 0xA1, .accepts = Accepts::open(Usual::Tenth)},  // Wi-Fi password
         {.command = 0xDA, .accepts = Accepts::open(Usual::Tenth)},  // cancel
         {.command = 0xFE, .accepts = Accepts::open(Usual::Tenth)},  // disconnect
-        {.command = 0xF5, .accepts = Accepts::open(Usual::Next)},   // firmware update start
     };
     return rows;
 }
@@ -63,7 +56,7 @@ const AnswerBook::Rows& languageRows() {
 AnswerBook cPrinterV3::makeAnswerBook(bool withLanguage) {
     static const AnswerBook::Rows none;
     // Unasked: the firmware update's go-ahead, block requests and verdict.
-    return AnswerBook({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(), commandRows(),
+    return AnswerBook({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(), AnswerRows::printRoad(), commandRows(),
                        withLanguage ? languageRows() : none},
                       {0x90, 0x9A, 0x9D});
 }

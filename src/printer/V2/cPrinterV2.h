@@ -130,6 +130,7 @@ public:
     // Page counter 0xA3: the four data bytes of its answer (number big-endian first).
     virtual bool getPrinterPageStatus(uint8_t* status);
     // Polls the page counter (every 50 ms, up to `seconds`) until it shows a new page number.
+    // The commit's thread (m_counterWasZero with it).
     virtual bool waitPageNumber(int* pageNumber, int seconds);
 
     // The print flags back to their load-time state (tests).
@@ -202,6 +203,8 @@ protected:
     std::mutex m_stopMutex;
     std::condition_variable m_stopCondition;
     std::array<uint8_t, 4> m_lastPageStatus{0xFF, 0xFF, 0xFF, 0xFF};
+    // The counter read 0 in the last wait before its new page number: it counts from none.
+    bool m_counterWasZero = false;
 
 private:
     bool sendRows(const std::vector<uint8_t>& frame, int end, bool lastRun, int windowTimeoutMs, bool blank,

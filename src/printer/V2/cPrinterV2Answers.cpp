@@ -8,9 +8,6 @@
 const AnswerBook::Rows& cPrinterV2::generationRows() {
     static const AnswerBook::Rows rows = {
         // The command set; each is accepted on its status byte, whatever the answer's code.
-        {.command = 0x01, .accepts = Accepts::open(Usual::Next)},   // print start
-        {.command = 0x03, .accepts = Accepts::open(Usual::Next)},   // page start
-        {.command = 0x13, .accepts = Accepts::open(Usual::Next)},   // page size (or height)
         {.command = 0x15, .accepts = Accepts::open(Usual::Tenth)},  // copy count
         {.command = 0x1C, .accepts = Accepts::open(Usual::Tenth)},  // encryption key
         {.command = 0x24, .accepts = Accepts::open(Usual::Tenth)},  // motor drive
@@ -24,9 +21,6 @@ const AnswerBook::Rows& cPrinterV2::generationRows() {
         {.command = 0xA0, .accepts = Accepts::open(Usual::Tenth)},  // network name
         {.command = 0xA1, .accepts = Accepts::open(Usual::Tenth)},  // network password
         {.command = 0xDA, .accepts = Accepts::open(Usual::Tenth)},  // cancel
-        {.command = 0xE3, .accepts = Accepts::open(Usual::Next)},   // page end
-        {.command = 0xF3, .accepts = Accepts::open(Usual::Next)},   // print end
-        {.command = 0xF5, .accepts = Accepts::open(Usual::Next)},   // update announcement
         {.command = 0xFE, .accepts = Accepts::open(Usual::Tenth)},  // disconnect
         // The page counter: any answer with four data bytes.
         {.command = 0xA3, .accepts = Accepts::open(Usual::Tenth)},
@@ -47,7 +41,7 @@ const AnswerBook::Rows& cPrinterV2::generationRows() {
 // requests (0x9A) and its verdict (0x9D).
 const AnswerBook& cPrinterV2::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(),
-                                  generationRows()},
+                                  AnswerRows::printRoad(), generationRows()},
                                  {0x90, 0x9A, 0x9D});
     return book;
 }

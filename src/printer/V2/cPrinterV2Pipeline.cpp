@@ -187,11 +187,13 @@ bool cPrinterV2::stopPrint() {
 bool cPrinterV2::waitPageNumber(int* pageNumber, int seconds) {
     if (pageNumber) *pageNumber = -1;
     const int last = m_lastPageStatus[0] * 256 + m_lastPageStatus[1];
+    m_counterWasZero = false;
     for (int poll = 0; poll < kPollsPerSecond * seconds; ++poll) {
         pace(kPollMs);
         uint8_t status[4] = {0, 0, 0, 0};
         if (!getPrinterPageStatus(status)) return false;
         const int number = status[0] * 256 + status[1];
+        if (number == 0) m_counterWasZero = true;
         if (number != 0 && number != last) {
             std::memcpy(m_lastPageStatus.data(), status, 4);
             if (pageNumber) *pageNumber = number;

@@ -163,7 +163,7 @@ bool Ck40Printer::cachedMacAddress(std::string* text) {
 // type's and the paper's, which count only in their own codes. After an update's announcement the
 // printer speaks unasked (0x90, 0x9A, 0x9D).
 const AnswerBook& Ck40Printer::answerBook() const {
-    static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), controlRows(),
+    static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::printRoad(),
                                   AnswerRows::consumables(),
                                   {
                                       {.command = 0x21, .accepts = Accepts::open(Usual::Next)},  // density

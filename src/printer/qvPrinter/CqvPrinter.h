@@ -31,7 +31,6 @@ public:
     const AnswerBook& answerBook() const override;
     // The rows of the control commands every first-generation class sends (print start and end,
     // page start, size and end, update start): judged by their status byte, the code open.
-    static const AnswerBook::Rows& controlRows();
 
     // --- job ---
     bool stopPrint() override;

@@ -123,25 +123,11 @@ const gen1::Params kCqvParams = {
 
 const gen1::Params& CqvPrinter::defaultParams() { return kCqvParams; }
 
-// The control commands' answers are judged by their status byte only: their code is not looked
-// at (open, usually the next code).
-const AnswerBook::Rows& CqvPrinter::controlRows() {
-    static const AnswerBook::Rows rows = {
-        {.command = 0x01, .accepts = Accepts::open(Usual::Next)},  // print start
-        {.command = 0x03, .accepts = Accepts::open(Usual::Next)},  // page start
-        {.command = 0x13, .accepts = Accepts::open(Usual::Next)},  // page size
-        {.command = 0xE3, .accepts = Accepts::open(Usual::Next)},  // page end
-        {.command = 0xF3, .accepts = Accepts::open(Usual::Next)},  // print end
-        {.command = 0xF5, .accepts = Accepts::open(Usual::Next)},  // update start
-    };
-    return rows;
-}
-
-// The settings' answers too are judged by their status byte; the paper setting counts only its
+// The print road's and the settings' answers are judged by their status byte; the paper setting counts only its
 // 0x8F. After an update's announcement the printer speaks unasked: ready for the CRC (0x90),
 // block requests (0x9A) and its verdict (0x9D).
 const AnswerBook& CqvPrinter::answerBook() const {
-    static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), controlRows(),
+    static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::printRoad(),
                                   {
                                       {.command = 0x21, .accepts = Accepts::open(Usual::Next)},  // density
                                       {.command = 0x22, .accepts = Accepts::open(Usual::Next)},  // speed

@@ -153,7 +153,7 @@ Cr7Printer::Cr7Printer() : Ck40Printer(kR7Params) {
 // As the K40's, the answers are judged by their status byte, their code open, except the label
 // type's (0x33) and the printer's word at a 200-row mark, also after a dot-position row (0xD3).
 const AnswerBook& Cr7Printer::answerBook() const {
-    static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), controlRows(),
+    static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::printRoad(),
                                   AnswerRows::consumables(),
                                   {
                                       {.command = 0x83, .accepts = Accepts::named(0xD3)},  // dot-position row

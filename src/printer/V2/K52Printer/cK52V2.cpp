@@ -111,7 +111,7 @@ cK52V2::cK52V2() = default;
 // announcement the printer speaks unasked (0x90, 0x9A, 0x9D), as every printer of the generation.
 const AnswerBook& cK52V2::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(),
-                                  generationRows(), AnswerRows::epc(),
+                                  AnswerRows::printRoad(), generationRows(), AnswerRows::epc(),
                                   {{.command = 0x2C, .accepts = Accepts::open(Usual::Tenth)},  // print mode
                                    {.command = 0x2D, .accepts = Accepts::named(0x3D)}}},       // material
                                  {0x90, 0x9A, 0x9D});

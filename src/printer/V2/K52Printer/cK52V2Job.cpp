@@ -200,11 +200,17 @@ int cK52V2::waitPrintProgress(int printPage, int copies, bool stopping, int coun
             if (stopping) setPrintLastError(success, code, text);
             return count;
         }
+        // A counter seen at 0 in this print counts from none: it is anchored at 0.
+        if (m_counterWasZero && !m_counterKnown.load()) {
+            m_lastPageNumber.store(0);
+            m_counterKnown.store(true);
+        }
         const int last = m_lastPageNumber.load();
         if (pageNumber == last) continue;
         // The copies the counter moved on by: a poll that comes late sees two copies at once.
-        // Only a counter anchored by an earlier report of this print says how many; the first
-        // report is one copy, and no step counts more copies than the page still has.
+        // Only a counter anchored by this print (an earlier report, or a 0 read) says how many;
+        // else the first report is one copy, and no step counts more copies than the page still
+        // has.
         int advance = 1;
         if (m_counterKnown.load() && pageNumber > last)
             advance = std::max(1, std::min(pageNumber - last, copies - count));

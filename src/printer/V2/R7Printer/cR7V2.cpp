@@ -83,7 +83,7 @@ cR7V2::~cR7V2() { dropSerial(); }
 // unasked (0x90, 0x9A, 0x9D) as every printer of the generation.
 const AnswerBook& cR7V2::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(),
-                                  generationRows(),
+                                  AnswerRows::printRoad(), generationRows(),
                                   {{.command = 0x05, .accepts = Accepts::open(Usual::Tenth)},  // the job's counts
                                    {.command = 0x1E, .accepts = Accepts::open(Usual::Tenth)},  // the blank top
                                    {.command = 0x2C, .accepts = Accepts::open(Usual::Tenth)}}},  // print mode

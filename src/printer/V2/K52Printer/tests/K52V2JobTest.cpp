@@ -312,6 +312,27 @@ TEST_F(K52V2Job, TwoCopiesBetweenPolls) {
     EXPECT_EQ(l.pages, (std::vector<int>{4, 5, 5, 5, 5, 6, 6}));
 }
 
+// The print's first report shows two copies at once, after the counter was read at 0 in this
+// print: both are counted (the page's copies are all reported, not one short).
+TEST_F(K52V2Job, TwoCopiesAtTheFirstReportOfACounterReadAtZero) {
+    // A pair every 2 s (through the time scale): the first polls read the counter at 0.
+    begin("K52", [](qvsim::SimProfile& s) {
+        s.reportForm = "pair";
+        s.copyIntervalMs = 1000;
+    });
+    ASSERT_TRUE(p->startJob(0, 3));
+    EXPECT_EQ(printSmall(4, "", 5), 4);
+    expectRecord(true, 0, "no error!");
+    std::vector<int> shown;  // the counter values the printer answered, once each
+    for (const Bytes& a : sim->answers())
+        if (a.size() == 11 && a[3] == 4 && (shown.empty() || shown.back() != (a[4] << 8 | a[5])))
+            shown.push_back(a[4] << 8 | a[5]);
+    EXPECT_EQ(shown, (std::vector<int>{0, 2, 4}));
+    const Lists l = lists();
+    EXPECT_EQ(l.copies, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(l.pages, (std::vector<int>{5, 5, 5, 5}));
+}
+
 // A printer whose page counter does not start again at the print start: it still shows 5 from
 // an earlier print, then 6 and 7. Each new number is one copy (5, 6, 7 count 1, 2, 3): the page
 // is done only once the printer has shown 7, not at its first report.
