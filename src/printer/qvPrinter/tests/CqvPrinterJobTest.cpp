@@ -239,6 +239,23 @@ TEST_F(FirstGenJob, ErrorAnswersDuringAJob) {
     }
 }
 
+// A "go on" to an earlier window that the printer gave late can come in front of the error word
+// at the next window's end, in one read: the error word decides and ends the print.
+TEST_F(FirstGenJob, AnErrorWordBehindALateGoOnEndsThePrint) {
+    start();
+    // The go-on to row 199 (D3 00 C7 01), then the error "head too hot" (DB 07).
+    sim->inject(*qvsim::SimFault::parse("answer:84:1:5555D30300C70116AAAA5555DB0107DDAAAA"));
+    resetRecord();
+    EXPECT_FALSE(p->qvSetBlankRow(300, 100));
+    expectRecord(false, 7, "High temprature");
+    EXPECT_TRUE(consoleHas("printer return operation error:7"));
+    settle();
+    const auto frames = sim->frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].command, 0x84);
+    EXPECT_EQ(frames[1].command, 0xF3);
+}
+
 // Refusals and silence: a refused print start is a busy printer; a page start refused twice is
 // retried; a page end never answered runs out of tries.
 TEST_F(FirstGenJob, RefusedAndUnansweredCommands) {
