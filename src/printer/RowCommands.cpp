@@ -261,10 +261,15 @@ bool RowCommands::judgeWord(const std::string& got, const AnswerRule& word, int 
     // Only a whole pause answer or error word is judged: line noise around it, a cut or
     // garbled frame is no word.
     const auto* bytes = reinterpret_cast<const uint8_t*>(got.data());
-    ReplyJudge::copyAnswer(bytes, got.size(), word, reply, sizeof reply);
+    const ReplyJudge::Picked picked = ReplyJudge::copyAnswer(bytes, got.size(), word, reply, sizeof reply);
     if (b.logWord) QV_LOG_INFO << "200行读取" << toHexString(bytes, got.size());
-    if (reply[2] == 0xDB && hold.owns_lock()) hold.unlock();  // the print end takes its own tries
-    if (errorWord(reply, b.logWord, b.printEnd)) return false;
+    // An error word decides wherever it stands among the bytes read: a "go on" to an earlier
+    // block, answered late, may come in front of it.
+    if (picked.pick == ReplyJudge::Pick::ErrorFrame) {
+        if (hold.owns_lock()) hold.unlock();  // the print end takes its own tries
+        errorWord(picked.status, b.logWord, b.printEnd);
+        return false;
+    }
     if (reply[2] == kPauseAnswer && reply[6] == 1) return b.afterGoOn ? b.afterGoOn() : true;
     if (l.resendWord && reply[2] == kPauseAnswer && reply[6] == 2) {
         if (resendRow) *resendRow = reply[4] << 8 | reply[5];
@@ -296,16 +301,14 @@ bool RowCommands::errorBreaks() {
     return true;
 }
 
-bool RowCommands::errorWord(const unsigned char* reply, bool toConsole, const std::function<bool()>& printEnd) {
-    if (reply[2] != 0xDB) return false;
+void RowCommands::errorWord(uint8_t status, bool toConsole, const std::function<bool()>& printEnd) {
     printEnd();  // ends the job on the printer first
     if (toConsole) {
         char hex[8];
-        std::snprintf(hex, sizeof hex, "%x", reply[4]);
+        std::snprintf(hex, sizeof hex, "%x", status);
         Console::line(std::string("printer return operation error:") + hex);
     } else {
-        QV_LOG_ERROR << "printer return operation error:" << int(reply[4]);
+        QV_LOG_ERROR << "printer return operation error:" << int(status);
     }
-    cPrinter::checkErrorReply(reply);
-    return true;
+    cPrinter::setPrinterStatusError(status);
 }

@@ -114,10 +114,10 @@ public:
                          const BlockEnd& b, int* resendRow);
     // A pending error stops the rows: true, with its code on standard output.
     static bool errorBreaks();
-    // An error word (0xDB) at a block's end: printEnd ends the job on the printer, the status goes
-    // to standard output in hex (toConsole, a blank run's) or to the log, and is recorded. False
-    // for any other word.
-    static bool errorWord(const unsigned char* reply, bool toConsole, const std::function<bool()>& printEnd);
+    // An error word (0xDB) with printer status `status` at a block's end: printEnd ends the job on
+    // the printer, the status goes to standard output in hex (toConsole, a blank run's) or to the
+    // log, and is recorded.
+    static void errorWord(uint8_t status, bool toConsole, const std::function<bool()>& printEnd);
 
 private:
     // The word heard at a block's end, judged (see blockEnd) by the rule of the row frame's

@@ -1,10 +1,12 @@
 // Pages printed to the simulated first-generation printer: the pages it rebuilds from the row
 // frames, the copies, the progress lists, the stop, and error answers in the middle of a job.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "src/printer/qvPrinter/tests/SimBench.h"
@@ -206,20 +208,28 @@ TEST_F(FirstGenJob, ErrorAnswersDuringAJob) {
         int copiesDone;
         int code;
         const char* text;
-        bool printEndSent;  // the row commands end the print themselves on an error
+        // The last row of the 200-row mark whose word is the error (the first answered frame of
+        // the command: on this page the bitmap run ending at row 200, the blank run ending at
+        // row 400); -1: the error is no mark's word.
+        int markRow;
+        const char* before = nullptr;  // a fault of the printer's ahead of the error
     } const cases[] = {
-        {"page start: no paper", 0x03, 2, 0, 2, "No paper", false},
-        {"page size: cover open", 0x13, 1, 0, 1, "Box open", false},
-        {"200-row mark: low voltage", 0x85, 3, 0, 3, "Low voltage", true},
-        {"200-row mark of a blank run: head too hot", 0x84, 7, 0, 7, "High temprature", true},
-        {"page end: printer time-out", 0xE3, 9, 0, 16, "time out", false},
-        {"print start: paper jam", 0x01, 8, 0, 8, "Page out error", false},
+        {"page start: no paper", 0x03, 2, 0, 2, "No paper", -1},
+        {"page size: cover open", 0x13, 1, 0, 1, "Box open", -1},
+        {"200-row mark: low voltage", 0x85, 3, 0, 3, "Low voltage", 199},
+        {"200-row mark of a blank run: head too hot", 0x84, 7, 0, 7, "High temprature", 399},
+        // The word at the first mark comes after the host's reads (a pause question finds it),
+        // the error at the next one in time: that mark ends the print.
+        {"late go-on at row 200, then head too hot", 0x84, 7, 0, 7, "High temprature", 399, "late:85:1:400"},
+        {"page end: printer time-out", 0xE3, 9, 0, 16, "time out", -1},
+        {"print start: paper jam", 0x01, 8, 0, 8, "Page out error", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         start();
         const Bytes page = makePage(480, 192);
         ASSERT_TRUE(p->startJob(0, 1));
+        if (c.before) sim->inject(*qvsim::SimFault::parse(c.before));
         qvsim::SimFault fault;
         fault.kind = qvsim::SimFault::Kind::Error;
         fault.command = c.command;
@@ -228,15 +238,61 @@ TEST_F(FirstGenJob, ErrorAnswersDuringAJob) {
         EXPECT_EQ(printPage(page, 480, 192, 1, 2), c.copiesDone);
         expectRecord(false, c.code, c.text);
         settle();
-        // An error word at a 200-row mark ends the print at once; one that comes too late for
-        // the host's two reads is found by the pause question instead, which cannot end it.
-        if (c.printEndSent && sent(0x86) == 0)
-            EXPECT_EQ(sent(0xF3), 1u);
-        else
+        // An error word at a 200-row mark ends the print at once: the print end follows the mark's
+        // frame. One that comes too late for the host's two reads is found by the pause question
+        // at that mark instead, which cannot end it. A question at an earlier mark (a late "go
+        // on") says nothing about the error's mark, but may leave a "go on" behind that the
+        // mark's reads take: the rows go on and the page end meets the error. No question comes
+        // after the error's mark.
+        std::string rows;
+        bool askedAtTheMark = false;
+        const auto questions = pauseQuestions();
+        for (const auto& q : questions) {
+            ASSERT_EQ(q.size(), 3u);
+            const int row = q[0] << 8 | q[1];
+            rows += " " + std::to_string(row);
+            if (c.markRow >= 0) {
+                EXPECT_LE(row, c.markRow) << "a pause question after the error's mark";
+            }
+            askedAtTheMark = askedAtTheMark || row == c.markRow;
+        }
+        if (c.markRow < 0) {
             EXPECT_EQ(sent(0xF3), 0u);
+        } else {
+            const auto frames = sim->frames();
+            const size_t countAt = c.command == 0x84 ? 2 : 5;  // the row count's byte in the frame
+            const auto mark = std::find_if(frames.begin(), frames.end(), [&](const qvsim::SimFrame& f) {
+                return f.command == c.command && f.data.size() > countAt &&
+                       (f.data[0] << 8 | f.data[1]) + f.data[countAt] == c.markRow + 1;
+            });
+            ASSERT_NE(mark, frames.end());
+            const bool endedAtTheMark = mark + 1 != frames.end() && mark[1].command == 0xF3;
+            EXPECT_EQ(sent(0xF3), endedAtTheMark ? 1u : 0u) << "pause questions at rows:" << rows;
+            if (!askedAtTheMark && !endedAtTheMark) {
+                EXPECT_FALSE(questions.empty()) << "the mark took a \"go on\" no one left behind";
+                EXPECT_EQ(sent(0xE3), 1u);
+            }
+        }
         // The failed command was not tried again.
         EXPECT_EQ(sent(c.command), c.command == 0x84 || c.command == 0x85 ? sent(c.command) : 1u);
     }
+}
+
+// A "go on" to an earlier window that the printer gave late can come in front of the error word
+// at the next window's end, in one read: the error word decides and ends the print.
+TEST_F(FirstGenJob, AnErrorWordBehindALateGoOnEndsThePrint) {
+    start();
+    // The go-on to row 199 (D3 00 C7 01), then the error "head too hot" (DB 07).
+    sim->inject(*qvsim::SimFault::parse("answer:84:1:5555D30300C70116AAAA5555DB0107DDAAAA"));
+    resetRecord();
+    EXPECT_FALSE(p->qvSetBlankRow(300, 100));
+    expectRecord(false, 7, "High temprature");
+    EXPECT_TRUE(consoleHas("printer return operation error:7"));
+    settle();
+    const auto frames = sim->frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].command, 0x84);
+    EXPECT_EQ(frames[1].command, 0xF3);
 }
 
 // Refusals and silence: a refused print start is a busy printer; a page start refused twice is
