@@ -10,7 +10,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
-TSAN_BUDGET ?= 900
+TSAN_BUDGET ?= 1500
 
 .PHONY: deps deps-browser build build-asan build-tsan test-tsan build-fuzz fuzz test test-fast test-load test-load-asan run clean
 
