@@ -3,9 +3,11 @@
 JOBS ?= $(shell nproc)
 export JOBS
 # How many real-time tests (simulator or live-server peers, mostly waiting) run side by side;
-# fewer in the sanitizer tree, whose tests need about twice the processor time.
-LANES ?= 3
-SANITIZER_LANES ?= 2
+# fewer in the sanitizer trees, whose tests need several times the processor time. On two cores,
+# six plain lanes keep about half a core busy and four sanitizer lanes under one: the rest is
+# waiting on peers, so fewer lanes would only stretch the run.
+LANES ?= 6
+SANITIZER_LANES ?= 4
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz

@@ -2,7 +2,7 @@
 # TIMED: its tests talk to a peer in real time (a pseudo-terminal printer, a live server) with
 # short time-outs. They carry the label "realtime": scripts/run-tests runs them after the others,
 # a few side by side (they mostly wait on their peer), so busy compiling-style tests never starve
-# them. Run them by hand the same way: `ctest -L realtime -j 3`.
+# them. Run them by hand the same way: `ctest -L realtime -j 6`.
 # THREADS: its tests run several threads or clients at once on shared objects; they carry the
 # label "threads", the tests the thread-sanitizer tree runs. A test has one label, the names
 # joined by '-' ("realtime-threads"): the test discovery cannot pass a list, and `ctest -L`
