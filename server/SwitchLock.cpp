@@ -30,3 +30,8 @@ void SwitchLock::unlock_shared() {
     }
     if (last) m_changed.notify_all();
 }
+
+bool SwitchLock::switchWaiting() {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return m_waitingSwitches > 0;
+}

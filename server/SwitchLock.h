@@ -20,6 +20,9 @@ public:
     // Shared: blocks while a switch holds the lock or waits for it.
     void lock_shared();
     void unlock_shared();
+    // Whether a switch is waiting for its turn now (a snapshot, for tests and logs). Any thread;
+    // never blocks on the holders.
+    bool switchWaiting();
 
 private:
     std::mutex m_lock;

@@ -69,7 +69,9 @@ TEST(SwitchLock, HoldersInsideGoFirstLaterOnesWaitBehindTheSwitch) {
         std::this_thread::sleep_for(50ms);
         switchDone = true;
     });
-    std::this_thread::sleep_for(100ms);  // the switch is waiting for the first holder now
+    // Until the switch waits for the first holder: the later holder must come after it.
+    for (int i = 0; i < 5000 && !lock.switchWaiting(); ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(lock.switchWaiting()) << "the switch never began to wait";
     EXPECT_FALSE(switchDone);
     std::thread later([&] {
         std::shared_lock<SwitchLock> held(lock);
