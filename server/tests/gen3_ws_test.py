@@ -9,7 +9,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from print_gen3_e2e_test import Gen3Simulator  # noqa: E402
-from server_ws_test import (PrinterAndServer, ask, connect, image, progress_shown, request, status_callbacks,  # noqa: E402
+from server_ws_test import (PrinterAndServer, StatusSteps, ask, connect, image, progress_shown, request,  # noqa: E402
                             update_with_progress)
 
 
@@ -41,22 +41,23 @@ class Gen3Server(PrinterAndServer):
 
 class Gen3HeartBeat(Gen3Server):
     def test_every_status_change_brings_its_callback(self):
+        steps = [("first beat", None, [cover(0), power(80), paper(0), rfid(0)]),
+                 ("set capStatus 1", "set capStatus 1", [cover(1)]),
+                 ("set power 30", "set power 30", [power(30)]),
+                 ("set paperStatus 1", "set paperStatus 1", [paper(1)]),
+                 ("set rfidStatus 2", "set rfidStatus 2", [rfid(2)])]
+
         async def run():
-            steps = []
+            got = []
             async with connect(self.server) as ws:
-                steps.append(("first beat", await status_callbacks(ws, 4)))
-                for line in ("set capStatus 1", "set power 30", "set paperStatus 1", "set rfidStatus 2"):
-                    self.sim.control(line)
-                    steps.append((line, await status_callbacks(ws, 1)))
-            return steps
-        steps = self.talk(run())
-        self.assertEqual(steps, [
-            ("first beat", [cover(0), power(80), paper(0), rfid(0)]),
-            ("set capStatus 1", [cover(1)]),
-            ("set power 30", [power(30)]),
-            ("set paperStatus 1", [paper(1)]),
-            ("set rfidStatus 2", [rfid(2)]),
-        ])
+                notices = StatusSteps(ws)
+                for label, line, expected in steps:
+                    if line:
+                        self.sim.control(line)
+                    got.append((label, await notices.next(expected)))
+            return got
+        for label, step in self.talk(run()):
+            step.judge(self, label)
 
 
 class Gen3K6tHeartBeat(Gen3Server):
@@ -66,18 +67,16 @@ class Gen3K6tHeartBeat(Gen3Server):
         async def run():
             steps = []
             async with connect(self.server) as ws:
-                steps.append(("first beat", await status_callbacks(ws, 2)))
+                notices = StatusSteps(ws)
+                steps.append(("first beat", await notices.next([cover(0), power(80)])))
                 self.sim.control("set paperStatus 1")
                 self.sim.control("set rfidStatus 1")
-                steps.append(("paper and RFID", await status_callbacks(ws, 1, timeout=1.5)))
+                steps.append(("paper and RFID", await notices.next([], timeout=1.5)))
                 self.sim.control("set capStatus 1")
-                steps.append(("cover", await status_callbacks(ws, 1)))
+                steps.append(("cover", await notices.next([cover(1)])))
             return steps
-        self.assertEqual(self.talk(run()), [
-            ("first beat", [cover(0), power(80)]),
-            ("paper and RFID", []),
-            ("cover", [cover(1)]),
-        ])
+        for label, step in self.talk(run()):
+            step.judge(self, label)
 
 
 class Gen3Information(Gen3Server):

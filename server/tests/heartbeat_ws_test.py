@@ -5,7 +5,7 @@ import asyncio
 import json
 import unittest
 
-from server_ws_test import PrinterAndServer, ask, connect, heartbeat_notices, reply_to, request
+from server_ws_test import PrinterAndServer, StatusSteps, ask, connect, heartbeat_notices, reply_to, request
 
 COM = 37
 NAME = "K6T_12345678"
@@ -39,38 +39,61 @@ class EndToEnd(PrinterAndServer):
     COM = COM
     folder_prefix = "qvheartbeat_"
 
-    async def quiet(self, ws, seconds=0.6):
-        """Whatever notices arrive within `seconds` (none expected)."""
-        return await heartbeat_notices(ws, 1, seconds)
-
     def test_printer_comes_changes_goes_and_comes_back(self):
         async def run():
             steps = []
             async with connect(self.server) as ws:
+                notices = StatusSteps(ws, callbacks=False)
+
+                async def step(what, expected, quiet=False):
+                    steps.append((what, await notices.next(expected, timeout=0.6 if quiet else 10.0)))
                 # First beat: the list, then every status the first generation reports.
-                steps.append(("connect", await heartbeat_notices(ws, 3), [online(), cover(0, 80), power(80, 0)]))
-                steps.append(("unchanged", await self.quiet(ws), []))
+                await step("connect", [online(), cover(0, 80), power(80, 0)])
+                await step("unchanged", [], quiet=True)
                 self.assertEqual(self.sim.control("set capStatus 1"), "ok")
-                steps.append(("cover opened", await heartbeat_notices(ws, 1), [cover(1, 80)]))
+                await step("cover opened", [cover(1, 80)])
                 self.assertEqual(self.sim.control("set power 0"), "ok")
-                steps.append(("power dropped", await heartbeat_notices(ws, 1), [power(0, 1)]))
+                await step("power dropped", [power(0, 1)])
                 # The first generation's report carries no paper status: taking the paper out
                 # (a paper setting the printer keeps) tells nothing.
                 self.assertEqual(self.sim.control("set paper 2"), "ok")
-                steps.append(("paper", await self.quiet(ws), []))
+                await step("paper", [], quiet=True)
                 self.sim.stop()
-                steps.append(("unplugged", await heartbeat_notices(ws, 1), [OFFLINE]))
-                steps.append(("still unplugged", await self.quiet(ws), []))
+                await step("unplugged", [OFFLINE])
+                await step("still unplugged", [], quiet=True)
                 self.sim = self.start_simulator()
-                steps.append(("plugged back", await heartbeat_notices(ws, 3), [online(), cover(0, 80), power(80, 0)]))
+                await step("plugged back", [online(), cover(0, 80), power(80, 0)])
                 # Requests go on as before with the printer selected again.
                 await ws.send(request("getPrinterSn"))
-                steps.append(("request", [json.loads(await reply_to(ws, "getPrinterSn"))],
-                              [{"apiName": "getPrinterSn",
-                                "resultAck": {"errorCode": 0, "info": "get sn success!", "result": "12345678"}}]))
-            return steps
-        for what, got, expected in asyncio.run(run()):
-            self.assertEqual(got, expected, what)
+                sn = json.loads(await reply_to(ws, "getPrinterSn"))
+            return steps, sn
+        steps, sn = asyncio.run(run())
+        for what, step in steps:
+            step.judge(self, what)
+        self.assertEqual(sn, {"apiName": "getPrinterSn",
+                              "resultAck": {"errorCode": 0, "info": "get sn success!", "result": "12345678"}})
+
+    def test_a_status_read_that_fails_is_announced_as_the_fallback_then_the_printers_values(self):
+        # A printer whose status answers do not come (as a slow one on a busy machine): the
+        # server connects it again and announces the library's fallback status; the next beat
+        # brings the printer's values back. The steps' judge takes both ways.
+        async def run():
+            async with connect(self.server) as ws:
+                notices = StatusSteps(ws, callbacks=False)
+                first = await notices.next([online(), cover(0, 80), power(80, 0)])
+                # Silent to every try of one status read (five on this printer).
+                self.assertEqual(self.sim.control("fault silence:DC:5"), "ok")
+                self.assertEqual(self.sim.control("set capStatus 1"), "ok")
+                opened = await notices.next([cover(1, 80)])
+            return first, opened
+        first, opened = asyncio.run(run())
+        first.judge(self, "connect")
+        opened.judge(self, "cover opened")
+        self.assertTrue(opened.fell_back(), opened.got)
+        self.assertEqual([d["resultAck"]["callback"] for d in opened.got],
+                         [{"name": "onElectricityChange", "powerLever": 0},
+                          {"name": "onCoverStatusChange", "coverStatus": 1},
+                          {"name": "onElectricityChange", "powerLever": 80}])
 
     def test_settings_and_information_through_the_library(self):
         cases = [

@@ -14,8 +14,8 @@ import unittest
 import zlib
 
 from print_e2e_test import Client, notice_of, read_pbm
-from server_ws_test import (PrinterAndServer, Simulator, ask, connect, image, progress_shown, recv, reply_to, request,
-                            status_callbacks, update_with_progress)
+from server_ws_test import (PrinterAndServer, Simulator, StatusSteps, ask, connect, image, progress_shown, recv,
+                            reply_to, request, update_with_progress)
 from transfer_ws_test import reply
 
 COM = 38
@@ -40,19 +40,23 @@ class SecondGenerationK40(PrinterAndServer):
                 await ws.send(request("getAllPrinters"))
                 listed = json.loads(await reply_to(ws, "getAllPrinters"))
                 self.assertEqual(json.loads(listed["resultAck"]["info"]), {NAME: str(COM)})
-                await status_callbacks(ws, 4)  # the first beat reports every value once
-                steps = []
+                notices = StatusSteps(ws)
+                # The first beat reports every value once.
+                steps = [("first beat", await notices.next([{"name": "onCoverStatusChange", "coverStatus": 0},
+                                                            {"name": "onElectricityChange", "powerLever": 80},
+                                                            {"name": "onPaperStatusChange", "paperStatus": 0},
+                                                            {"name": "onConsumablesRfidReadStatusChange",
+                                                             "consumableRfidReadStatus": 0}]))]
                 for line, name, key, value in (("set capStatus 1", "onCoverStatusChange", "coverStatus", 1),
                                                ("set power 40", "onElectricityChange", "powerLever", 40),
                                                ("set paperStatus 1", "onPaperStatusChange", "paperStatus", 1),
                                                ("set rfidStatus 2", "onConsumablesRfidReadStatusChange",
                                                 "consumableRfidReadStatus", 2)):
                     self.assertEqual(self.sim.control(line), "ok")
-                    got = await status_callbacks(ws, 1)
-                    steps.append((line, got, [{"name": name, key: value}]))
+                    steps.append((line, await notices.next([{"name": name, key: value}])))
                 return steps
-        for line, got, expected in asyncio.run(run()):
-            self.assertEqual(got, expected, line)
+        for line, step in asyncio.run(run()):
+            step.judge(self, line)
 
     def test_settings_and_consumables(self):
         cases = [

@@ -12,7 +12,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from print_e2e_test import Client, ack, notice_of, page_request, picture, read_pbm, request  # noqa: E402
 from print_e2e_test import Simulator as PageSimulator  # noqa: E402
-from server_ws_test import Server, Simulator, connect, stop_peers  # noqa: E402
+from server_ws_test import Server, Simulator, StatusSteps, connect, stop_peers  # noqa: E402
 
 COM = 41
 # (class, simulator arguments, type code)
@@ -104,38 +104,30 @@ class K40Family(unittest.TestCase):
 
     def test_the_four_status_changes_reach_the_client(self):
         self.start(CLASSES[1][1])
-
-        def change(name, key, value, report):
-            return {"name": name, key: value}, report
+        report = {"capStatus": 0, "paperStatus": 0, "power": 80, "rfidStatus": 0}
+        # The first beat reports every status once, then each change its own.
+        steps = [(None, report, [{"name": "onCoverStatusChange", "coverStatus": 0},
+                                 {"name": "onElectricityChange", "powerLever": 80},
+                                 {"name": "onPaperStatusChange", "paperStatus": 0},
+                                 {"name": "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus": 0}])]
+        for line, key, name, callback_key, value in (
+                ("set capStatus 1", "capStatus", "onCoverStatusChange", "coverStatus", 1),
+                ("set power 0", "power", "onElectricityChange", "powerLever", 0),
+                ("set paperStatus 1", "paperStatus", "onPaperStatusChange", "paperStatus", 1),
+                ("set rfidStatus 1", "rfidStatus", "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus", 1)):
+            report = dict(report, **{key: value})
+            steps.append((line, report, [{"name": name, callback_key: value}]))
 
         async def body(client):
-            def status_notices(since):
-                return [(d["resultAck"]["callback"], d["resultAck"]["info"]) for d in client.docs()[since:]
-                        if "callback" in d.get("resultAck", {}) and d.get("apiName") == "getPrinterHighLevelInfo"]
+            notices = StatusSteps(client.ws, client.texts)
             got = []
-            # The first beat reports every status once.
-            await client.until(lambda d: len(status_notices(0)) >= 4, timeout=20)
-            got.append(status_notices(0))
-            for line in ("set capStatus 1", "set power 0", "set paperStatus 1", "set rfidStatus 1"):
-                since = len(client.texts)
-                self.assertEqual(self.sim.control(line), "ok")
-                await client.until(lambda d: len(status_notices(since)) >= 1, timeout=20)
-                got.append(status_notices(since))
+            for line, report, expected in steps:
+                if line:
+                    self.assertEqual(self.sim.control(line), "ok")
+                got.append((line or "first beat", await notices.next(expected, timeout=20, report=report)))
             return got
-        first, cover, power, paper, rfid = self.run_client(body)
-        report = {"capStatus": 0, "paperStatus": 0, "power": 80, "rfidStatus": 0}
-        self.assertEqual([c["name"] for c, _ in first],
-                         ["onCoverStatusChange", "onElectricityChange", "onPaperStatusChange",
-                          "onConsumablesRfidReadStatusChange"])
-        self.assertEqual(first[0][1], report)
-        report["capStatus"] = 1
-        self.assertEqual(cover, [change("onCoverStatusChange", "coverStatus", 1, report)])
-        report = dict(report, power=0)
-        self.assertEqual(power, [change("onElectricityChange", "powerLever", 0, report)])
-        report = dict(report, paperStatus=1)
-        self.assertEqual(paper, [change("onPaperStatusChange", "paperStatus", 1, report)])
-        report = dict(report, rfidStatus=1)
-        self.assertEqual(rfid, [change("onConsumablesRfidReadStatusChange", "consumableRfidReadStatus", 1, report)])
+        for label, step in self.run_client(body):
+            step.judge(self, label)
 
     def test_settings_requests(self):
         no_support = {"errorCode": -3, "info": "no support!", "result": -1}

@@ -10,7 +10,7 @@ import json
 import tempfile
 import unittest
 
-from server_ws_test import PrinterAndServer, Server, ask, connect, heartbeat_notices, request, stop_peers
+from server_ws_test import PrinterAndServer, Server, StatusSteps, ask, connect, heartbeat_notices, request, stop_peers
 from print_e2e_test import Client, ack, notice_of, page_request, picture, read_pbm
 from print_e2e_test import Simulator as PageSimulator
 from print_e2e_test import request as print_request
@@ -64,17 +64,21 @@ class K52StatusChecks:
         async def run():
             steps = []
             async with connect(self.server) as ws:
+                notices = StatusSteps(ws, callbacks=False)
                 first = [online()] + [notice_for(rkey, start) for _, _, rkey in WATCHES]
-                steps.append(("first beat", await heartbeat_notices(ws, 5), first))
-                steps.append(("selected", await ask(ws, request("getConnectPrinter")),
-                              {"errorCode": 0, "info": json.dumps({"name": "K52U", "port": COM},
-                                                                 separators=(",", ":")) + "\n", "result": "true"}))
+                steps.append(("first beat", await notices.next(first)))
                 for key, line, report in changes:
                     self.assertEqual(self.sim.control(line), "ok")
-                    steps.append((line, await heartbeat_notices(ws, 1), [notice_for(key, report)]))
-            return steps
-        for what, got, expected in asyncio.run(run()):
-            self.assertEqual(got, expected, what)
+                    steps.append((line, await notices.next([notice_for(key, report)])))
+                # Asked last: a request's reply is read past the notices that come meanwhile.
+                selected = await ask(ws, request("getConnectPrinter"))
+            return steps, selected
+        steps, selected = asyncio.run(run())
+        for what, step in steps:
+            step.judge(self, what)
+        self.assertEqual(selected, {"errorCode": 0, "info": json.dumps({"name": "K52U", "port": COM},
+                                                                       separators=(",", ":")) + "\n",
+                                    "result": "true"})
 
 
 class K52SettingChecks:

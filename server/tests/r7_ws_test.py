@@ -15,7 +15,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from print_e2e_test import Client, Simulator as PageSimulator, notice_of, page_request, picture, read_pbm  # noqa: E402
 from print_e2e_test import request as request_of  # noqa: E402
-from server_ws_test import (Server, Simulator, ask, connect, progress_shown, request, status_callbacks,  # noqa: E402
+from server_ws_test import (Server, Simulator, StatusSteps, ask, connect, progress_shown, request,  # noqa: E402
                             stop_peers, update_with_progress)
 
 R7 = ("--model", "R7", "--firmware", "2.05")
@@ -99,27 +99,26 @@ class R7Family:
         self.sim = self.simulator()
         self.serve("0.1")
 
+        steps = [("first beat", None, [{"name": "onCoverStatusChange", "coverStatus": 0},
+                                       {"name": "onPaperStatusChange", "paperStatus": 0},
+                                       {"name": "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus": 0}]),
+                 ("set capStatus 1", "set capStatus 1", [{"name": "onCoverStatusChange", "coverStatus": 1}]),
+                 ("set paperStatus 1", "set paperStatus 1", [{"name": "onPaperStatusChange", "paperStatus": 1}]),
+                 ("set rfidStatus 2", "set rfidStatus 2",
+                  [{"name": "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus": 2}]),
+                 ("power", "set power 5", [])]
+
         async def run():
-            steps = []
+            got = []
             async with connect(self.server) as ws:
-                steps.append(("first beat", await status_callbacks(ws, 3)))
-                for line in ("set capStatus 1", "set paperStatus 1", "set rfidStatus 2"):
-                    self.assertEqual(self.sim.control(line), "ok")
-                    steps.append((line, await status_callbacks(ws, 1)))
-                self.assertEqual(self.sim.control("set power 5"), "ok")
-                steps.append(("power", await status_callbacks(ws, 1, timeout=1.0)))
-            return steps
-        steps = asyncio.run(run())
-        expected = [
-            ("first beat", [{"name": "onCoverStatusChange", "coverStatus": 0},
-                            {"name": "onPaperStatusChange", "paperStatus": 0},
-                            {"name": "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus": 0}]),
-            ("set capStatus 1", [{"name": "onCoverStatusChange", "coverStatus": 1}]),
-            ("set paperStatus 1", [{"name": "onPaperStatusChange", "paperStatus": 1}]),
-            ("set rfidStatus 2", [{"name": "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus": 2}]),
-            ("power", []),
-        ]
-        self.assertEqual(steps, expected)
+                notices = StatusSteps(ws)
+                for label, line, expected in steps:
+                    if line:
+                        self.assertEqual(self.sim.control(line), "ok")
+                    got.append((label, await notices.next(expected, timeout=10.0 if expected else 1.0)))
+            return got
+        for label, step in asyncio.run(run()):
+            step.judge(self, label)
 
     def update_then_cancel(self, api, cancel_api, version):
         """A small update to its end with its progress, then a long one cancelled once its progress

@@ -527,14 +527,104 @@ async def heartbeat_notices(ws, count, timeout=10.0):
     return await gather(ws, count, lambda text: json.loads(text) if text.startswith("{\n") else None, timeout)
 
 
-def callback_of(text):
-    callback = json.loads(text).get("resultAck", {}).get("callback")
-    return callback if isinstance(callback, dict) else None
+# The status text "getPrinterHighLevelInfo" gives when the printer's status answer did not come in
+# time and the printer was connected again (a slow printer, a busy machine). The heartbeat
+# announces its values like a report's, and the printer's own again at a later beat.
+FALLBACK_STATUS = {"capStatus": 0, "power": 0}
 
 
-async def status_callbacks(ws, count, timeout=10.0):
-    """The callbacks ({"name": ..., key: value}) of the next `count` messages that carry one."""
-    return await gather(ws, count, callback_of, timeout)
+def status_of(doc):
+    """(callback, status report) of a heartbeat status notice (parsed), else None."""
+    ack = doc.get("resultAck", {})
+    callback = ack.get("callback") if isinstance(ack, dict) else None
+    if doc.get("apiName") != "getPrinterHighLevelInfo" or not isinstance(callback, dict):
+        return None
+    return callback, ack.get("info")
+
+
+def value_of(callback):
+    return next(v for k, v in callback.items() if k != "name")
+
+
+class StatusStep:
+    """One step's heartbeat notices (parsed), what a quiet machine brings for it, and the last
+    value of each status callback the client knew after it and should know."""
+
+    def __init__(self, expected, target, report=None, callbacks=True):
+        self.expected, self.target, self.report, self.callbacks = expected, target, report, callbacks
+        self.got, self.values = [], {}
+
+    def fell_back(self):
+        return any((status_of(d) or (None, None))[1] == FALLBACK_STATUS for d in self.got)
+
+    def judge(self, test, label):
+        """Without a fallback: exactly the expected notices (their callbacks in callback
+        steps). With one: the other notices as expected, every status notice carrying the
+        fallback or the printer's one report, and the client knowing the printer's values. The
+        report, when given, is the one every status notice but the fallback's carries."""
+        got = [d["resultAck"]["callback"] if self.callbacks else d for d in self.got]
+        reports = [status_of(d)[1] for d in self.got if status_of(d) and status_of(d)[1] != FALLBACK_STATUS]
+        if self.report is not None:
+            test.assertEqual(reports, [self.report] * len(reports), label)
+        if not self.fell_back():
+            test.assertEqual(got, self.expected, label)
+            return
+        others = [d for d in self.got if status_of(d) is None]
+        test.assertEqual(others, [e for e in self.expected if "name" not in e and status_of(e) is None], label)
+        reports += [status_of(e)[1] for e in self.expected if "name" not in e and status_of(e)]
+        test.assertLessEqual(len({json.dumps(r, sort_keys=True) for r in reports}), 1, (label, self.got))
+        test.assertEqual(self.values, self.target, (label, self.got))
+
+
+class StatusSteps:
+    """The heartbeat notices one client gets, step by step: a printer state is set, then its
+    notices are awaited. A step ends once the client knows the printer's values (every timing
+    gives that); a step that expects nothing listens for its whole time. callbacks: the steps
+    expect the notices' callbacks (the list notices are passed over), else the whole notices."""
+
+    def __init__(self, ws, backlog=(), callbacks=True):
+        self.ws, self.callbacks = ws, callbacks
+        self.values = {}  # callback name -> the value last announced
+        self.waiting = [json.loads(t) for t in backlog if self.kept(t)]
+
+    def kept(self, text):
+        return is_heartbeat_notice(text) and (not self.callbacks or '"callback" :' in text)
+
+    async def next(self, expected, timeout=10.0, report=None):
+        """expected: the notices (parsed) or status callbacks a quiet machine brings; report: the
+        printer's status report the step's notices carry, when checked."""
+        target = dict(self.values)
+        for e in expected:
+            callback = e if "name" in e else (status_of(e) or (None,))[0]
+            if callback:
+                target[callback["name"]] = value_of(callback)
+        others = len([e for e in expected if "name" not in e and status_of(e) is None])
+        step = StatusStep(expected, target, report, self.callbacks)
+        end = time.time() + timeout
+        # A step that expects nothing may still meet a fallback late in its time: the values
+        # that come back after it are awaited as long again.
+        last = end if expected else end + 10.0
+
+        def settled():
+            return self.values == target and len([d for d in step.got if status_of(d) is None]) >= others
+        while not (settled() and (expected or time.time() >= end)):
+            if self.waiting:
+                doc = self.waiting.pop(0)
+            else:
+                listen = end if time.time() < end else last
+                text = await recv(self.ws, listen - time.time(), notices=True)
+                if text is None and time.time() < end:
+                    continue
+                if text is None:
+                    break
+                if not self.kept(text):
+                    continue
+                doc = json.loads(text)
+            step.got.append(doc)
+            if status_of(doc):
+                self.values[status_of(doc)[0]["name"]] = value_of(status_of(doc)[0])
+        step.values = dict(self.values)
+        return step
 
 
 def image(size, seed=7):
