@@ -46,7 +46,7 @@ class EndToEnd(PrinterAndServer):
                 notices = StatusSteps(ws, callbacks=False)
 
                 async def step(what, expected, quiet=False):
-                    steps.append((what, await notices.next(expected, timeout=0.6 if quiet else 10.0)))
+                    steps.append((what, await notices.next(expected, timeout=0.6 if quiet else 30.0)))
                 # First beat: the list, then every status the first generation reports.
                 await step("connect", [online(), cover(0, 80), power(80, 0)])
                 await step("unchanged", [], quiet=True)

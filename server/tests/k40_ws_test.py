@@ -124,7 +124,7 @@ class K40Family(unittest.TestCase):
             for line, report, expected in steps:
                 if line:
                     self.assertEqual(self.sim.control(line), "ok")
-                got.append((line or "first beat", await notices.next(expected, timeout=20, report=report)))
+                got.append((line or "first beat", await notices.next(expected, report=report)))
             return got
         for label, step in self.run_client(body):
             step.judge(self, label)

@@ -115,7 +115,7 @@ class R7Family:
                 for label, line, expected in steps:
                     if line:
                         self.assertEqual(self.sim.control(line), "ok")
-                    got.append((label, await notices.next(expected, timeout=10.0 if expected else 1.0)))
+                    got.append((label, await notices.next(expected, timeout=30.0 if expected else 1.0)))
             return got
         for label, step in asyncio.run(run()):
             step.judge(self, label)

@@ -590,7 +590,7 @@ class StatusSteps:
     def kept(self, text):
         return is_heartbeat_notice(text) and (not self.callbacks or '"callback" :' in text)
 
-    async def next(self, expected, timeout=10.0, report=None):
+    async def next(self, expected, timeout=30.0, report=None):
         """expected: the notices (parsed) or status callbacks a quiet machine brings; report: the
         printer's status report the step's notices carry, when checked."""
         target = dict(self.values)

@@ -78,7 +78,7 @@ SimDialect::Answer SimR7V2Dialect::r7PageEnd(SimFirmware& fw, const SimFrame& f)
     }
     fw.addPage(std::move(*page));
     if (!blank) {
-        countCopies(fw);
+        countCopies(fw, fw.profile().reportForm == "pair" ? 2 : 1);
     } else {
         // The printer reports each copy of a page without a dot itself, numbered on from its
         // page counter.

@@ -1,6 +1,7 @@
 // The second-generation R7's job: a page sent once with its copy count and its blank rows cut,
 // the copies counted from the page counter; the blank page counted from the printer's unasked
 // reports; the printer-side stop.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ios>
@@ -150,22 +151,36 @@ int32_t cR7V2::commitJob(int32_t printPage, int32_t printQuantity, std::string) 
 }
 
 int32_t cR7V2::waitPrintProgress(bool keepWaiting, int32_t printPage, int32_t target, bool, int32_t count) {
+    // The counter's value is this print's once it was read at 0 or reported in this wait.
+    bool anchored = false;
     for (;;) {
         int page = -1;
         if (!waitPageNumber(&page, kPageNumberSeconds)) return count;
+        if (m_counterWasZero && !anchored) {
+            m_pictureCount = 0;
+            anchored = true;
+        }
         // The counter still showing the last copy counted (also one a blank page reported).
         if (page == m_pictureCount) {
             if (keepWaiting) continue;
             return count;
         }
+        // The copies the counter moved on by: a poll that comes late sees two copies at once.
+        // Only an anchored counter says how many; else the report is one copy, and no step
+        // counts more copies than the page still has.
+        int advance = 1;
+        if (anchored && page > m_pictureCount) advance = std::max(1, std::min(page - m_pictureCount, target - count));
         m_pictureCount = page;
-        ++count;
-        QV_LOG_INFO << "push_back printCount " << count;
-        pushPrintedCopy(count, printPage, m_printedRows / Page::kRowsPerMm);
-        if (count == target) {
-            m_jobState = 3;
-            QV_LOG_INFO << "cK52V2::waitPrintProgress end";
-            return count;
+        anchored = true;
+        for (int i = 0; i < advance; ++i) {
+            ++count;
+            QV_LOG_INFO << "push_back printCount " << count;
+            pushPrintedCopy(count, printPage, m_printedRows / Page::kRowsPerMm);
+            if (count == target) {
+                m_jobState = 3;
+                QV_LOG_INFO << "cK52V2::waitPrintProgress end";
+                return count;
+            }
         }
         if (!keepWaiting) return count;
     }

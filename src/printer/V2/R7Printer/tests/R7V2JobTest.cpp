@@ -43,6 +43,23 @@ TEST_F(R7V2Job, BlankRowsAboveAndBelowAreCut) {
     EXPECT_TRUE(p->endJob());
 }
 
+// The counter read at 0 in this print, then two copies shown at once (a poll that came late):
+// both are counted, and the page ends with all of its copies.
+TEST_F(R7V2Job, TwoCopiesAtTheFirstReportOfACounterReadAtZero) {
+    // A pair every second (through the time scale): the first polls read the counter at 0.
+    startR7([](qvsim::SimProfile& s) {
+        s.reportForm = "pair";
+        s.copyIntervalMs = 1000;
+    });
+    const Bytes page = makeR7Page(8, 16, 0, 8);
+    ASSERT_TRUE(p->startJob(0, 4));
+    EXPECT_EQ(printPage(page, 8, 16, 5, 4), 4);
+    expectRecord(true, 0, "no error!");
+    const Done d = completed();
+    EXPECT_EQ(d.copies, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(d.pages, (std::vector<int>{5, 5, 5, 5}));
+}
+
 // The job's printed and total counts go with its first page only, after the print start; the
 // counts travel as their low 16 bits.
 TEST_F(R7V2Job, JobCountsOnTheFirstPage) {
