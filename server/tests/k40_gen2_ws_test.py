@@ -14,8 +14,8 @@ import unittest
 import zlib
 
 from print_e2e_test import Client, notice_of, read_pbm
-from server_ws_test import (PrinterAndServer, Simulator, StatusSteps, ask, connect, image, progress_shown, recv,
-                            reply_to, request, update_with_progress)
+from server_ws_test import (PrinterAndServer, Simulator, StatusSteps, ask, connect, image, is_heartbeat_notice,
+                            progress_shown, recv, reply_to, request, update_with_progress)
 from transfer_ws_test import reply
 
 COM = 38
@@ -38,9 +38,20 @@ class SecondGenerationK40(PrinterAndServer):
         async def run():
             async with connect(self.server) as ws:
                 await ws.send(request("getAllPrinters"))
-                listed = json.loads(await reply_to(ws, "getAllPrinters"))
+                # The first beat may come before the reply (the discovery takes its time): its
+                # notices are kept for the steps.
+                backlog, listed = [], None
+                while listed is None:
+                    text = await recv(ws, 30.0, notices=True)
+                    if text is None:
+                        break
+                    if is_heartbeat_notice(text):
+                        backlog.append(text)
+                    elif json.loads(text).get("apiName") == "getAllPrinters":
+                        listed = json.loads(text)
+                self.assertIsNotNone(listed, "getAllPrinters got no reply")
                 self.assertEqual(json.loads(listed["resultAck"]["info"]), {NAME: str(COM)})
-                notices = StatusSteps(ws)
+                notices = StatusSteps(ws, backlog)
                 # The first beat reports every value once.
                 steps = [("first beat", await notices.next([{"name": "onCoverStatusChange", "coverStatus": 0},
                                                             {"name": "onElectricityChange", "powerLever": 80},
