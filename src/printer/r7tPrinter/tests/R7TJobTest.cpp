@@ -52,23 +52,30 @@ TEST_F(R7TBench, ReportsAsThePrinterSendsThem) {
         int result;
         int code;
         const char* text;
+        // The reports may come in the page end's own read (a host that reads late): an error
+        // frame among them refuses the page end then (-1, nothing counted).
+        bool pageEndMayBeRefused = false;
     } const cases[] = {
         {R::TwoInOneWrite, 5, {1, 2, 3, 4, 5}, 1, 0, "no error!"},
         {R::SplitFrames, 3, {1, 2, 3}, 1, 0, "no error!"},
         {R::NoiseBetween, 3, {1, 2, 3}, 1, 0, "no error!"},
         {R::Withheld, 2, {}, 0, 22, "no pageNumber!"},
         {R::EndlessNoise, 3, {1}, 1, 22, "no pageNumber!"},
-        {R::ErrorAmong, 3, {1}, 1, 2, "No paper"},
+        {R::ErrorAmong, 3, {1}, 1, 2, "No paper", true},
     };
     const Bytes page = bandPage(40, 32, 0, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.reports));
         startR7T([&](qvsim::SimProfile& s) { s.reports = c.reports; });
         ASSERT_TRUE(p->startJob(0, c.copies));
-        EXPECT_EQ(printPage(page, 40, 32, 1, c.copies), c.result);
+        const int result = printPage(page, 40, 32, 1, c.copies);
         EXPECT_EQ(LastError::code(), c.code);
         EXPECT_EQ(LastError::text(), c.text);
-        EXPECT_EQ(done().copies, c.counted);
+        const std::vector<int> counted = done().copies;
+        if (!(c.pageEndMayBeRefused && result == -1 && counted.empty())) {
+            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(counted, c.counted);
+        }
     }
 }
 

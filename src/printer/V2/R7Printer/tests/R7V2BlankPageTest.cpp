@@ -108,12 +108,20 @@ TEST_F(R7V2Blank, WaitEndsAndErrors) {
     EXPECT_EQ(result, -1);
     expectRecord(false, 22, "no pageNumber!");
 
-    // An error report after the first copy: its status, and the copy counted so far.
+    // An error report after the first copy: its status, and the copy counted so far. A host that
+    // reads late finds the report and the error in the page end's own read; an error frame among
+    // a command's answer frames refuses the command, so the page end fails then, with the same
+    // status.
     startR7([](qvsim::SimProfile& s) { s.reportForm = "error"; });
     ASSERT_TRUE(p->startJob(0, 3));
-    EXPECT_EQ(printBlank(1, 3), 1);
+    const int copies = printBlank(1, 3);
     expectRecord(false, 3, "Low voltage");
-    EXPECT_EQ(completed().copies, (std::vector<int>{1}));
+    if (copies == -1) {
+        EXPECT_TRUE(completed().copies.empty());
+    } else {
+        EXPECT_EQ(copies, 1);
+        EXPECT_EQ(completed().copies, (std::vector<int>{1}));
+    }
 
     // No handshake: nothing of the page goes out.
     startR7();
