@@ -132,6 +132,10 @@ public:
     // Polls the page counter (every 50 ms, up to `seconds`) until it shows a new page number.
     // The commit's thread (m_counterWasZero with it).
     virtual bool waitPageNumber(int* pageNumber, int seconds);
+    // The copies a page counter that moved from last to page stands for: a poll that comes late
+    // sees two copies at once. Only a counter anchored by this print (read at 0, or reported)
+    // says how many; else one. At least one, never more than the `left` copies of the page.
+    static int copiesCounterMovedBy(bool anchored, int last, int page, int left);
 
     // The print flags back to their load-time state (tests).
     static void resetPrintFlags();

@@ -204,6 +204,11 @@ bool cPrinterV2::waitPageNumber(int* pageNumber, int seconds) {
     return false;
 }
 
+int cPrinterV2::copiesCounterMovedBy(bool anchored, int last, int page, int left) {
+    if (!anchored || page <= last) return 1;
+    return std::max(1, std::min(page - last, left));
+}
+
 bool cPrinterV2::getPrinterPageStatus(uint8_t* status) {
     std::vector<uint8_t> frame;
     const uint16_t word = 0xA3;

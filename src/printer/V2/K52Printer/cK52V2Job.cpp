@@ -207,13 +207,7 @@ int cK52V2::waitPrintProgress(int printPage, int copies, bool stopping, int coun
         }
         const int last = m_lastPageNumber.load();
         if (pageNumber == last) continue;
-        // The copies the counter moved on by: a poll that comes late sees two copies at once.
-        // Only a counter anchored by this print (an earlier report, or a 0 read) says how many;
-        // else the first report is one copy, and no step counts more copies than the page still
-        // has.
-        int advance = 1;
-        if (m_counterKnown.load() && pageNumber > last)
-            advance = std::max(1, std::min(pageNumber - last, copies - count));
+        const int advance = copiesCounterMovedBy(m_counterKnown.load(), last, pageNumber, copies - count);
         m_lastPageNumber.store(pageNumber);
         m_counterKnown.store(true);
         for (int i = 0; i < advance; ++i) copyCounted(++count, printPage);

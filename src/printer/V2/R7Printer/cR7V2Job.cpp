@@ -165,11 +165,7 @@ int32_t cR7V2::waitPrintProgress(bool keepWaiting, int32_t printPage, int32_t ta
             if (keepWaiting) continue;
             return count;
         }
-        // The copies the counter moved on by: a poll that comes late sees two copies at once.
-        // Only an anchored counter says how many; else the report is one copy, and no step
-        // counts more copies than the page still has.
-        int advance = 1;
-        if (anchored && page > m_pictureCount) advance = std::max(1, std::min(page - m_pictureCount, target - count));
+        const int advance = copiesCounterMovedBy(anchored, m_pictureCount, page, target - count);
         m_pictureCount = page;
         anchored = true;
         for (int i = 0; i < advance; ++i) {
