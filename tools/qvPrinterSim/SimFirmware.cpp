@@ -74,6 +74,9 @@ const std::map<uint8_t, SimFirmware::Handler>& SimFirmware::handlers() {
 }
 
 std::optional<SimFirmware::Reply> SimFirmware::handle(const SimFrame& f) {
+    m_repeat = m_previous && !f.block && !m_previous->block && m_previous->command == f.command &&
+               m_previous->data == f.data;
+    m_previous = f;
     // A command frame in the middle of an update: the host has given it up.
     if (!f.block && m_update.check() != SimUpdate::Check::None && f.command != 0xF5) m_update.abandon();
     if (m_dialect) {
@@ -98,9 +101,15 @@ void SimFirmware::clear() {
     m_problems.clear();
     m_inPage = false;
     m_rows.clear();
+    m_previous.reset();
+    m_repeat = false;
 }
 
 void SimFirmware::problem(std::string text) { m_problems.push_back(std::move(text)); }
+
+void SimFirmware::strayPageEnd() {
+    if (!m_repeat) problem("page end outside a page");
+}
 
 SimFirmware::Reply SimFirmware::acknowledge(uint8_t command) {
     // The host reads only the status byte of these answers; the printer answers command + 1.
@@ -157,7 +166,7 @@ std::optional<SimFirmware::Reply> SimFirmware::statusQuery(const SimFrame& f) {
 std::optional<SimFirmware::Reply> SimFirmware::printStart(const SimFrame& f) { return ackOpen(f.command); }
 
 void SimFirmware::beginPage() {
-    if (m_inPage) problem("page start inside a page: the unfinished page is dropped");
+    if (m_inPage && !m_repeat) problem("page start inside a page: the unfinished page is dropped");
     m_inPage = true;
     m_height = 0;
     m_bytesPerRow = 0;
@@ -243,7 +252,7 @@ std::optional<SimFirmware::Reply> SimFirmware::pageEnd(const SimFrame& f) {
     if (auto page = closePage()) {
         m_pages.push_back(std::move(*page));
     } else {
-        problem("page end outside a page");
+        strayPageEnd();
     }
     return ackOpen(f.command);
 }

@@ -137,7 +137,7 @@ SimDialect::Answer SimGen3Dialect::pageEnd(SimFirmware& fw, const SimFrame& f) {
         fw.addPage(std::move(*page));
         m_toPrint.push_back(std::max(m_copies, 0));
     } else {
-        fw.problem("page end outside a page");
+        fw.strayPageEnd();
     }
     return Answer::with(fw.acknowledgeOpen(f.command, 0xE4));
 }

@@ -32,7 +32,7 @@ void checkDotCount(SimFirmware& fw, const SimFrame& f) {
 bool keep(SimFirmware& fw, int copies, const Bytes& epc) {
     auto page = fw.closePage();
     if (!page) {
-        fw.problem("page end outside a page");
+        fw.strayPageEnd();
         return false;
     }
     page->copies = copies;

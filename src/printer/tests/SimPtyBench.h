@@ -102,17 +102,24 @@ public:
         EXPECT_EQ(LastError::text(), text) << where;
     }
     size_t sent(uint8_t command) const { return sim->frames(command).size(); }
-    // The pause questions (0x86) the host asked, in order, each once: it asks while the printer's
-    // word at a block's end is not there, and asks again at once while the answer is late, so
-    // the repeats (the same question right behind itself) are the machine's speed, not the
-    // protocol's.
-    std::vector<std::vector<uint8_t>> pauseQuestions() const {
-        std::vector<std::vector<uint8_t>> asked;
+    // The frames of command the host sent, in order, each once: a frame right behind the same
+    // frame is the host asking again because the answer came later than its patience, which is
+    // the machine's speed, not the protocol's.
+    std::vector<qvsim::SimFrame> sentOnce(uint8_t command) const {
+        std::vector<qvsim::SimFrame> once;
         const auto frames = sim->frames();
         for (size_t i = 0; i < frames.size(); ++i) {
-            const bool repeat = i > 0 && frames[i - 1].command == 0x86 && frames[i - 1].data == frames[i].data;
-            if (frames[i].command == 0x86 && !repeat) asked.push_back(frames[i].data);
+            const bool repeat =
+                i > 0 && frames[i - 1].command == frames[i].command && frames[i - 1].data == frames[i].data;
+            if (frames[i].command == command && !repeat) once.push_back(frames[i]);
         }
+        return once;
+    }
+    // The pause questions (0x86) the host asked, in order, each once: it asks while the printer's
+    // word at a block's end is not there, and asks again at once while the answer is late.
+    std::vector<std::vector<uint8_t>> pauseQuestions() const {
+        std::vector<std::vector<uint8_t>> asked;
+        for (const auto& f : sentOnce(0x86)) asked.push_back(f.data);
         return asked;
     }
     // The commands the host sent, in order, without the rows (0x84, 0x85), the pause questions

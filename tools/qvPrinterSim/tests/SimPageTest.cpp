@@ -212,6 +212,23 @@ TEST_F(SimPages, HostFaultsAreReported) {
     }
 }
 
+// A page start or end right behind the same frame is the host asking again after an answer it
+// did not get in time: answered, and no problem. A page end anywhere else with no page open is.
+TEST_F(SimPages, PageCommandRightBehindItselfIsAskedAgain) {
+    PageSender sender(*m_host);
+    for (uint8_t command : {0x03, 0x03, 0x13, 0xE3, 0xE3})
+        ASSERT_TRUE(sender.control(command, command == 0x13 ? Bytes{0, 0} : Bytes{1})) << int(command);
+    ASSERT_TRUE(m_sim->waitForPages(1, 2000));
+    EXPECT_EQ(m_sim->pages().size(), 1u);
+    EXPECT_TRUE(m_sim->problems().empty()) << m_sim->problems().front();
+
+    ASSERT_TRUE(sender.control(0x01, {1}));
+    ASSERT_TRUE(sender.control(0xE3, {1}));
+    const auto problems = m_sim->problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "page end outside a page");
+}
+
 TEST(SimPageFiles, PbmAndPngHoldTheDots) {
     SimPage page;
     page.rows = 3;

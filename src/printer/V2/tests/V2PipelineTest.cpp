@@ -49,7 +49,7 @@ TEST_F(V2Pipeline, CopiesArriveAndAreCounted) {
         std::vector<int> pages;
         EXPECT_EQ(copiesCounted(&pages), (std::vector<int>{1, 2, 3}));
         EXPECT_EQ(pages, (std::vector<int>{7, 7, 7}));
-        EXPECT_EQ(sent(0x01), 1u);  // the print start once per job
+        EXPECT_EQ(sentOnce(0x01).size(), 1u);  // the print start once per job
         EXPECT_EQ(sim->frames(0x13).front().data,
                   (Bytes{uint8_t(c.rows >> 8), uint8_t(c.rows), uint8_t(c.width >> 8), uint8_t(c.width)}));
         EXPECT_TRUE(p->endJob());
@@ -82,7 +82,7 @@ TEST_F(V2Pipeline, RefusalsAndUnconfirmedPages) {
     // No copies: the handshake and the print start, no page.
     EXPECT_EQ(printPage(page, 40, 64, 1, 0), 0);
     settle();
-    EXPECT_EQ(sent(0x01), 1u);
+    EXPECT_EQ(sentOnce(0x01).size(), 1u);
     EXPECT_EQ(sent(0x03), 0u);
     // A counter that does not rise: the page went out but is not counted.
     inject("counter-stuck");

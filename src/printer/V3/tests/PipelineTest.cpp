@@ -52,7 +52,7 @@ TEST_F(Pipeline, OnePassOrOnePassPerCopy) {
         EXPECT_EQ(printPage(page, rows, width, 7, c.copies), c.copies);
         expectRecord(true, 0, "no error!");
         expectPages(page, rows, width, c.passes, c.passes == 1 ? c.copies : 1);
-        EXPECT_EQ(sent(0x01), 1u);
+        EXPECT_EQ(sentOnce(0x01).size(), 1u);
         EXPECT_EQ(sent(0x03), c.passes);
         EXPECT_EQ(sent(0xE3), c.passes);
         std::vector<int> pages, copies;

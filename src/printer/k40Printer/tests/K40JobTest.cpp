@@ -69,7 +69,7 @@ TEST_F(K40Bench, NoCopiesAndOutOfOrderCalls) {
     // 0 copies: the handshake and the print start, no page.
     EXPECT_EQ(printPage(page, 20, 64, 1, 0), 0);
     EXPECT_EQ(sent(0xC1), 1u);
-    EXPECT_EQ(sent(0x01), 1u);
+    EXPECT_EQ(sentOnce(0x01).size(), 1u);
     EXPECT_EQ(sent(0x03), 0u);
     // A second image without a page start is refused and freed; the first stays.
     EXPECT_FALSE(p->drawImage(copyOf(page), 20, 64));
@@ -98,7 +98,7 @@ TEST_F(K40Bench, StopDuringTheSecondCopy) {
     std::thread worker([&] { printed = p->commitJob(3, 3, ""); });
     // Copy 2 is under way once its page start has gone out.
     for (int i = 0; i < 5000 && sent(0x03) < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(sent(0x03), 2u);
+    ASSERT_EQ(sentOnce(0x03).size(), 2u);
     const bool stopped = p->stopPrint();
     worker.join();
     EXPECT_TRUE(stopped);

@@ -401,7 +401,7 @@ TEST_F(K52Job, StopWhileCopiesPrint) {
         ASSERT_TRUE(p->startJob(0, 1));
         sim->clearRecords();
         EXPECT_EQ(printSmall(1), 1);
-        EXPECT_EQ(sent(0x01), 1u);
+        EXPECT_EQ(sentOnce(0x01).size(), 1u);
     }
 }
 

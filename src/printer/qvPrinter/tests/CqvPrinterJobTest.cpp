@@ -69,9 +69,9 @@ TEST_F(FirstGenJob, CopiesArriveAsTheImageSent) {
             EXPECT_EQ(sent(0x86), marks);
         else
             EXPECT_LE(sent(0x86), marks);
-        EXPECT_EQ(sent(0x01), 1u);
-        EXPECT_EQ(sent(0x03), 3u);
-        EXPECT_EQ(sent(0xE3), 3u);
+        EXPECT_EQ(sentOnce(0x01).size(), 1u);
+        EXPECT_EQ(sentOnce(0x03).size(), 3u);
+        EXPECT_EQ(sentOnce(0xE3).size(), 3u);
         EXPECT_EQ(sent(0xF3), 0u);  // the print end belongs to endJob
 
         std::vector<int> pages, copies;
@@ -81,11 +81,29 @@ TEST_F(FirstGenJob, CopiesArriveAsTheImageSent) {
 
         // A second page of the job: no second print start.
         EXPECT_EQ(printPage(page, c.rows, c.width, 8, 1), 1);
-        EXPECT_EQ(sent(0x01), 1u);
+        EXPECT_EQ(sentOnce(0x01).size(), 1u);
         resetRecord();
         EXPECT_TRUE(p->endJob());
-        EXPECT_EQ(sent(0xF3), 1u);
+        EXPECT_EQ(sentOnce(0xF3).size(), 1u);
         EXPECT_EQ(sim->frames().back().command, 0xF3);
+    }
+}
+
+// A page command answered later than the host waits is sent again: the page comes out once,
+// and the printer takes the repeat right behind the same command as the host asking again.
+TEST_F(FirstGenJob, PageCommandAskedAgainAfterALateAnswer) {
+    const Bytes page = makePage(40, 64);
+    for (const char* fault : {"late:03:1:3000", "late:e3:1:3000"}) {
+        SCOPED_TRACE(fault);
+        start();
+        ASSERT_TRUE(p->startJob(0, 1));
+        sim->inject(*qvsim::SimFault::parse(fault));
+        EXPECT_EQ(printPage(page, 40, 64, 1, 1), 1);
+        expectRecord(true, 0, "no error!");
+        expectPages(page, 40, 64, 1);
+        const uint8_t command = fault[5] == '0' ? 0x03 : 0xE3;
+        EXPECT_GE(sent(command), 2u);
+        EXPECT_EQ(sentOnce(command).size(), 1u);
     }
 }
 

@@ -192,7 +192,7 @@ TEST_F(R7Bench, RefusedBlankCountKeepsThePage) {
     EXPECT_EQ(printPage(page.bytes, 60, 64, 1, 1), 1);
     expectRecord(true, 0, "no error!");
     ASSERT_TRUE(sim->waitForPages(1, 4000));
-    EXPECT_EQ(sent(0xE3), 1u);
+    EXPECT_EQ(sentOnce(0xE3).size(), 1u);
 }
 
 // Out-of-order calls and bad pages never reach a frame.
@@ -213,7 +213,7 @@ TEST_F(R7Bench, RefusedBeforeAnyFrame) {
     // No copies: the handshake, the print start and the total, no page.
     ASSERT_TRUE(p->startJob(0, 1));
     EXPECT_EQ(printPage(page.bytes, 20, 64, 1, 0), 0);
-    EXPECT_EQ(sent(0x01), 1u);
+    EXPECT_EQ(sentOnce(0x01).size(), 1u);
     EXPECT_EQ(sent(0x05), 1u);
     EXPECT_EQ(sent(0x03), 0u);
 }
@@ -248,7 +248,7 @@ TEST_F(R7Bench, StopDuringTheSecondCopy) {
     int printed = -1;
     std::thread worker([&] { printed = p->commitJob(3, 3, ""); });
     for (int i = 0; i < 5000 && sent(0x03) < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(sent(0x03), 2u);
+    ASSERT_EQ(sentOnce(0x03).size(), 2u);
     const bool stopped = p->stopPrint();
     worker.join();
     EXPECT_TRUE(stopped);

@@ -81,18 +81,18 @@ TEST_F(K52V2Job, PrintStartOncePerJob) {
     ASSERT_TRUE(p->startJob(0, 2));
     EXPECT_EQ(printSmall(1), 1);
     EXPECT_EQ(printSmall(1), 1);
-    EXPECT_EQ(sent(0x01), 1u);
+    EXPECT_EQ(sentOnce(0x01).size(), 1u);
     resetRecord();
     EXPECT_TRUE(p->pausePrint());
     EXPECT_EQ(p->jobState(), 6);
     EXPECT_TRUE(p->resumePrint());
     EXPECT_EQ(printSmall(1), 1);
-    EXPECT_EQ(sent(0x01), 1u);
+    EXPECT_EQ(sentOnce(0x01).size(), 1u);
     resetRecord();
     EXPECT_TRUE(p->endJob());
     ASSERT_TRUE(p->startJob(0, 1));
     EXPECT_EQ(printSmall(1), 1);
-    EXPECT_EQ(sent(0x01), 2u);
+    EXPECT_EQ(sentOnce(0x01).size(), 2u);
 }
 
 // The EPC frame: only the RFID models with a text send it, as the text's digit pairs; a text that
@@ -135,7 +135,7 @@ TEST_F(K52V2Job, EpcFrame) {
             ASSERT_EQ(sent(0x70), 1u);
             EXPECT_EQ(sim->frames(0x70)[0].data, c.sentData);
         }
-        EXPECT_EQ(sent(0x03), 1u);
+        EXPECT_EQ(sentOnce(0x03).size(), 1u);
         if (c.copies == 0) {
             EXPECT_EQ(p->jobState(), 0);
             EXPECT_EQ(sent(0x13), 0u);

@@ -72,7 +72,7 @@ TEST_F(R7V2Job, JobCountsOnTheFirstPage) {
     const auto first = [&](uint8_t c) {
         return std::find_if(frames.begin(), frames.end(), [c](const qvsim::SimFrame& f) { return f.command == c; });
     };
-    ASSERT_EQ(sent(0x01), 1u);
+    ASSERT_EQ(sentOnce(0x01).size(), 1u);
     ASSERT_EQ(sent(0x05), 1u);
     EXPECT_LT(first(0x01) - frames.begin(), first(0x05) - frames.begin());
     EXPECT_LT(first(0x05) - frames.begin(), first(0x03) - frames.begin());
@@ -99,7 +99,7 @@ TEST_F(R7V2Job, CopiesFromThePageCounter) {
     const Done d = completed();
     EXPECT_EQ(d.copies, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(d.pages, (std::vector<int>{2, 2, 2}));
-    EXPECT_EQ(sent(0x15), 2u);
+    EXPECT_EQ(sentOnce(0x15).size(), 2u);
     EXPECT_EQ(sim->frames(0x15).back().data, (Bytes{0x00, 0x03}));
     EXPECT_EQ(sim->frames(0xE3).size(), 2u);  // each page sent once
 }
