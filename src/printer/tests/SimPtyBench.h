@@ -102,17 +102,23 @@ public:
         EXPECT_EQ(LastError::text(), text) << where;
     }
     size_t sent(uint8_t command) const { return sim->frames(command).size(); }
-    // The frames of command the host sent, in order, each once: a frame right behind the same
-    // frame is the host asking again because the answer came later than its patience, which is
-    // the machine's speed, not the protocol's.
-    std::vector<qvsim::SimFrame> sentOnce(uint8_t command) const {
+    // The frames the host sent, in order, each once: a frame right behind the same frame is the
+    // host asking again because the answer came later than its patience, which is the machine's
+    // speed, not the protocol's.
+    std::vector<qvsim::SimFrame> framesOnce() const {
         std::vector<qvsim::SimFrame> once;
         const auto frames = sim->frames();
         for (size_t i = 0; i < frames.size(); ++i) {
             const bool repeat =
                 i > 0 && frames[i - 1].command == frames[i].command && frames[i - 1].data == frames[i].data;
-            if (frames[i].command == command && !repeat) once.push_back(frames[i]);
+            if (!repeat) once.push_back(frames[i]);
         }
+        return once;
+    }
+    std::vector<qvsim::SimFrame> sentOnce(uint8_t command) const {
+        std::vector<qvsim::SimFrame> once;
+        for (auto& f : framesOnce())
+            if (f.command == command) once.push_back(std::move(f));
         return once;
     }
     // The pause questions (0x86) the host asked, in order, each once: it asks while the printer's
@@ -122,13 +128,14 @@ public:
         for (const auto& f : sentOnce(0x86)) asked.push_back(f.data);
         return asked;
     }
-    // The commands the host sent, in order, without the rows (0x84, 0x85), the pause questions
-    // (see pauseQuestions: how many there are is the machine's) and the commands in leftOut.
-    // Each pause question must come while rows go out: right behind a row or another question.
+    // The commands the host sent, each once (framesOnce), in order, without the rows (0x84,
+    // 0x85), the pause questions (see pauseQuestions: how many there are is the machine's) and
+    // the commands in leftOut. Each pause question must come while rows go out: right behind a
+    // row or another question.
     std::vector<uint8_t> commandsBesideRows(const std::vector<uint8_t>& leftOut = {}) const {
         std::vector<uint8_t> commands;
         uint8_t before = 0;
-        for (const auto& f : sim->frames()) {
+        for (const auto& f : framesOnce()) {
             if (std::find(leftOut.begin(), leftOut.end(), f.command) != leftOut.end()) continue;
             if (f.command == 0x86) {
                 EXPECT_TRUE(before == 0x84 || before == 0x85 || before == 0x86) << "a pause question outside the rows";

@@ -81,7 +81,7 @@ TEST_F(R7Bench, EmptyPageGoesAsTheFixedBlankPage) {
     expectRecord(true, 0, "no error!");
     ASSERT_TRUE(sim->waitForPages(2, 4000));
     std::vector<std::pair<uint8_t, Bytes>> got;
-    for (const auto& f : sim->frames())
+    for (const auto& f : framesOnce())
         if (f.command != 0xC1 && f.command != 0x01 && f.command != 0x05) got.push_back({f.command, f.data});
     const std::vector<std::pair<uint8_t, Bytes>> copy = {
         {0x03, {0x01}}, {0x1E, {0x00, 0x1E}}, {0x13, {0x00, 0x3C}}, {0x84, {0x00, 0x00, 0x3C}}, {0xE3, {0x01}}};

@@ -105,7 +105,7 @@ TEST_F(R7TBench, BlankPage) {
     ASSERT_TRUE(p->startJob(7, 3));
     EXPECT_EQ(printPage(Bytes(20 * 4, 0), 20, 32, 2, 2), 1);
     std::vector<std::pair<uint8_t, Bytes>> got;
-    for (const auto& f : sim->frames())
+    for (const auto& f : framesOnce())
         if (f.command != 0xC1 && f.command != 0x01) got.push_back({f.command, f.data});
     const std::vector<std::pair<uint8_t, Bytes>> want = {
         {0x05, {0x00, 0x07, 0x00, 0x0A}}, {0x03, {0x01}},          {0x1E, {0x00, 30}},
