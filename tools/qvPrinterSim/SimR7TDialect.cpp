@@ -56,7 +56,10 @@ SimDialect::Answer SimR7TDialect::handle(SimFirmware& fw, const SimFrame& f) {
         }
         return SimR7Dialect::handle(fw, f);
     case 0xE3: {
+        // A page end with no page open (the host asking again after a late answer) prints nothing.
+        const bool closesAPage = fw.inPage();
         Answer a = pageEnd(fw, f);
+        if (!closesAPage) return a;
         // The copies are printed from here; the first report comes one pace after the page end.
         m_due = m_copies;
         m_sent = 0;

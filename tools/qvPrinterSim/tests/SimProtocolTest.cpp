@@ -276,6 +276,33 @@ TEST_F(SimOnPty, SplitAnswerComesInTwoWrites) {
     EXPECT_EQ(m_sim->answers(), (std::vector<Bytes>{hex("55 55 C2 01"), hex("01 C2 AA AA")}));
 }
 
+// The R7T reports each copy of a page after its page end. A page end right behind it (the host
+// asking again after a late answer) is answered but prints nothing: the reports go on, once.
+TEST_F(SimOnPty, R7TPageEndAskedAgainPrintsNothingMore) {
+    startAs("R7T", [](SimProfile& p) { p.reportPaceMs = 60; });
+    const auto frame = [](uint8_t command, const Bytes& data) { return SimFrame::build(command, data); };
+    for (const Bytes& f : {frame(0x03, {1}), frame(0x15, {0, 2}), frame(0x13, {0, 0, 0, 8})})
+        ASSERT_EQ(m_host->exchange(f, 8).size(), 8u);
+    const auto reports = [](const Bytes& b) {
+        std::vector<int> numbers;
+        for (size_t i = 0; i + 5 < b.size(); ++i)
+            if (b[i] == 0x55 && b[i + 1] == 0x55 && b[i + 2] == 0xE0) numbers.push_back(b[i + 4] << 8 | b[i + 5]);
+        return numbers;
+    };
+    m_host->write(frame(0xE3, {1}));
+    Bytes got = m_host->read(8, 2000);
+    while (reports(got).empty()) {
+        const Bytes more = m_host->read(1, 2000);
+        ASSERT_FALSE(more.empty());
+        got.insert(got.end(), more.begin(), more.end());
+    }
+    m_host->write(frame(0xE3, {1}));
+    const Bytes rest = m_host->readQuiet(400);
+    got.insert(got.end(), rest.begin(), rest.end());
+    EXPECT_EQ(reports(got), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(m_sim->problems().empty()) << m_sim->problems().front();
+}
+
 TEST_F(SimOnPty, UnsolicitedBytesWaitInThePort) {
     m_sim->sendUnsolicited(hex("55 55 DB 01 01 DB AA AA"));
     EXPECT_EQ(m_host->exchange(kConnect, 16), hex("55 55 DB 01 01 DB AA AA 55 55 C2 01 01 C2 AA AA"));
