@@ -193,6 +193,14 @@ std::vector<std::string> PrinterSim::problems() const {
     return m_firmware.problems();
 }
 
+bool PrinterSim::waitQuiet(int passes, int timeoutMs) const {
+    std::unique_lock<std::mutex> g(m_lock);
+    const uint64_t want = uint64_t(std::max(passes, 1));
+    const uint64_t start = m_passes;
+    return m_changed.wait_for(g, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_passes >= start + want && m_quietPasses >= want; });
+}
+
 bool PrinterSim::waitForFrames(size_t count, int timeoutMs) const {
     std::unique_lock<std::mutex> g(m_lock);
     return m_changed.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return m_frames.size() >= count; });
@@ -323,15 +331,19 @@ void PrinterSim::run() {
         std::vector<Chunk> out;
         {
             std::lock_guard<std::mutex> g(m_lock);
+            bool took = false;
             if (ready > 0 && (p[0].revents & POLLIN)) {
                 ssize_t n = ::read(m_master, buf, sizeof buf);
                 if (n > 0) {
                     m_reader.feed(buf, size_t(n));
                     lastByteMs = platform::Clock::tickMs();
+                    took = true;
                 }
             } else if (m_reader.pending() && platform::Clock::tickMs() - lastByteMs > kStaleFrameMs) {
                 m_reader.dropPending();
             }
+            ++m_passes;
+            m_quietPasses = took || m_reader.pending() ? 0 : m_quietPasses + 1;
             while (auto f = m_reader.next()) {
                 f->atMs = lastByteMs;
                 for (auto& c : respond(*f)) out.push_back(std::move(c));

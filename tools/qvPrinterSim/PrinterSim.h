@@ -61,6 +61,10 @@ public:
     // The firmware update as the printer saw it (the image received, finished or not).
     SimUpdate update() const;
     bool waitForFrames(size_t count, int timeoutMs) const;
+    // Waits until `passes` whole reads of the line, all begun after this call, found nothing
+    // new and no frame half read: what the host wrote before the call has all been taken in.
+    // False after timeoutMs.
+    bool waitQuiet(int passes, int timeoutMs) const;
     bool waitForPages(size_t count, int timeoutMs) const;
     void clearRecords();
 
@@ -85,6 +89,8 @@ private:
     std::vector<Bytes> m_answers;
     Bytes m_stray;
     size_t m_badFrames = 0;
+    uint64_t m_passes = 0;       // reads of the line so far
+    uint64_t m_quietPasses = 0;  // the last ones in a row that took in nothing
 
     int m_master = -1;
     int m_slave = -1;  // held open so the terminal stays up while no host has it open

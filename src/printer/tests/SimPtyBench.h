@@ -174,17 +174,11 @@ public:
         std::vector<std::string> epc;
         p->takeCompletedPages(pages, copies, lengths, epc);
     }
-    // Waits until the simulator has taken in every frame the host wrote (no new frame for a
-    // while): a call that ends without waiting for an answer may return before that.
-    void settle() const {
-        size_t seen = sim->frames().size();
-        for (int quiet = 0, i = 0; quiet < 20 && i < 2000; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            const size_t now = sim->frames().size();
-            quiet = now == seen ? quiet + 1 : 0;
-            seen = now;
-        }
-    }
+    // Waits until the simulator has taken in every frame the host wrote (its reads of the line
+    // find nothing more): a call that ends without waiting for an answer may return before that.
+    // Counted in the simulator's own reads, so a simulator that gets the processor late is
+    // waited for.
+    void settle() const { sim->waitQuiet(3, 5000); }
     // The commands the simulator received (each once, firmware blocks left out) that have no row
     // in the printer's book: each takes nothing but its echo. Commands in writtenOnly are sent
     // without waiting for an answer and need no row.

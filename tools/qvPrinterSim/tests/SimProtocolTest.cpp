@@ -265,6 +265,21 @@ TEST_F(SimOnPty, LateAnswerComesAfterTheHostGaveUp) {
     EXPECT_EQ(m_host->read(want.size(), 2000), want);
 }
 
+// While the simulator is held up (here by an answer it gives late) what the host writes waits
+// in the line; the simulator is quiet only once it has read and taken it in.
+TEST_F(SimOnPty, QuietOnceEverythingWrittenIsTakenIn) {
+    SimFault late = fault(SimFault::Kind::Late);
+    late.delayMs = 300;
+    m_sim->inject(late);
+    m_host->write(kConnect);
+    // Looked at, not waited for: the simulator tells of the frame only after its late answer.
+    for (int i = 0; i < 2000 && m_sim->frames().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_host->write(kPageStart);
+    ASSERT_TRUE(m_sim->waitQuiet(3, 5000));
+    EXPECT_EQ(m_sim->frames().size(), 2u);
+}
+
 TEST_F(SimOnPty, SplitAnswerComesInTwoWrites) {
     SimFault split = fault(SimFault::Kind::Split);
     split.delayMs = 150;
