@@ -791,8 +791,10 @@ class PrinterSelection(unittest.TestCase):
 
         expected = [reply for _, _, reply in steps]
         # The heartbeat (every 200 ms at this time scale) lists the printers, which selects the
-        # first one again once the selection is closed: replies 6 and 7 may see it.
-        reselected = {6: connected_reply("K6T_12345678", 17), 7: select_reply("V9_12345678", True)}
+        # first one again once the selection is closed: replies 5 to 7 may see it (the second
+        # close then closes that one).
+        reselected = {5: close % '"result":"true"', 6: connected_reply("K6T_12345678", 17),
+                      7: select_reply("V9_12345678", True)}
         got = asyncio.run(run())
         self.assertEqual(len(got), len(expected))
         for i, (g, e) in enumerate(zip(got, expected)):
