@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,12 @@ public:
     // sees two copies at once. Only a counter anchored by this print (read at 0, or reported)
     // says how many; else one. At least one, never more than the `left` copies of the page.
     static int copiesCounterMovedBy(bool anchored, int last, int page, int left);
+    // The page counter read after a page's rows, before its page end, when none of the page's
+    // copies can have begun: the wait counts every copy from it, however late its first poll.
+    // Nothing when the printer did not answer it (nothing recorded: the wait then counts each
+    // new number as one copy) or the exchange failed (its record stands, and the page end, which
+    // tests it first, fails on it). The commit's thread, one exchange per try (3 tries).
+    std::optional<int> counterBeforePageEnd();
 
     // The print flags back to their load-time state (tests).
     static void resetPrintFlags();
@@ -214,4 +221,8 @@ private:
     bool sendRows(const std::vector<uint8_t>& frame, int end, bool lastRun, int windowTimeoutMs, bool blank,
                   int* resendRow);
     int32_t printCopies(int32_t printPage, int32_t printQuantity);
+    // 0xA3 with its three tries: kSendOk with the four data bytes in status (may be null),
+    // kSendNoFrame when no try got an answer of four bytes (nothing recorded), or the exchange's
+    // failure (kSendRefused, kSendPortFailed; its record stands).
+    int askPageCounter(uint8_t* status);
 };

@@ -210,6 +210,16 @@ int cPrinterV2::copiesCounterMovedBy(bool anchored, int last, int page, int left
 }
 
 bool cPrinterV2::getPrinterPageStatus(uint8_t* status) {
+    const int r = askPageCounter(status);
+    if (r == kSendOk) return true;
+    if (r != kSendNoFrame) return false;  // the exchange's record stands
+    if (status) std::memset(status, 0xFF, 4);
+    setPrintLastError(false, 22, "printer command timeout!");
+    platform::Console::line("error:getPrinterPageStatus timeout!");
+    return false;
+}
+
+int cPrinterV2::askPageCounter(uint8_t* status) {
     std::vector<uint8_t> frame;
     const uint16_t word = 0xA3;
     const uint8_t one = 0x01;
@@ -217,18 +227,21 @@ bool cPrinterV2::getPrinterPageStatus(uint8_t* status) {
     for (int attempt = 0; attempt < kStatusTries; ++attempt) {
         unsigned char reply[kRecvBufferSize] = {};
         const int r = qvPrintSendCommand(frame, reply, kRecvBufferSize, 50, answerFor(frame));
-        if (r == kSendRefused || r == kSendPortFailed) return false;
+        if (r == kSendRefused || r == kSendPortFailed) return r;
         if (r == kSendNoFrame) {
             Clock::sleepMs(kStatusRetryMs);
             continue;
         }
         if (reply[3] == 4) {
             if (status) std::memcpy(status, reply + 4, 4);
-            return true;
+            return kSendOk;
         }
     }
-    if (status) std::memset(status, 0xFF, 4);
-    setPrintLastError(false, 22, "printer command timeout!");
-    platform::Console::line("error:getPrinterPageStatus timeout!");
-    return false;
+    return kSendNoFrame;
+}
+
+std::optional<int> cPrinterV2::counterBeforePageEnd() {
+    uint8_t status[4] = {};
+    if (askPageCounter(status) != kSendOk) return std::nullopt;
+    return status[0] * 256 + status[1];
 }

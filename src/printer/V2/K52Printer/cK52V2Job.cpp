@@ -141,6 +141,12 @@ bool cK52V2::sendPageBody() {
         s_printing.exchange(false);
         return false;
     }
+    // Where the counter stands before the copies: a wait whose first poll comes late then
+    // counts every copy already printed.
+    if (const std::optional<int> counter = counterBeforePageEnd()) {
+        m_lastPageNumber.store(*counter);
+        m_counterKnown.store(true);
+    }
     if (!qvSetPageTerminal()) return failed("terminal page print error!");
     return true;
 }

@@ -102,4 +102,7 @@ private:
     // Rows of the last page from its first to its last printed row (0: no dot): what each copy
     // is long. The stored page keeps its own height.
     int m_printedRows = 0;
+    // m_pictureCount is where this page's counter stands: read before the page end, at 0 or
+    // reported. Until then each new number counts as one copy. The commit's thread.
+    bool m_counterAnchored = false;
 };

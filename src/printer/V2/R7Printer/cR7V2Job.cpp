@@ -128,6 +128,11 @@ int32_t cR7V2::commitJob(int32_t printPage, int32_t printQuantity, std::string) 
     const size_t stride = printRowStride(m_pageWidth);
     const unsigned char* printed = m_pictureData + static_cast<size_t>(page.top) * stride;
     if (!sendPageRuns(page.records, printed, stride, [](const processDataStruct&) { return 1u; })) return pageDone(0);
+    // Where the counter stands before the copies: a wait whose first poll comes late then
+    // counts every copy already printed.
+    const std::optional<int> counter = counterBeforePageEnd();
+    m_counterAnchored = counter.has_value();
+    if (counter) m_pictureCount = *counter;
     Console::line("CR7TPrinter::qvSetPageTerminal");
     if (!qvSetPageTerminal()) {
         QV_LOG_ERROR << "terminal page print error!";
@@ -151,23 +156,21 @@ int32_t cR7V2::commitJob(int32_t printPage, int32_t printQuantity, std::string) 
 }
 
 int32_t cR7V2::waitPrintProgress(bool keepWaiting, int32_t printPage, int32_t target, bool, int32_t count) {
-    // The counter's value is this print's once it was read at 0 or reported in this wait.
-    bool anchored = false;
     for (;;) {
         int page = -1;
         if (!waitPageNumber(&page, kPageNumberSeconds)) return count;
-        if (m_counterWasZero && !anchored) {
+        if (m_counterWasZero && !m_counterAnchored) {
             m_pictureCount = 0;
-            anchored = true;
+            m_counterAnchored = true;
         }
         // The counter still showing the last copy counted (also one a blank page reported).
         if (page == m_pictureCount) {
             if (keepWaiting) continue;
             return count;
         }
-        const int advance = copiesCounterMovedBy(anchored, m_pictureCount, page, target - count);
+        const int advance = copiesCounterMovedBy(m_counterAnchored, m_pictureCount, page, target - count);
         m_pictureCount = page;
-        anchored = true;
+        m_counterAnchored = true;
         for (int i = 0; i < advance; ++i) {
             ++count;
             QV_LOG_INFO << "push_back printCount " << count;

@@ -333,11 +333,12 @@ TEST_F(K52V2Job, TwoCopiesAtTheFirstReportOfACounterReadAtZero) {
     EXPECT_EQ(l.pages, (std::vector<int>{5, 5, 5, 5}));
 }
 
-// A printer whose page counter does not start again at the print start: it still shows 5 from
-// an earlier print, then 6 and 7. Each new number is one copy (5, 6, 7 count 1, 2, 3): the page
-// is done only once the printer has shown 7, not at its first report.
+// A printer whose page counter does not start again at the print start: it still shows 4 from
+// an earlier print, then 5, 6 and 7 for this page's copies. Each new number is one copy (5, 6, 7
+// count 1, 2, 3); the number it showed before the page is none of them: the page is done only
+// once the printer has shown 7, not at its first report.
 TEST_F(K52V2Job, CounterThatDoesNotRestart) {
-    begin("K52", [](qvsim::SimProfile& s) { s.keptCounter = 5; });
+    begin("K52", [](qvsim::SimProfile& s) { s.keptCounter = 4; });
     ASSERT_TRUE(p->startJob(0, 1));
     EXPECT_EQ(printSmall(3, "", 9), 3);
     expectRecord(true, 0, "no error!");
@@ -351,4 +352,31 @@ TEST_F(K52V2Job, CounterThatDoesNotRestart) {
     EXPECT_EQ(l.copies, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(l.pages, (std::vector<int>{9, 9, 9}));
     EXPECT_EQ(p->jobState(), 3);
+}
+
+// Both copies printed before the wait's first poll (a poll that came late; the pair form shows
+// them in one step), on a counter that starts again at the print start and on one that goes on
+// from an earlier print: both copies are counted at once; the page does not wait for a copy the
+// printer has already printed.
+TEST_F(K52V2Job, CopiesAllPrintedBeforeTheFirstPoll) {
+    const struct {
+        const char* form;
+        std::optional<uint16_t> kept;
+    } cases[] = {{"single", std::nullopt}, {"pair", std::nullopt}, {"pair", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + (c.kept ? " on a counter kept at 5" : ""));
+        begin("K52", [&](qvsim::SimProfile& s) {
+            s.copyIntervalMs = 1;
+            s.reportForm = c.form;
+            s.keptCounter = c.kept;
+        });
+        ASSERT_TRUE(p->startJob(0, 1));
+        EXPECT_EQ(printSmall(2, "", 3), 2);
+        expectRecord(true, 0, "no error!");
+        const Lists l = lists();
+        EXPECT_EQ(l.copies, (std::vector<int>{1, 2}));
+        EXPECT_EQ(l.pages, (std::vector<int>{3, 3}));
+        EXPECT_EQ(p->jobState(), 3);
+        EXPECT_TRUE(p->endJob());
+    }
 }

@@ -60,6 +60,34 @@ TEST_F(R7V2Job, TwoCopiesAtTheFirstReportOfACounterReadAtZero) {
     EXPECT_EQ(d.pages, (std::vector<int>{5, 5, 5, 5}));
 }
 
+// Both copies printed before the wait's first poll (a poll that came late; the pair form shows
+// them in one step), on a counter that starts again at the print start and on one that goes on
+// from an earlier print: both copies are counted at once; the page does not wait for a copy the
+// printer has already printed.
+TEST_F(R7V2Job, CopiesAllPrintedBeforeTheFirstPoll) {
+    const struct {
+        const char* form;
+        std::optional<uint16_t> kept;
+    } cases[] = {{"single", std::nullopt}, {"pair", std::nullopt}, {"pair", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + (c.kept ? " on a counter kept at 5" : ""));
+        startR7([&](qvsim::SimProfile& s) {
+            s.copyIntervalMs = 1;
+            s.reportForm = c.form;
+            s.keptCounter = c.kept;
+        });
+        const Bytes page = makeR7Page(8, 16, 0, 8);
+        ASSERT_TRUE(p->startJob(0, 2));
+        EXPECT_EQ(printPage(page, 8, 16, 3, 2), 2);
+        expectRecord(true, 0, "no error!");
+        const Done d = completed();
+        EXPECT_EQ(d.copies, (std::vector<int>{1, 2}));
+        EXPECT_EQ(d.pages, (std::vector<int>{3, 3}));
+        EXPECT_EQ(p->jobState(), 3);
+        EXPECT_TRUE(p->endJob());
+    }
+}
+
 // The job's printed and total counts go with its first page only, after the print start; the
 // counts travel as their low 16 bits.
 TEST_F(R7V2Job, JobCountsOnTheFirstPage) {
