@@ -23,4 +23,8 @@ Bytes SimFrame::build(uint8_t command, const Bytes& data) {
     return f;
 }
 
+bool SimFrame::sameRequestAs(const SimFrame& before) const {
+    return !block && !before.block && before.command == command && before.data == data;
+}
+
 }  // namespace qvsim

@@ -20,6 +20,11 @@ struct SimFrame {
 
     static constexpr size_t kMaxData = 1018;  // a frame is at most 1024 bytes
 
+    // The same request as `before`, the frame right ahead of it: the host asking again after an
+    // answer it did not get in time. Firmware blocks are never the same request (a file may
+    // carry the same block twice).
+    bool sameRequestAs(const SimFrame& before) const;
+
     static Bytes build(uint8_t command, const Bytes& data);
     static uint8_t checkByte(const uint8_t* begin, const uint8_t* end);
 };

@@ -109,9 +109,7 @@ public:
         std::vector<qvsim::SimFrame> once;
         const auto frames = sim->frames();
         for (size_t i = 0; i < frames.size(); ++i) {
-            const bool repeat =
-                i > 0 && frames[i - 1].command == frames[i].command && frames[i - 1].data == frames[i].data;
-            if (!repeat) once.push_back(frames[i]);
+            if (i == 0 || !frames[i].sameRequestAs(frames[i - 1])) once.push_back(frames[i]);
         }
         return once;
     }
