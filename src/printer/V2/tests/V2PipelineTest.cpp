@@ -127,6 +127,7 @@ TEST_F(V2Pipeline, PausePoints) {
     inject("error:85:1:2");
     EXPECT_EQ(printPage(page, 450, 384, 1, 1), 0);
     expectRecord(false, 2, "No paper");
+    settle();  // the print end's last try may still be on its way to the printer
     const auto frames = sim->frames();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back().command, 0xF3);  // the print end went out before anything else
