@@ -380,3 +380,28 @@ TEST_F(K52V2Job, CopiesAllPrintedBeforeTheFirstPoll) {
         EXPECT_TRUE(p->endJob());
     }
 }
+
+// The counter read before the page end is the host's own question: a printer that does not
+// answer it still has its page ended and both copies counted, with nothing recorded; one that
+// answers it with an error frame has the error recorded, and the page end, which tests the record
+// first, is not sent.
+TEST_F(K52V2Job, PrinterThatDoesNotAnswerTheCounterBeforeThePageEnd) {
+    const struct {
+        const char* fault;
+        int copies;
+        int code;
+        const char* text;
+        size_t pageEnds;
+    } cases[] = {{"silence:a3:3", 2, 0, "no error!", 1}, {"error:a3:1:2", 0, 2, "No paper", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        begin("K52");
+        ASSERT_TRUE(p->startJob(0, 1));
+        inject(c.fault);  // the page's first counter read is the one before its page end
+        EXPECT_EQ(printSmall(2, "", 3), c.copies);
+        expectRecord(c.code == 0, c.code, c.text);
+        settle();
+        EXPECT_EQ(sentOnce(0xE3).size(), c.pageEnds);
+        EXPECT_EQ(lists().copies.size(), static_cast<size_t>(c.copies));
+    }
+}

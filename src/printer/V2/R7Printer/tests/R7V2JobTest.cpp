@@ -88,6 +88,32 @@ TEST_F(R7V2Job, CopiesAllPrintedBeforeTheFirstPoll) {
     }
 }
 
+// The counter read before the page end is the host's own question: a printer that does not
+// answer it still has its page ended and both copies counted, with nothing recorded; one that
+// answers it with an error frame has the error recorded, and the page end, which tests the record
+// first, is not sent.
+TEST_F(R7V2Job, PrinterThatDoesNotAnswerTheCounterBeforeThePageEnd) {
+    const struct {
+        const char* fault;
+        int result;
+        int code;
+        const char* text;
+        size_t pageEnds, copies;
+    } cases[] = {{"silence:a3:3", 2, 0, "no error!", 1, 2}, {"error:a3:1:2", -1, 2, "No paper", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        startR7();
+        const Bytes page = makeR7Page(8, 16, 0, 8);
+        ASSERT_TRUE(p->startJob(0, 2));
+        inject(c.fault);  // the page's first counter read is the one before its page end
+        EXPECT_EQ(printPage(page, 8, 16, 3, 2), c.result);
+        expectRecord(c.code == 0, c.code, c.text);
+        settle();
+        EXPECT_EQ(sentOnce(0xE3).size(), c.pageEnds);
+        EXPECT_EQ(completed().copies.size(), c.copies);
+    }
+}
+
 // The job's printed and total counts go with its first page only, after the print start; the
 // counts travel as their low 16 bits.
 TEST_F(R7V2Job, JobCountsOnTheFirstPage) {
