@@ -2,6 +2,7 @@
 // job, the EPC frame, the step failures, the rows with their dot field, pause points and resends,
 // and the copies the printer counts.
 #include "src/printer/V2/K52Printer/tests/K52V2Bench.h"
+#include "src/printer/V2/tests/CounterReadCases.h"
 
 namespace {
 
@@ -354,22 +355,12 @@ TEST_F(K52V2Job, CounterThatDoesNotRestart) {
     EXPECT_EQ(p->jobState(), 3);
 }
 
-// Both copies printed before the wait's first poll (a poll that came late; the pair form shows
-// them in one step), on a counter that starts again at the print start and on one that goes on
-// from an earlier print: both copies are counted at once; the page does not wait for a copy the
-// printer has already printed.
+// Both copies printed before the wait's first poll: both are counted at once; the page does not
+// wait for a copy the printer has already printed.
 TEST_F(K52V2Job, CopiesAllPrintedBeforeTheFirstPoll) {
-    const struct {
-        const char* form;
-        std::optional<uint16_t> kept;
-    } cases[] = {{"single", std::nullopt}, {"pair", std::nullopt}, {"pair", 5}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.form) + (c.kept ? " on a counter kept at 5" : ""));
-        begin("K52", [&](qvsim::SimProfile& s) {
-            s.copyIntervalMs = 1;
-            s.reportForm = c.form;
-            s.keptCounter = c.kept;
-        });
+    for (const auto& c : countercases::kLatePolls) {
+        SCOPED_TRACE(c.name());
+        begin("K52", [&](qvsim::SimProfile& s) { c.apply(s); });
         ASSERT_TRUE(p->startJob(0, 1));
         EXPECT_EQ(printSmall(2, "", 3), 2);
         expectRecord(true, 0, "no error!");
@@ -381,27 +372,18 @@ TEST_F(K52V2Job, CopiesAllPrintedBeforeTheFirstPoll) {
     }
 }
 
-// The counter read before the page end is the host's own question: a printer that does not
-// answer it still has its page ended and both copies counted, with nothing recorded; one that
-// answers it with an error frame has the error recorded, and the page end, which tests the record
-// first, is not sent.
+// The counter read before the page end is the host's own question: a printer silent to it still
+// has its page ended and both copies counted; an error frame to it leaves the page unended.
 TEST_F(K52V2Job, PrinterThatDoesNotAnswerTheCounterBeforeThePageEnd) {
-    const struct {
-        const char* fault;
-        int copies;
-        int code;
-        const char* text;
-        size_t pageEnds;
-    } cases[] = {{"silence:a3:3", 2, 0, "no error!", 1}, {"error:a3:1:2", 0, 2, "No paper", 0}};
-    for (const auto& c : cases) {
+    for (const auto& c : countercases::kCounterReadFaults) {
         SCOPED_TRACE(c.fault);
         begin("K52");
         ASSERT_TRUE(p->startJob(0, 1));
         inject(c.fault);  // the page's first counter read is the one before its page end
-        EXPECT_EQ(printSmall(2, "", 3), c.copies);
+        EXPECT_EQ(printSmall(2, "", 3), c.pageEnded ? 2 : 0);
         expectRecord(c.code == 0, c.code, c.text);
         settle();
-        EXPECT_EQ(sentOnce(0xE3).size(), c.pageEnds);
-        EXPECT_EQ(lists().copies.size(), static_cast<size_t>(c.copies));
+        EXPECT_EQ(sentOnce(0xE3).size(), c.pageEnded ? 1u : 0u);
+        EXPECT_EQ(lists().copies.size(), c.pageEnded ? 2u : 0u);
     }
 }

@@ -1,6 +1,7 @@
 // The second-generation R7's pages: blank rows cut, the job's counts on its first page, the copy
 // count sent once and the copies counted from the printer's page counter.
 #include "src/printer/V2/R7Printer/tests/R7V2Bench.h"
+#include "src/printer/V2/tests/CounterReadCases.h"
 #include "tools/qvPrinterSim/SimCopyReports.h"
 
 using qvsim::Bytes;
@@ -60,23 +61,13 @@ TEST_F(R7V2Job, TwoCopiesAtTheFirstReportOfACounterReadAtZero) {
     EXPECT_EQ(d.pages, (std::vector<int>{5, 5, 5, 5}));
 }
 
-// Both copies printed before the wait's first poll (a poll that came late; the pair form shows
-// them in one step), on a counter that starts again at the print start and on one that goes on
-// from an earlier print: both copies are counted at once; the page does not wait for a copy the
-// printer has already printed.
+// Both copies printed before the wait's first poll: both are counted at once; the page does not
+// wait for a copy the printer has already printed.
 TEST_F(R7V2Job, CopiesAllPrintedBeforeTheFirstPoll) {
-    const struct {
-        const char* form;
-        std::optional<uint16_t> kept;
-    } cases[] = {{"single", std::nullopt}, {"pair", std::nullopt}, {"pair", 5}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.form) + (c.kept ? " on a counter kept at 5" : ""));
-        startR7([&](qvsim::SimProfile& s) {
-            s.copyIntervalMs = 1;
-            s.reportForm = c.form;
-            s.keptCounter = c.kept;
-        });
-        const Bytes page = makeR7Page(8, 16, 0, 8);
+    const Bytes page = makeR7Page(8, 16, 0, 8);
+    for (const auto& c : countercases::kLatePolls) {
+        SCOPED_TRACE(c.name());
+        startR7([&](qvsim::SimProfile& s) { c.apply(s); });
         ASSERT_TRUE(p->startJob(0, 2));
         EXPECT_EQ(printPage(page, 8, 16, 3, 2), 2);
         expectRecord(true, 0, "no error!");
@@ -88,29 +79,21 @@ TEST_F(R7V2Job, CopiesAllPrintedBeforeTheFirstPoll) {
     }
 }
 
-// The counter read before the page end is the host's own question: a printer that does not
-// answer it still has its page ended and both copies counted, with nothing recorded; one that
-// answers it with an error frame has the error recorded, and the page end, which tests the record
-// first, is not sent.
+// The counter read before the page end is the host's own question: a printer silent to it still
+// has its page ended and both copies counted; an error frame to it leaves the page unended (-1,
+// this class's failed page end).
 TEST_F(R7V2Job, PrinterThatDoesNotAnswerTheCounterBeforeThePageEnd) {
-    const struct {
-        const char* fault;
-        int result;
-        int code;
-        const char* text;
-        size_t pageEnds, copies;
-    } cases[] = {{"silence:a3:3", 2, 0, "no error!", 1, 2}, {"error:a3:1:2", -1, 2, "No paper", 0, 0}};
-    for (const auto& c : cases) {
+    const Bytes page = makeR7Page(8, 16, 0, 8);
+    for (const auto& c : countercases::kCounterReadFaults) {
         SCOPED_TRACE(c.fault);
         startR7();
-        const Bytes page = makeR7Page(8, 16, 0, 8);
         ASSERT_TRUE(p->startJob(0, 2));
         inject(c.fault);  // the page's first counter read is the one before its page end
-        EXPECT_EQ(printPage(page, 8, 16, 3, 2), c.result);
+        EXPECT_EQ(printPage(page, 8, 16, 3, 2), c.pageEnded ? 2 : -1);
         expectRecord(c.code == 0, c.code, c.text);
         settle();
-        EXPECT_EQ(sentOnce(0xE3).size(), c.pageEnds);
-        EXPECT_EQ(completed().copies.size(), c.copies);
+        EXPECT_EQ(sentOnce(0xE3).size(), c.pageEnded ? 1u : 0u);
+        EXPECT_EQ(completed().copies.size(), c.pageEnded ? 2u : 0u);
     }
 }
 
