@@ -106,19 +106,25 @@ class R7Family:
                  ("set paperStatus 1", "set paperStatus 1", [{"name": "onPaperStatusChange", "paperStatus": 1}]),
                  ("set rfidStatus 2", "set rfidStatus 2",
                   [{"name": "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus": 2}]),
+                 # Silent to every try of one status read: the fallback's values, power among
+                 # them, then the printer's own, which carry no power again.
+                 ("fallback", ["fault silence:DC:10", "set capStatus 0"],
+                  [{"name": "onCoverStatusChange", "coverStatus": 0}]),
                  ("power", "set power 5", [])]
 
         async def run():
             got = []
             async with connect(self.server) as ws:
                 notices = StatusSteps(ws)
-                for label, line, expected in steps:
-                    if line:
+                for label, lines, expected in steps:
+                    for line in [lines] if isinstance(lines, str) else lines or []:
                         self.assertEqual(self.sim.control(line), "ok")
                     got.append((label, await notices.next(expected, timeout=30.0 if expected else 1.0)))
             return got
-        for label, step in asyncio.run(run()):
+        got = dict(asyncio.run(run()))
+        for label, step in got.items():
             step.judge(self, label)
+        self.assertTrue(got["fallback"].fell_back(), got["fallback"].got)
 
     def update_then_cancel(self, api, cancel_api, version):
         """A small update to its end with its progress, then a long one cancelled once its progress

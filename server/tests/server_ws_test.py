@@ -546,6 +546,13 @@ def value_of(callback):
     return next(v for k, v in callback.items() if k != "name")
 
 
+def known(values):
+    """The status values a client knows: -1 is the heartbeat's value for a status the report does
+    not carry, and where every status starts, so a -1 (a fallback's power on a printer that
+    reports none, taken back) tells the client nothing."""
+    return {k: v for k, v in values.items() if v != -1}
+
+
 class StatusStep:
     """One step's heartbeat notices (parsed), what a quiet machine brings for it, and the last
     value of each status callback the client knew after it and should know."""
@@ -573,7 +580,7 @@ class StatusStep:
         test.assertEqual(others, [e for e in self.expected if "name" not in e and status_of(e) is None], label)
         reports += [status_of(e)[1] for e in self.expected if "name" not in e and status_of(e)]
         test.assertLessEqual(len({json.dumps(r, sort_keys=True) for r in reports}), 1, (label, self.got))
-        test.assertEqual(self.values, self.target, (label, self.got))
+        test.assertEqual(known(self.values), known(self.target), (label, self.got))
 
 
 class StatusSteps:
@@ -606,7 +613,7 @@ class StatusSteps:
         last = end if expected else end + 10.0
 
         def settled():
-            return self.values == target and len([d for d in step.got if status_of(d) is None]) >= others
+            return known(self.values) == known(target) and len([d for d in step.got if status_of(d) is None]) >= others
         while not (settled() and (expected or time.time() >= end)):
             if self.waiting:
                 doc = self.waiting.pop(0)
