@@ -53,6 +53,17 @@ std::string clearFaults(PrinterSim& sim, std::istringstream&) {
     return "ok";
 }
 
+// How many frames of one command (a hex byte) the printer has taken in: a test waits on it for
+// the host to have reached a point of its protocol.
+std::string countFrames(PrinterSim& sim, std::istringstream& in) {
+    std::string word;
+    if (!(in >> word)) return "error: frames COMMAND";
+    char* end = nullptr;
+    const unsigned long command = std::strtoul(word.c_str(), &end, 16);
+    if (*end != '\0' || word[0] == '-' || command > 0xFF) return "error: command a hex byte";
+    return "ok " + std::to_string(sim.frames(static_cast<uint8_t>(command)).size());
+}
+
 using Command = std::string (*)(PrinterSim&, std::istringstream&);
 
 const std::map<std::string, Command>& commands() {
@@ -60,6 +71,7 @@ const std::map<std::string, Command>& commands() {
         {"set", &setField},
         {"fault", &addFault},
         {"clear-faults", &clearFaults},
+        {"frames", &countFrames},
     };
     return t;
 }

@@ -11,6 +11,7 @@ class PrinterSim;
 //                     labelType, language, autoOff, printMode, paper, rfid (0 or 1)
 //   fault SPEC        inject a fault, as --fault
 //   clear-faults      drop the faults not used up yet
+//   frames COMMAND    how many frames of the command (a hex byte) came in so far: "ok <n>"
 // Each applied command answers "ok", anything else "error: <why>".
 class SimControl {
 public:

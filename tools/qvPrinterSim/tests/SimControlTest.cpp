@@ -2,6 +2,7 @@
 
 #include "tools/qvPrinterSim/PrinterSim.h"
 #include "tools/qvPrinterSim/SimControl.h"
+#include "tools/qvPrinterSim/tests/RawHost.h"
 
 namespace qvsim {
 namespace {
@@ -23,6 +24,11 @@ TEST(SimControl, LinesChangeTheStateOrSayWhyNot) {
         {"fault silence:dc:2", "ok"},
         {"fault nonsense", "error: bad fault nonsense"},
         {"clear-faults", "ok"},
+        {"frames dc", "ok 0"},
+        {"frames 0xDC", "ok 0"},
+        {"frames 100", "error: command a hex byte"},
+        {"frames d-c", "error: command a hex byte"},
+        {"frames", "error: frames COMMAND"},
         {"", "error: empty command"},
         {"open cover", "error: unknown command open"},
     };
@@ -32,6 +38,19 @@ TEST(SimControl, LinesChangeTheStateOrSayWhyNot) {
     EXPECT_EQ(p.capStatus, 1);
     EXPECT_EQ(p.power, 5);
     EXPECT_TRUE(p.rfid);
+}
+
+TEST(SimControl, FramesCountsWhatCameInOfOneCommand) {
+    PrinterSim sim(*SimProfile::find("K6T"));
+    ASSERT_TRUE(sim.start());
+    test::RawHost host(sim.slavePath());
+    for (int i = 0; i < 2; ++i) host.write(SimFrame::build(0xDC, {0}));
+    host.write(SimFrame::build(0x40, {8}));
+    ASSERT_TRUE(sim.waitForFrames(3, 5000));
+    EXPECT_EQ(SimControl::apply(sim, "frames dc"), "ok 2");
+    EXPECT_EQ(SimControl::apply(sim, "frames 40"), "ok 1");
+    EXPECT_EQ(SimControl::apply(sim, "frames c1"), "ok 0");
+    sim.stop();
 }
 
 }  // namespace
