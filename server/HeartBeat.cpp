@@ -73,11 +73,11 @@ void HeartBeat::reconnect(cQvPrinterService& s) {
 
 void HeartBeat::beat(cQvPrinterService& s, ReplySink sink, void* connection) {
     // Requests run beside the beat (its probing takes seconds on silent ports): the printer is
-    // asked about its status only while none runs; the next beat comes soon enough.
+    // asked about its status only while none runs (checkStatus); the next beat comes soon enough.
     if (!idle(s)) return;
     const std::string last = lastPrinterList();
     if (last == "null" || last.empty() || !s.printerSelected) reconnect(s);
-    if (!checkPrinterList(s, sink, connection) || !idle(s)) return;
+    if (!checkPrinterList(s, sink, connection)) return;
     checkStatus(s, sink, connection);
 }
 
@@ -117,8 +117,16 @@ bool HeartBeat::checkPrinterList(cQvPrinterService& s, ReplySink sink, void* con
 }
 
 void HeartBeat::checkStatus(cQvPrinterService& s, ReplySink sink, void* connection) {
+    std::string status;
+    {
+        // A request may have claimed the printer since the beat looked; one claiming it now
+        // waits for this read.
+        const auto claims = s.holdClaims();
+        if (!idle(s)) return;
+        status = PrinterInfoApi::getPrinterHighLevelInfoApi(s);
+    }
     Json::Value reply;
-    if (!ApiReply::parse(PrinterInfoApi::getPrinterHighLevelInfoApi(s), reply) || !reply.isObject()) {
+    if (!ApiReply::parse(status, reply) || !reply.isObject()) {
         ApiReply::printParseError(__FILE__, "cQvPrinterService::heartBeat", __LINE__);
         return;
     }

@@ -94,11 +94,6 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
     return {};
 }
 
-bool RequestDispatcher::claimPrinter() {
-    bool expected = true;
-    return m_service.printerFree.compare_exchange_strong(expected, false);
-}
-
 std::string RequestDispatcher::callHandler(const DispatchRow& row, ApiRequest& request) {
     setStatus(request.status);
     // While a handler works the printer stays selected: a switch waits for it, and handlers
@@ -127,7 +122,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         reply = callHandler(row, request);
         return true;
     case RowKind::Gated:
-        if (!claimPrinter()) return false;
+        if (!s.claimPrinter()) return false;
         reply = callHandler(row, request);
         s.printerFree = true;
         return true;
@@ -138,7 +133,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         return true;
     case RowKind::StartJob: {
         Console::line("call startJob begin");
-        if (!claimPrinter()) {
+        if (!s.claimPrinter()) {
             Console::line("call startJob return");
             return true;
         }
@@ -181,7 +176,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
     case RowKind::UpdateFirmware:
     case RowKind::UpdateFrontpanel: {
         std::atomic<bool>& idle = row.kind == RowKind::UpdateFirmware ? s.firmwareIdle : s.frontpanelIdle;
-        if (!claimPrinter()) return false;
+        if (!s.claimPrinter()) return false;
         idle = false;
         s.setUpdateConnection(request.connection);
         reply = callHandler(row, request);

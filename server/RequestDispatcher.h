@@ -34,7 +34,6 @@ private:
     // Runs the row if its condition holds; false when it was passed over.
     bool runRow(const DispatchRow& row, ApiRequest& request, std::string& reply);
     std::string callHandler(const DispatchRow& row, ApiRequest& request);
-    bool claimPrinter();
 
     cQvPrinterService& m_service;
     std::vector<DispatchRow> m_rows;

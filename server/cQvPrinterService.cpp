@@ -56,6 +56,12 @@ std::pair<ReplySink, void*> cQvPrinterService::updatePath() {
     return {replySink, m_updateConnection};
 }
 
+bool cQvPrinterService::claimPrinter() {
+    const auto claims = holdClaims();
+    bool expected = true;
+    return printerFree.compare_exchange_strong(expected, false);
+}
+
 bool cQvPrinterService::ownsJob(void* connection) {
     std::lock_guard<std::mutex> lk(m_replyLock);
     return connection && replyConnection == connection;

@@ -96,6 +96,13 @@ public:
 
     // Flags shared by the transport and the dispatcher.
     std::atomic<bool> printerFree{true};     // a gated request or a job start may take the printer
+    // Takes printerFree for a gated request, an update or a job start; false when it is taken.
+    // Waits for a heartbeat status read in progress (one status export). Any thread.
+    bool claimPrinter();
+    // Held by the heartbeat over its status read, which it begins only while the printer is
+    // free: a claim made meanwhile waits for the read's end, so the printer gets no status
+    // question in the middle of a gated request's exchanges (an update's above all).
+    std::unique_lock<std::mutex> holdClaims() { return std::unique_lock<std::mutex>(m_claimLock); }
     // Request handlers at work: counted, since several run at once and end in any order.
     std::atomic<int> requestsRunning{0};
     bool requestIdle() const { return requestsRunning == 0; }
@@ -179,6 +186,7 @@ public:
     ClientOrigins clientOrigins;
 
 private:
+    std::mutex m_claimLock;  // see holdClaims
     mutable std::mutex m_selectionLock;
     std::string m_selectedPrinterName;
     int m_selectedPrinterPort = 0;

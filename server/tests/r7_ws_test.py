@@ -9,13 +9,14 @@ import json
 import os
 import sys
 import tempfile
+import time
 import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from print_e2e_test import Client, Simulator as PageSimulator, notice_of, page_request, picture, read_pbm  # noqa: E402
 from print_e2e_test import request as request_of  # noqa: E402
-from server_ws_test import (Server, Simulator, StatusSteps, ask, connect, progress_shown, request,  # noqa: E402
+from server_ws_test import (Server, Simulator, StatusSteps, ask, connect, progress_shown, recv, request,  # noqa: E402
                             stop_peers, update_with_progress)
 
 R7 = ("--model", "R7", "--firmware", "2.05")
@@ -228,6 +229,37 @@ class R7Printer(EchoedOpenCodes, R7Family, unittest.TestCase):
 
     def test_front_panel_update_with_progress_and_a_cancel(self):
         self.update_then_cancel("updateFrontpanel", "cancleUpdateFrontpanel", "1.23")
+
+    def test_an_update_asked_for_during_a_status_read_waits_for_its_end(self):
+        """The heartbeat reads the printer's status beside the requests; an update asked for while
+        it does (the printer silent to its status question, so the read goes through its tries)
+        begins once that read has ended: the printer gets no status question in its update."""
+        self.sim = self.simulator()
+        self.serve("0.05")
+        data = bytes((i * 7) & 0xFF for i in range(255 * 20 + 30))
+        path = os.path.join(self.root, "panel.bin")
+        with open(path, "wb") as f:
+            f.write(data)
+        parameter = {"fileName": path, "strSwVersion": "1.23", "strCrc": "%08x" % zlib.crc32(data)}
+
+        async def run():
+            async with connect(self.server) as ws:
+                end = time.time() + 30
+                while time.time() < end:  # the first beat has selected the printer and read it
+                    text = await recv(ws, end - time.time(), notices=True)
+                    if text is None or "onCoverStatusChange" in text:
+                        break
+                asked = self.sim.frames("dc")
+                self.assertEqual(self.sim.control("fault silence:DC:10"), "ok")
+                while self.sim.frames("dc") == asked and time.time() < end:
+                    await asyncio.sleep(0.005)
+                self.assertGreater(self.sim.frames("dc"), asked, "no status read came")
+                return await update_with_progress(ws, parameter, "updateFrontpanel")
+        answer, progress = asyncio.run(run())
+        self.assertIsNotNone(answer, progress)
+        ack = json.loads(answer)["resultAck"]
+        self.assertEqual((ack["result"], ack["errorCode"]), (0, 0), ack)
+        self.assertEqual(progress[-1:], [100], progress)
 
 
 class R7TPrinter(EchoedOpenCodes, PrinterCountsCopies, R7Family, unittest.TestCase):

@@ -473,6 +473,13 @@ class Simulator:
             if not answer or answer.startswith(("ok", "error")):
                 return answer.strip()
 
+    def frames(self, command):
+        """How many frames of the command (a hex text, "dc") the printer has taken in so far."""
+        answer = self.control("frames " + command)
+        if not answer.startswith("ok "):
+            raise AssertionError(answer)
+        return int(answer[3:])
+
     def stop(self):
         if self.proc.stdin:
             self.proc.stdin.close()
