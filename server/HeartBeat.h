@@ -44,6 +44,8 @@ private:
     static void reconnect(cQvPrinterService& s);
     // Steps on the printer list; false when the beat ends there.
     bool checkPrinterList(cQvPrinterService& s, ReplySink sink, void* connection);
+    // Reads the status while the printer is idle, claims of it waiting meanwhile (blocks for one
+    // status export); sends a notice for each changed value, or closes a printer that failed it.
     void checkStatus(cQvPrinterService& s, ReplySink sink, void* connection);
 
     uint64_t lastBeatTime = 0;  // 0: never
