@@ -2,13 +2,9 @@
 // first-generation printer, as notifications the client receives.
 #include <json/json.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include "SimServerFixture.h"
 #include "platform/Clock.h"
@@ -321,55 +317,6 @@ TEST_F(HeartBeatStatus, NoPrinterListedEndsTheBeatBeforeTheStatus) {
     EXPECT_EQ(n[0]["resultAck"]["info"], "no device connect!");
     EXPECT_TRUE(beat().empty());  // still none: nothing new, and no status read
     EXPECT_EQ(ScriptedLibrary::closeCalls, 0);
-}
-
-// A status read that lasts until the test ends it, and what happened around it, in order.
-struct HeldStatusRead {
-    static inline std::mutex lock;
-    static inline std::condition_variable changed;
-    static inline bool reading = false;
-    static inline bool ended = false;
-    static inline std::vector<std::string> events;
-
-    static char* read() {
-        std::unique_lock<std::mutex> lk(lock);
-        reading = true;
-        changed.notify_all();
-        changed.wait(lk, [] { return ended; });
-        events.push_back("status read");
-        return ScriptedLibrary::dup(ScriptedLibrary::report);
-    }
-    static void note(const std::string& event) {
-        std::lock_guard<std::mutex> lk(lock);
-        events.push_back(event);
-        changed.notify_all();
-    }
-};
-
-// The beat reads the status beside the requests: a claim of the printer (a gated request, an
-// update, a job start) made during that read is served once the read has ended, so the printer
-// gets no status question in the middle of that request's exchanges.
-TEST_F(HeartBeatStatus, AClaimMadeDuringTheStatusReadIsServedAfterIt) {
-    beat();
-    service.sdk().getPrinterHighLevelInfo = &HeldStatusRead::read;
-    std::thread beating([&] { beat(); });
-    {
-        std::unique_lock<std::mutex> lk(HeldStatusRead::lock);
-        HeldStatusRead::changed.wait(lk, [] { return HeldStatusRead::reading; });
-    }
-    std::thread claiming([&] { HeldStatusRead::note(service.claimPrinter() ? "claimed" : "refused"); });
-    {
-        // The claim has its time to come first; the read ends either way.
-        std::unique_lock<std::mutex> lk(HeldStatusRead::lock);
-        HeldStatusRead::changed.wait_for(lk, std::chrono::milliseconds(200),
-                                         [] { return !HeldStatusRead::events.empty(); });
-        HeldStatusRead::ended = true;
-        HeldStatusRead::changed.notify_all();
-    }
-    beating.join();
-    claiming.join();
-    EXPECT_EQ(HeldStatusRead::events, (std::vector<std::string>{"status read", "claimed"}));
-    EXPECT_FALSE(service.printerFree);
 }
 
 }  // namespace

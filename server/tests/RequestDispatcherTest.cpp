@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -257,6 +261,75 @@ TEST_F(DispatcherTest, RequestsOnAnotherClientsJobAreRefused) {
     EXPECT_EQ(ask(&other, "closePrinter"), ApiReply::makeResult("closePrinter", 0, "ran", 0));
     EXPECT_TRUE(m_service.takeJob(&other));
     EXPECT_TRUE(m_service.ownsJob(&other));
+}
+
+// A heartbeat status read that lasts until the test ends it, and what happened around it in
+// order.
+struct HeldStatusRead {
+    static inline std::mutex lock;
+    static inline std::condition_variable changed;
+    static inline bool reading = false;
+    static inline bool ended = false;
+    static inline std::vector<std::string> events;
+
+    static void reset() {
+        std::lock_guard<std::mutex> lk(lock);
+        reading = ended = false;
+        events.clear();
+    }
+    static char* read() {
+        std::unique_lock<std::mutex> lk(lock);
+        reading = true;
+        changed.notify_all();
+        changed.wait(lk, [] { return ended; });
+        events.push_back("status read");
+        const char report[] = "{\"capStatus\":0}";
+        return static_cast<char*>(std::memcpy(std::malloc(sizeof report), report, sizeof report));
+    }
+    static void note(const std::string& event) {
+        std::lock_guard<std::mutex> lk(lock);
+        events.push_back(event);
+        changed.notify_all();
+    }
+};
+
+// The heartbeat reads the printer's status beside the requests. A request that claims the
+// printer (a gated one, an update, a job start), asked for during that read, runs once the read
+// has ended: the printer gets no status question in the middle of its exchanges.
+TEST_F(DispatcherTest, ARequestThatClaimsThePrinterWaitsForAStatusReadInProgress) {
+    platform::Clock::setTimeScale(0.001);  // the rows' settle times
+    m_service.printerSelected = true;
+    m_service.sdk().getPrinterHighLevelInfo = &HeldStatusRead::read;
+    const auto ran = [](cQvPrinterService&, ApiRequest& r) {
+        HeldStatusRead::note(r.apiName);
+        return ApiReply::makeResult(r.apiName, 0, "", 0);
+    };
+    RequestDispatcher d(m_service, {{"getPrintSpeed", RowKind::Gated, ran},
+                                    {"startJob", RowKind::StartJob, ran},
+                                    {"updateFirmware", RowKind::UpdateFirmware, ran},
+                                    {"updateFrontpanel", RowKind::UpdateFrontpanel, ran}});
+    for (const char* api : {"getPrintSpeed", "startJob", "updateFirmware", "updateFrontpanel"}) {
+        HeldStatusRead::reset();
+        m_service.printerFree = true;
+        std::thread beating([&] { m_service.heartBeat(&captureSink, nullptr); });
+        {
+            std::unique_lock<std::mutex> lk(HeldStatusRead::lock);
+            HeldStatusRead::changed.wait(lk, [] { return HeldStatusRead::reading; });
+        }
+        std::thread asking([&] { d.callPrintApi(request(api), nullptr); });
+        {
+            // The request has its time to come first; the read ends either way.
+            std::unique_lock<std::mutex> lk(HeldStatusRead::lock);
+            HeldStatusRead::changed.wait_for(lk, std::chrono::milliseconds(200),
+                                             [] { return !HeldStatusRead::events.empty(); });
+            HeldStatusRead::ended = true;
+            HeldStatusRead::changed.notify_all();
+        }
+        beating.join();
+        asking.join();
+        EXPECT_EQ(HeldStatusRead::events, (std::vector<std::string>{"status read", api})) << api;
+        m_service.resetJob();
+    }
 }
 
 TEST_F(DispatcherTest, JobRowsKeepThePrinterFlagsRight) {
