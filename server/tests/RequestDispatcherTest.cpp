@@ -5,8 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -283,8 +281,7 @@ struct HeldStatusRead {
         changed.notify_all();
         changed.wait(lk, [] { return ended; });
         events.push_back("status read");
-        const char report[] = "{\"capStatus\":0}";
-        return static_cast<char*>(std::memcpy(std::malloc(sizeof report), report, sizeof report));
+        return StubSdk::dupText("{\"capStatus\":0}");
     }
     static void note(const std::string& event) {
         std::lock_guard<std::mutex> lk(lock);

@@ -7,15 +7,15 @@ namespace {
 
 PrintLastError g_lastError{true, 0, nullptr};
 
-char* dupText(const char* text) {
+void logInfoStub(int, const char*, ...) { ++StubSdk::logInfoCalls; }
+
+}  // namespace
+
+char* StubSdk::dupText(const char* text) {
     char* p = static_cast<char*>(std::malloc(std::strlen(text) + 1));
     std::strcpy(p, text);
     return p;
 }
-
-void logInfoStub(int, const char*, ...) { ++StubSdk::logInfoCalls; }
-
-}  // namespace
 
 SdkApi StubSdk::make() {
     SdkApi api;

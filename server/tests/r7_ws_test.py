@@ -16,7 +16,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from print_e2e_test import Client, Simulator as PageSimulator, notice_of, page_request, picture, read_pbm  # noqa: E402
 from print_e2e_test import request as request_of  # noqa: E402
-from server_ws_test import (Server, Simulator, StatusSteps, ask, connect, progress_shown, recv, request,  # noqa: E402
+from server_ws_test import (Server, Simulator, StatusSteps, ask, connect, gather, progress_shown, request,  # noqa: E402
                             stop_peers, update_with_progress)
 
 R7 = ("--model", "R7", "--firmware", "2.05")
@@ -244,13 +244,11 @@ class R7Printer(EchoedOpenCodes, R7Family, unittest.TestCase):
 
         async def run():
             async with connect(self.server) as ws:
-                end = time.time() + 30
-                while time.time() < end:  # the first beat has selected the printer and read it
-                    text = await recv(ws, end - time.time(), notices=True)
-                    if text is None or "onCoverStatusChange" in text:
-                        break
+                first = await gather(ws, 1, lambda text: text if "onCoverStatusChange" in text else None, 30.0)
+                self.assertTrue(first, "the first beat did not read the printer")
                 asked = self.sim.frames("dc")
                 self.assertEqual(self.sim.control("fault silence:DC:10"), "ok")
+                end = time.time() + 30
                 while self.sim.frames("dc") == asked and time.time() < end:
                     await asyncio.sleep(0.005)
                 self.assertGreater(self.sim.frames("dc"), asked, "no status read came")
