@@ -84,10 +84,13 @@ public:
     // Text (TextItem.cpp): the em size in points whose "WHg" line is heightDots high, fitted in
     // up to three measuring rounds (no page needed). Always finite and not below 0.
     double fontSizeForHeight(const char* name, int style, int heightDots);
-    // The em size in points the text item draws with: fitted to heightDots, then shrunk until
-    // the text's lines, wrapped at boxWidth, fit boxHeight (all in dots) or the 1.41 mm minimum.
+    // The em size in points the text item draws with: fitted to heightDots (at most the largest
+    // font the graphics layer makes), then shrunk until the text's lines, wrapped at boxWidth,
+    // fit boxHeight (all in dots) or the 1.41 mm minimum.
     double fittedTextSize(const std::string& text, const char* fontName, int fontStyle, int heightDots, int boxWidth,
                           int boxHeight);
+    // The em size in points of the largest font the graphics layer makes on this page.
+    double largestFontSize(const char* name, int style) const;
     int DrawText(const char* text, int x, int y, int w, int h, const char* fontName, int fontHeight, int fontStyle);
     // The font the items draw with: the named family (none known, or a name longer than any family:
     // the generic sans-serif face) at an em size in points.

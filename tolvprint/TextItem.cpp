@@ -51,10 +51,21 @@ double CTolvprint::fontSizeForHeight(const char* name, int style, int heightDots
     return size;
 }
 
+double CTolvprint::largestFontSize(const char* name, int style) const {
+    double size = platform::graphics::TextLayout::kMaxSizePx * 72.0 / dpiY;
+    // The conversion back to dots may round above the limit: step below it.
+    for (int step = 0; step < 4 && !createFont(name, style, size).canBeMade(); ++step) size = std::nextafter(size, 0.0);
+    return size;
+}
+
 double CTolvprint::fittedTextSize(const std::string& text, const char* fontName, int fontStyle, int heightDots,
                                   int boxWidth, int boxHeight) {
     const int minDots = static_cast<int>(dpiY * 141 / 2540.0 + 0.5);
     double size = fontSizeForHeight(fontName, fontStyle, heightDots);
+    // Fonts beyond the graphics layer's largest can be neither made nor measured: text asked
+    // for larger starts shrinking from the largest, so it is set at the largest size that fits.
+    const double largest = largestFontSize(fontName, fontStyle);
+    if (!(size <= largest)) size = largest;
     const double minSize = fontSizeForHeight(fontName, fontStyle, minDots);
     // Shrink by 0.95 until the text's lines fit the box height or the minimum is reached.
     for (int round = 0; size > minSize && round < kMaxShrinkRounds; ++round) {
@@ -80,7 +91,7 @@ int CTolvprint::DrawText(const char* text, int x, int y, int w, int h, const cha
         const double size =
             fittedTextSize(content, fontName, fontStyle, mapper().dotsFromUnitsY(fontHeight), box.w, box.h);
         FontSpec font = createFont(fontName, fontStyle, size);
-        // A height far beyond any label fits no font the graphics layer makes: an unusable font.
+        // Only where the page's resolution leaves no size the graphics layer makes: an unusable font.
         if (!font.canBeMade()) return static_cast<int>(kBadArgument);
         TextStyle style = font.textStyle();
         style.antialias = !printerMode();  // single-bit glyphs on printer pages

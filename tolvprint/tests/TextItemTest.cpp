@@ -111,8 +111,8 @@ TEST_F(TextItems, UnknownFamiliesDrawWithTheFallbackFace) {
     EXPECT_EQ(draw("Label 123", 10, 10, 200, 30, huge.c_str()).argb, withFallback.argb);
 }
 
-// A font height of 0 or below takes the box height; one the graphics layer cannot make a font
-// of is an unusable font (1), and nothing is drawn on the page it opened.
+// A font height of 0 or below takes the box height; one beyond the largest font the graphics
+// layer makes is shrunk to the box like any other.
 TEST_F(TextItems, FontHeightsAnswerTheirCodes) {
     struct Case {
         const char* what;
@@ -125,12 +125,12 @@ TEST_F(TextItems, FontHeightsAnswerTheirCodes) {
         {"negative: the box height", 0, -20, 0, true},
         {"INT_MIN: the box height", 0, INT_MIN, 0, true},
         {"24 dots", 0, 24, 0, true},
-        {"100000 dots", 0, 100000, 1, false},
-        {"INT_MAX dots", 0, INT_MAX, 1, false},
+        {"100000 dots", 0, 100000, 0, true},
+        {"INT_MAX dots", 0, INT_MAX, 0, true},
         {"negative hundredths: the box height", 1, -1, 0, true},
         {"3 mm", 1, 300, 0, true},
-        {"1 m", 1, 100000, 1, false},
-        {"INT_MAX hundredths", 1, INT_MAX, 1, false},
+        {"1 m", 1, 100000, 0, true},
+        {"INT_MAX hundredths", 1, INT_MAX, 0, true},
     };
     for (const Case& c : cases) {
         tolvtest::resetEngine();
@@ -139,8 +139,35 @@ TEST_F(TextItems, FontHeightsAnswerTheirCodes) {
         const int result = c.unit ? TvkDrawText("Height", 125, 125, 2502, 500, "DejaVu Sans", c.fontHeight, 0)
                                   : TvkDrawText("Height", 10, 10, 200, 40, "DejaVu Sans", c.fontHeight, 0);
         EXPECT_EQ(result, c.result) << c.what;
-        ASSERT_EQ(TvkCommitJob(), 0) << c.what;  // the item opened the page before its font was made
+        ASSERT_EQ(TvkCommitJob(), 0) << c.what;
         EXPECT_EQ(tolvtest::readPage(0).inkBox().w > 0, c.ink) << c.what;
+    }
+}
+
+// Text larger than the largest font the graphics layer makes (4000 dots) is set at the largest
+// size that fits its box: a box taller than that font with the box height as font height, or a
+// font height beyond it, draws inside the box, large. (A narrow page keeps the page read cheap.)
+TEST_F(TextItems, TextBeyondTheLargestFontIsShrunkToFit) {
+    struct Case {
+        const char* what;
+        int w, h, fontHeight;
+    } cases[] = {
+        {"a box below the largest font", 1200, 3900, 0},
+        {"a box above the largest font", 1200, 4100, 0},
+        {"a font height above the largest font", 1200, 4100, 4500},
+        {"a font height far beyond it in a small box", 1200, 300, 100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tolvtest::resetEngine();
+        ASSERT_EQ(TvkStartJob(1200, 4100, 0, 0, 0, "#!#Preview"), 0);
+        EXPECT_EQ(TvkDrawText("Big text", 0, 0, c.w, c.h, "DejaVu Sans", c.fontHeight, 0), 0);
+        ASSERT_EQ(TvkCommitJob(), 0);
+        const PagePixels::Box ink = tolvtest::readPage(0).inkBox();
+        ASSERT_GT(ink.w, 0);
+        EXPECT_LE(ink.x + ink.w, c.w);
+        EXPECT_LE(ink.y + ink.h, c.h);
+        EXPECT_GT(ink.h, c.h / 4);  // set large, not at the smallest size
     }
 }
 
