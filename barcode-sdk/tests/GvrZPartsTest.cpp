@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScriptedBuilder.h"
@@ -359,8 +363,11 @@ TEST_P(TwoCallQueries, ASecondReplyLongerThanTheFirstStaysInsideTheBuffer) {
         EXPECT_EQ(need, 520u);
         EXPECT_EQ(count, 1u);  // the names in the buffer
         EXPECT_STREQ(names.data(), c.handed);
-        // Asked again with the size reported: both names (once: each listing costs its quiet wait).
+        // The size asked again, then a buffer of that size: both names (once: each listing costs
+        // its quiet wait).
         if (c.query != &PrinterQuery::getFormatFileName) continue;
+        (q->*c.query)(nullptr, nullptr, &need);
+        ASSERT_EQ(need, 520u);
         names.assign(need + kGuard, kGuardByte);
         EXPECT_EQ(codeOf([&] { (q->*c.query)(names.data(), &count, &need); }), 0u);
         EXPECT_EQ(count, 2u);
@@ -387,6 +394,8 @@ TEST_P(TwoCallQueries, ASecondReplyLongerThanTheFirstStaysInsideTheBuffer) {
     EXPECT_EQ(need, longLabel.size());
     EXPECT_EQ(length, shortLabel.size());  // the bytes in the buffer
     EXPECT_EQ(std::string(content.data(), length), longLabel.substr(0, length));
+    q->getFormatFileContent("E:L", nullptr, nullptr, &need);
+    ASSERT_EQ(need, longLabel.size());
     content.assign(need + kGuard, kGuardByte);
     EXPECT_EQ(codeOf([&] { q->getFormatFileContent("E:L", content.data(), &length, &need); }), 0u);
     EXPECT_EQ(std::string(content.data(), length), longLabel);
@@ -459,6 +468,126 @@ TEST(TwoCallQueries, NeedBytesIsOnlyAnAnswer) {
     EXPECT_EQ(need, 4u * 260);
     EXPECT_EQ(count, 3u);
     EXPECT_TRUE(std::all_of(names.begin() + 3 * 260, names.end(), [&](char c) { return c == kGuardByte; }));
+}
+
+// The bound of a two-call query's data call is the size that this caller's last size call of
+// the same query (and format) reported; a data call never moves it. The buffers are exactly the
+// size reported, so the sanitizer tree sees any byte written past them.
+TEST(TwoCallBounds, ACallerPollingAGrowingListStaysInItsBuffer) {
+    GvrZRig rig;
+    PrinterQuery* q = rig.printer()->getPrinterQuery();
+    auto store = [&](const char* name) {
+        auto l = rig.profile().lock();
+        rig.profile().state().files[name] = "f";
+    };
+    store("E:A.TTF");
+    store("E:B.TTF");
+    unsigned int need = 0, count = 0;
+    q->getFontFileName(nullptr, nullptr, &need);
+    ASSERT_EQ(need, 520u);
+    std::unique_ptr<char[]> names(new char[520]);
+    store("E:C.TTF");
+    // Polled with a fresh 0, and with the size the refused call reported: held to 520 each time.
+    for (unsigned int handed : {0u, 0u, 780u}) {
+        SCOPED_TRACE(handed);
+        need = handed;
+        count = 0;
+        EXPECT_EQ(codeOf([&] { q->getFontFileName(names.get(), &count, &need); }), 10u);
+        EXPECT_EQ(need, 780u);
+        EXPECT_EQ(count, 2u);
+        EXPECT_STREQ(names.get() + 260, "E:B.TTF");
+    }
+    // A new size call moves the bound.
+    q->getFontFileName(nullptr, nullptr, &need);
+    ASSERT_EQ(need, 780u);
+    names.reset(new char[780]);
+    EXPECT_EQ(codeOf([&] { q->getFontFileName(names.get(), &count, &need); }), 0u);
+    EXPECT_EQ(count, 3u);
+    EXPECT_STREQ(names.get() + 520, "E:C.TTF");
+}
+
+// Two callers on one printer, each on its thread, their calls one after the other: each data
+// call is bounded by its own caller's size call.
+TEST(TwoCallBounds, TwoThreadsOnOnePrinterKeepTheirOwnBounds) {
+    GvrZRig rig;
+    PrinterQuery* q = rig.printer()->getPrinterQuery();
+    {
+        auto l = rig.profile().lock();
+        rig.profile().state().files = {{"E:A.TTF", "f"}, {"E:B.TTF", "f"}};
+    }
+    // Turns: each step waits for the one before it, whichever thread ran that.
+    std::mutex lock;
+    std::condition_variable turned;
+    int turn = 0;
+    auto step = [&](int mine, const std::function<void()>& f) {
+        std::unique_lock<std::mutex> l(lock);
+        turned.wait(l, [&] { return turn == mine; });
+        f();
+        ++turn;
+        turned.notify_all();
+    };
+    std::thread first([&] {
+        unsigned int need = 0, count = 0;
+        std::unique_ptr<char[]> names;
+        step(0, [&] {
+            q->getFontFileName(nullptr, nullptr, &need);
+            ASSERT_EQ(need, 520u);
+            names.reset(new char[need]);
+        });
+        step(2, [&] {
+            need = 0;
+            EXPECT_EQ(codeOf([&] { q->getFontFileName(names.get(), &count, &need); }), 10u);
+            EXPECT_EQ(count, 2u);
+            EXPECT_EQ(need, 780u);
+        });
+    });
+    std::thread second([&] {
+        unsigned int need = 0, count = 0;
+        std::unique_ptr<char[]> names;
+        step(1, [&] {
+            {
+                auto l = rig.profile().lock();
+                rig.profile().state().files["E:C.TTF"] = "f";
+            }
+            q->getFontFileName(nullptr, nullptr, &need);
+            ASSERT_EQ(need, 780u);
+            names.reset(new char[need]);
+        });
+        step(3, [&] {
+            need = 0;
+            EXPECT_EQ(codeOf([&] { q->getFontFileName(names.get(), &count, &need); }), 0u);
+            EXPECT_EQ(count, 3u);
+        });
+    });
+    first.join();
+    second.join();
+}
+
+// The content of one stored format asked after the size of another: its own size call bounds it.
+TEST(TwoCallBounds, EachFormatKeepsItsOwnBound) {
+    const std::string shortLabel = "^XA^FO1,1^FDshort label^FS^XZ";
+    const std::string longLabel = "^XA^FO1,1^FD" + std::string(2960, 'x') + "^FS^XZ";
+    GvrZRig rig;
+    PrinterQuery* q = rig.printer()->getPrinterQuery();
+    {
+        auto l = rig.profile().lock();
+        rig.profile().state().files = {{"E:S.ZPL", shortLabel}, {"E:L.ZPL", longLabel}};
+    }
+    unsigned int need = 0, length = 0;
+    q->getFormatFileContent("E:S", nullptr, nullptr, &need);
+    ASSERT_EQ(need, shortLabel.size());
+    std::unique_ptr<char[]> content(new char[need]);
+    q->getFormatFileContent("E:L", nullptr, nullptr, &need);
+    ASSERT_EQ(need, longLabel.size());
+    {
+        auto l = rig.profile().lock();
+        rig.profile().state().files["E:S.ZPL"] = longLabel;  // stored anew meanwhile
+    }
+    need = 0;
+    EXPECT_EQ(codeOf([&] { q->getFormatFileContent("E:S", content.get(), &length, &need); }), 10u);
+    EXPECT_EQ(need, longLabel.size());
+    EXPECT_EQ(length, shortLabel.size());
+    EXPECT_EQ(std::string(content.get(), length), longLabel.substr(0, length));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, TwoCallQueries, ::testing::Values(GvrZRig::Port::Tcp, GvrZRig::Port::Com),

@@ -94,12 +94,13 @@ void PrinterQueryLanguage::listNames(const char* op, ListFn list, QueryTraits::N
                                      unsigned int* file_count, unsigned int* need_bytes) {
     m_binding.in(op);
     if (!need_bytes) m_binding.fail(op, "need_bytes is NULL.", 2);
-    // The printer may list more by the second call than the first one reported.
+    const bool sizeCall = !file_names && !file_count;
+    // The printer may list more by the data call than the size call reported.
     const std::optional<unsigned int> room = callerRoom(op, "", *need_bytes);
     std::vector<char> work;
     unsigned int count = 0;
     try {
-        if (!file_names && !file_count) {
+        if (sizeCall) {
             (getCommandMethord()->*list)(nullptr, 0, nullptr, need_bytes);
         } else {
             work.assign(kNameSlot * kMaxNames, '\0');
@@ -110,7 +111,7 @@ void PrinterQueryLanguage::listNames(const char* op, ListFn list, QueryTraits::N
         m_binding.error(op, (std::string(op) + " failed.").c_str());
         throw;
     }
-    m_reported[op] = {"", *need_bytes};
+    if (sizeCall) sizeReported(op, "", *need_bytes);
     if (file_names) {
         // The work buffer holds the whole listing; a longer one was cut by the builder.
         const unsigned int listed = std::min(count, kMaxNames);
@@ -158,10 +159,11 @@ void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* con
     if (!*file_name) m_binding.fail(op, "file_name is invalid.", 2);
     if (!need_bytes) m_binding.fail(op, "need_bytes is NULL.", 2);
     const std::string stored = std::string(file_name) + (m_traits.formatExtension ? ".ZPL" : "");
+    const bool sizeCall = !content && !content_bytes;
     const std::optional<unsigned int> room = callerRoom(op, stored, *need_bytes);
     std::vector<char> work;
     try {
-        if (!content && !content_bytes) {
+        if (sizeCall) {
             getCommandMethord()->cmdGetFormatFileContent(stored.c_str(), nullptr, 0, nullptr, need_bytes);
         } else {
             work.assign(kContentBuffer, '\0');
@@ -172,7 +174,7 @@ void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* con
         m_binding.error(op, "getFormatFileContent failed.");
         throw;
     }
-    m_reported[op] = {stored, *need_bytes};
+    if (sizeCall) sizeReported(op, stored, *need_bytes);
     if (content && !work.empty()) {
         const unsigned int received = std::min(*need_bytes, kContentBuffer);
         const unsigned int copied = room ? std::min(received, *room) : received;
@@ -188,9 +190,18 @@ void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* con
 
 std::optional<unsigned int> PrinterQueryLanguage::callerRoom(const char* op, const std::string& about,
                                                              unsigned int handed) const {
-    if (auto it = m_reported.find(op); it != m_reported.end() && it->second.about == about) return it->second.bytes;
+    {
+        std::lock_guard<std::mutex> hold(m_reportedLock);
+        if (auto it = m_reported.find({std::this_thread::get_id(), op, about}); it != m_reported.end())
+            return it->second;
+    }
     if (handed != 0) return handed;
     return std::nullopt;
+}
+
+void PrinterQueryLanguage::sizeReported(const char* op, const std::string& about, unsigned int bytes) {
+    std::lock_guard<std::mutex> hold(m_reportedLock);
+    m_reported[{std::this_thread::get_id(), op, about}] = bytes;
 }
 
 void PrinterQueryLanguage::getRemainingMemory(unsigned int* flash_bytes, unsigned int* ram_bytes) {

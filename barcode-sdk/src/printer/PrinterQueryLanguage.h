@@ -4,8 +4,11 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <tuple>
 
 #include "valdric/PartBinding.h"
 #include "valdric/PrinterQuery.h"
@@ -99,17 +102,17 @@ protected:
     QueryTraits m_traits;
 
 private:
-    // The room of the buffer a caller hands to the two-call query op (about the stored format
-    // named, for the content): the size op last reported about it to this part's caller, who
-    // sized the buffer by it; else need_bytes when the caller set it; else unknown, and all is
-    // copied.
+    // The room of the buffer a caller hands to a data call of the two-call query op (about the
+    // stored format named, for the content; "" for the name lists): the size that this thread's
+    // last size call of op about it reported, by which the caller sized the buffer; else
+    // need_bytes when the caller set it; else unknown, and all is copied. Data calls never move
+    // it, and each caller has its own.
     std::optional<unsigned int> callerRoom(const char* op, const std::string& about, unsigned int handed) const;
-    // The size each two-call query last reported (need_bytes is only an answer to the caller).
-    struct Report {
-        std::string about;
-        unsigned int bytes = 0;
-    };
-    std::map<std::string, Report> m_reported;
+    // A size call of op about it reported bytes to the calling thread.
+    void sizeReported(const char* op, const std::string& about, unsigned int bytes);
+    using Caller = std::tuple<std::thread::id, std::string, std::string>;  // thread, op, about
+    mutable std::mutex m_reportedLock;  // callers on several threads share the part
+    std::map<Caller, unsigned int> m_reported;
 
     using ListFn = int (CommandMethord::*)(char*, unsigned int, unsigned int*, unsigned int*);
     using TextFn = int (CommandMethord::*)(char*, unsigned int);
