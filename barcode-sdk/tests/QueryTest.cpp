@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "SdkRig.h"
 #include "tools/barcodePrinterPeer/GvrZProfile.h"
@@ -194,6 +196,58 @@ TEST_P(QueriesInStep, UnaskedBytesAreDroppedBeforeAsking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, QueriesInStep,
+                         ::testing::Values(PeerRig::kTcp, PeerRig::kLpt, PeerRig::kUsb, PeerRig::kCom),
+                         [](const auto& info) { return std::string(PeerRig::kindName(info.param)); });
+
+// A status query of a printer that is silent, or that answers anything but the three-line host
+// status, ends in code 17 after its fixed waits and the short wait for the rest of a status that
+// comes in pieces: never after the connection's read time-out, here the 90 s it starts with.
+class StatusWithOwnReadTimeout : public ::testing::TestWithParam<int> {};
+
+TEST_P(StatusWithOwnReadTimeout, UnusableAnswersEndInTheFixedWaits) {
+    PeerRig rig;
+    std::unique_ptr<Connection> connection = rig.connect(GetParam(), PeerRig::kOwnReadTimeout);
+    ASSERT_EQ(connection->getReadTimeout(), 90000u);
+    FactoryPrinter factory;
+    PrinterQuery* query = factory.createPrinter(connection.get(), LANGUAGE_GvrZ)->getPrinterQuery();
+    tagPrinterStatus status{};
+    status.size = sizeof status;
+    struct Op {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Op ops[] = {
+        {"isReadyToPrint", [&] { query->isReadyToPrint(); }},
+        {"isPaperOut", [&] { query->isPaperOut(); }},
+        {"getPrinterStatus", [&] { query->getPrinterStatus(&status); }},
+    };
+    struct Case {
+        const char* what;
+        std::vector<bpeer::Reply> answer;
+    };
+    const Case cases[] = {
+        // A serial line's gather read waits its read time-out for a first byte: silence there is
+        // the port's own wait, not the status query's.
+        {"silence", {}},
+        {"another text", {bpeer::Reply::text("OK\r\n")}},
+        {"two lines of three",
+         {bpeer::Reply::text("\x02" "030,1,0,1245,000,0,0,0,000,0,0,0\x03\r\n"
+                             "\x02" "000,0,0,0,0,2,4,0,00000000,0,0\x03\r\n")}},
+    };
+    for (const Case& c : cases) {
+        if (GetParam() == PeerRig::kCom && c.answer.empty()) continue;
+        for (const Op& op : ops) {
+            SCOPED_TRACE(std::string(c.what) + ", " + op.name);
+            rig.peer().addRule({"~HS", c.answer, 1});
+            const uint64_t start = platform::Clock::tickMs();
+            EXPECT_EQ(codeOf(op.call), 17u);
+            // Far below the read time-out, far above the waits of one exchange.
+            ASSERT_LT(platform::Clock::tickMs() - start, 10000u) << "the query waited for the read time-out";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StatusWithOwnReadTimeout,
                          ::testing::Values(PeerRig::kTcp, PeerRig::kLpt, PeerRig::kUsb, PeerRig::kCom),
                          [](const auto& info) { return std::string(PeerRig::kindName(info.param)); });
 

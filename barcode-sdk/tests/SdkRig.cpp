@@ -125,7 +125,7 @@ std::unique_ptr<Connection> PeerRig::connect(int kind, unsigned int readTimeoutM
     default: c = std::make_unique<ConnectionNet>(&r.info.net); break;
     }
     c->connect(&r);
-    c->setReadTimeout(readTimeoutMs);
+    if (readTimeoutMs != kOwnReadTimeout) c->setReadTimeout(readTimeoutMs);
     return c;
 }
 

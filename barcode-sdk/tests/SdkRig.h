@@ -76,7 +76,9 @@ public:
     const fs::path& temp() const { return m_temp.path(); }
     // The port record of one endpoint kind (kCom ... kTcp).
     tagPortInfo record(int kind) const;
-    // A new connection of that kind, connected, with a short read time-out.
+    // A new connection of that kind, connected, with a short read time-out; kOwnReadTimeout
+    // leaves the connection's own (the 90 s it starts with).
+    static constexpr unsigned int kOwnReadTimeout = 0;
     std::unique_ptr<Connection> connect(int kind, unsigned int readTimeoutMs = 1000);
     static const char* kindName(int kind);
 

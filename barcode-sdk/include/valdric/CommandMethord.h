@@ -171,9 +171,9 @@ public:
     unsigned char* queryText(const char* text, unsigned int* length, bool* cut = nullptr);
     // Whether a reply of a known shape has come whole.
     using ReplyEnded = bool (*)(const unsigned char* reply, unsigned int length);
-    // queryText for a reply whose end the caller knows: reads on until ended says it is whole or
-    // the connection's read time-out has passed, so an answer that comes late or in pieces
-    // within that time is read whole.
+    // queryText for a reply whose end the caller knows: after the gather read, reads what
+    // arrives until ended says it is whole or a short wait of its own has passed (1 s, at most
+    // the read time-out), so an answer that comes late or in pieces within it is read whole.
     unsigned char* queryWhole(const char* text, unsigned int* length, ReplyEnded ended);
     // Reads until the line count of the first line plus one line feeds arrived (90 s at most).
     unsigned char* queryUntilTimeout(const char* text, unsigned int* length, bool* cut = nullptr);

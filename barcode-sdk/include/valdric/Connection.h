@@ -56,6 +56,10 @@ public:
     // quiet for quietMs (after the time scale); the read time-out bounds it. The bytes dropped.
     // Blocks that long; throws the port's read failures; writes no log line.
     unsigned long discardInput(unsigned int quietMs);
+    // Bytes waiting or arriving within waitMs, at most max of them; 0 for none. For the rest of
+    // a reply whose end its reader knows: a short wait whatever the read time-out. Throws the
+    // port's read failures; writes no log line.
+    unsigned int readArriving(unsigned char* buffer, unsigned int max, unsigned int waitMs);
 
     // Quiet that ends the reading and dropping of the rest of a reply cut at its buffer: the
     // gather read's window after a long burst, which such a reply has been.

@@ -2,6 +2,7 @@
 // buffer of Connection::kReplyBufferSize bytes. Every read is bounded by the room left in that
 // buffer, and a reply longer than it has its rest read and dropped, so that the next question
 // gets its own answer.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,11 @@ constexpr uint64_t kListingWaitMs = 90000;
 // Quiet after which nothing more of an earlier exchange is on its way: a question waits that
 // long on a silent line before it is asked.
 constexpr unsigned int kStaleQuietMs = 20;
+// The rest of a reply whose end is known (the host status, its three lines) is awaited this long
+// after the reply's gather read: a printer answering in pieces has sent it whole by then, and
+// one that is silent or answers something else costs no more, whatever the read time-out.
+constexpr uint32_t kRestOfReplyMs = 1000;
+constexpr unsigned int kArrivingPollMs = 10;  // one wait for more of it
 
 using Reply = bsdk::MallocBuffer;
 using Ended = std::function<bool(const unsigned char* reply, unsigned int length)>;
@@ -84,6 +90,23 @@ public:
         }
     }
 
+    // Reads what arrives until ended says the reply is whole or waitMs passed; every wait for
+    // bytes is short, whatever the port's read time-out.
+    void rest(const Ended& ended, uint64_t waitMs) {
+        Connection* connection = m_builder.getPrinter()->getConnection();
+        const uint64_t start = Clock::tickMs();
+        while (!ended(m_buf, m_total)) {
+            if (m_total == kRoom) {
+                restAfterFullBuffer();
+                return;
+            }
+            const uint64_t passed = Clock::tickMs() - start;
+            if (passed >= waitMs) return;
+            const uint64_t wait = std::min<uint64_t>(kArrivingPollMs, waitMs - passed);
+            m_total += connection->readArriving(m_buf + m_total, kRoom - m_total, static_cast<unsigned int>(wait));
+        }
+    }
+
     unsigned int total() const { return m_total; }
 
 private:
@@ -133,7 +156,8 @@ unsigned char* CommandMethord::queryText(const char* text, unsigned int* length,
 unsigned char* CommandMethord::queryWhole(const char* text, unsigned int* length, ReplyEnded ended) {
     Reply reply = ask(*this, text, 100);
     Gathering g(*this, reply.get(), nullptr);
-    g.until(ended, m_printer->getConnection()->getReadTimeout(), false);
+    g.once();
+    g.rest(ended, std::min<uint64_t>(Clock::scaled(kRestOfReplyMs), m_printer->getConnection()->getReadTimeout()));
     if (length) *length = g.total();
     return reply.release();
 }

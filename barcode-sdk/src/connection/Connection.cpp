@@ -71,6 +71,10 @@ unsigned long Connection::discardInput(unsigned int quietMs) {
     return dropped;
 }
 
+unsigned int Connection::readArriving(unsigned char* buffer, unsigned int max, unsigned int waitMs) {
+    return readWaiting(buffer, max, waitMs);
+}
+
 void Connection::gatherOverflowed(const char* cls) {
     discardInput(kCutQuietMs);
     if (!m_gatherCutting) bsdk::failCode(cls, "read", 10);
