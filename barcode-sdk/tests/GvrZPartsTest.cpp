@@ -277,6 +277,82 @@ TEST(GvrZInformationPart, LabelCounters) {
     rig.sentOnce("~wn25@printpcs,t");
 }
 
+// The count report that a counting printer sends on its own after a label waits for readCount:
+// a query asked before it neither drops the report nor reads it as its own answer.
+TEST(GvrZInformationPart, CountReportsWaitForReadCount) {
+    // Count field 12, second field 1, flag bytes 0x03 and 0x00: what the peer reports for its
+    // 13th label when it has printed 12 before.
+    const std::string report = "\x02" "00000012,01,0300 \x03";
+    const std::string status = "\x02" "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n"
+                               "\x02" "000,0,0,0,0,2,4,0,00000000,0,0\x03\r\n"
+                               "\x02" "1234,0\x03\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(GvrZRig&)> before;  // brings the report
+    };
+    const Case cases[] = {
+        {"a label printed before the queries",
+         [](GvrZRig& rig) {
+             rig.printer()->getPrinterConfigure()->StartingCounter(true);
+             rig.builder()->cmdSetLabelSize(100, 100);
+             rig.builder()->cmdPrintLabels(1, 1);
+         }},
+        {"waiting when a query asks",
+         [&](GvrZRig& rig) {
+             rig.printer()->getPrinterQuery()->isPaperOut();  // the line is up
+             rig.peer().send(rig.endpoint(), report);
+             ASSERT_TRUE(rig.peer().waitForHostInput(rig.endpoint(), 5000));
+         }},
+        {"ahead of the status answer",
+         [&](GvrZRig& rig) {
+             rig.peer().addRule({"~HS", {bpeer::Reply::text(report), bpeer::Reply::text(status, 100)}, 1});
+         }},
+        {"ahead of a text answer",
+         [&](GvrZRig& rig) {
+             rig.peer().addRule({"~WN00@ini,r,PrinterName~",
+                                 {bpeer::Reply::text(report), bpeer::Reply::text("KRW-D816\r\n", 30)}, 1});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GvrZRig rig;
+        {
+            auto l = rig.profile().lock();
+            rig.profile().state().printed = 12;
+        }
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        c.before(rig);
+        unsigned int paperOut = 9;
+        EXPECT_EQ(codeOf([&] { paperOut = q->isPaperOut(); }), 0u);
+        EXPECT_EQ(paperOut, 0u);
+        char name[260] = {};
+        EXPECT_EQ(codeOf([&] { q->getPrinterName(name); }), 0u);
+        EXPECT_STREQ(name, "KRW-D816");
+        int count = 0, second = 0;
+        char flags[9] = {};
+        EXPECT_EQ(q->readCount(&count, &second, flags), 0);
+        EXPECT_EQ(count, 13);
+        EXPECT_EQ(second, 1);
+        EXPECT_EQ(std::vector<char>(flags, flags + 9), (std::vector<char>{1, 1, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(q->readCount(&count, &second, flags), -1);  // read once, gone
+    }
+
+    // Two reports before a query: each readCount takes the next, in the order they came.
+    GvrZRig rig;
+    PrinterQuery* q = rig.printer()->getPrinterQuery();
+    q->isPaperOut();  // the line is up
+    rig.peer().send(rig.endpoint(), report + "\x02" "00000013,01,0300 \x03");
+    ASSERT_TRUE(rig.peer().waitForHostInput(rig.endpoint(), 5000));
+    char name[260] = {};
+    EXPECT_EQ(codeOf([&] { q->getPrinterName(name); }), 0u);
+    int count = 0, second = 0;
+    char flags[9] = {};
+    EXPECT_EQ(q->readCount(&count, &second, flags), 0);
+    EXPECT_EQ(count, 13);
+    EXPECT_EQ(q->readCount(&count, &second, flags), 0);
+    EXPECT_EQ(count, 14);
+}
+
 TEST(GvrZConfigurePart, CommandsAtThePrinter) {
     GvrZRig rig;
     PrinterConfigure* c = rig.printer()->getPrinterConfigure();

@@ -22,6 +22,8 @@ public:
 
     bpeer::BarcodePrinterPeer& peer() { return m_peer; }
     bpeer::GvrZProfile& profile() { return *m_profile; }
+    // The peer's endpoint the printer is reached through.
+    int endpoint() const { return m_endpoint; }
     Printer* printer() { return m_printer; }
     CommandMethord* builder() { return m_builder; }
     Connection* connection() { return m_connection.get(); }

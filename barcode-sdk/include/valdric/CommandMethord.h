@@ -12,6 +12,7 @@
 #include "valdric/SdkExport.h"
 
 class Printer;
+class UnaskedReports;
 
 class VALDRIC_API CommandMethord {
 public:
@@ -156,9 +157,13 @@ public:
     void readFromPrinter(unsigned char* buffer, unsigned int size, unsigned int* length);
 
     // Asks the printer: first reads and drops what it sent that nobody is reading for (an answer
-    // that came after its query gave up, reports nobody asked for), so that the answer read next
-    // is this question's own; then writes text.
+    // that came after its query gave up, bytes nobody asked for; the reports the language keeps,
+    // see keepUnasked, are set aside instead), so that the answer read next is this question's
+    // own; then writes text.
     void askPrinter(const char* text);
+    // Moves the reports that the printer sent on its own out of a reply being read, for their
+    // reader (see keepUnasked); the reply's new length. The query services do it on every read.
+    unsigned int setAsideUnasked(unsigned char* reply, unsigned int length);
 
     // Query services: ask (askPrinter), wait, gather the reply. The buffers returned hold
     // Connection::kReplyBufferSize bytes, zero after the reply, and are freed with free().
@@ -235,6 +240,12 @@ public:
                                     unsigned int* size, int mode, int threshold);
     static bool isMonoPcx(const unsigned char* bytes, unsigned int length);
 
+protected:
+    // The reports that the language's printers send on its own: set aside from every reply the
+    // query services read and from what askPrinter drops. Not owned; null (the default): none.
+    void keepUnasked(UnaskedReports* reports) { m_unasked = reports; }
+
 private:
     Printer* m_printer;
+    UnaskedReports* m_unasked = nullptr;
 };

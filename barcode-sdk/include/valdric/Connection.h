@@ -2,6 +2,8 @@
 // runs on the caller's thread, blocks for its port I/O, takes no lock (one thread at a time per
 // connection) and throws an ExceptionSDK pointer on failure.
 #pragma once
+#include <functional>
+
 #include "valdric/ExceptionSDK.h"
 #include "valdric/PortInfo.h"
 #include "valdric/SdkExport.h"
@@ -56,6 +58,9 @@ public:
     // quiet for quietMs (after the time scale); the read time-out bounds it. The bytes dropped.
     // Blocks that long; throws the port's read failures; writes no log line.
     unsigned long discardInput(unsigned int quietMs);
+    // The same, handing every piece read to seen before it is dropped.
+    unsigned long discardInput(unsigned int quietMs,
+                               const std::function<void(const unsigned char* bytes, unsigned int length)>& seen);
     // Bytes waiting or arriving within waitMs, at most max of them; 0 for none. For the rest of
     // a reply whose end its reader knows: a short wait whatever the read time-out. Throws the
     // port's read failures; writes no log line.

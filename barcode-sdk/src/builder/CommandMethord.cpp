@@ -1,6 +1,7 @@
 // The builder base: the twelve status stubs and the send and read services every language uses.
 #include "valdric/CommandMethord.h"
 
+#include "builder/UnaskedReports.h"
 #include "core/SdkLog.h"
 #include "valdric/Printer.h"
 
@@ -19,6 +20,10 @@ int CommandMethord::cmdIsRibbonNearOut() { return 0; }
 int CommandMethord::cmdIsCutterError() { return 0; }
 int CommandMethord::cmdIsPrinterBusy() { return 0; }
 int CommandMethord::cmdHasOtherError() { return 0; }
+
+unsigned int CommandMethord::setAsideUnasked(unsigned char* reply, unsigned int length) {
+    return m_unasked ? m_unasked->setAside(reply, length) : length;
+}
 
 void CommandMethord::writeCommandText(const char* data, unsigned int length, unsigned int* written) {
     m_printer->getConnection()->write(reinterpret_cast<const unsigned char*>(data), length, written);

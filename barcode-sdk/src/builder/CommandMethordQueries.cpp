@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "builder/UnaskedReports.h"
 #include "core/MallocBuffer.h"
 #include "core/SdkLog.h"
 #include "platform/Clock.h"
@@ -72,8 +73,7 @@ public:
         } else {
             m_builder.readReply(m_buf + m_total, kRoom - m_total, &n);
         }
-        m_total += n;
-        return n;
+        return settle(n);
     }
 
     // Gathers until ended says the reply is whole, the reply was cut, or waitMs passed since the
@@ -103,13 +103,21 @@ public:
             const uint64_t passed = Clock::tickMs() - start;
             if (passed >= waitMs) return;
             const uint64_t wait = std::min<uint64_t>(kArrivingPollMs, waitMs - passed);
-            m_total += connection->readArriving(m_buf + m_total, kRoom - m_total, static_cast<unsigned int>(wait));
+            settle(connection->readArriving(m_buf + m_total, kRoom - m_total, static_cast<unsigned int>(wait)));
         }
     }
 
     unsigned int total() const { return m_total; }
 
 private:
+    // n bytes came after the reply so far: reports the printer sent on its own go aside (a
+    // report may have begun in an earlier read). The bytes the reply grew by.
+    unsigned int settle(unsigned int n) {
+        const unsigned int before = m_total;
+        m_total = m_builder.setAsideUnasked(m_buf, m_total + n);
+        return m_total > before ? m_total - before : 0;
+    }
+
     // The buffer is full and the reply has not ended: what still comes is its rest.
     void restAfterFullBuffer() {
         if (m_builder.getPrinter()->getConnection()->discardInput(Connection::kCutQuietMs) == 0) return;
@@ -127,7 +135,18 @@ private:
 }  // namespace
 
 void CommandMethord::askPrinter(const char* text) {
-    if (const unsigned long dropped = m_printer->getConnection()->discardInput(kStaleQuietMs))
+    Connection* connection = m_printer->getConnection();
+    unsigned long dropped = 0;
+    if (m_unasked) {
+        unsigned long aside = 0;
+        dropped = connection->discardInput(
+            kStaleQuietMs, [&](const unsigned char* bytes, unsigned int n) { aside += m_unasked->setAsideDropped(bytes, n); });
+        m_unasked->endDropped();
+        dropped -= aside;
+    } else {
+        dropped = connection->discardInput(kStaleQuietMs);
+    }
+    if (dropped)
         bsdk::logNote("CommandMethord", "askPrinter",
                       (std::to_string(dropped) + " bytes nobody asked for dropped.").c_str());
     unsigned int written = 0;

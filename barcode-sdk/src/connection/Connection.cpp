@@ -50,7 +50,10 @@ void Connection::gather(unsigned char* buffer, unsigned int room, unsigned int* 
     restore();
 }
 
-unsigned long Connection::discardInput(unsigned int quietMs) {
+unsigned long Connection::discardInput(unsigned int quietMs) { return discardInput(quietMs, nullptr); }
+
+unsigned long Connection::discardInput(unsigned int quietMs,
+                                       const std::function<void(const unsigned char*, unsigned int)>& seen) {
     unsigned char scratch[1024];
     const uint64_t start = Clock::tickMs();
     const uint64_t bound = start + m_readTimeout;  // a printer that never falls silent
@@ -61,6 +64,7 @@ unsigned long Connection::discardInput(unsigned int quietMs) {
         const unsigned int n = readWaiting(scratch, sizeof scratch, kPollMs);
         const uint64_t now = Clock::tickMs();
         if (n > 0) {
+            if (seen) seen(scratch, n);
             dropped += n;
             lastBytes = now;
         } else if (now - lastBytes >= quiet) {

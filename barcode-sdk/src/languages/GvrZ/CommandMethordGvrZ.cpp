@@ -24,7 +24,9 @@ constexpr const char* kDeleteGraphics = "^XA^IDR:PRNBUF*.GRF^XZ\r\n";
 
 }  // namespace
 
-CommandMethordGvrZ::CommandMethordGvrZ(Printer* printer) : CommandMethordSharedReads(printer, LANGUAGE_GvrZ) {}
+CommandMethordGvrZ::CommandMethordGvrZ(Printer* printer) : CommandMethordSharedReads(printer, LANGUAGE_GvrZ) {
+    keepUnasked(&m_countReports);
+}
 
 char CommandMethordGvrZ::rotationLetter(int degrees) {
     switch (degrees) {

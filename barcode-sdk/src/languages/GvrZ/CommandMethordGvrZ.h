@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builder/CommandMethordSharedReads.h"
+#include "builder/UnaskedReports.h"
 
 class CommandMethordGvrZ : public CommandMethordSharedReads {
 public:
@@ -119,7 +120,15 @@ public:
     // Asks for the listing of pattern ("^XA^HW<pattern>^XZ", read up to ETX) and walks it.
     FileListing readFileListing(const char* pattern);
 
+    // The count report that a counting printer sends on its own after each label (STX, the count
+    // field in characters 1 to 8, the second in 10 and 11, the flags in 13 to 17, then spaces,
+    // ETX and CR LF where they follow): its length at bytes, or UnaskedReports::kNone or kPartial.
+    static long countReportAt(const unsigned char* bytes, size_t length);
+
 private:
+    // Count reports that came before readCount asked for them.
+    UnaskedReports m_countReports{&CommandMethordGvrZ::countReportAt};
+
     // The names of a "^HW" listing of pattern, the kept ones into destination's 260-byte slots.
     int listNames(const char* pattern, bool (*keep)(const std::string&), char* destination, unsigned int capacity,
                   unsigned int* count, unsigned int* bytes);

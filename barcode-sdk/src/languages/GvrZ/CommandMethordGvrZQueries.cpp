@@ -1,10 +1,12 @@
 // GvrZ queries: host status, the extended status, file listings, stored format content, free
 // memory and the label counters. Every reply is read into a bounded buffer and scanned into bounded
 // fields; a reply the printer garbles reads as clear flags or code 17, never past a field.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -176,34 +178,68 @@ bool pcsNumber(const char* reply, int* value) {
 }
 }  // namespace
 
+long CommandMethordGvrZ::countReportAt(const unsigned char* bytes, size_t length) {
+    if (length == 0 || bytes[0] != 0x02) return UnaskedReports::kNone;
+    auto number = [](unsigned char c) { return std::isdigit(c) || c == ' '; };
+    auto hex = [](unsigned char c) { return std::isxdigit(c) || c == ' '; };
+    auto gap = [](unsigned char c) { return c != 0x02 && c != 0x03 && c != '\r' && c != '\n'; };
+    for (size_t i = 1; i < 18; ++i) {
+        if (i == length) return UnaskedReports::kPartial;
+        const unsigned char c = bytes[i];
+        const bool fits = i <= 8 ? number(c) : (i == 9 || i == 12) ? gap(c) : i <= 11 ? number(c) : hex(c);
+        if (!fits) return UnaskedReports::kNone;
+    }
+    size_t end = 18;
+    while (end < length && bytes[end] == ' ') ++end;
+    if (end < length && bytes[end] == 0x03) ++end;
+    if (end < length && bytes[end] == '\r') ++end;
+    if (end < length && bytes[end] == '\n') ++end;
+    return static_cast<long>(end);
+}
+
 int CommandMethordGvrZ::cmdGetPrintPcsNum(int flag) {
     char reply[kCounterBuffer] = {};
     unsigned int length = 0;
     int value = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(reply);
     if ((flag & 0xFF) == 0) {
         askPrinter("~wn25@printpcs,r");
         Clock::sleepMs(150);
-        readReply(reinterpret_cast<unsigned char*>(reply), kCounterBuffer - 1, &length);
+        readReply(bytes, kCounterBuffer - 1, &length);
+        length = setAsideUnasked(bytes, length);
         if (length > 0 && pcsNumber(reply, &value)) return value;
         Clock::sleepMs(200);
     }
     std::memset(reply, 0, sizeof reply);
-    readReply(reinterpret_cast<unsigned char*>(reply), kCounterBuffer - 1, &length);
+    readReply(bytes, kCounterBuffer - 1, &length);
+    length = setAsideUnasked(bytes, length);
     if (length > 0 && pcsNumber(reply, &value)) return value;
     return 0;
 }
 
 int CommandMethordGvrZ::cmdReadCount(int* count, int* second, char* status) {
-    char reply[kCounterBuffer] = {};
-    unsigned int length = 0;
-    // The report comes unasked once counting runs; wait for it no longer than the read time-out.
-    const uint64_t deadline = Clock::tickMs() + getPrinter()->getConnection()->getReadTimeout();
-    do {
-        readReply(reinterpret_cast<unsigned char*>(reply), kCounterBuffer - 1, &length);
-    } while (length == 0 && Clock::tickMs() < deadline);
-    const char* stx = static_cast<const char*>(std::memchr(reply, 0x02, length));
-    if (!stx) return -1;
-    const std::string report(stx, reply + length - stx);
+    std::string report;
+    if (std::optional<std::string> kept = m_countReports.take()) {
+        report = std::move(*kept);  // it came before this call
+    } else {
+        char reply[kCounterBuffer] = {};
+        unsigned int length = 0;
+        auto* bytes = reinterpret_cast<unsigned char*>(reply);
+        // The report comes unasked once counting runs; wait for it no longer than the read time-out.
+        const uint64_t deadline = Clock::tickMs() + getPrinter()->getConnection()->getReadTimeout();
+        do {
+            readReply(bytes, kCounterBuffer - 1, &length);
+        } while (length == 0 && Clock::tickMs() < deadline);
+        // Several reports in one read: the first is this call's, the others wait for the next.
+        length = m_countReports.setAside(bytes, length);
+        if (std::optional<std::string> first = m_countReports.take())
+            report = std::move(*first);
+        else
+            report.assign(reply, length);
+    }
+    const size_t stx = report.find('\x02');
+    if (stx == std::string::npos) return -1;
+    report.erase(0, stx);
     if (report.size() < 18) return -1;  // shorter than its fields
     auto field = [&](size_t from, size_t to) {
         std::string f;
