@@ -4,15 +4,14 @@
 
 namespace {
 
-uint8_t usualCode(const AnswerBook::Row& r) { return static_cast<uint8_t>(r.command + r.accepts.usualStep()); }
-
-// The codes a row takes first: its named codes, and for an open row its echo and usual code.
+// The codes a row takes first: its named codes, and for an open row its echo and usual codes.
 std::bitset<256> firstCodes(const AnswerBook::Row& r) {
     std::bitset<256> codes;
     for (int i = 0; i < r.accepts.count(); ++i) codes.set(r.accepts.code(i));
     if (r.accepts.isOpen()) {
         codes.set(r.command);
-        if (r.accepts.usualStep() != 0) codes.set(usualCode(r));
+        for (int i = 0; i < r.accepts.usualSteps(); ++i)
+            codes.set(static_cast<uint8_t>(r.command + r.accepts.usualStep(i)));
     }
     return codes;
 }

@@ -15,9 +15,10 @@
 // - named: the protocol fixes the answer's code(s); only those answer (connect 0xC2, basic
 //   information 0x40 + type, status 0xDD/0xDE, the row word 0xD3, paper 0x8F ...);
 // - open: the protocol does not look at the answer's code. The command's own code (the echo)
-//   and its usual code (Next: command + 1, Tenth: command + 0x10) answer first; else the first
-//   whole frame whose code the book does not refuse. An open row may also name codes of its own
-//   (the tag records' end 0x63), which it takes first too.
+//   and its usual code (Next: command + 1, Tenth: command + 0x10; a row may have both, where the
+//   printers of a family answer either way) answer first; else the first whole frame whose code
+//   the book does not refuse. An open row may also name codes of its own (the tag records' end
+//   0x63), which it takes first too.
 // The codes the book refuses to an open row are derived from the book itself, never listed a
 // second time: every code of its other rows (their own codes, named codes and usual codes) and
 // the reports the class's printer sends unasked.
@@ -54,7 +55,14 @@ public:
         static constexpr Accepts open(Usual usual) {
             Accepts x;
             x.m_open = true;
-            x.m_usual = static_cast<uint8_t>(usual);
+            x.m_usual[x.m_usualCount++] = static_cast<uint8_t>(usual);
+            return x;
+        }
+        // The echo or either usual code first (printers of the family answer both ways), else
+        // any code the book does not refuse.
+        static constexpr Accepts open(Usual usual, Usual also) {
+            Accepts x = open(usual);
+            x.m_usual[x.m_usualCount++] = static_cast<uint8_t>(also);
             return x;
         }
         // Open, and these named codes taken first as well.
@@ -73,7 +81,9 @@ public:
             return x;
         }
         bool isOpen() const { return m_open; }
-        uint8_t usualStep() const { return m_usual; }
+        // The usual codes' steps from the command (none, one or two).
+        uint8_t usualSteps() const { return m_usualCount; }
+        uint8_t usualStep(int i) const { return m_usual[i]; }
         uint8_t count() const { return m_count; }
         uint8_t code(int i) const { return m_codes[i]; }
 
@@ -83,7 +93,8 @@ public:
         }
         uint8_t m_codes[3] = {0, 0, 0};
         uint8_t m_count = 0;
-        uint8_t m_usual = 0;  // the usual code's step from the command (0: none)
+        uint8_t m_usual[2] = {0, 0};  // the usual codes' steps from the command
+        uint8_t m_usualCount = 0;
         bool m_open = false;
     };
 

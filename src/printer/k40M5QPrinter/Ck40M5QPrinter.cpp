@@ -143,10 +143,11 @@ Ck40M5QPrinter::Ck40M5QPrinter() : Ck40Printer(kM5QParams) {
     m_paperSetting = &kPaper;
 }
 
-// The speed's answer is taken in any code; only one in 0x32 with status 0 is a refusal.
+// The speed's answer is taken in any code (+ 1 and + 0x10 first, as the other settings'); only
+// one in 0x32 with status 0 is a refusal.
 const AnswerBook& Ck40M5QPrinter::answerBook() const {
     static const AnswerBook book({Ck40Printer::answerBook().rows(),
-                                  {{.command = 0x22, .accepts = Accepts::open(Usual::Next)}}},  // speed
+                                  {{.command = 0x22, .accepts = Accepts::open(Usual::Next, Usual::Tenth)}}},  // speed
                                  {0x90, 0x9A, 0x9D});
     return book;
 }

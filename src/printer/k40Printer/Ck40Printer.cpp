@@ -160,17 +160,18 @@ bool Ck40Printer::cachedMacAddress(std::string* text) {
 }
 
 // Every answer is judged by its status byte, its code not looked at (open), except the label
-// type's and the paper's, which count only in their own codes. After an update's announcement the
-// printer speaks unasked (0x90, 0x9A, 0x9D).
+// type's and the paper's, which count only in their own codes. The settings are answered + 1 or
+// + 0x10, both their own (as the generic printer's). After an update's announcement the printer
+// speaks unasked (0x90, 0x9A, 0x9D).
 const AnswerBook& Ck40Printer::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::printRoad(),
                                   AnswerRows::consumables(),
                                   {
-                                      {.command = 0x21, .accepts = Accepts::open(Usual::Next)},  // density
+                                      {.command = 0x21, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // density
                                       {.command = 0x23, .accepts = Accepts::named(0x33)},  // label type: 0x33 only
                                       {.command = 0x8E, .accepts = Accepts::named(0x8F)},  // paper: 0x8F only
-                                      {.command = 0x27, .accepts = Accepts::open(Usual::Next)},  // power-off time
-                                      {.command = 0x28, .accepts = Accepts::open(Usual::Next)},  // factory reset
+                                      {.command = 0x27, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // power-off time
+                                      {.command = 0x28, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // factory reset
                                   }},
                                  {0x90, 0x9A, 0x9D});
     return book;

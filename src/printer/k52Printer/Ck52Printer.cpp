@@ -251,14 +251,14 @@ Ck52Printer::Ck52Printer() : Ck40Printer(kK52Params) {
 Ck52Printer::~Ck52Printer() { dropSerial(); }
 
 // The answers are judged by their status byte, their code open, except the label type's (0x33),
-// the material's (0x3D) and the paper's (0x8F). The printer reports each printed copy (0xE0) and
-// a reset of its own (0xC6) unasked.
+// the material's (0x3D) and the paper's (0x8F); the settings' + 1 and + 0x10 are their own. The
+// printer reports each printed copy (0xE0) and a reset of its own (0xC6) unasked.
 const AnswerBook& Ck52Printer::answerBook() const {
     static const AnswerBook book({Ck40Printer::answerBook().rows(), AnswerRows::epc(),
                                   {
                                       {.command = 0x15, .accepts = Accepts::open(Usual::Next)},  // copy count
-                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next)},  // language
-                                      {.command = 0x2C, .accepts = Accepts::open(Usual::Next)},  // print mode
+                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // language
+                                      {.command = 0x2C, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // print mode
                                       {.command = 0x2D, .accepts = Accepts::named(0x3D)},  // material: 0x3D only
                                   }},
                                  {0x90, 0x9A, 0x9D, kCopyReport, kResetReport});

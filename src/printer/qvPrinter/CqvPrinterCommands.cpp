@@ -124,18 +124,20 @@ const gen1::Params kCqvParams = {
 const gen1::Params& CqvPrinter::defaultParams() { return kCqvParams; }
 
 // The print road's and the settings' answers are judged by their status byte; the paper setting counts only its
-// 0x8F. After an update's announcement the printer speaks unasked: ready for the CRC (0x90),
+// 0x8F. The settings are answered + 1 by some printers of the generation and + 0x10 by others:
+// both are a setting's own, so another setting's late answer in either code is never taken for
+// it. After an update's announcement the printer speaks unasked: ready for the CRC (0x90),
 // block requests (0x9A) and its verdict (0x9D).
 const AnswerBook& CqvPrinter::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::printRoad(),
                                   {
-                                      {.command = 0x21, .accepts = Accepts::open(Usual::Next)},  // density
-                                      {.command = 0x22, .accepts = Accepts::open(Usual::Next)},  // speed
-                                      {.command = 0x23, .accepts = Accepts::open(Usual::Next)},  // label type
-                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next)},  // language
-                                      {.command = 0x27, .accepts = Accepts::open(Usual::Next)},  // power-off time
-                                      {.command = 0x28, .accepts = Accepts::open(Usual::Next)},  // factory reset
-                                      {.command = 0x8E, .accepts = Accepts::named(0x8F)},        // paper
+                                      {.command = 0x21, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // density
+                                      {.command = 0x22, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // speed
+                                      {.command = 0x23, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // label type
+                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // language
+                                      {.command = 0x27, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // power-off time
+                                      {.command = 0x28, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // factory reset
+                                      {.command = 0x8E, .accepts = Accepts::named(0x8F)},  // paper
                                   }},
                                  {0x90, 0x9A, 0x9D});
     return book;

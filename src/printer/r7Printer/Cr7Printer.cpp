@@ -150,8 +150,9 @@ Cr7Printer::Cr7Printer() : Ck40Printer(kR7Params) {
     m_rfidMultiplier = 10;
 }
 
-// As the K40's, the answers are judged by their status byte, their code open, except the label
-// type's (0x33) and the printer's word at a 200-row mark, also after a dot-position row (0xD3).
+// As the K40's, the answers are judged by their status byte, their code open (a setting's + 1
+// and + 0x10 its own), except the label type's (0x33) and the printer's word at a 200-row mark,
+// also after a dot-position row (0xD3).
 const AnswerBook& Cr7Printer::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::printRoad(),
                                   AnswerRows::consumables(),
@@ -159,10 +160,10 @@ const AnswerBook& Cr7Printer::answerBook() const {
                                       {.command = 0x83, .accepts = Accepts::named(0xD3)},  // dot-position row
                                       {.command = 0x05, .accepts = Accepts::open(Usual::Next)},  // label total
                                       {.command = 0x1E, .accepts = Accepts::open(Usual::Next)},  // blank-top count
-                                      {.command = 0x21, .accepts = Accepts::open(Usual::Next)},  // density
+                                      {.command = 0x21, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // density
                                       {.command = 0x23, .accepts = Accepts::named(0x33)},  // label type: 0x33 only
-                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next)},  // language
-                                      {.command = 0x28, .accepts = Accepts::open(Usual::Next)},  // factory reset
+                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // language
+                                      {.command = 0x28, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // factory reset
                                       {.command = 0xF7, .accepts = Accepts::open(Usual::Next)},  // front-panel update
                                   }},
                                  {0x90, 0x9A, 0x9D});

@@ -114,16 +114,16 @@ CR7TPrinter::CR7TPrinter() : Ck40Printer(kR7TParams) {
 
 CR7TPrinter::~CR7TPrinter() = default;
 
-// Its own commands' answers are judged by their status byte, their code open. The printer
-// reports each printed copy unasked (0xE0).
+// Its own commands' answers are judged by their status byte, their code open (a setting's + 1 and
+// + 0x10 its own). The printer reports each printed copy unasked (0xE0).
 const AnswerBook& CR7TPrinter::answerBook() const {
     static const AnswerBook book({Ck40Printer::answerBook().rows(),
                                   {
                                       {.command = 0x05, .accepts = Accepts::open(Usual::Next)},  // copy totals
                                       {.command = 0x15, .accepts = Accepts::open(Usual::Next)},  // print count
                                       {.command = 0x1E, .accepts = Accepts::open(Usual::Next)},  // blank-top count
-                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next)},  // language
-                                      {.command = 0x2C, .accepts = Accepts::open(Usual::Next)},  // print mode
+                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // language
+                                      {.command = 0x2C, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // print mode
                                   }},
                                  {0x90, 0x9A, 0x9D, CopyReports::kReport});
     return book;

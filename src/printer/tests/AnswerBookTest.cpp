@@ -3,11 +3,19 @@
 // first and otherwise any code that names nothing else the class sends.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "src/printer/AnswerBook.h"
 #include "src/printer/V2/K52Printer/cK52V2.h"
 #include "src/printer/V2/K6TPrinter/cK6tV2.h"
 #include "src/printer/V2/R7Printer/cR7V2.h"
+#include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
+#include "src/printer/k40Printer/Ck40Printer.h"
+#include "src/printer/k52Printer/Ck52Printer.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
+#include "src/printer/r7Printer/Cr7Printer.h"
+#include "src/printer/r7tPrinter/CR7TPrinter.h"
 #include "src/printer/tests/AnswerRuleCases.h"
 
 using namespace answer_rules;
@@ -17,13 +25,15 @@ TEST(AnswerBook, FirstGenerationRules) {
     const RuleCase cases[] = {
         {"density: its echo", 0x21, {3}, 0x21, Takes::First},
         {"density: the next code", 0x21, {3}, 0x22, Takes::First},
-        {"density: + 0x10", 0x21, {3}, 0x31, Takes::Otherwise},
+        {"density: + 0x10", 0x21, {3}, 0x31, Takes::First},
+        {"density: the power-off time's + 0x10", 0x21, {3}, 0x37, Takes::Never},
         {"density: the label type's next code", 0x21, {3}, 0x24, Takes::Never},
         {"density: the page start's next code", 0x21, {3}, 0x04, Takes::Never},
         {"density: the row word", 0x21, {3}, 0xD3, Takes::Never},
         {"density: a basic-information answer", 0x21, {3}, 0x41, Takes::Never},
         {"density: a block request of an update", 0x21, {3}, 0x9A, Takes::Never},
-        {"label type: + 0x10", 0x23, {3}, 0x33, Takes::Otherwise},
+        {"label type: + 0x10", 0x23, {3}, 0x33, Takes::First},
+        {"label type: the density's + 0x10", 0x23, {3}, 0x31, Takes::Never},
         {"label type: the density's echo", 0x23, {3}, 0x21, Takes::Never},
         {"page start: the next code", 0x03, {1}, 0x04, Takes::First},
         {"page start: + 0x10 is the page size's echo", 0x03, {1}, 0x13, Takes::Never},
@@ -43,6 +53,64 @@ TEST(AnswerBook, FirstGenerationRules) {
         {"connect: 0xC2", 0xC1, {1}, 0xC2, Takes::First},
     };
     expectRules(CqvPrinter(), cases);
+}
+
+// Every first-generation class: a setting whose answer's code is open takes its echo, + 1 and
+// + 0x10 first (its printers answer either way), and refuses the + 0x10 of each other setting the
+// class sends (a late answer of that setting); a setting the protocol names (label type 0x33,
+// material 0x3D, paper 0x8F) still takes only its own code.
+TEST(AnswerBook, FirstGenerationSettingsTakeTheirOwnTenthAndRefuseAnother) {
+    const CqvPrinter generic;
+    const Ck40Printer k40;
+    const Ck40M5QPrinter m5q;
+    const Ck52Printer k52;
+    const Cr7Printer r7;
+    const CR7TPrinter r7t;
+    // Each class's settings: command, a value, and the code of its late answer from a printer
+    // that answers + 0x10 (the named code where the protocol names one).
+    struct Setting {
+        uint8_t command, value, lateCode;
+        bool named;
+    };
+    const struct {
+        const char* what;
+        const cPrinter& p;
+        std::vector<Setting> settings;
+    } classes[] = {
+        {"generic", generic,
+         {{0x21, 3, 0x31, false}, {0x22, 3, 0x32, false}, {0x23, 3, 0x33, false}, {0x26, 1, 0x36, false},
+          {0x27, 2, 0x37, false}, {0x28, 1, 0x38, false}, {0x8E, 2, 0x8F, true}}},
+        {"K40", k40,
+         {{0x21, 3, 0x31, false}, {0x23, 3, 0x33, true}, {0x27, 2, 0x37, false}, {0x28, 1, 0x38, false},
+          {0x8E, 2, 0x8F, true}}},
+        {"K40M5Q", m5q,
+         {{0x21, 3, 0x31, false}, {0x22, 3, 0x32, false}, {0x23, 3, 0x33, true}, {0x27, 2, 0x37, false},
+          {0x28, 1, 0x38, false}, {0x8E, 2, 0x8F, true}}},
+        {"K52", k52,
+         {{0x21, 3, 0x31, false}, {0x23, 1, 0x33, true}, {0x26, 1, 0x36, false}, {0x27, 2, 0x37, false},
+          {0x28, 1, 0x38, false}, {0x2C, 1, 0x3C, false}, {0x2D, 4, 0x3D, true}, {0x8E, 2, 0x8F, true}}},
+        {"R7", r7, {{0x21, 3, 0x31, false}, {0x23, 6, 0x33, true}, {0x26, 1, 0x36, false}, {0x28, 1, 0x38, false}}},
+        {"R7T", r7t,
+         {{0x21, 3, 0x31, false}, {0x23, 1, 0x33, true}, {0x26, 1, 0x36, false}, {0x27, 2, 0x37, false},
+          {0x28, 1, 0x38, false}, {0x2C, 1, 0x3C, false}, {0x8E, 2, 0x8F, true}}},
+    };
+    for (const auto& c : classes) {
+        for (const Setting& s : c.settings) {
+            const AnswerRule rule = c.p.answerFor(frameOf(s.command, {s.value}));
+            char what[48];
+            std::snprintf(what, sizeof what, "%s setting 0x%02X", c.what, s.command);
+            SCOPED_TRACE(what);
+            EXPECT_EQ(judged(rule, s.lateCode), Takes::First);
+            if (!s.named) {
+                EXPECT_EQ(judged(rule, s.command), Takes::First);
+                EXPECT_EQ(judged(rule, static_cast<uint8_t>(s.command + 1)), Takes::First);
+            }
+            for (const Setting& other : c.settings) {
+                if (other.command == s.command) continue;
+                EXPECT_EQ(judged(rule, other.lateCode), Takes::Never) << "late answer 0x" << std::hex << int(other.lateCode);
+            }
+        }
+    }
 }
 
 // The rows every class shares: the consumable queries and the EPC leave their codes open (the tag

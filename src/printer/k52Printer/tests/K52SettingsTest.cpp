@@ -1,7 +1,9 @@
 // The K52 settings against the simulated K52U: what reaches the printer, how each answer is
 // judged, and what the last-error record says. Expected data bytes: the argument (density: its
 // low byte).
+#include <cstdio>
 #include <functional>
+#include <string>
 
 #include "src/printer/k52Printer/tests/K52Bench.h"
 
@@ -182,4 +184,43 @@ TEST_F(K52Bench, SettingsReadBack) {
     EXPECT_EQ(off, 3);
     EXPECT_EQ(lang, 1);
     expectRecord(true, 0, "no error!");
+}
+
+// A K52 that answers its settings + 0x10 (label type, material and paper in their named codes),
+// with the late yes of another setting waiting in the port when the host sends a setting the
+// printer refuses: the refusal is reported, never the other setting's yes.
+TEST_F(K52Bench, LateAnswerOfAnotherSettingBeforeARefusal) {
+    struct Setting {
+        const char* what;
+        uint8_t command;
+        uint8_t answer;  // the code of its answer from this printer
+        Call call;
+        int code;
+        const char* text;
+    };
+    const Setting settings[] = {
+        {"density", 0x21, 0x31, density(3), -2, "printer command busy!"},
+        {"label type", 0x23, 0x33, labelType(1), -2, "printer command busy!"},
+        {"language", 0x26, 0x36, language(1), -1, "printer command refuse!"},
+        {"power-off time", 0x27, 0x37, powerOff(1), -1, "printer command refuse!"},
+        {"reset", 0x28, 0x38, reset(), -1, "printer command refuse!"},
+        {"print mode", 0x2C, 0x3C, mode(1), -1, "printer command refuse!"},
+        {"material", 0x2D, 0x3D, material(true, 1), -2, "printer command busy!"},
+        {"paper", 0x8E, 0x8F, paper(1), -1, "printer command refuse!"},
+    };
+    start([](qvsim::SimProfile& s) { s.answerCodes = qvsim::SimProfile::AnswerCodes::Tenth; });
+    for (const Setting& refused : settings) {
+        for (const Setting& late : settings) {
+            if (late.command == refused.command) continue;
+            SCOPED_TRACE(std::string(refused.what) + " refused behind a late " + late.what + " answer");
+            sim->clearFaults();
+            sim->sendUnsolicited(qvsim::SimFrame::build(late.answer, {0x01}));
+            char fault[16];
+            std::snprintf(fault, sizeof fault, "refuse:%02x:1", refused.command);
+            inject(fault);
+            resetRecord();
+            EXPECT_FALSE(refused.call(*p));
+            expectRecord(false, refused.code, refused.text);
+        }
+    }
 }

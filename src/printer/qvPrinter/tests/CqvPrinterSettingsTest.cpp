@@ -1,5 +1,7 @@
 // Settings written to the simulated first-generation printer and read back from it.
+#include <cstdio>
 #include <functional>
+#include <string>
 
 #include "src/printer/qvPrinter/tests/SimBench.h"
 
@@ -188,5 +190,49 @@ TEST_F(FirstGenSettings, FirmwareGates) {
         resetRecord();
         EXPECT_FALSE(p->setPrintSpeed(9));
         expectRecord(false, -3, c.speed ? "error setPrintSpeed scope(1~5)!!" : "softwareVersion v4.01   no support!");
+    }
+}
+
+// A printer that answers its settings + 0x10, with the late yes of another setting waiting in the
+// port when the host sends a setting the printer refuses: the refusal is reported, never the
+// other setting's yes.
+TEST_F(FirstGenSettings, LateAnswerOfAnotherSettingBeforeARefusal) {
+    struct Setting {
+        const char* what;
+        uint8_t command;
+        uint8_t answer;  // the code of its answer from this printer
+        std::function<bool(CqvPrinter&)> set;
+        int code;
+        const char* text;
+    } const settings[] = {
+        {"density", 0x21, 0x31, [](CqvPrinter& p) { return p.setPrintDensity(2); }, -2, "printer command busy!"},
+        {"speed", 0x22, 0x32, [](CqvPrinter& p) { return p.setPrintSpeed(2); }, -2, "printer command busy!"},
+        {"label type", 0x23, 0x33, [](CqvPrinter& p) { return p.setPrintLabelType(2); }, -1,
+         "printer command refuse!"},
+        {"language", 0x26, 0x36, [](CqvPrinter& p) { return p.setPrinterLanguageType(2); }, -1,
+         "printer command refuse!"},
+        {"power-off time", 0x27, 0x37, [](CqvPrinter& p) { return p.setPrinterAutoShutDownTime(2); }, -1,
+         "printer command refuse!"},
+        {"reset", 0x28, 0x38, [](CqvPrinter& p) { return p.setPrinterReset(); }, -1, "printer command refuse!"},
+        {"paper", 0x8E, 0x8F, [](CqvPrinter& p) { return p.setPrintPaper(2); }, -1, "printer command refuse!"},
+    };
+    start([](qvsim::SimProfile& s) { s.answerCodes = qvsim::SimProfile::AnswerCodes::Tenth; });
+    // The speed's and the paper's firmware gates ask the version once; asked here, their later
+    // calls send only the setting.
+    std::string version;
+    ASSERT_TRUE(p->getSoftwareVersion(version));
+    for (const Setting& refused : settings) {
+        for (const Setting& late : settings) {
+            if (late.command == refused.command) continue;
+            SCOPED_TRACE(std::string(refused.what) + " refused behind a late " + late.what + " answer");
+            sim->clearFaults();
+            sim->sendUnsolicited(qvsim::SimFrame::build(late.answer, {0x01}));
+            char fault[16];
+            std::snprintf(fault, sizeof fault, "refuse:%02x:1", refused.command);
+            sim->inject(*qvsim::SimFault::parse(fault));
+            resetRecord();
+            EXPECT_FALSE(refused.set(*p));
+            expectRecord(false, refused.code, refused.text);
+        }
     }
 }
