@@ -62,6 +62,7 @@ AnswerRule AnswerBook::rule(const Row& row) const {
     const std::bitset<256> first = firstCodes(row);
     AnswerRule r = row.accepts.isOpen() ? AnswerRule::open(first, m_spoken & ~first) : AnswerRule::named(first);
     if (row.longAnswers) r.allowLongAnswers();
+    r.needData(row.reads);
     return r;
 }
 
@@ -70,25 +71,41 @@ AnswerRule AnswerBook::rule(const Row& row) const {
 const AnswerBook::Rows& AnswerRows::handshake() {
     static const AnswerBook::Rows rows = [] {
         AnswerBook::Rows r = {
-            {.command = 0xC1, .form = -1, .accepts = Accepts::named(0xC2)},  // connect: the status in 0xC2
-            {.command = 0xDC, .form = 1, .accepts = Accepts::named(0xDD)},   // status
+            // Connect: the status (or the protocol generation) in 0xC2's first data byte.
+            {.command = 0xC1, .form = -1, .accepts = Accepts::named(0xC2), .reads = 1},
+            // Status: where a model carries its report's bytes is the class's own (status()).
+            {.command = 0xDC, .form = 1, .accepts = Accepts::named(0xDD)},
             {.command = 0xDC, .form = 2, .accepts = Accepts::named(0xDD)},
-            {.command = 0xDC, .form = 3, .accepts = Accepts::named(0xDE)},   // connection information
+            // Connection information: the RFID flag in data byte 8.
+            {.command = 0xDC, .form = 3, .accepts = Accepts::named(0xDE), .reads = 9},
         };
-        // Basic information: the answer to type t is 0x40 + t.
+        // Basic information: the answer to type t is 0x40 + t, its value at the start of its
+        // data: one byte (density, speed, label type, language, power-off time, power, print
+        // mode), the two of a version (firmware 9, hardware 12), the serial number's four (a
+        // fifth where the class and firmware have one, which its reader looks for), the MAC
+        // address's six. The device type's reader looks at the length first; types 4 and 5 are
+        // read by none.
+        constexpr uint8_t kReads[15] = {0, 1, 1, 1, 0, 0, 1, 1, 0, 2, 1, 4, 2, 6, 1};
         for (int type = 1; type <= 14; ++type)
-            r.push_back({.command = 0x40, .form = type, .accepts = Accepts::named(static_cast<uint8_t>(0x40 + type))});
+            r.push_back({.command = 0x40, .form = type, .accepts = Accepts::named(static_cast<uint8_t>(0x40 + type)),
+                         .reads = kReads[type]});
         return r;
     }();
     return rows;
 }
 
+AnswerBook::Rows AnswerRows::status(uint8_t reads) {
+    return {{.command = 0xDC, .form = 1, .accepts = Accepts::named(0xDD), .reads = reads},
+            {.command = 0xDC, .form = 2, .accepts = Accepts::named(0xDD), .reads = reads}};
+}
+
 const AnswerBook::Rows& AnswerRows::rowWords() {
     // The printer's word at a 200-row mark and its answer to the pause question are 0xD3.
+    // The word carries a row number (data bytes 0 and 1) and the printer's decision (data byte 2).
     static const AnswerBook::Rows rows = {
-        {.command = 0x84, .form = -1, .accepts = Accepts::named(0xD3)},
-        {.command = 0x85, .form = -1, .accepts = Accepts::named(0xD3)},
-        {.command = 0x86, .form = -1, .accepts = Accepts::named(0xD3)},
+        {.command = 0x84, .form = -1, .accepts = Accepts::named(0xD3), .reads = 3},
+        {.command = 0x85, .form = -1, .accepts = Accepts::named(0xD3), .reads = 3},
+        {.command = 0x86, .form = -1, .accepts = Accepts::named(0xD3), .reads = 3},
     };
     return rows;
 }

@@ -108,6 +108,10 @@ public:
         // its data begin; else such an answer is none (its readers read one-byte-length answers
         // at fixed places).
         bool longAnswers = false;
+        // The data bytes the command's readers take at fixed places of the answer (a value, a
+        // text, a report); an answer with fewer is none, so no value comes from its check byte
+        // or tail. 0: its readers look at the length first, or judge only a status byte.
+        uint8_t reads = 0;
     };
     using Rows = std::vector<Row>;
 
@@ -138,6 +142,9 @@ public:
     // Connect 0xC1 (0xC2), basic information 0x40 of types 1 to 14 (0x40 + type), status 0xDC of
     // types 1 and 2 (0xDD) and the connection information 0xDC 03 (0xDE).
     static const AnswerBook::Rows& handshake();
+    // The status 0xDC of types 1 and 2 (0xDD) of a class whose report reads `reads` data bytes
+    // (StatusReport::Bytes::dataBytes), in place of the handshake's.
+    static AnswerBook::Rows status(uint8_t reads);
     // Blank rows 0x84 and a bitmap row 0x85 (the word at a 200-row mark) and the pause question
     // 0x86: 0xD3.
     static const AnswerBook::Rows& rowWords();

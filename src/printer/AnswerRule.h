@@ -1,5 +1,6 @@
 #pragma once
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -11,7 +12,9 @@
 //   named, own or usual code, a report the printer sends unasked).
 // Error (0xDB) and no-support frames are judged before either rule and keep their meaning.
 // An answer with more than 255 data bytes (a two-byte length) is no answer unless longAnswers:
-// the commands read their values at fixed places of a one-byte-length answer.
+// the commands read their values at fixed places of a one-byte-length answer. An answer with
+// fewer data bytes than the command reads at those places (minData) is no answer either: the
+// bytes at the missing places would be its check byte and tail.
 class AnswerRule {
 public:
     AnswerRule() = default;
@@ -42,10 +45,16 @@ public:
         m_longAnswers = true;
         return *this;
     }
+    size_t minData() const { return m_minData; }
+    AnswerRule& needData(size_t n) {
+        m_minData = n;
+        return *this;
+    }
 
 private:
     std::bitset<256> m_first;
     std::bitset<256> m_refused;
     bool m_open = false;
     bool m_longAnswers = false;
+    size_t m_minData = 0;
 };

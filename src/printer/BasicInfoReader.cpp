@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "src/printer/ReplyJudge.h"
 #include "src/printer/cPrinter.h"
 
 bool BasicInfoReader::judge(bool asked, const unsigned char* answer, int answerCode, const char* queryFailText,
@@ -38,6 +39,33 @@ bool BasicInfoReader::text(std::string& cache, Cache use, std::string* out, cons
     return true;
 }
 
+namespace {
+
+// The data bytes the answer at the start of a reply buffer carries.
+size_t carried(const unsigned char* answer) {
+    return ReplyJudge::answerData(answer, cPrinter::kReplyBufferSize).size();
+}
+
+}  // namespace
+
+bool BasicInfoReader::serialNumber(std::string& cache, Cache use, std::string* out, const Ask& ask, int bytes,
+                                   const char* failText) {
+    if (use != Cache::Refresh && !cache.empty()) {
+        if (out) *out = cache;
+        return true;
+    }
+    unsigned char answer[cPrinter::kReplyBufferSize] = {};
+    if (!ask(answer)) return false;
+    if (carried(answer) < static_cast<size_t>(bytes)) {
+        cPrinter::setPrintLastError(false, -1, failText);
+        return false;
+    }
+    const std::string value = serialNumber(answer, bytes);
+    if (use != Cache::Peek) cache = value;
+    if (out) *out = value;
+    return true;
+}
+
 bool BasicInfoReader::sizedSerialNumber(std::string& cache, std::string* out, const Ask& ask,
                                         const std::function<int()>& bytes, const char* failText) {
     if (!cache.empty()) {
@@ -47,7 +75,7 @@ bool BasicInfoReader::sizedSerialNumber(std::string& cache, std::string* out, co
     unsigned char answer[cPrinter::kReplyBufferSize] = {};
     if (!ask(answer)) return false;
     const int n = bytes();
-    if (n <= 0) {
+    if (n <= 0 || carried(answer) < static_cast<size_t>(n)) {
         cPrinter::setPrintLastError(false, -1, failText);
         return false;
     }

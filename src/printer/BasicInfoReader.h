@@ -34,10 +34,16 @@ public:
     static std::string macAddress(const unsigned char* answer);
     // The first `bytes` data bytes as lower-case hex pairs.
     static std::string serialNumber(const unsigned char* answer, int bytes);
+    // A serial number of `bytes` data bytes (how many is the class's). An answer that carries
+    // fewer is none: the read fails ({false, -1, failText}) and nothing is kept, so no digit comes
+    // from the answer's check byte or tail.
+    static bool serialNumber(std::string& cache, Cache use, std::string* out, const Ask& ask, int bytes,
+                             const char* failText);
     // A serial number whose length the firmware version decides, asked after the number:
-    // bytes() gives 4 or 5, or 0 when the version did not read. Without a version the read fails
-    // ({false, -1, failText}) and nothing is kept: a length guessed from a failed read would
-    // name the printer anew. Answered from the cache once it is filled.
+    // bytes() gives 4 or 5, or 0 when the version did not read. Without a version, or with an
+    // answer shorter than the version says, the read fails ({false, -1, failText}) and nothing is
+    // kept: a length guessed from a failed read would name the printer anew. Answered from the
+    // cache once it is filled.
     static bool sizedSerialNumber(std::string& cache, std::string* out, const Ask& ask,
                                   const std::function<int()>& bytes, const char* failText);
 };

@@ -85,6 +85,8 @@ ReplyJudge::Picked ReplyJudge::pick(const uint8_t* data, size_t size, const Answ
             verdict.add(span);
         } else if (longFrame && !rule.longAnswers()) {
             // Longer than any command of this rule reads: no answer.
+        } else if (dataBytes < rule.minData()) {
+            // Shorter than the command reads: its values would come from the check byte and tail.
         } else if (rule.takesFirst(code)) {
             if (!first.any) first.add(span);
         } else if (rule.takesOtherwise(code)) {

@@ -21,7 +21,8 @@ public:
 
     // What answers a command among received bytes. Only whole frames count (head, length, check
     // byte and tail agreeing): noise, cut frames and frames with a wrong check byte are no answer,
-    // and neither is a whole frame the rule does not take (a late answer to another command).
+    // and neither is a whole frame the rule does not take (a late answer to another command) or
+    // one with fewer data bytes than the rule's command reads.
     // Error and no-support frames keep their meaning.
     enum class Pick { None, Answer, ErrorFrame, NoSupport };
     struct Picked {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,13 @@ public:
     struct Bytes {
         int recheck;
         int cap, power, paper, rfid;
+        // The data bytes an answer must carry for every byte read here (reply byte n is data
+        // byte n - 4): the class's status row reads as many.
+        constexpr uint8_t dataBytes() const {
+            int last = recheck;
+            for (int b : {cap, power, paper, rfid}) last = b > last ? b : last;
+            return static_cast<uint8_t>(last < 4 ? 0 : last - 3);
+        }
     };
     // Fills a cleared answer of cPrinter::kReplyBufferSize bytes; false: no report (recorded).
     using Ask = std::function<bool(unsigned char* answer)>;

@@ -177,8 +177,11 @@ public:
     };
 
 protected:
-    // The generation's book; withLanguage: with the language setting and reading (not the K40's).
-    static AnswerBook makeAnswerBook(bool withLanguage);
+    // Where the generation's status answer carries cover, power, paper and RFID.
+    static constexpr StatusReport::Bytes kStatusBytes = {.recheck = 14, .cap = 13, .power = 14, .paper = 15, .rfid = 16};
+    // The generation's book; withLanguage: with the language setting and reading (not the K40's);
+    // status: where the model's status answer carries its report.
+    static AnswerBook makeAnswerBook(bool withLanguage, const StatusReport::Bytes& status = kStatusBytes);
     // The status report (0xDC type 1) with the model's bytes.
     bool statusReport(const StatusReport::Bytes& at, std::string* json);
 

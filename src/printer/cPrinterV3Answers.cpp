@@ -11,7 +11,10 @@ const AnswerBook::Rows& commandRows() {
     static const AnswerBook::Rows rows = {
         // --- the print road's other commands (its page commands are the shared rows) ---
         {.command = 0xA3, .accepts = Accepts::open(Usual::Next)},  // page status: only its length counts
-        {.command = 0xA5, .accepts = Accepts::open(Usual::Next)},  // hardware information
+        // Hardware information: two hardware bytes, the page's row limit and the ready level.
+        {.command = 0xA5, .accepts = Accepts::open(Usual::Next), .reads = 6},
+        // The serial number: five bytes in every class of the generation.
+        {.command = 0x40, .form = 11, .accepts = Accepts::named(0x4B), .reads = 5},
         {.command = 0xA6, .accepts = Accepts::open(Usual::Next)},  // resume
         // --- settings ---
         {.command = 0x21, .accepts = Accepts::open(Usual::Tenth)},  // density
@@ -46,18 +49,18 @@ const AnswerBook::Rows& commandRows() {
 const AnswerBook::Rows& languageRows() {
     static const AnswerBook::Rows rows = {
         {.command = 0x26, .accepts = Accepts::open(Usual::Tenth)},
-        {.command = 0x40, .form = 6, .accepts = Accepts::openAnswer(0x46)},
+        {.command = 0x40, .form = 6, .accepts = Accepts::openAnswer(0x46), .reads = 1},
     };
     return rows;
 }
 
 }  // namespace
 
-AnswerBook cPrinterV3::makeAnswerBook(bool withLanguage) {
+AnswerBook cPrinterV3::makeAnswerBook(bool withLanguage, const StatusReport::Bytes& status) {
     static const AnswerBook::Rows none;
     // Unasked: the firmware update's go-ahead, block requests and verdict.
     return AnswerBook({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(), AnswerRows::printRoad(), commandRows(),
-                       withLanguage ? languageRows() : none},
+                       withLanguage ? languageRows() : none, AnswerRows::status(status.dataBytes())},
                       {0x90, 0x9A, 0x9D});
 }
 

@@ -32,8 +32,8 @@ BasicInfoReader::Ask cPrinterV3::askFor(const BasicQuery& q) {
 
 bool cPrinterV3::getPrinterSn(std::string* serialNumber) {
     QV_LOG_INFO << "获取sn号";
-    return BasicInfoReader::text(m_serialNumber, Cache::Refresh, serialNumber, askFor(kSn),
-                                 [](const unsigned char* a) { return BasicInfoReader::serialNumber(a, 5); });
+    return BasicInfoReader::serialNumber(m_serialNumber, Cache::Refresh, serialNumber, askFor(kSn), 5,
+                                         kSn.wrongAnswerText);
 }
 
 bool cPrinterV3::getPrinterHardwareVersion(std::string* version) {
@@ -52,7 +52,7 @@ bool cPrinterV3::statusReport(const StatusReport::Bytes& at, std::string* json) 
     });
 }
 
-bool cPrinterV3::getPrinterHighLevelInfo(std::string* json) { return statusReport({14, 13, 14, 15, 16}, json); }
+bool cPrinterV3::getPrinterHighLevelInfo(std::string* json) { return statusReport(kStatusBytes, json); }
 
 bool cPrinterV3::getPrinterTagID(std::string* json) { return ConsumableQueries::tagIds(*this, kConsumables, json); }
 

@@ -192,6 +192,8 @@ protected:
     bool readSerialNumber(std::string* text, int bytes, bool cached);
     // The status report (0xDC type 1) with the model's bytes.
     bool statusReport(const StatusReport::Bytes& at, std::string* json);
+    // Where the generation's status answer carries the cover (reply byte 12) and the power (13).
+    static constexpr StatusReport::Bytes kStatusBytes = {.recheck = 13, .cap = 12, .power = 13, .paper = -1, .rfid = -1};
     // The connect of the models that read the connection information after a new connection
     // (an open port that answers the handshake is taken as it is).
     bool connectReadingInfo(int comPort);

@@ -33,6 +33,8 @@ const AnswerBook::Rows& cPrinterV2::generationRows() {
         {.command = 0x27, .accepts = Accepts::open(Usual::Tenth)},  // power-off time
         {.command = 0x28, .accepts = Accepts::open(Usual::Tenth)},  // factory settings
         {.command = 0x8E, .accepts = Accepts::named(0x8F)},         // paper: the printer answers 0x8F
+        // The connection information: the versions (data bytes 0 to 3) and the head mode (7).
+        {.command = 0xDC, .form = 3, .accepts = Accepts::named(0xDE), .reads = 8},
     };
     return rows;
 }
@@ -41,7 +43,7 @@ const AnswerBook::Rows& cPrinterV2::generationRows() {
 // requests (0x9A) and its verdict (0x9D).
 const AnswerBook& cPrinterV2::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(),
-                                  AnswerRows::printRoad(), generationRows()},
+                                  AnswerRows::printRoad(), generationRows(), AnswerRows::status(kStatusBytes.dataBytes())},
                                  {0x90, 0x9A, 0x9D});
     return book;
 }

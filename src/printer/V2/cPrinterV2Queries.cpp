@@ -64,8 +64,8 @@ bool cPrinterV2::getPower(int* v) { return byteGetter(kPower, v); }
 
 bool cPrinterV2::readSerialNumber(std::string* text, int bytes, bool cached) {
     QV_LOG_INFO << kSn.log;
-    return BasicInfoReader::text(m_serialNumber, cached ? Cache::Keep : Cache::Refresh, text, askFor(kSn),
-                                 [bytes](const unsigned char* a) { return BasicInfoReader::serialNumber(a, bytes); });
+    return BasicInfoReader::serialNumber(m_serialNumber, cached ? Cache::Keep : Cache::Refresh, text, askFor(kSn), bytes,
+                                         kSn.wrongAnswerText);
 }
 
 bool cPrinterV2::getPrinterSn(std::string* text) { return readSerialNumber(text, 4, false); }
@@ -85,7 +85,7 @@ bool cPrinterV2::statusReport(const StatusReport::Bytes& at, std::string* text) 
     return StatusReport::read(at, text, [this](unsigned char* a) { return qvSetPrinterHighLevelInfo(1, a); });
 }
 
-bool cPrinterV2::getPrinterHighLevelInfo(std::string* text) { return statusReport({13, 12, 13, -1, -1}, text); }
+bool cPrinterV2::getPrinterHighLevelInfo(std::string* text) { return statusReport(kStatusBytes, text); }
 
 bool cPrinterV2::getPrinterTagID(std::string* text) { return ConsumableQueries::tagIds(*this, kConsumables, text); }
 

@@ -165,7 +165,7 @@ bool Ck40Printer::cachedMacAddress(std::string* text) {
 // speaks unasked (0x90, 0x9A, 0x9D).
 const AnswerBook& Ck40Printer::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::printRoad(),
-                                  AnswerRows::consumables(),
+                                  AnswerRows::consumables(), AnswerRows::status(kK40StatusBytes.dataBytes()),
                                   {
                                       {.command = 0x21, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // density
                                       {.command = 0x23, .accepts = Accepts::named(0x33)},  // label type: 0x33 only

@@ -65,6 +65,8 @@ public:
     static constexpr StatusBytes kK40StatusBytes = {.recheck = 14, .cap = 13, .power = 14, .paper = 15, .rfid = 16};
     // The three-key report of the R7: no power, nothing asked again.
     static constexpr StatusBytes kR7StatusBytes = {.recheck = -1, .cap = 21, .power = -1, .paper = 22, .rfid = 23};
+    // The K52's: data byte 10 not 0 once the report is ready; 15-18.
+    static constexpr StatusBytes kK52StatusBytes = {.recheck = 14, .cap = 19, .power = 20, .paper = 21, .rfid = 22};
 
 protected:
     // A sibling model class: its own rows and flags over the same layer.

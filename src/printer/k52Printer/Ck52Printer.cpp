@@ -241,7 +241,7 @@ bool knownLabelType(int labelType) { return labelType == 1 || labelType == 2 || 
 const gen1::Params& Ck52Printer::k52Params() { return kK52Params; }
 
 Ck52Printer::Ck52Printer() : Ck40Printer(kK52Params) {
-    m_statusBytes = {14, 19, 20, 21, 22};  // data byte 10 not 0 once the report is ready; 15-18
+    m_statusBytes = kK52StatusBytes;
     m_longSnFrom = 0.0;                    // five serial bytes at every firmware
     m_rfidMultiplier = 10;
     m_dpi300 = true;
@@ -252,9 +252,11 @@ Ck52Printer::~Ck52Printer() { dropSerial(); }
 
 // The answers are judged by their status byte, their code open, except the label type's (0x33),
 // the material's (0x3D) and the paper's (0x8F); the settings' + 1 and + 0x10 are their own. The
-// printer reports each printed copy (0xE0) and a reset of its own (0xC6) unasked.
+// printer asks the RFID flag of the connection information (0xDE), reports each printed copy
+// (0xE0) and a reset of its own (0xC6) unasked.
 const AnswerBook& Ck52Printer::answerBook() const {
     static const AnswerBook book({Ck40Printer::answerBook().rows(), AnswerRows::epc(),
+                                  AnswerRows::status(kK52StatusBytes.dataBytes()),
                                   {
                                       {.command = 0x15, .accepts = Accepts::open(Usual::Next)},  // copy count
                                       {.command = 0x26, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // language

@@ -6,6 +6,7 @@
 
 #include "src/printer/BasicInfoReader.h"
 #include "src/printer/RowCommands.h"
+#include "src/printer/StatusReport.h"
 #include "src/printer/cPrinter.h"
 #include "src/printer/qvPrinter/Gen1Params.h"
 
@@ -102,6 +103,9 @@ public:
 
     static constexpr int kReplySize = 512;
     static constexpr int kReadSize = 128;
+    // Where its status answer (0xDD) carries the cover (reply byte 12) and the power (13, asked
+    // again when 0).
+    static constexpr StatusReport::Bytes kStatusBytes = {.recheck = 13, .cap = 12, .power = 13, .paper = -1, .rfid = -1};
     // Rows a page may have: the page size and row indexes travel in two bytes.
     static constexpr int kMaxRows = 65535;
 

@@ -130,6 +130,7 @@ const gen1::Params& CqvPrinter::defaultParams() { return kCqvParams; }
 // block requests (0x9A) and its verdict (0x9D).
 const AnswerBook& CqvPrinter::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::printRoad(),
+                                  AnswerRows::status(kStatusBytes.dataBytes()),
                                   {
                                       {.command = 0x21, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // density
                                       {.command = 0x22, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // speed

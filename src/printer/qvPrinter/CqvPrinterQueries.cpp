@@ -165,7 +165,7 @@ bool CqvPrinter::getMacAddress(std::string* text) {
 
 bool CqvPrinter::getPrinterHighLevelInfo(std::string* text) {
     // A battery reading of 0 is asked twice before it is believed.
-    return StatusReport::read({13, 12, 13, -1, -1}, text, [this](unsigned char* a) { return qvSetPrinterHighLevelInfo(1, a); });
+    return StatusReport::read(kStatusBytes, text, [this](unsigned char* a) { return qvSetPrinterHighLevelInfo(1, a); });
 }
 
 bool CqvPrinter::getDensityScope(std::string* text) { return fixedDensityScope(text); }

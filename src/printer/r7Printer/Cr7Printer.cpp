@@ -155,9 +155,10 @@ Cr7Printer::Cr7Printer() : Ck40Printer(kR7Params) {
 // also after a dot-position row (0xD3).
 const AnswerBook& Cr7Printer::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::printRoad(),
-                                  AnswerRows::consumables(),
+                                  AnswerRows::consumables(), AnswerRows::status(kR7StatusBytes.dataBytes()),
                                   {
-                                      {.command = 0x83, .accepts = Accepts::named(0xD3)},  // dot-position row
+                                      // The word as at a 200-row mark: a row number and the decision.
+                                      {.command = 0x83, .accepts = Accepts::named(0xD3), .reads = 3},
                                       {.command = 0x05, .accepts = Accepts::open(Usual::Next)},  // label total
                                       {.command = 0x1E, .accepts = Accepts::open(Usual::Next)},  // blank-top count
                                       {.command = 0x21, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // density

@@ -115,9 +115,10 @@ CR7TPrinter::CR7TPrinter() : Ck40Printer(kR7TParams) {
 CR7TPrinter::~CR7TPrinter() = default;
 
 // Its own commands' answers are judged by their status byte, their code open (a setting's + 1 and
-// + 0x10 its own). The printer reports each printed copy unasked (0xE0).
+// + 0x10 its own). Its status answer is the R7's. The printer reports each printed copy unasked
+// (0xE0).
 const AnswerBook& CR7TPrinter::answerBook() const {
-    static const AnswerBook book({Ck40Printer::answerBook().rows(),
+    static const AnswerBook book({Ck40Printer::answerBook().rows(), AnswerRows::status(kR7StatusBytes.dataBytes()),
                                   {
                                       {.command = 0x05, .accepts = Accepts::open(Usual::Next)},  // copy totals
                                       {.command = 0x15, .accepts = Accepts::open(Usual::Next)},  // print count

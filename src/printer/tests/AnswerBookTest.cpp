@@ -219,6 +219,52 @@ TEST(AnswerBook, LongAnswersOnlyWhereARowReadsThem) {
     EXPECT_EQ(error.status, 0x02);
 }
 
+// A whole frame with fewer data bytes than its row reads is no answer, wherever it stands: a whole
+// answer behind it is taken, an error frame keeps its meaning.
+TEST(AnswerBook, ShortAnswersAreNoneWhereARowReadsMore) {
+    const AnswerBook book({AnswerRows::handshake(), {{.command = 0xA5, .accepts = Accepts::open(Usual::Next), .reads = 6}}},
+                          {});
+    const AnswerRule hardware = book.rule(*book.find(0xA5, 1));
+    const AnswerRule mac = book.rule(*book.find(0x40, 13));
+    const AnswerRule density = book.rule(*book.find(0x40, 1));
+    const Bytes shortHardware = frameOf(0xA6, {0x01});
+    const Bytes wholeHardware = frameOf(0xA6, {1, 5, 0x01, 0x90, 0x00, 0x10});
+    const struct {
+        const char* what;
+        const AnswerRule& rule;
+        Bytes received;
+        ReplyJudge::Pick pick;
+        size_t begin;  // of the answer taken
+    } cases[] = {
+        {"hardware information with one data byte", hardware, shortHardware, ReplyJudge::Pick::None, 0},
+        {"hardware information with five", hardware, frameOf(0xA6, {1, 5, 1, 0x90, 0}), ReplyJudge::Pick::None, 0},
+        {"hardware information with six", hardware, wholeHardware, ReplyJudge::Pick::Answer, 0},
+        {"a short one, then a whole one", hardware, [&] {
+             Bytes b = shortHardware;
+             b.insert(b.end(), wholeHardware.begin(), wholeHardware.end());
+             return b;
+         }(), ReplyJudge::Pick::Answer, shortHardware.size()},
+        {"an error frame beside a short one", hardware, [&] {
+             Bytes b = shortHardware;
+             const Bytes error = frameOf(0xDB, {0x03});
+             b.insert(b.end(), error.begin(), error.end());
+             return b;
+         }(), ReplyJudge::Pick::ErrorFrame, 0},
+        {"MAC address with five bytes", mac, frameOf(0x4D, {1, 2, 3, 4, 5}), ReplyJudge::Pick::None, 0},
+        {"MAC address with six", mac, frameOf(0x4D, {1, 2, 3, 4, 5, 6}), ReplyJudge::Pick::Answer, 0},
+        {"density without data", density, frameOf(0x41, {}), ReplyJudge::Pick::None, 0},
+        {"density with one byte", density, frameOf(0x41, {3}), ReplyJudge::Pick::Answer, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReplyJudge::Picked got = ReplyJudge::pick(c.received.data(), c.received.size(), c.rule);
+        EXPECT_EQ(got.pick, c.pick);
+        if (c.pick == ReplyJudge::Pick::Answer) {
+            EXPECT_EQ(got.span.begin, c.begin);
+        }
+    }
+}
+
 // A book's own row replaces the shared one of the same command and form; what an open row
 // refuses is every other code of the book and its reports.
 TEST(AnswerBook, OwnRowsReplaceSharedOnesAndRefusalsFollowTheRows) {

@@ -3,6 +3,7 @@
 // that code taken first, otherwise, or never?
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "src/printer/ReplyJudge.h"
@@ -20,9 +21,10 @@ inline Bytes frameOf(uint8_t command, const Bytes& data) {
 
 enum class Takes { First, Otherwise, Never };
 
-// How rule takes a whole frame of code with status 1.
+// How rule takes a whole frame of code with status 1 (and as many data bytes as the rule's
+// command reads).
 inline Takes judged(const AnswerRule& rule, uint8_t code) {
-    const Bytes answer = frameOf(code, {0x01});
+    const Bytes answer = frameOf(code, Bytes(std::max<size_t>(1, rule.minData()), 0x01));
     const ReplyJudge::Picked got = ReplyJudge::pick(answer.data(), answer.size(), rule);
     if (got.pick != ReplyJudge::Pick::Answer) return Takes::Never;
     return rule.takesFirst(code) ? Takes::First : Takes::Otherwise;

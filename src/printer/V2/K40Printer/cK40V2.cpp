@@ -21,8 +21,12 @@ bool cK40V2::setPrintDensity(int density) {
 
 bool cK40V2::getPrinterSn(std::string* text) { return readSerialNumber(text, 5, true); }
 
-bool cK40V2::getPrinterHighLevelInfo(std::string* text) {
-    return statusReport({.recheck = 14, .cap = 13, .power = 14, .paper = 15, .rfid = 16}, text);
+bool cK40V2::getPrinterHighLevelInfo(std::string* text) { return statusReport(kStatusBytes, text); }
+
+const AnswerBook& cK40V2::answerBook() const {
+    static const AnswerBook book({cPrinterV2::answerBook().rows(), AnswerRows::status(kStatusBytes.dataBytes())},
+                                 {0x90, 0x9A, 0x9D});
+    return book;
 }
 
 bool cK40V2::qvSetPageHighWidth(int height, int width) { return sendPageSize(height, width, true); }

@@ -15,4 +15,8 @@ public:
     // {"capStatus", "paperStatus", "power", "rfidStatus"} from data bytes 9, 11, 10 and 12.
     bool getPrinterHighLevelInfo(std::string* json) override;
     bool qvSetPageHighWidth(int height, int width) override;
+    // The generation's book with the K40's status answer.
+    const AnswerBook& answerBook() const override;
+
+    static constexpr StatusReport::Bytes kStatusBytes = {.recheck = 14, .cap = 13, .power = 14, .paper = 15, .rfid = 16};
 };

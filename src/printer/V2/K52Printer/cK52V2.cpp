@@ -112,6 +112,7 @@ cK52V2::cK52V2() = default;
 const AnswerBook& cK52V2::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(),
                                   AnswerRows::printRoad(), generationRows(), AnswerRows::epc(),
+                                  AnswerRows::status(kStatusBytes.dataBytes()),
                                   {{.command = 0x2C, .accepts = Accepts::open(Usual::Tenth)},  // print mode
                                    {.command = 0x2D, .accepts = Accepts::named(0x3D)}}},       // material
                                  {0x90, 0x9A, 0x9D});
@@ -158,7 +159,7 @@ bool cK52V2::getPrinterSn(std::string* serialNumber) { return readSerialNumber(s
 
 bool cK52V2::getPrinterHighLevelInfo(std::string* text) {
     // The report is ready once answer byte 14 is set: a 0 there is asked once more.
-    return statusReport({14, 19, 20, 21, 22}, text);
+    return statusReport(kStatusBytes, text);
 }
 
 std::string cK52V2::getConnectPrinter() { return DeviceModelTable::familyModelName(kDeviceType, m_typeCode); }

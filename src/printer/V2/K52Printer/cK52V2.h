@@ -29,6 +29,8 @@ public:
     static constexpr int kK52UCode = 2050;
     static constexpr int kW615UCode = 2052;
     static constexpr int kMaxCopies = 65535;
+    // Where its status answer carries the report (data byte 10 not 0 once it is ready).
+    static constexpr StatusReport::Bytes kStatusBytes = {.recheck = 14, .cap = 19, .power = 20, .paper = 21, .rfid = 22};
 
     // The generation's answers, the print mode's (open), the material's (0x3D) and the EPC's.
     const AnswerBook& answerBook() const override;

@@ -14,10 +14,6 @@ using Rows = SettingExchange::Rows;
 
 constexpr uint8_t kCopyReport = 0xE0;
 constexpr int kSerialBytes = 5;
-// The status answer's bytes (from the frame's first 0x55) with cover, paper and RFID.
-constexpr int kCapByte = 21;
-constexpr int kPaperByte = 22;
-constexpr int kRfidByte = 23;
 
 
 // Only an answer 0x33 counts; any other answer costs a try.
@@ -83,7 +79,7 @@ cR7V2::~cR7V2() { dropSerial(); }
 // unasked (0x90, 0x9A, 0x9D) as every printer of the generation.
 const AnswerBook& cR7V2::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(),
-                                  AnswerRows::printRoad(), generationRows(),
+                                  AnswerRows::printRoad(), generationRows(), AnswerRows::status(kStatusBytes.dataBytes()),
                                   {{.command = 0x05, .accepts = Accepts::open(Usual::Tenth)},  // the job's counts
                                    {.command = 0x1E, .accepts = Accepts::open(Usual::Tenth)},  // the blank top
                                    {.command = 0x2C, .accepts = Accepts::open(Usual::Tenth)}}},  // print mode
@@ -119,7 +115,7 @@ bool cR7V2::cancleUpdateFirmware() { return cancelRunningUpdate(r7::kUpdateNotSt
 bool cR7V2::getPrinterSn(std::string* text) { return readSerialNumber(text, kSerialBytes, true); }
 
 bool cR7V2::getPrinterHighLevelInfo(std::string* text) {
-    return statusReport({.recheck = -1, .cap = kCapByte, .power = -1, .paper = kPaperByte, .rfid = kRfidByte}, text);
+    return statusReport(kStatusBytes, text);
 }
 
 bool cR7V2::sendCount(int printedCount, int remainCount) {

@@ -81,6 +81,8 @@ public:
     bool qvSendEmtyRowCount(int rows);
 
     static constexpr int kMaxCopies = 65535;
+    // Where its status answer carries cover, paper and RFID (no power, nothing asked again).
+    static constexpr StatusReport::Bytes kStatusBytes = {.recheck = -1, .cap = 21, .power = -1, .paper = 22, .rfid = 23};
     // The blank page's wait: polls of 50 ms without a new copy before it gives up.
     static constexpr int kEmptyPageIdlePolls = 240;
 

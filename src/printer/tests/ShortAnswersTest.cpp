@@ -1,0 +1,210 @@
+// Answers shorter than what their command reads, from simulated printers of every generation:
+// each reader that takes values at fixed places of an answer's data takes none from such an
+// answer (the places past its data hold its check byte and tail); the command ends as for a
+// printer that did not answer.
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "src/printer/V2/K40Printer/cK40V2.h"
+#include "src/printer/V2/K52Printer/cK52V2.h"
+#include "src/printer/V2/K6TPrinter/cK6tV2.h"
+#include "src/printer/V2/R7Printer/cR7V2.h"
+#include "src/printer/V3/K40Printer/cK40V3.h"
+#include "src/printer/V3/K6TPrinter/cK6tV3.h"
+#include "src/printer/k40Printer/Ck40Printer.h"
+#include "src/printer/k52Printer/Ck52Printer.h"
+#include "src/printer/qvPrinter/tests/SimBench.h"
+#include "src/printer/r7Printer/Cr7Printer.h"
+#include "src/printer/r7tPrinter/CR7TPrinter.h"
+
+namespace {
+
+using qvsim::Bytes;
+using Change = std::function<void(qvsim::SimProfile&)>;
+
+class ShortAnswers : public SimPtyBench<cPrinter> {
+public:
+    ShortAnswers() : SimPtyBench(46, 0.25, "qv-short-", &TestCqvPrinter::resetFamilyFlags) {}
+
+    // A printer object of class T on the simulated `model` of that protocol generation.
+    template <class T>
+    void startAs(const char* model, int protocol, const Change& change = {}) {
+        auto profile = *qvsim::SimProfile::find(model);
+        profile.protocol = static_cast<uint8_t>(protocol);
+        startSim<T>(profile, change);
+    }
+    // The firmware version asked once, so that no gate or length asks it again while the
+    // printer gives short answers.
+    void knowVersion() {
+        std::string version;
+        ASSERT_TRUE(p->getSoftwareVersion(version));
+    }
+};
+
+// A whole frame of the code with the data bytes (its check byte right).
+Bytes frameOf(uint8_t code, const Bytes& data) { return qvsim::SimFrame::build(code, data); }
+Bytes filled(uint8_t code, size_t n) { return frameOf(code, Bytes(n, 0x01)); }
+
+std::string said(bool ok, const std::string& value) { return std::string(ok ? "true " : "false ") + value; }
+
+// What a value getter gave: its result and the int it left (-7 when untouched).
+template <bool (cPrinter::*get)(int*)>
+std::string valueOf(cPrinter& p) {
+    int v = -7;
+    const bool ok = (p.*get)(&v);
+    return said(ok, std::to_string(v));
+}
+// What a text getter gave: its result and the text it left.
+template <bool (cPrinter::*get)(std::string*)>
+std::string textOf(cPrinter& p) {
+    std::string t = "untouched";
+    const bool ok = (p.*get)(&t);
+    return said(ok, t);
+}
+
+struct ShortCase {
+    const char* name;
+    void (*start)(ShortAnswers&);
+    uint8_t command;  // the command whose every ask gets the short answer
+    Bytes answer;
+    std::string (*read)(cPrinter&);
+    const char* got;  // what the reader gave: its result and the value it left
+    int code;         // the record afterwards
+    const char* text;
+};
+
+void generic(ShortAnswers& b) {
+    b.startAs<CqvPrinter>("K6T", 1);
+    b.knowVersion();
+}
+void genericFirmware5(ShortAnswers& b) {
+    b.startAs<CqvPrinter>("K6T", 1, [](qvsim::SimProfile& s) { s.firmware[0] = 5; });
+    b.knowVersion();
+}
+void k40(ShortAnswers& b) { b.startAs<Ck40Printer>("K40", 1, [](qvsim::SimProfile& s) { s.subType = 1; }); }
+void k52(ShortAnswers& b) { b.startAs<Ck52Printer>("K52U", 1); }
+void r7(ShortAnswers& b) {
+    b.startAs<Cr7Printer>("R7", 1, [](qvsim::SimProfile& s) {
+        s.firmware[0] = 2;
+        s.firmware[1] = 5;
+    });
+}
+void r7t(ShortAnswers& b) { b.startAs<CR7TPrinter>("R7T", 1); }
+void k6tV2(ShortAnswers& b) { b.startAs<cK6tV2>("K6T", 2); }
+void k40V2(ShortAnswers& b) { b.startAs<cK40V2>("K40", 2); }
+void k52V2(ShortAnswers& b) { b.startAs<cK52V2>("K52U", 2); }
+void r7V2(ShortAnswers& b) { b.startAs<cR7V2>("R7T", 2); }
+void k40V3(ShortAnswers& b) { b.startAs<cK40V3>("K40", 3); }
+void k6tV3(ShortAnswers& b) { b.startAs<cK6tV3>("K6T", 3); }
+
+std::string protocolVersion(cPrinter& p) { return std::to_string(p.getProtocolVersion()); }
+std::string softwareVersion(cPrinter& p) {
+    std::string v = "untouched";
+    const bool ok = p.getSoftwareVersion(v);
+    return said(ok, v);
+}
+std::string rfidProbe(cPrinter& p) { return p.isSupportRfid() ? "true" : "false"; }
+// The head mode the connection information leaves (the simulator's is 0).
+std::string connectionInfo(cPrinter& p) {
+    dynamic_cast<cPrinterV2&>(p).readConnectInfo();
+    return std::to_string(p.m_headMode);
+}
+std::string hardwareInfo(cPrinter& p) {
+    cPrinterV3::HardwareInfo hw;
+    hw.pageRowLimit = -7;
+    hw.readyThreshold = -7;
+    const bool ok = dynamic_cast<cPrinterV3&>(p).getPrinterHardwareInfo(hw);
+    return said(ok, std::to_string(hw.pageRowLimit) + " " + std::to_string(hw.readyThreshold));
+}
+
+constexpr auto density = &valueOf<&cPrinter::getPrintDensity>;
+constexpr auto power = &valueOf<&cPrinter::getPower>;
+constexpr auto hardwareVersion = &textOf<&cPrinter::getPrinterHardwareVersion>;
+constexpr auto mac = &textOf<&cPrinter::getMacAddress>;
+constexpr auto serial = &textOf<&cPrinter::getPrinterSn>;
+constexpr auto status = &textOf<&cPrinter::getPrinterHighLevelInfo>;
+
+const char* const kStatusTimeout = "qvSetPrinterHighLevelInfo timeout!";
+
+// One row per reader and per class whose reader reads its own places. The short answers carry
+// one data byte less than the reader takes (none for a one-byte value).
+const ShortCase kCases[] = {
+    // The first generation: the handshake and the basic information every generation shares.
+    {"ProtocolGeneration", generic, 0xC1, frameOf(0xC2, {}), protocolVersion, "0", 22,
+     "printer command timeout or refuse!"},
+    {"DensityByte", generic, 0x40, frameOf(0x41, {}), density, "false -7", -1, "error:get Density!"},
+    {"PowerByte", generic, 0x40, frameOf(0x4A, {}), power, "false -7", -1, "timeout!"},
+    {"FirmwareVersion", [](ShortAnswers& b) { b.startAs<CqvPrinter>("K6T", 1); }, 0x40, frameOf(0x49, {4}),
+     softwareVersion, "false untouched", -1, "timeout!"},
+    {"HardwareVersion", generic, 0x40, frameOf(0x4C, {1}), hardwareVersion, "false untouched", -1, "timeout!"},
+    {"MacAddress", generic, 0x40, filled(0x4D, 5), mac, "false untouched", -1, "timeout!"},
+    {"SerialNumberOfFour", generic, 0x40, filled(0x4B, 3), serial, "false untouched", -1, "timeout!"},
+    {"SerialNumberOfFiveFromFirmware5", genericFirmware5, 0x40, filled(0x4B, 4), serial, "false untouched", -1,
+     "error:get Sn!"},
+    {"GenericStatus", generic, 0xDC, filled(0xDD, 9), status, "false untouched", 0, "no error!"},
+    // The model family's own places.
+    {"K40Status", k40, 0xDC, filled(0xDD, 12), status, "false untouched", -1, kStatusTimeout},
+    {"K52Status", k52, 0xDC, filled(0xDD, 18), status, "false untouched", -1, kStatusTimeout},
+    {"K52SerialNumberOfFive", k52, 0x40, filled(0x4B, 4), serial, "false untouched", -1, "error:get Sn!"},
+    {"K52RfidFlag", k52, 0xDC, frameOf(0xDE, Bytes(8, 0)), rfidProbe, "false", 0, "no error!"},
+    {"R7Status", r7, 0xDC, filled(0xDD, 19), status, "false untouched", -1, kStatusTimeout},
+    {"R7TStatus", r7t, 0xDC, filled(0xDD, 19), status, "false untouched", -1, kStatusTimeout},
+    // The second generation.
+    {"Gen2Status", k6tV2, 0xDC, filled(0xDD, 9), status, "false untouched", -1, kStatusTimeout},
+    {"Gen2SerialNumberOfFive", k6tV2, 0x40, filled(0x4B, 4), serial, "false untouched", -1, "error:get Sn!"},
+    {"Gen2ConnectionInformation", k6tV2, 0xDC, frameOf(0xDE, {1, 5, 4, 1, 0, 0, 0}), connectionInfo, "0", 0,
+     "no error!"},
+    {"Gen2K40Status", k40V2, 0xDC, filled(0xDD, 12), status, "false untouched", -1, kStatusTimeout},
+    {"Gen2K52Status", k52V2, 0xDC, filled(0xDD, 18), status, "false untouched", -1, kStatusTimeout},
+    {"Gen2R7Status", r7V2, 0xDC, filled(0xDD, 19), status, "false untouched", -1, kStatusTimeout},
+    // The third generation.
+    {"Gen3HardwareInformation", k40V3, 0xA5, frameOf(0x77, {0x01}), hardwareInfo, "false -7 -7", -1,
+     "getPrinterHardwareInfo printer command timeout!"},
+    {"Gen3Status", k40V3, 0xDC, filled(0xDD, 12), status, "false untouched", -1, kStatusTimeout},
+    {"Gen3K6TStatus", k6tV3, 0xDC, filled(0xDD, 9), status, "false untouched", -1, kStatusTimeout},
+    {"Gen3SerialNumber", k40V3, 0x40, filled(0x4B, 4), serial, "false untouched", -1, "timeout!"},
+};
+
+// Named in the test's name, not dumped as bytes.
+void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
+
+class ShortAnswer : public ShortAnswers, public ::testing::WithParamInterface<ShortCase> {};
+
+}  // namespace
+
+TEST_P(ShortAnswer, NoValueFromOutsideTheData) {
+    const ShortCase& c = GetParam();
+    c.start(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    qvsim::SimFault f;
+    f.kind = qvsim::SimFault::Kind::Replace;
+    f.command = c.command;
+    f.times = 1000;  // every ask, every try
+    f.bytes = c.answer;
+    sim->inject(f);
+    resetRecord();
+    EXPECT_EQ(c.read(*p), c.got);
+    expectRecord(c.code == 0, c.code, c.text);
+    EXPECT_FALSE(sim->frames(c.command).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryReader, ShortAnswer, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ShortCase>& info) { return std::string(info.param.name); });
+
+// The printer's word at a pause (0xD3) carries a row number and its decision in data byte 2: a
+// word of two data bytes whose check byte is 1 is no "go on", and the question is asked again.
+TEST_F(ShortAnswers, RowWordWithoutItsDecision) {
+    generic(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    qvsim::SimFault f;
+    f.kind = qvsim::SimFault::Kind::Replace;
+    f.command = 0x86;
+    f.bytes = frameOf(0xD3, {0xD0, 0x00});
+    ASSERT_EQ(f.bytes[6], 0x01);  // where the decision would stand
+    sim->inject(f);
+    resetRecord();
+    EXPECT_TRUE(dynamic_cast<CqvPrinter&>(*p).qvAskAfterPause(199));
+    EXPECT_GE(sim->frames(0x86).size(), 2u);
+    expectRecord(true, 0, "no error!");
+}
