@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "platform/Clock.h"
 #include "server/ApiReply.h"
+#include "server/DeadlineCall.h"
 #include "server/RequestFields.h"
 #include "server/cQvPrinterService.h"
 #include "unit/log/Log.h"
@@ -71,13 +73,16 @@ bool PrintWorker::stopForShutdown(uint64_t pageDeadlineMs, uint64_t endDeadlineM
     s.printQueue.wakeAll();
     wakePaused();
     bool cut = false;
+    std::optional<DeadlineCall> stop;
     if (!waitEnded(pageDeadlineMs)) {
         QV_LOG_INFO << "shut-down: the page in hand is stopped";
         s.m_printState = cQvPrinterService::kStopping;
-        if (s.sdk().stopPrint) s.sdk().stopPrint();
+        // Beside: to a printer that has fallen silent the stop's tries take longer than the
+        // whole shut-down may.
+        if (s.sdk().stopPrint) stop.emplace(s.sdk().stopPrint);
         cut = true;
     }
-    const bool ended = waitEnded(endDeadlineMs);
+    const bool ended = waitEnded(endDeadlineMs) && (!stop || stop->waitEnded(endDeadlineMs));
     if (jobRan && (cut || s.printQueue.pending() > 0)) {
         s.sendReply(failureReply(kShutDownCode, "the print server is shutting down!", "cancel"));
     }

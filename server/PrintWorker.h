@@ -38,7 +38,8 @@ public:
     // The server's shut-down, bounded: takes no further page; the page in hand may finish until
     // pageDeadlineMs (Clock::tickMs), after which the job is stopped on the printer (the copy
     // under way ends). A job left with pages unprinted is reported to its client as cancelled.
-    // True when the thread has ended by endDeadlineMs.
+    // Blocks until endDeadlineMs at most, whatever the printer does; true when the thread, and
+    // the stop if one was made, have ended by then.
     bool stopForShutdown(uint64_t pageDeadlineMs, uint64_t endDeadlineMs);
     // Wakes a worker held by a pause so that it looks at the print state again.
     void wakePaused();

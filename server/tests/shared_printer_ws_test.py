@@ -306,9 +306,10 @@ def terminate(server):
     return code, time.time() - start
 
 
-# Seconds from SIGTERM to the server's end, whatever runs: the shut-down's own bound is under 10 s;
-# behind a discovery of silent ports or a long page it took 25 s and more.
-SHUTDOWN_BOUND = 15.0
+# Seconds from SIGTERM to the server's end, whatever runs: the shut-down's own bound is 9 s (8.5 s
+# for the work, then 0.5 s for the last replies); behind a discovery of silent ports or a long page
+# it took 25 s and more, behind a stop of a printer fallen silent 15 s.
+SHUTDOWN_BOUND = 10.0
 
 
 class ShutDownDuringAPage(OnePrinter):
@@ -318,6 +319,31 @@ class ShutDownDuringAPage(OnePrinter):
                 job, other = Texts(a), Texts(b)
                 await self.start_page(job, 200)
                 await job.until(lambda d: d.get("resultAck", {}).get("onPrintPageCompleted") == 1, 30)
+                ended = asyncio.get_running_loop().run_in_executor(None, terminate, self.server)
+                told = await job.until(lambda d: d.get("apiName") == "commitJob" and
+                                       d["resultAck"].get("result") == -1, 30)
+                await until_closed(other, 30)
+                return told, await ended, other
+        told, (code, took), other = self.talk(run())
+        self.assertEqual(ack(told), {"cacheStatus": "cancel", "errorCode": -1,
+                                     "info": "the print server is shutting down!", "result": -1})
+        self.assertEqual(code, 0)
+        self.assertLess(took, SHUTDOWN_BOUND)
+        self.assertEqual(commit_outcomes(other), [])
+
+
+class ShutDownWhileThePrinterIsSilent(OnePrinter):
+    # The printer answers nothing from the middle of the page on: the stop's print-end tries
+    # each wait out their time, which no one shortens here.
+    SCALE = "1"
+
+    def test_sigterm_ends_the_server_in_time_and_the_page_is_reported_cancelled(self):
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b:
+                job, other = Texts(a), Texts(b)
+                await self.start_page(job, 200)
+                await job.until(lambda d: d.get("resultAck", {}).get("onPrintPageCompleted") == 1, 30)
+                self.assertEqual(self.sim.control("fault silence:any:1000000"), "ok")
                 ended = asyncio.get_running_loop().run_in_executor(None, terminate, self.server)
                 told = await job.until(lambda d: d.get("apiName") == "commitJob" and
                                        d["resultAck"].get("result") == -1, 30)
