@@ -121,6 +121,36 @@ class PollingBeside(OnePrinter):
                 self.assertEqual([p for p in polls if {k: p.get(k) for k in expected} != expected], [])
 
 
+class RequestOutcomes(OnePrinter):
+    # Longer than a request thread stays parked without work (2 s, real time): afterwards the next
+    # request starts a thread of its own, and that thread, once parked, is the only one a request
+    # right behind it can be handed to.
+    IDLE = 3.0
+
+    def test_a_refused_request_leaves_nothing_for_the_next_request_on_its_thread(self):
+        data = bytes((i * 7 + 3) & 0xFF for i in range(1000))
+        update = {"fileName": self.path("fw.bin", data), "strSwVersion": "5.00",
+                  "strCrc": "%08X" % zlib.crc32(data), "strHwVersion": "", "nPrinterType": 0}
+        # whose "getPrintSpeed" the printer refuses before the update: another client's, or the
+        # updating client's own
+        for who in ("another client", "the same client"):
+            with self.subTest(who):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b:
+                        updating = Texts(a)
+                        refusing = Texts(b) if who == "another client" else updating
+                        await asyncio.sleep(self.IDLE)
+                        refused = await refusing.ask(request("getPrintSpeed"), "getPrintSpeed")
+                        await asyncio.sleep(0.3)  # its thread has parked
+                        await a.send(request("updateFirmware", update))
+                        done = await updating.until(lambda d: d.get("apiName") == "updateFirmware" and
+                                                    "onUpdateFirmwareCompleted" not in d["resultAck"], 60)
+                        return ack(refused), ack(done)
+                refused, done = self.talk(run())
+                self.assertEqual(refused, NO_SUPPORT)
+                self.assertEqual(done, {"errorCode": 0, "info": "updateFirmwareApi ok!", "result": 0})
+
+
 class OwnedJob(OnePrinter):
     def test_another_client_cannot_take_over_stop_or_silence_a_running_job(self):
         copies = 4

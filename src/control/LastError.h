@@ -16,7 +16,8 @@ struct PrintError {
 // printer work it does run on its caller's thread, so what a caller reads after its call is that
 // call's outcome, whatever other threads' exports report meanwhile, and an exchange refuses
 // only because of an error of its own call (a page in flight is neither cleared nor failed by
-// another client's request).
+// another client's request). Every write also becomes the process's latest record, which a
+// thread that has made no call of its own reads instead.
 class LastError {
 public:
     // Replaces the calling thread's record. Returns true (the record is the thread's own, so no
@@ -33,10 +34,16 @@ public:
     // The calling thread's record as a value (an operation run on another thread hands its
     // outcome over with it).
     static PrintError current() { return {success(), code(), text()}; }
-    // The record for getPrintLastError: a copy of the calling thread's record, whose text stays
-    // valid until this thread asks again.
+    // The record for getPrintLastError: a copy of the calling thread's record, or of the
+    // process's latest record while the thread has made no call of its own; its text stays valid
+    // until this thread asks again. Any thread.
     static const PrintLastError* snapshotForCaller();
-    // The calling thread's record back to the state right after load ({true, 0, no text}); tests.
+    // The calling thread has made no call of its own from here on: nothing is pending on it and
+    // it reads the process's latest record, as a new thread does. A thread that serves one
+    // caller after another calls it before each, so that none sees what an earlier one left.
+    static void clearThreadRecord();
+    // The calling thread's record and the process's latest back to the state right after load
+    // ({true, 0, no text}); tests.
     static void resetToLoadState();
     // While one lives on a thread, that thread writes and reads this record instead of its own:
     // discovery probes under it, so that its exchanges do not refuse because of an error the

@@ -77,3 +77,87 @@ TEST(LastErrorRecord, AnotherThreadsWriteLeavesTheCallersRecord) {
     EXPECT_FALSE(LastError::pending());
     EXPECT_EQ(LastError::snapshotForCaller()->code, 0);
 }
+
+// A thread that has made no call of its own reads the process's latest record, whichever thread
+// wrote it; a thread that has made one keeps reading its own, whatever others write after it.
+TEST(LastErrorRecord, AThreadWithoutACallOfItsOwnReadsTheLatestRecord) {
+    SdkLibrary lib;
+    auto get = SDK_FN(lib, getPrintLastError);
+    struct Seen {
+        bool success;
+        int code;
+        std::string text;
+    };
+    auto seen = [&] {
+        const PrintLastError* e = get();
+        return Seen{e->success, e->code, e->text ? e->text : "<null>"};
+    };
+    auto onNewThread = [](const std::function<void()>& f) { std::thread(f).join(); };
+
+    Seen aOwn{}, aAfterB{}, bFresh{}, bOwn{}, cFresh{};
+    std::thread a([&] {
+        SDK_FN(lib, getPrinterSn)();  // {false, -1, select first}
+        aOwn = seen();
+        onNewThread([&] { bFresh = seen(); });
+        onNewThread([&] {
+            SDK_FN(lib, pausePrint)();  // {false, 23, printer not connect}
+            bOwn = seen();
+        });
+        aAfterB = seen();
+    });
+    a.join();
+    onNewThread([&] { cFresh = seen(); });
+
+    const struct {
+        const char* who;
+        Seen got;
+        int code;
+        const char* text;
+    } rows[] = {
+        {"A after its own call", aOwn, -1, "select printer connect first!"},
+        {"B before any call: A's, the latest", bFresh, -1, "select printer connect first!"},
+        {"B after its own call", bOwn, 23, "printer not connect!"},
+        {"A after B's call: still its own", aAfterB, -1, "select printer connect first!"},
+        {"C before any call: B's, the latest", cFresh, 23, "printer not connect!"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_FALSE(r.got.success) << r.who;
+        EXPECT_EQ(r.got.code, r.code) << r.who;
+        EXPECT_EQ(r.got.text, r.text) << r.who;
+    }
+}
+
+// A thread that serves one caller after another clears its record before each: the next caller
+// has nothing pending from the earlier one's failure, reads the latest record until it makes a
+// call of its own, and then reads that call's outcome.
+TEST(LastErrorRecord, AClearedThreadStartsAsANewOne) {
+    LastError::resetToLoadState();
+    LastError::set(false, -3, "no support!");
+    LastError::clearThreadRecord();
+    EXPECT_FALSE(LastError::pending());
+    EXPECT_EQ(LastError::code(), 0);
+    EXPECT_STREQ(LastError::snapshotForCaller()->text, "no support!");  // still the latest
+
+    std::thread([] { LastError::set(false, 23, "printer disconnect!"); }).join();
+    EXPECT_FALSE(LastError::pending());
+    EXPECT_EQ(LastError::snapshotForCaller()->code, 23);
+
+    LastError::set(true, 0, "no error!");
+    std::thread([] { LastError::set(false, 6, "qvSetUpdateFirmware timeout!"); }).join();
+    EXPECT_TRUE(LastError::snapshotForCaller()->success);
+    EXPECT_STREQ(LastError::snapshotForCaller()->text, "no error!");
+}
+
+// The export a pooled caller uses for it, through the built library.
+TEST(LastErrorRecord, ClearThreadLastErrorExport) {
+    SdkLibrary lib;
+    auto get = SDK_FN(lib, getPrintLastError);
+    auto clear = SDK_FN(lib, clearThreadLastError);
+    ASSERT_NE(clear, nullptr);
+    SDK_FN(lib, getPrinterSn)();  // {false, -1, select first}
+    clear();
+    std::thread([&] { SDK_FN(lib, pausePrint)(); }).join();  // {false, 23, printer not connect}
+    EXPECT_EQ(get()->code, 23);  // the latest, not what this thread left before
+    SDK_FN(lib, getPrinterSn)();
+    EXPECT_EQ(get()->code, -1);
+}
