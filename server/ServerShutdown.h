@@ -14,8 +14,9 @@ class PeriodicTimer;
 // in the middle of a frame, and the update's client is told) rather than cut off; the page in
 // hand finishes, or is stopped after the copy under way, and a job left with pages unprinted is
 // reported to its client; then the work still running is waited for. Work that has not ended
-// by the bound (a discovery probing silent ports) is left running: run() says so, and the caller
-// must then end the process without tearing down what that work uses.
+// by the bound (a discovery probing silent ports, the stop of a page whose printer has fallen
+// silent) is left running: run() says so, and the caller must then end the process without
+// tearing down what that work uses.
 class ServerShutdown {
 public:
     static constexpr uint32_t kPageMs = 3000;   // real time from the start: the page in hand may finish
