@@ -20,8 +20,8 @@ struct PrintError {
 // thread that has made no call of its own reads instead.
 class LastError {
 public:
-    // Replaces the calling thread's record. Returns true (the record is the thread's own, so no
-    // other writer can hold it up). Any thread.
+    // Replaces the calling thread's record and then the process's latest (under a lock held
+    // only for the copy, so no writer is held up for long). Returns true. Any thread.
     static bool set(const PrintError& error);
     static bool set(bool success, int32_t code, const std::string& text) { return set(PrintError{success, code, text}); }
     // The calling thread's current code / text / success flag. Any thread.
