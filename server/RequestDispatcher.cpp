@@ -41,9 +41,6 @@ RequestDispatcher::RequestDispatcher(cQvPrinterService& service, std::vector<Dis
 }
 
 size_t RequestDispatcher::callPrintApi(std::string request, void* connection) {
-    // The thread may have served another request before: this one neither sees nor is refused
-    // for what that one left in the library's record.
-    if (m_service.sdk().clearThreadLastError) m_service.sdk().clearThreadLastError();
     const std::string reply = dispatch(request, connection);
     if (!reply.empty()) m_service.sendTo(connection, reply);
     if (m_service.sdk().logInfo) m_service.sdk().logInfo(0, "-->end %s()", "cQvPrinterService::callPrintApi");

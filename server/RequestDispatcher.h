@@ -24,8 +24,7 @@ public:
     void addBridge(Bridge bridge) { m_bridges.push_back(std::move(bridge)); }
 
     // Dispatches a request of the connection (the transport's token) and sends the reply, if
-    // any, to that connection. The request starts with a clean library record on the calling
-    // thread. Returns the length of the reply sent (0: none).
+    // any, to that connection. Returns the length of the reply sent (0: none).
     size_t callPrintApi(std::string request, void* connection);
     // The reply text for a request (empty: no reply), without sending it.
     std::string dispatch(std::string& request, void* connection = nullptr);

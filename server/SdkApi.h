@@ -9,7 +9,4 @@ struct SdkApi {
 #define QV_SDK_API_FIELD(name) decltype(&::name) name = nullptr;
     QV_SDK_BOUND_EXPORTS(QV_SDK_API_FIELD)
 #undef QV_SDK_API_FIELD
-    // Bound when the library has it (a library without it is served all the same): each request
-    // starts with it on its pooled thread.
-    decltype(&::clearThreadLastError) clearThreadLastError = nullptr;
 };

@@ -26,7 +26,6 @@ bool SdkBinding::loadPrinterSdk(const std::string& libraryName) {
     if (!bind(#name, m_api.name)) return false;
     QV_SDK_BOUND_EXPORTS(QV_SDK_BIND)
 #undef QV_SDK_BIND
-    qvbind::bindByName(hSdk, "clearThreadLastError", m_api.clearThreadLastError, nullptr);
     m_api.initImage();
     m_api.initLog(kLogFolder);
     m_setUp = true;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-TaskThreads::TaskThreads() : m_state(std::make_shared<State>()) {}
+TaskThreads::TaskThreads(size_t maxParked) : m_state(std::make_shared<State>()) { m_state->maxParked = maxParked; }
 
 TaskThreads::~TaskThreads() {
     std::lock_guard<std::mutex> lk(m_state->lock);
@@ -38,7 +38,7 @@ void TaskThreads::loop(const std::shared_ptr<State>& state, std::function<void()
         task();
         task = nullptr;  // its captures are released before the thread parks
         lk.lock();
-        if (s.stop || s.parked >= kMaxParked) break;
+        if (s.stop || s.parked >= s.maxParked) break;
         ++s.parked;
         s.wake.wait_for(lk, std::chrono::milliseconds(kIdleMs), [&s] { return s.stop || !s.handed.empty(); });
         --s.parked;

@@ -7,11 +7,12 @@
 #include <mutex>
 
 // Runs each task at once on a thread of its own, as a fresh detached thread per task would, but
-// hands it to a thread parked by an earlier task when one is free: a request or a poll then
-// costs no thread start. Parked threads leave after a short idle time; at most kMaxParked wait.
+// hands it to a thread parked by an earlier task when one is free: a poll then costs no thread
+// start. Parked threads leave after a short idle time; at most maxParked wait (0: every task on
+// a fresh thread, for tasks that must not inherit what an earlier task left on its thread).
 class TaskThreads {
 public:
-    TaskThreads();
+    explicit TaskThreads(size_t maxParked = kMaxParked);
     // Parked threads leave at once; running tasks finish on their own, as detached threads do.
     ~TaskThreads();
     TaskThreads(const TaskThreads&) = delete;
@@ -35,6 +36,7 @@ private:
         std::deque<std::function<void()>> handed;  // tasks handed to parked threads, not yet taken
         size_t parked = 0;                         // threads waiting for a task
         bool stop = false;
+        size_t maxParked = kMaxParked;
     };
     static void loop(const std::shared_ptr<State>& state, std::function<void()> task);
 

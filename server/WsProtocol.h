@@ -101,7 +101,9 @@ private:
     std::atomic<bool> m_beatPending{false};
     std::atomic<bool> m_stopping{false};  // shutting down: no new printer connections or beats
     std::atomic<int> m_requestsRunning{0};
-    TaskThreads m_requestThreads;
+    // A fresh thread per request: the printer library keeps its last-error record per thread,
+    // and a request must never start with what an earlier request left there.
+    TaskThreads m_requestThreads{0};
     // Last: their threads end before the rest goes. Clients' connections and clean-ups, in order;
     // beats apart, so that a new client never waits behind a beat probing silent ports.
     ServiceChores m_chores;

@@ -122,9 +122,9 @@ class PollingBeside(OnePrinter):
 
 
 class RequestOutcomes(OnePrinter):
-    # Longer than a request thread stays parked without work (2 s, real time): afterwards the next
-    # request starts a thread of its own, and that thread, once parked, is the only one a request
-    # right behind it can be handed to.
+    # Longer than an idle thread would be kept for another task (2 s, real time): were requests
+    # handed to threads kept from earlier ones, the refused request's thread would then be the
+    # only one the update right behind it could be handed to.
     IDLE = 3.0
 
     def test_a_refused_request_leaves_nothing_for_the_next_request_on_its_thread(self):
@@ -141,7 +141,7 @@ class RequestOutcomes(OnePrinter):
                         refusing = Texts(b) if who == "another client" else updating
                         await asyncio.sleep(self.IDLE)
                         refused = await refusing.ask(request("getPrintSpeed"), "getPrintSpeed")
-                        await asyncio.sleep(0.3)  # its thread has parked
+                        await asyncio.sleep(0.3)  # its thread is done with it
                         await a.send(request("updateFirmware", update))
                         done = await updating.until(lambda d: d.get("apiName") == "updateFirmware" and
                                                     "onUpdateFirmwareCompleted" not in d["resultAck"], 60)

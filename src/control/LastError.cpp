@@ -24,7 +24,7 @@ Latest& latest() {
 }
 
 // The calling thread's own record: the outcome of its own calls, clean ({true, 0}) while it has
-// made none since it started or since clearThreadRecord().
+// made none since it started.
 thread_local Record t_record;
 thread_local bool t_hasOwn = false;
 
@@ -75,13 +75,9 @@ const PrintLastError* LastError::snapshotForCaller() {
     return &t_view;
 }
 
-void LastError::clearThreadRecord() {
+void LastError::resetToLoadState() {
     t_record = Record{};
     t_hasOwn = false;
-}
-
-void LastError::resetToLoadState() {
-    clearThreadRecord();
     Latest& l = latest();
     std::lock_guard<std::mutex> lk(l.lock);
     l.record = Record{};

@@ -38,10 +38,6 @@ public:
     // process's latest record while the thread has made no call of its own; its text stays valid
     // until this thread asks again. Any thread.
     static const PrintLastError* snapshotForCaller();
-    // The calling thread has made no call of its own from here on: nothing is pending on it and
-    // it reads the process's latest record, as a new thread does. A thread that serves one
-    // caller after another calls it before each, so that none sees what an earlier one left.
-    static void clearThreadRecord();
     // The calling thread's record and the process's latest back to the state right after load
     // ({true, 0, no text}); tests.
     static void resetToLoadState();

@@ -15,8 +15,6 @@ extern "C" {
 
 PrintLastError* getPrintLastError(void) { return const_cast<PrintLastError*>(LastError::snapshotForCaller()); }
 
-void clearThreadLastError(void) { LastError::clearThreadRecord(); }
-
 char* getAllPrinters(void) {
     QV_LOG_INFO << "getAllPrinters";
     // Takes the change lock itself, only while it publishes what it found. Its probes report to a

@@ -116,10 +116,4 @@ QV_SDK_EXPORT bool updateFirmware(const char* fileName, const char* swVersion, c
 QV_SDK_EXPORT bool updateFrontpanel(const char* fileName, const char* version, const char* crc);
 QV_SDK_EXPORT bool updatePrintCount(void);
 
-// Beside the 69, for a caller that serves one request after another on a thread it keeps (a
-// pool): called as each request starts, the thread has made no call of its own yet, so nothing
-// an earlier request left is pending for this one's exchanges, and getPrintLastError on it gives
-// the process's latest record until it makes one.
-QV_SDK_EXPORT void clearThreadLastError(void);
-
 }  // extern "C"

@@ -126,38 +126,3 @@ TEST(LastErrorRecord, AThreadWithoutACallOfItsOwnReadsTheLatestRecord) {
         EXPECT_EQ(r.got.text, r.text) << r.who;
     }
 }
-
-// A thread that serves one caller after another clears its record before each: the next caller
-// has nothing pending from the earlier one's failure, reads the latest record until it makes a
-// call of its own, and then reads that call's outcome.
-TEST(LastErrorRecord, AClearedThreadStartsAsANewOne) {
-    LastError::resetToLoadState();
-    LastError::set(false, -3, "no support!");
-    LastError::clearThreadRecord();
-    EXPECT_FALSE(LastError::pending());
-    EXPECT_EQ(LastError::code(), 0);
-    EXPECT_STREQ(LastError::snapshotForCaller()->text, "no support!");  // still the latest
-
-    std::thread([] { LastError::set(false, 23, "printer disconnect!"); }).join();
-    EXPECT_FALSE(LastError::pending());
-    EXPECT_EQ(LastError::snapshotForCaller()->code, 23);
-
-    LastError::set(true, 0, "no error!");
-    std::thread([] { LastError::set(false, 6, "qvSetUpdateFirmware timeout!"); }).join();
-    EXPECT_TRUE(LastError::snapshotForCaller()->success);
-    EXPECT_STREQ(LastError::snapshotForCaller()->text, "no error!");
-}
-
-// The export a pooled caller uses for it, through the built library.
-TEST(LastErrorRecord, ClearThreadLastErrorExport) {
-    SdkLibrary lib;
-    auto get = SDK_FN(lib, getPrintLastError);
-    auto clear = SDK_FN(lib, clearThreadLastError);
-    ASSERT_NE(clear, nullptr);
-    SDK_FN(lib, getPrinterSn)();  // {false, -1, select first}
-    clear();
-    std::thread([&] { SDK_FN(lib, pausePrint)(); }).join();  // {false, 23, printer not connect}
-    EXPECT_EQ(get()->code, 23);  // the latest, not what this thread left before
-    SDK_FN(lib, getPrinterSn)();
-    EXPECT_EQ(get()->code, -1);
-}
