@@ -73,27 +73,23 @@ class EndToEnd(PrinterAndServer):
         self.assertEqual(sn, {"apiName": "getPrinterSn",
                               "resultAck": {"errorCode": 0, "info": "get sn success!", "result": "12345678"}})
 
-    def test_a_status_read_that_fails_is_announced_as_the_fallback_then_the_printers_values(self):
-        # A printer whose status answers do not come (as a slow one on a busy machine): the
-        # server connects it again and announces the library's fallback status; the next beat
-        # brings the printer's values back. The steps' judge takes both ways.
+    def test_a_status_read_the_printer_misses_is_announced_as_the_fallback_then_the_printers_values(self):
+        # The printer silent to every try of one status read (five on this printer): the server
+        # connects it again and announces the library's fallback status (cover shut, no power);
+        # the next beat brings the printer's values back.
         async def run():
             async with connect(self.server) as ws:
                 notices = StatusSteps(ws, callbacks=False)
-                first = await notices.next([online(), cover(0, 80), power(80, 0)])
-                # Silent to every try of one status read (five on this printer).
-                self.assertEqual(self.sim.control("fault silence:DC:5"), "ok")
+                steps = [("connect", await notices.next([online(), cover(0, 80), power(80, 0)]))]
                 self.assertEqual(self.sim.control("set capStatus 1"), "ok")
-                opened = await notices.next([cover(1, 80)])
-            return first, opened
-        first, opened = asyncio.run(run())
-        first.judge(self, "connect")
-        opened.judge(self, "cover opened")
-        self.assertTrue(opened.fell_back(), opened.got)
-        self.assertEqual([d["resultAck"]["callback"] for d in opened.got],
-                         [{"name": "onElectricityChange", "powerLever": 0},
-                          {"name": "onCoverStatusChange", "coverStatus": 1},
-                          {"name": "onElectricityChange", "powerLever": 80}])
+                steps.append(("cover opened", await notices.next([cover(1, 80)])))
+                self.assertEqual(self.sim.control("fault silence:DC:5"), "ok")
+                steps.append(("read missed",
+                              await notices.next([cover(0, 0), power(0, 0), cover(1, 80), power(80, 1)])))
+                steps.append(("unchanged", await notices.next([], timeout=0.6)))
+            return steps
+        for what, step in asyncio.run(run()):
+            step.judge(self, what)
 
     def test_settings_and_information_through_the_library(self):
         cases = [

@@ -24,6 +24,22 @@ R7T = ("--model", "R7T")
 COM = 38
 
 
+def cover(value):
+    return {"name": "onCoverStatusChange", "coverStatus": value}
+
+
+def power(value):
+    return {"name": "onElectricityChange", "powerLever": value}
+
+
+def paper(value):
+    return {"name": "onPaperStatusChange", "paperStatus": value}
+
+
+def rfid(value):
+    return {"name": "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus": value}
+
+
 class R7Family:
     """Tests both printers share; MODEL is the simulator's arguments."""
     MODEL = R7
@@ -99,33 +115,27 @@ class R7Family:
     def test_cover_paper_and_rfid_notices_without_power(self):
         self.sim = self.simulator()
         self.serve("0.1")
-
-        steps = [("first beat", None, [{"name": "onCoverStatusChange", "coverStatus": 0},
-                                       {"name": "onPaperStatusChange", "paperStatus": 0},
-                                       {"name": "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus": 0}]),
-                 ("set capStatus 1", "set capStatus 1", [{"name": "onCoverStatusChange", "coverStatus": 1}]),
-                 ("set paperStatus 1", "set paperStatus 1", [{"name": "onPaperStatusChange", "paperStatus": 1}]),
-                 ("set rfidStatus 2", "set rfidStatus 2",
-                  [{"name": "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus": 2}]),
-                 # Silent to every try of one status read: the fallback's values, power among
-                 # them, then the printer's own, which carry no power again.
-                 ("fallback", ["fault silence:DC:10", "set capStatus 0"],
-                  [{"name": "onCoverStatusChange", "coverStatus": 0}]),
+        steps = [("first beat", None, [cover(0), paper(0), rfid(0)]),
+                 ("set capStatus 1", "set capStatus 1", [cover(1)]),
+                 ("set paperStatus 1", "set paperStatus 1", [paper(1)]),
+                 ("set rfidStatus 2", "set rfidStatus 2", [rfid(2)]),
+                 # Silent to every try of one status read: the fallback's values (cover shut, no
+                 # power, no paper or RFID status), then the printer's own, which carry no power.
+                 ("read missed", "fault silence:DC:10",
+                  [cover(0), power(0), paper(-1), rfid(-1), cover(1), power(-1), paper(1), rfid(2)]),
                  ("power", "set power 5", [])]
 
         async def run():
             got = []
             async with connect(self.server) as ws:
                 notices = StatusSteps(ws)
-                for label, lines, expected in steps:
-                    for line in [lines] if isinstance(lines, str) else lines or []:
+                for label, line, expected in steps:
+                    if line:
                         self.assertEqual(self.sim.control(line), "ok")
                     got.append((label, await notices.next(expected, timeout=30.0 if expected else 1.0)))
             return got
-        got = dict(asyncio.run(run()))
-        for label, step in got.items():
+        for label, step in asyncio.run(run()):
             step.judge(self, label)
-        self.assertTrue(got["fallback"].fell_back(), got["fallback"].got)
 
     def update_then_cancel(self, api, cancel_api, version):
         """A small update to its end with its progress, then a long one cancelled once its progress

@@ -534,12 +534,6 @@ async def heartbeat_notices(ws, count, timeout=10.0):
     return await gather(ws, count, lambda text: json.loads(text) if text.startswith("{\n") else None, timeout)
 
 
-# The status text "getPrinterHighLevelInfo" gives when the printer's status answer did not come in
-# time and the printer was connected again (a slow printer, a busy machine). The heartbeat
-# announces its values like a report's, and the printer's own again at a later beat.
-FALLBACK_STATUS = {"capStatus": 0, "power": 0}
-
-
 def status_of(doc):
     """(callback, status report) of a heartbeat status notice (parsed), else None."""
     ack = doc.get("resultAck", {})
@@ -555,46 +549,39 @@ def value_of(callback):
 
 def known(values):
     """The status values a client knows: -1 is the heartbeat's value for a status the report does
-    not carry, and where every status starts, so a -1 (a fallback's power on a printer that
-    reports none, taken back) tells the client nothing."""
+    not carry, and where every status starts, so a -1 tells the client nothing."""
     return {k: v for k, v in values.items() if v != -1}
 
 
 class StatusStep:
-    """One step's heartbeat notices (parsed), what a quiet machine brings for it, and the last
-    value of each status callback the client knew after it and should know."""
+    """One step's heartbeat notices (parsed) and what a quiet machine brings for it."""
 
-    def __init__(self, expected, target, report=None, callbacks=True):
-        self.expected, self.target, self.report, self.callbacks = expected, target, report, callbacks
-        self.got, self.values = [], {}
-
-    def fell_back(self):
-        return any((status_of(d) or (None, None))[1] == FALLBACK_STATUS for d in self.got)
+    def __init__(self, expected, report=None, callbacks=True):
+        self.expected, self.report, self.callbacks = expected, report, callbacks
+        self.got = []
 
     def judge(self, test, label):
-        """Without a fallback: exactly the expected notices (their callbacks in callback
-        steps). With one: the other notices as expected, every status notice carrying the
-        fallback or the printer's one report, and the client knowing the printer's values. The
-        report, when given, is the one every status notice but the fallback's carries."""
+        """Exactly the expected notices (their callbacks in callback steps), in their order; the
+        report, when given, is the one every status notice carries. A status read that fails
+        brings the library's fallback values, then the printer's own again: a test expects those
+        notices only in a step where it made the printer miss the read, and names them there."""
         got = [d["resultAck"]["callback"] if self.callbacks else d for d in self.got]
-        reports = [status_of(d)[1] for d in self.got if status_of(d) and status_of(d)[1] != FALLBACK_STATUS]
+        test.assertEqual(got, self.expected, label)
         if self.report is not None:
+            reports = [status_of(d)[1] for d in self.got if status_of(d)]
             test.assertEqual(reports, [self.report] * len(reports), label)
-        if not self.fell_back():
-            test.assertEqual(got, self.expected, label)
-            return
-        others = [d for d in self.got if status_of(d) is None]
-        test.assertEqual(others, [e for e in self.expected if "name" not in e and status_of(e) is None], label)
-        reports += [status_of(e)[1] for e in self.expected if "name" not in e and status_of(e)]
-        test.assertLessEqual(len({json.dumps(r, sort_keys=True) for r in reports}), 1, (label, self.got))
-        test.assertEqual(known(self.values), known(self.target), (label, self.got))
 
 
 class StatusSteps:
     """The heartbeat notices one client gets, step by step: a printer state is set, then its
-    notices are awaited. A step ends once the client knows the printer's values (every timing
-    gives that); a step that expects nothing listens for its whole time. callbacks: the steps
-    expect the notices' callbacks (the list notices are passed over), else the whole notices."""
+    notices are awaited. A step ends once as many notices as expected have come and the client
+    knows the values they end with (every timing gives that); a step that expects nothing listens
+    for its whole time. callbacks: the steps expect the notices' callbacks (the list notices are
+    passed over), else the whole notices."""
+
+    # How much longer a step that expects nothing listens when notices came late in its time
+    # and left the client's values changed: the values that come back after them belong to it.
+    SETTLE_S = 10.0
 
     def __init__(self, ws, backlog=(), callbacks=True):
         self.ws, self.callbacks = ws, callbacks
@@ -605,39 +592,33 @@ class StatusSteps:
         return is_heartbeat_notice(text) and (not self.callbacks or '"callback" :' in text)
 
     async def next(self, expected, timeout=30.0, report=None):
-        """expected: the notices (parsed) or status callbacks a quiet machine brings; report: the
-        printer's status report the step's notices carry, when checked."""
+        """expected: the notices (parsed) or status callbacks a quiet machine brings, in their
+        order; report: the printer's status report the step's notices carry, when checked."""
         target = dict(self.values)
         for e in expected:
             callback = e if "name" in e else (status_of(e) or (None,))[0]
             if callback:
                 target[callback["name"]] = value_of(callback)
-        others = len([e for e in expected if "name" not in e and status_of(e) is None])
-        step = StatusStep(expected, target, report, self.callbacks)
+        step = StatusStep(expected, report, self.callbacks)
         end = time.time() + timeout
-        # A step that expects nothing may still meet a fallback late in its time: the values
-        # that come back after it are awaited as long again.
-        last = end if expected else end + 10.0
+        last = end if expected else end + self.SETTLE_S
 
         def settled():
-            return known(self.values) == known(target) and len([d for d in step.got if status_of(d) is None]) >= others
-        while not (settled() and (expected or time.time() >= end)):
+            return len(step.got) >= len(expected) and known(self.values) == known(target)
+        while True:
+            now = time.time()
+            if (settled() and (expected or now >= end)) or now >= last:
+                break
             if self.waiting:
                 doc = self.waiting.pop(0)
             else:
-                listen = end if time.time() < end else last
-                text = await recv(self.ws, listen - time.time(), notices=True)
-                if text is None and time.time() < end:
-                    continue
-                if text is None:
-                    break
-                if not self.kept(text):
+                text = await recv(self.ws, (end if now < end else last) - now, notices=True)
+                if text is None or not self.kept(text):
                     continue
                 doc = json.loads(text)
             step.got.append(doc)
             if status_of(doc):
                 self.values[status_of(doc)[0]["name"]] = value_of(status_of(doc)[0])
-        step.values = dict(self.values)
         return step
 
 
