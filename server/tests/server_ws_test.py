@@ -753,49 +753,74 @@ class PrinterSelection(unittest.TestCase):
 
     def test_list_select_describe_and_close(self):
         self.start([(17, "K6T"), (18, "V9")])
-        both = '{"K6T_12345678":"17","V9_12345678":"18"}'
-        list_reply = ('{"apiName":"getAllPrinters","resultAck":{"errorCode":0,"info":%s,"result":"true"}}\n'
-                      % json.dumps(both))
+        k6t, v9_sim = self.sims
+        k6t_listed, v9_listed = {"K6T_12345678": "17"}, {"V9_12345678": "18"}
+        both = dict(k6t_listed, **v9_listed)
+
+        def list_reply(printers):
+            return ('{"apiName":"getAllPrinters","resultAck":{"errorCode":0,"info":%s,"result":"true"}}\n'
+                    % json.dumps(json.dumps(printers, separators=(",", ":"))))
         close = '{"apiName":"closePrinter","resultAck":{"callback":{"name":"onDisConnect","printerName":"V9_12345678"},%s}}\n'
         v9 = {"printerName": "V9_12345678", "port": 18}
-        # (request, parameter, reply), one after the other on one connection
+
+        async def listed(ws, printers):
+            """Once the heartbeat (every 200 ms at this time scale) has announced these printers."""
+            def keep(text):
+                ack = json.loads(text).get("resultAck", {}) if '"apiName" : "printStatus"' in text else {}
+                return ack if ack.get("onlinePrinter") == printers else None
+            self.assertEqual(len(await gather(ws, 1, keep, 30.0)), 1, "never listed: %s" % printers)
+
+        async def unanswered(ws):
+            # Both printers silent to the connection handshake: every listing, the heartbeat's
+            # too, drops the first printer (it is connected again each time) and finds no printer
+            # to select once the second is closed, so the second close has none to close.
+            for sim in self.sims:
+                self.assertEqual(sim.control("fault silence:C1:100000"), "ok")
+
+        async def answering_again(ws):
+            # The first printer back first: the heartbeat's listing selects it, then finds the
+            # second one.
+            for sim, printers in ((k6t, k6t_listed), (v9_sim, both)):
+                self.assertEqual(sim.control("clear-faults"), "ok")
+                await listed(ws, printers)
+
+        # (request, parameter, reply) one after the other on one connection, or a step of the test
         steps = [
             # The connecting client has the first printer selected for it.
             ("getConnectPrinter", None, connected_reply("K6T_12345678", 17)),
-            ("getAllPrinters", None, list_reply),
+            ("getAllPrinters", None, list_reply(both)),
             ("selectPrinter", v9, select_reply("V9_12345678", True)),
             ("getConnectPrinter", None, connected_reply("V9_12345678", 18)),
+            unanswered,
+            ("getAllPrinters", None, list_reply(v9_listed)),
             ("closePrinter", None, close % '"result":"true"'),
             ("closePrinter", None, close % '"errorCode":23,"result":"false"'),
             ("getConnectPrinter", None, connected_reply("", 0)),
             # Naming a printer needs a selected one; listing selects the first again.
             ("selectPrinter", v9, select_reply("V9_12345678", False, 23, "g_printer is NULL!")),
-            ("getAllPrinters", None, list_reply),
+            answering_again,
+            ("getAllPrinters", None, list_reply(both)),
             ("selectPrinter", {"printerName": "", "port": -1},
              select_reply("", True)),  # the event names the printer asked for: none
             ("getConnectPrinter", None, connected_reply("K6T_12345678", 17)),
         ]
+        requests = [step for step in steps if isinstance(step, tuple)]
 
         async def run():
             got = []
             async with connect(self.server) as ws:
-                for api_name, parameter, _ in steps:
+                for step in steps:
+                    if not isinstance(step, tuple):
+                        await step(ws)
+                        continue
+                    api_name, parameter, _ = step
                     await ws.send(request(api_name, parameter))
                     got.append(await reply_to(ws, api_name))
             return got
-
-        expected = [reply for _, _, reply in steps]
-        # The heartbeat (every 200 ms at this time scale) lists the printers, which selects the
-        # first one again once the selection is closed: replies 5 to 7 may see it (the second
-        # close then closes that one).
-        reselected = {5: close % '"result":"true"', 6: connected_reply("K6T_12345678", 17),
-                      7: select_reply("V9_12345678", True)}
         got = asyncio.run(run())
-        self.assertEqual(len(got), len(expected))
-        for i, (g, e) in enumerate(zip(got, expected)):
-            if i in reselected and g == reselected[i]:
-                continue
-            self.assertEqual(g, e, "reply %d" % i)
+        self.assertEqual(len(got), len(requests))
+        for i, ((api_name, _, expected), reply) in enumerate(zip(requests, got)):
+            self.assertEqual(reply, expected, "reply %d (%s)" % (i, api_name))
 
     def test_unplugging_the_selected_printer_moves_the_selection(self):
         self.start([(27, "K6T"), (28, "V9")])
