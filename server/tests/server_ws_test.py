@@ -324,17 +324,20 @@ class LargeMessages(unittest.TestCase):
         too_large = ('{"apiName":"","resultAck":{"errorCode":-1,'
                      '"info":"message larger than %d bytes refused!","result":-1}}\n' % LIMIT)
         pid = self.server.proc.pid
+        # Under a zero key: masking 48 MiB in Python takes the client tens of seconds on a busy
+        # machine, silent seconds to a server that hangs up on a client silent for 20.
+        frames = [RawClient.frame(text, mask=bytes(4)) for text in (at_limit, "x" * (LIMIT + 1))]
         client = RawClient(self.server.port)
         try:
             client.send('{"apiName":"getPower"}')
             self.assertEqual(self.answer(client, 10), refusal("getPower"))
             idle = proc_status(pid, "VmRSS")
             start = time.time()
-            client.send(at_limit)
+            client.sock.sendall(frames[0])
             served = self.answer(client, 120)
             took = time.time() - start
             peak = proc_status(pid, "VmHWM")
-            client.send("x" * (LIMIT + 1))
+            client.sock.sendall(frames[1])
             refused = self.answer(client, 120)
             client.send('{"apiName":"getPower"}')
             after = self.answer(client, 10)

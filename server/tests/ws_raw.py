@@ -52,9 +52,12 @@ class RawClient:
         return self.sock.getsockname()[1]
 
     @staticmethod
-    def frame(text, opcode=1):
+    def frame(text, opcode=1, mask=None):
+        """A client frame; mask: its four-byte key, random when None. A zero key leaves the
+        payload as it is: the server unmasks it all the same, and the client spends no time on
+        masking (seconds for tens of MiB on a busy machine)."""
         data = text.encode() if isinstance(text, str) else text
-        mask = os.urandom(4)
+        mask = os.urandom(4) if mask is None else mask
         n = len(data)
         if n < 126:
             head = struct.pack("!BB", 0x80 | opcode, 0x80 | n)
@@ -62,6 +65,8 @@ class RawClient:
             head = struct.pack("!BBH", 0x80 | opcode, 0x80 | 126, n)
         else:
             head = struct.pack("!BBQ", 0x80 | opcode, 0x80 | 127, n)
+        if mask == bytes(4):
+            return head + mask + data
         key = int.from_bytes(mask * ((n + 3) // 4), "big") >> (8 * ((4 - n % 4) % 4)) if n else 0
         masked = (int.from_bytes(data, "big") ^ key).to_bytes(n, "big") if n else b""
         return head + mask + masked
