@@ -35,6 +35,8 @@ if(QV_TEST_PCH AND NOT TARGET qv_test_pch)
     <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <vector>)
 endif()
 
+set(QV_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together as one unit (0: a program's all)")
+
 function(qv_add_test name)
   cmake_parse_arguments(T "TIMED;THREADS" "" "SOURCES;LIBS;ANSWER_CODES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -43,6 +45,21 @@ function(qv_add_test name)
   # compiled plainly, with line tables only (enough for failure traces). The code under test keeps
   # its tree's flags.
   target_compile_options(${name} PRIVATE -O0 -g1)
+  # A program's test files (named ...Test.cpp) are compiled a few at a time as one unit: each unit
+  # reads the large headers (the framework's, the simulator's, the printer classes') and emits
+  # their inline code once instead of once per file, which halves the test programs' compile time.
+  # Each file still stands alone (it includes what it uses), but names at file scope, even in an
+  # anonymous namespace, must differ between the test files of one program (kCode128Cases, not
+  # kCases). Other sources (fixtures, fakes, the library's own files) are compiled alone. GCC
+  # warns about a test class derived from a fixture in an anonymous namespace of an included file:
+  # harmless in a unit made of whole sources.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_TEST_UNITY_BATCH})
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  foreach(source IN LISTS T_SOURCES)
+    if(NOT source MATCHES "Test\\.cpp$")
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   if(QV_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM qv_test_pch)
   endif()

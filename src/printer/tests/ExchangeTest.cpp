@@ -18,7 +18,7 @@ const Bytes kConnected = ScriptedPrinter::frame(0xC2, {0x01});
 // The exchange is judged here on its own: the probe command 0xE0 is answered only by 0xE1.
 const AnswerRule kProbeAnswer{0xE1};
 
-class TestPrinter : public cPrinter {
+class ExchangePrinter : public cPrinter {
 public:
     bool portOpen() const { return hasOpenPort(); }
     using cPrinter::setUnaskedReportCommand;
@@ -52,7 +52,7 @@ protected:
     }
 
     ScriptedPrinter m_printer;
-    TestPrinter p;
+    ExchangePrinter p;
 };
 
 }  // namespace

@@ -17,7 +17,7 @@ struct ValuesCase {
     const char* why;
 };
 
-const ValuesCase kCases[] = {
+const ValuesCase kCode128Cases[] = {
     {"12345", {105, 12, 34, 100, 21, 54}, "start C 12 34, CODE B, 5"},
     {"ab\x01" "cd", {104, 65, 66, 98, 65, 67, 68, 53}, "control character: SHIFT and its set-A value in B"},
     {"a\x01" "a", {104, 65, 98, 65, 65, 99}, "single byte after a shift stays in B without a second shift"},
@@ -27,7 +27,7 @@ const ValuesCase kCases[] = {
 };
 
 TEST(Code128, AutoValues) {
-    for (const ValuesCase& c : kCases) {
+    for (const ValuesCase& c : kCode128Cases) {
         uint8_t scratch[4096];
         uint8_t values[512];
         int n = Code128::autoValues(reinterpret_cast<const uint8_t*>(c.data.data()), static_cast<int>(c.data.size()),

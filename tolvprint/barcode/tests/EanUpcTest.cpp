@@ -23,7 +23,7 @@ struct EanCase {
 };
 
 // Check digits: GS1 modulo 10 (weights 3, 1 from the right), computed independently.
-const EanCase kCases[] = {
+const EanCase kEanUpcCases[] = {
     {20, false, "03600029145", 20, "036000291452", "", "UPCA", "036000291452", "11 digits: check 2 appended"},
     {20, false, "036000291452", 20, "036000291452", "", "UPCA", "036000291452", "12 digits, right check"},
     {20, false, "036000291453", 20, "036000291453", "", nullptr, "", "wrong check, flag clear: printed as given"},
@@ -86,7 +86,7 @@ TEST_P(EanUpc, EncodesAndDecodes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EanUpc, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, EanUpc, ::testing::ValuesIn(kEanUpcCases));
 
 TEST(EanInputTest, CheckDigitsAndExpansion) {
     EXPECT_EQ(EanInput::ean13CheckDigit("590123412345"), '7');

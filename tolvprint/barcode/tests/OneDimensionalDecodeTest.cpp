@@ -23,7 +23,7 @@ struct DecodeCase {
 
 const std::string kLatched5 = "\xC8\xC9\xCA\xCB\xCC";
 
-const DecodeCase kCases[] = {
+const DecodeCase kDecodeCases[] = {
     // Interleaved 2 of 5
     {25, "123456", 25, "ITF", "123456", true, "even digit count"},
     {25, "0123456789", 25, "ITF", "0123456789", true, "all digits"},
@@ -84,7 +84,7 @@ TEST_P(OneDimensionalDecode, BothDecodersReadTheData) {
     EXPECT_EQ(zb[0].bytes, c.expected) << c.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OneDimensionalDecode, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, OneDimensionalDecode, ::testing::ValuesIn(kDecodeCases));
 
 // Each symbology in the four orientations, with a text zone, read by zxing (which tries rotations).
 struct OrientationCase {

@@ -15,7 +15,7 @@ namespace {
 // Requests, spelled out (command, length, data, XOR check, tail).
 const Bytes kPageStatus = hex("55 55 A3 01 01 A3 AA AA");
 const Bytes kHardwareInfo = hex("55 55 A5 01 01 A5 AA AA");
-const Bytes kStatus = hex("55 55 DC 01 01 DC AA AA");
+const Bytes kGen3Status = hex("55 55 DC 01 01 DC AA AA");
 
 class Gen3Sim : public ::testing::Test {
 protected:
@@ -88,10 +88,10 @@ TEST_F(Gen3Sim, StatusLayouts) {
         p.rfidStatus = 2;
     };
     startAs("K40", set);
-    EXPECT_EQ(m_host->exchange(kStatus, 23),
+    EXPECT_EQ(m_host->exchange(kGen3Status, 23),
               hex("55 55 DD 10 00 00 00 00 00 00 00 00 00 01 50 01 02 00 00 00 9F AA AA"));
     startAs("K6T", set);
-    EXPECT_EQ(m_host->exchange(kStatus, 20), hex("55 55 DD 0D 00 00 00 00 00 00 00 00 01 50 00 00 00 81 AA AA"));
+    EXPECT_EQ(m_host->exchange(kGen3Status, 20), hex("55 55 DD 0D 00 00 00 00 00 00 00 00 01 50 00 00 00 81 AA AA"));
 }
 
 TEST_F(Gen3Sim, SettingsAnswersAndSerialNumber) {
@@ -140,7 +140,7 @@ TEST_F(Gen3Sim, QueryBetweenRows) {
     m_host->exchange(hex("55 55 03 01 01 03 AA AA"), 8);
     m_host->exchange(hex("55 55 13 06 00 02 00 08 00 01 1E AA AA"), 8);  // 2 rows, 1 copy
     m_host->write(hex("55 55 85 07 00 00 01 00 00 01 80 02 AA AA"));
-    EXPECT_EQ(m_host->exchange(kStatus, 23).size(), 23u);
+    EXPECT_EQ(m_host->exchange(kGen3Status, 23).size(), 23u);
     EXPECT_EQ(m_host->exchange(hex("55 55 85 07 00 01 01 00 00 01 80 03 AA AA"), 9),
               hex("55 55 D3 03 00 01 01 D0 AA AA"));
     m_host->exchange(hex("55 55 E3 01 01 E3 AA AA"), 8);
