@@ -67,17 +67,22 @@ test-load-asan: deps-browser build-asan
 deps-browser:
 	@scripts/install-deps --browser
 
-# The thread-sanitizer and fuzz trees build while the plain and sanitizer trees' tests run, at the
-# lowest priority: those tests leave the processors mostly idle (the real-time ones wait on their
-# peers), and a test that needs a processor still gets it first. The builds' lines follow the
-# tests'; a failing tree stops the builds beside it.
+# Each later tree builds while the earlier tree's tests run, at the lowest priority: the sanitizer
+# tree beside the plain tests, then the thread-sanitizer and fuzz trees beside the sanitizer tests.
+# Those tests leave the processors mostly idle (the real-time ones wait on their peers), and a test
+# that needs a processor still gets it first. A build's lines follow the tests beside it; a failing
+# tree stops the build beside it.
+ASAN_BESIDE_LOG = $(ASAN_BUILD)/beside-build.log
 BESIDE_LOG = $(TSAN_BUILD)/beside-build.log
-test: deps-browser build build-asan
-	@mkdir -p $(TSAN_BUILD); \
-	setsid nice -n 19 $(MAKE) --no-print-directory build-tsan build-fuzz >$(BESIDE_LOG) 2>&1 & beside=$$!; \
+BESIDE = setsid nice -n 19 $(MAKE) --no-print-directory
+test: deps-browser build
+	@mkdir -p $(ASAN_BUILD) $(TSAN_BUILD); \
 	stop() { kill -TERM -$$beside 2>/dev/null; wait $$beside; exit 1; }; \
 	trap stop INT TERM; \
+	$(BESIDE) build-asan >$(ASAN_BESIDE_LOG) 2>&1 & beside=$$!; \
 	$(PLAIN_TESTS) || stop; \
+	wait $$beside; built=$$?; cat $(ASAN_BESIDE_LOG); [ $$built -eq 0 ] || exit 1; \
+	$(BESIDE) build-tsan build-fuzz >$(BESIDE_LOG) 2>&1 & beside=$$!; \
 	$(ASAN_TESTS) || stop; \
 	wait $$beside; built=$$?; cat $(BESIDE_LOG); [ $$built -eq 0 ]
 	@$(TSAN_TESTS)
