@@ -68,24 +68,19 @@ deps-browser:
 	@scripts/install-deps --browser
 
 # Each later tree builds while the earlier tree's tests run, at the lowest priority: the sanitizer
-# tree beside the plain tests, then the thread-sanitizer and fuzz trees beside the sanitizer tests.
-# Those tests leave the processors mostly idle (the real-time ones wait on their peers), and a test
-# that needs a processor still gets it first. A build's lines follow the tests beside it; a failing
-# tree stops the build beside it.
-ASAN_BESIDE_LOG = $(ASAN_BUILD)/beside-build.log
-BESIDE_LOG = $(TSAN_BUILD)/beside-build.log
-BESIDE = setsid nice -n 19 $(MAKE) --no-print-directory
+# tree beside the plain tests, the thread-sanitizer tree beside the sanitizer tests, the fuzz tree
+# beside the thread-sanitizer tests. Those tests leave the processors mostly idle (the real-time
+# ones wait on their peers), and a test that needs a processor still gets it first. A build's lines
+# (in DIR/beside-build.log) follow the tests beside it; a failing tree stops the build beside it.
 test: deps-browser build
-	@mkdir -p $(ASAN_BUILD) $(TSAN_BUILD); \
+	@beside() { dir=$$1; shift; mkdir -p $$dir; log=$$dir/beside-build.log; \
+	  setsid nice -n 19 $(MAKE) --no-print-directory "$$@" >$$log 2>&1 & beside=$$!; }; \
+	joined() { wait $$beside; built=$$?; cat $$log; [ $$built -eq 0 ]; }; \
 	stop() { kill -TERM -$$beside 2>/dev/null; wait $$beside; exit 1; }; \
 	trap stop INT TERM; \
-	$(BESIDE) build-asan >$(ASAN_BESIDE_LOG) 2>&1 & beside=$$!; \
-	$(PLAIN_TESTS) || stop; \
-	wait $$beside; built=$$?; cat $(ASAN_BESIDE_LOG); [ $$built -eq 0 ] || exit 1; \
-	$(BESIDE) build-tsan build-fuzz >$(BESIDE_LOG) 2>&1 & beside=$$!; \
-	$(ASAN_TESTS) || stop; \
-	wait $$beside; built=$$?; cat $(BESIDE_LOG); [ $$built -eq 0 ]
-	@$(TSAN_TESTS)
+	beside $(ASAN_BUILD) build-asan; $(PLAIN_TESTS) || stop; joined || exit 1; \
+	beside $(TSAN_BUILD) build-tsan; $(ASAN_TESTS) || stop; joined || exit 1; \
+	beside $(FUZZ_BUILD) build-fuzz; $(TSAN_TESTS) || stop; joined
 	@scripts/run-fuzzers $(FUZZ_BUILD)
 
 run: build
