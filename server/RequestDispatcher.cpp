@@ -87,7 +87,7 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
                        ? ApiReply::makeResult(name, kFailed, kUntrustedText, kUntrusted)
                        : ApiReply::makeBoolResult(name, false, kUntrustedText, kUntrusted);
         }
-        if (row.owner.required && m_service.jobOfAnother(connection)) return busy(apiName, row.owner.failure);
+        if (row.owner.required && m_service.jobs.ofAnother(connection)) return busy(apiName, row.owner.failure);
         std::string reply;
         if (runRow(row, call, reply)) return reply;
     }
@@ -138,13 +138,13 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
             return true;
         }
         // A second client's start finds the first one's job running, or being started.
-        if (!s.takeJob(request.connection)) {
+        if (!s.jobs.takeForStart(request.connection)) {
             s.printerFree = true;
             reply = busy(request.apiName, row.owner.failure);
             return true;
         }
         reply = callHandler(row, request);
-        s.endJobStart(request.connection);
+        s.jobs.endStart(request.connection);
         Json::Value root;
         int result = 0;
         if (ApiReply::parse(reply, root) && root.isObject() && root["resultAck"].isObject() &&

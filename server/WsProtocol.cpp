@@ -138,8 +138,8 @@ int WsProtocol::onClosed(Session* session) {
     setIdleValue();
     lwsl_user("LWS_CALLBACK_CLOSED\n");
     // Only what this client held is released: its job, and the printer when nobody is left.
-    const bool ownsJob = m_service.ownsJob(token);
-    if (ownsJob) m_service.setJobConnection(nullptr);
+    const bool ownsJob = m_service.jobs.owns(token);
+    if (ownsJob) m_service.jobs.setOwner(nullptr);
     if (ownsJob || lastClient) {
         m_chores.post([this, ownsJob, lastClient] {
             if (ownsJob) m_service.stopPrintApi();

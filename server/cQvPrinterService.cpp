@@ -31,14 +31,8 @@ void cQvPrinterService::setReplySink(ReplySink sink) {
 }
 
 void cQvPrinterService::setReplyPath(ReplySink sink, void* jobConnection) {
-    std::lock_guard<std::mutex> lk(m_replyLock);
-    replySink = sink;
-    replyConnection = jobConnection;
-}
-
-void cQvPrinterService::setJobConnection(void* connection) {
-    std::lock_guard<std::mutex> lk(m_replyLock);
-    replyConnection = connection;
+    setReplySink(sink);
+    jobs.setOwner(jobConnection);
 }
 
 void cQvPrinterService::setUpdateConnection(void* connection) {
@@ -47,8 +41,12 @@ void cQvPrinterService::setUpdateConnection(void* connection) {
 }
 
 std::pair<ReplySink, void*> cQvPrinterService::replyPath() {
-    std::lock_guard<std::mutex> lk(m_replyLock);
-    return {replySink, replyConnection};
+    ReplySink sink;
+    {
+        std::lock_guard<std::mutex> lk(m_replyLock);
+        sink = replySink;
+    }
+    return {sink, jobs.owner()};
 }
 
 std::pair<ReplySink, void*> cQvPrinterService::updatePath() {
@@ -60,29 +58,6 @@ bool cQvPrinterService::claimPrinter() {
     const auto claims = holdClaims();
     bool expected = true;
     return printerFree.compare_exchange_strong(expected, false);
-}
-
-bool cQvPrinterService::ownsJob(void* connection) {
-    std::lock_guard<std::mutex> lk(m_replyLock);
-    return connection && replyConnection == connection;
-}
-
-bool cQvPrinterService::jobOfAnother(void* connection) {
-    std::lock_guard<std::mutex> lk(m_replyLock);
-    return (jobTakesPages() || m_jobStarting) && replyConnection && replyConnection != connection;
-}
-
-bool cQvPrinterService::takeJob(void* connection) {
-    std::lock_guard<std::mutex> lk(m_replyLock);
-    if ((jobTakesPages() || m_jobStarting) && replyConnection && replyConnection != connection) return false;
-    replyConnection = connection;
-    m_jobStarting = connection;
-    return true;
-}
-
-void cQvPrinterService::endJobStart(void* connection) {
-    std::lock_guard<std::mutex> lk(m_replyLock);
-    if (m_jobStarting == connection) m_jobStarting = nullptr;
 }
 
 void cQvPrinterService::sendReply(const std::string& text) { sendTo(replyPath().second, text); }

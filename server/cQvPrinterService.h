@@ -14,6 +14,7 @@
 #include "server/ClientOrigins.h"
 #include "server/cDrawingBoardApi.h"
 #include "server/HeartBeat.h"
+#include "server/JobOwnership.h"
 #include "server/PrintQueue.h"
 #include "server/PrintWorker.h"
 #include "server/ProgressPoller.h"
@@ -55,24 +56,17 @@ public:
 
     // Where texts go. The sink is the transport's (or a test's); connections are its tokens
     // (ReplySink.h). Request replies go to the connection that sent the request; the job's texts
-    // (its start, the worker's replies, page notices) to the connection that started the job;
-    // update progress to the connection that started the update. Any thread.
+    // (its start, the worker's replies, page notices) to the connection that started the job
+    // (jobs); update progress to the connection that started the update. Any thread.
     void setReplySink(ReplySink sink);
     // The sink and the job's connection at once (a single client).
     void setReplyPath(ReplySink sink, void* jobConnection);
-    void setJobConnection(void* connection);
     void setUpdateConnection(void* connection);
     // (sink, job's connection) and (sink, update's connection).
     std::pair<ReplySink, void*> replyPath();
     std::pair<ReplySink, void*> updatePath();
-    bool ownsJob(void* connection);
-    // A job runs (printing or paused) or is being started that another connection started:
-    // requests on it from this connection are refused.
-    bool jobOfAnother(void* connection);
-    // A job start: makes the connection the job's, unless another connection's job runs or is
-    // being started (false then); endJobStart when its handler has returned.
-    bool takeJob(void* connection);
-    void endJobStart(void* connection);
+    // Whose the job is, and the requests of other connections on it.
+    JobOwnership jobs{*this};
     // Sends text to the job's connection (nothing while there is none).
     void sendReply(const std::string& text);
     // Sends text to one connection (or to everyConnection()) under the send mutex.
@@ -202,8 +196,6 @@ private:
     std::condition_variable m_stopped;
     std::mutex m_replyLock;
     ReplySink replySink = nullptr;
-    void* replyConnection = nullptr;  // the job's: its start, the worker's replies, page notices
-    void* m_jobStarting = nullptr;    // the connection whose job start runs
     void* m_updateConnection = nullptr;
 
 public:

@@ -238,27 +238,27 @@ TEST_F(DispatcherTest, RequestsOnAnotherClientsJobAreRefused) {
         return d.dispatch(text, connection);
     };
     // While the owner's start runs (the job not printing yet), another start or close is refused.
-    ASSERT_TRUE(m_service.takeJob(&owner));
-    EXPECT_FALSE(m_service.takeJob(&other));
+    ASSERT_TRUE(m_service.jobs.takeForStart(&owner));
+    EXPECT_FALSE(m_service.jobs.takeForStart(&other));
     EXPECT_EQ(ask(&other, "closePrinter"), busy("closePrinter", "\"false\""));
-    m_service.endJobStart(&owner);
+    m_service.jobs.endStart(&owner);
     EXPECT_EQ(ran, 0);
     for (int state : {cQvPrinterService::kPrinting, cQvPrinterService::kPause}) {
         m_service.m_printState = state;
         EXPECT_EQ(ask(&other, "endJob"), busy("endJob", "-1")) << state;
         EXPECT_EQ(ask(&other, "closePrinter"), busy("closePrinter", "\"false\"")) << state;
         EXPECT_EQ(ask(&other, "selectPrinter"), busy("selectPrinter", "false")) << state;
-        EXPECT_FALSE(m_service.takeJob(&other)) << state;
+        EXPECT_FALSE(m_service.jobs.takeForStart(&other)) << state;
         EXPECT_EQ(ran, 0) << state;
         EXPECT_EQ(ask(&other, "getPrinterSn"), ApiReply::makeResult("getPrinterSn", 0, "ran", 0)) << state;
         EXPECT_EQ(ask(&owner, "endJob"), ApiReply::makeResult("endJob", 0, "ran", 0)) << state;
-        EXPECT_TRUE(m_service.ownsJob(&owner)) << state;
+        EXPECT_TRUE(m_service.jobs.owns(&owner)) << state;
         ran = 0;
     }
     m_service.m_printState = cQvPrinterService::kIdle;
     EXPECT_EQ(ask(&other, "closePrinter"), ApiReply::makeResult("closePrinter", 0, "ran", 0));
-    EXPECT_TRUE(m_service.takeJob(&other));
-    EXPECT_TRUE(m_service.ownsJob(&other));
+    EXPECT_TRUE(m_service.jobs.takeForStart(&other));
+    EXPECT_TRUE(m_service.jobs.owns(&other));
 }
 
 // A heartbeat status read that lasts until the test ends it, and what happened around it in
