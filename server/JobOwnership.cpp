@@ -1,5 +1,7 @@
 #include "server/JobOwnership.h"
 
+#include <algorithm>
+
 #include "server/cQvPrinterService.h"
 
 void* JobOwnership::owner() const {
@@ -26,8 +28,14 @@ bool JobOwnership::ofAnotherLocked(void* connection) const {
     return (m_service.jobTakesPages() || m_starting) && m_owner && m_owner != connection;
 }
 
+bool JobOwnership::departingOther(void* connection) const {
+    return std::any_of(m_departing.begin(), m_departing.end(), [connection](void* c) { return c != connection; });
+}
+
 bool JobOwnership::takeForStart(void* connection) {
-    std::lock_guard<std::mutex> lk(m_lock);
+    std::unique_lock<std::mutex> lk(m_lock);
+    // A start that came before another owner's departure: after its clean-up.
+    m_changed.wait(lk, [&] { return !departingOther(connection); });
     if (ofAnotherLocked(connection)) return false;
     m_owner = connection;
     m_starting = connection;
@@ -38,4 +46,29 @@ void JobOwnership::endStart(void* connection) {
     std::lock_guard<std::mutex> lk(m_lock);
     if (m_starting == connection) m_starting = nullptr;
     m_changed.notify_all();
+}
+
+bool JobOwnership::beginDeparture(void* connection) {
+    std::lock_guard<std::mutex> lk(m_lock);
+    if (!connection || m_owner != connection) return false;
+    m_departing.push_back(connection);
+    return true;
+}
+
+void JobOwnership::waitStartOf(void* connection) {
+    std::unique_lock<std::mutex> lk(m_lock);
+    m_changed.wait(lk, [&] { return m_starting != connection; });
+}
+
+void JobOwnership::endDeparture(void* connection) {
+    std::lock_guard<std::mutex> lk(m_lock);
+    const auto it = std::find(m_departing.begin(), m_departing.end(), connection);
+    if (it != m_departing.end()) m_departing.erase(it);
+    if (m_owner == connection) m_owner = nullptr;
+    m_changed.notify_all();
+}
+
+void JobOwnership::waitDepartures() {
+    std::unique_lock<std::mutex> lk(m_lock);
+    m_changed.wait(lk, [&] { return m_departing.empty(); });
 }

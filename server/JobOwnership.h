@@ -1,6 +1,7 @@
 #pragma once
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 class cQvPrinterService;
 
@@ -25,12 +26,26 @@ public:
     bool takeForStart(void* connection);
     void endStart(void* connection);
 
+    // The owner's connection has closed (service thread): true when it owned the job, and then
+    // its clean-up must follow, ended by endDeparture. Meanwhile requests wait (waitDepartures)
+    // and no other connection's start takes the job, so the clean-up acts on the departed
+    // owner's job alone, before anything later is served.
+    bool beginDeparture(void* connection);
+    // The clean-up's thread: blocks while the departed connection's own job start runs, so the
+    // clean-up ends the job that start makes too.
+    void waitStartOf(void* connection);
+    void endDeparture(void* connection);
+    // Request threads, before a request is dispatched: blocks while a clean-up is in progress.
+    void waitDepartures();
+
 private:
     bool ofAnotherLocked(void* connection) const;
+    bool departingOther(void* connection) const;
 
     cQvPrinterService& m_service;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     void* m_owner = nullptr;     // the job's: its start, the worker's replies, page notices
     void* m_starting = nullptr;  // the connection whose job start runs
+    std::vector<void*> m_departing;  // owners gone whose clean-up has not ended
 };

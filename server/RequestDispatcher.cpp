@@ -48,6 +48,8 @@ size_t RequestDispatcher::callPrintApi(std::string request, void* connection) {
 }
 
 std::string RequestDispatcher::dispatch(std::string& request, void* connection) {
+    // A job owner that has gone is cleaned up after first: nothing later may meet its job.
+    m_service.jobs.waitDepartures();
     for (const Bridge& bridge : m_bridges) {
         std::string reply = bridge(request);
         if (!reply.empty()) return reply;

@@ -12,13 +12,14 @@ ServiceChores::ServiceChores() {
 
 ServiceChores::~ServiceChores() { stop(); }
 
-void ServiceChores::post(std::function<void()> task) {
+bool ServiceChores::post(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> lk(m_lock);
-        if (m_stop || m_closed) return;
+        if (m_stop || m_closed) return false;
         m_tasks.push_back(std::move(task));
     }
     m_cv.notify_all();
+    return true;
 }
 
 void ServiceChores::stop() {

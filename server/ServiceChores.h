@@ -17,8 +17,8 @@ public:
     ServiceChores(const ServiceChores&) = delete;
     ServiceChores& operator=(const ServiceChores&) = delete;
 
-    // Any thread; never blocks on the tasks. Ignored after close() or stop().
-    void post(std::function<void()> task);
+    // Any thread; never blocks on the tasks. Ignored after close() or stop(): false then.
+    bool post(std::function<void()> task);
     // Takes no more tasks; those posted already still run. Any thread.
     void close();
     // Waits until every task posted so far has run, at most until deadlineMs (Clock::tickMs);

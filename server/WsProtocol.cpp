@@ -137,15 +137,21 @@ int WsProtocol::onClosed(Session* session) {
     const bool lastClient = --clientCount == 0;
     setIdleValue();
     lwsl_user("LWS_CALLBACK_CLOSED\n");
-    // Only what this client held is released: its job, and the printer when nobody is left.
-    const bool ownsJob = m_service.jobs.owns(token);
-    if (ownsJob) m_service.jobs.setOwner(nullptr);
+    // Only what this client held is released: its job, and the printer when nobody is left. Its
+    // job's clean-up is done before any later request is served, and touches no later job.
+    const bool ownsJob = m_service.jobs.beginDeparture(token);
     if (ownsJob || lastClient) {
-        m_chores.post([this, ownsJob, lastClient] {
-            if (ownsJob) m_service.stopPrintApi();
+        const bool posted = m_chores.post([this, token, ownsJob, lastClient] {
+            if (ownsJob) {
+                m_service.jobs.waitStartOf(token);
+                m_service.stopPrintApi();
+            }
             if (lastClient) m_service.closePrinterApi();
             m_service.resetJob();
+            if (ownsJob) m_service.jobs.endDeparture(token);
         });
+        // Shutting down: the server's own shut-down ends the job.
+        if (!posted && ownsJob) m_service.jobs.endDeparture(token);
     }
     return 0;
 }

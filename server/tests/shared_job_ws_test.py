@@ -1,0 +1,122 @@
+"""Several clients and one job. Its owner learns what becomes of it, whoever else connects, leaves,
+asks for the printer, or stops, pauses and resumes it; a later job inherits nothing of it; a job
+left without pages does not lock the others out. Real server, simulated printer, clients over
+loopback."""
+import asyncio
+import time
+import unittest
+
+from clients_ws_test import Texts, start_job
+from print_e2e_test import page_request, picture
+from server_ws_test import connect, heartbeat_notices, request
+from shared_printer_ws_test import BUSY, BUSY_INFO, OnePrinter, ack, commit_outcomes
+
+OK_COMMIT = {"errorCode": 0, "info": "commitJob ok!", "result": 0}
+PRINTER = "K40_123456789a"
+
+
+def copies(doc):
+    """The copy count of a page notice, else None."""
+    return doc.get("resultAck", {}).get("onPrintPageCompleted")
+
+
+def failed(doc):
+    """A "commitJob" document telling that the job's pages did not print (a fault, a stop)."""
+    return doc.get("apiName") == "commitJob" and doc.get("resultAck", {}).get("result") == -1
+
+
+def busy(result):
+    return {"errorCode": BUSY, "info": BUSY_INFO, "result": result}
+
+
+def told(reason, status, code=-1):
+    """What an owner is told when another client's request changed its job."""
+    return {"cacheStatus": status, "errorCode": code, "info": reason, "result": -1 if code else 0}
+
+
+async def leave(ws, how):
+    """Ends a client's connection: a closing handshake, or the socket dropped without one."""
+    if how == "close":
+        await ws.close()
+        return
+    ws.transport.abort()
+    try:
+        await asyncio.wait_for(ws.close(), 5)
+    except (asyncio.TimeoutError, OSError):
+        pass
+
+
+class JobPrinter(OnePrinter):
+    async def left(self, clients):
+        """Waits until the server counts `clients` connected (it has seen the others go)."""
+        count = await asyncio.get_running_loop().run_in_executor(
+            None, self.server.wait_registry, "Idle", str(clients))
+        self.assertEqual(count, str(clients))
+
+    async def own_page_printed(self, job, count, timeout=60):
+        """Waits for the page of `count` copies to end (its last notice, or a failure)."""
+        return await job.until(lambda d: copies(d) == count or failed(d), timeout)
+
+    async def quiet(self, texts, seconds=1.0):
+        """What comes late (a stray notice or failure) lands in texts meanwhile."""
+        await texts.until(lambda d: False, seconds)
+
+
+class DepartingOwner(JobPrinter):
+    LONG = 60  # copies of the leaving owner's page: still printing when it goes
+
+    def test_a_job_started_after_the_owner_left_prints_whole(self):
+        # (how the owner goes, seconds from then until the other client starts its job)
+        cases = [("close", 0.0), ("close", 0.8), ("abort", 0.0), ("abort", 1.5)]
+        for how, delay in cases:
+            with self.subTest(how=how, delay=delay):
+                async def run():
+                    async with connect(self.server) as b:
+                        nxt = Texts(b)
+                        a = await connect(self.server)
+                        owner = Texts(a)
+                        await self.start_page(owner, self.LONG)
+                        await owner.until(lambda d: copies(d) == 1, 30)
+                        await leave(a, how)
+                        await self.left(1)
+                        await asyncio.sleep(delay)
+                        started = await nxt.ask(start_job(2), "startJob", 30)
+                        committed = await nxt.ask(page_request(picture(2), 2), "commitJob", 30)
+                        await self.own_page_printed(nxt, 2)
+                        await self.quiet(nxt)
+                        ended = await nxt.ask(request("endJob"), "endJob")
+                        return nxt, started, committed, ended
+                nxt, started, committed, ended = self.talk(run())
+                self.assertEqual(ack(started)["info"], "startJob ok!", started)
+                self.assertEqual(ack(committed), OK_COMMIT)
+                self.assertEqual(nxt.notices(), [1, 2])
+                self.assertEqual([d for d in nxt.docs if failed(d)], [])
+                self.assertEqual(ack(ended)["info"], "endJob ok!", ended)
+
+
+class ComersAndGoers(JobPrinter):
+    COPIES = 100
+
+    def test_clients_coming_and_going_never_change_a_running_job(self):
+        async def run():
+            async with connect(self.server) as a:
+                owner = Texts(a)
+                await self.start_page(owner, self.COPIES)
+                await owner.until(lambda d: copies(d) == 1, 30)
+                for how, asks in (("close", True), ("abort", True), ("close", False), ("abort", False)):
+                    c = await connect(self.server)
+                    if asks:
+                        await Texts(c).ask(request("getConnectPrinter"), "getConnectPrinter")
+                    await leave(c, how)
+                during = self.pages()
+                await self.own_page_printed(owner, self.COPIES)
+                await self.quiet(owner)
+                return owner, during
+        owner, during = self.talk(run())
+        self.assertLess(during, self.COPIES, "the page had ended before the clients came and went")
+        self.assertEqual(commit_outcomes(owner), [OK_COMMIT])
+        self.assertEqual(owner.notices(), list(range(1, self.COPIES + 1)))
+        self.assertEqual(self.pages(), self.COPIES)
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
