@@ -70,7 +70,25 @@ PrintQueue::Page PrintQueue::take() {
     page.printData = slot.printData;
     page.imageProcessingInfo = slot.imageProcessingInfo;
     m_currentTask = &slot;
+    m_currentEpoch = page.epoch;
     return page;
+}
+
+std::optional<int32_t> PrintQueue::creditCopies(int32_t copies) {
+    std::lock_guard<std::mutex> lk(queueMutex);
+    PrintTask* task = m_currentTask.load();
+    if (!task || m_currentEpoch != m_epoch.load()) return std::nullopt;
+    task->diffPrintCount = copies;
+    task->completedPage = copies + task->cachedPage.load();
+    return task->completedPage.load();
+}
+
+bool PrintQueue::keepCounts(const Page& page, std::atomic<int>& printed) {
+    std::lock_guard<std::mutex> lk(queueMutex);
+    if (!sameJob(page)) return false;
+    page.task->cachedPage = page.task->completedPage.load();
+    printed += page.task->diffPrintCount.load();
+    return true;
 }
 
 bool PrintQueue::finish(const Page& page) {

@@ -59,6 +59,13 @@ public:
     // (diffPrintCount 0, completedPage = cachedPage). No task when a reset emptied the ring.
     Page take();
     bool sameJob(const Page& page) const { return page.epoch == m_epoch.load(); }
+    // Credits a copy report of the page in hand: its copies of this send, and its completed count
+    // (returned). Nothing when that page's job has been reset since it was taken: its copies are
+    // no later job's (nullopt).
+    std::optional<int32_t> creditCopies(int32_t copies);
+    // After a send of the page: keeps its completed count for the next send and adds the send's
+    // copies to `printed`, unless the page's job has been reset meanwhile (false).
+    bool keepCounts(const Page& page, std::atomic<int>& printed);
     // Advances printPosition past a finished page (unless a reset came first); true when the
     // commit that filled the ring is now to be answered.
     bool finish(const Page& page);
@@ -89,6 +96,7 @@ private:
     std::atomic<int32_t> m_printPosition{-1};        // last finished position
     std::atomic<uint32_t> m_epoch{0};
     std::atomic<PrintTask*> m_currentTask{nullptr};
+    uint32_t m_currentEpoch = 0;  // the epoch the current task was taken in (queue mutex)
     bool m_replyOwed = false;  // a commit filled the ring and has had no reply (queue mutex)
     std::mutex queueMutex;   // publication, the worker's wait, printPosition moves
     std::condition_variable taskCv;

@@ -160,12 +160,15 @@ void PrintWorker::cachePrintedPageNumber(const PrintQueue::Page& page) {
     platform::Clock::sleepMs(kSettleMs);
     platform::Clock::endHighResolution();
     // The library has recorded every copy of this send by now; a poll of our own makes sure they
-    // are counted even when the timer's poller is late.
+    // are counted even when the timer's poller is late, and that none is left to be credited to
+    // a later job when this page's job has ended or lost its client.
     const auto [sink, connection] = m_service.replyPath();
-    m_service.poller.getOnPrintPageCompletedApi(sink, connection);
-    PrintTask& task = *page.task;
-    task.cachedPage = task.completedPage.load();
-    m_service.m_printedCount += task.diffPrintCount.load();
+    m_service.poller.pollAfterPage(sink, connection);
+    if (!m_service.printQueue.keepCounts(page, m_service.m_printedCount)) {
+        QV_LOG_INFO << "cachePrintedPageNumber: the page's job has ended";
+        return;
+    }
+    const PrintTask& task = *page.task;
     QV_LOG_INFO << "cachePrintedPageNumber, diffPrintCount:" << task.diffPrintCount.load();
     QV_LOG_INFO << "cachePrintedPageNumber, m_printedCount:" << m_service.m_printedCount.load();
     QV_LOG_INFO << "cachePrintedPageNumber end";

@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "platform/Clock.h"
@@ -61,9 +62,18 @@ void ProgressPoller::pollerThread() {
 }
 
 void ProgressPoller::getOnPrintPageCompletedApi(ReplySink sink, void* connection) {
+    if (m_service.m_printState == cQvPrinterService::kIdle || !sink || !connection ||
+        !m_service.printQueue.currentTask()) {
+        return;
+    }
+    pollPages(sink, connection);
+}
+
+void ProgressPoller::pollAfterPage(ReplySink sink, void* connection) { pollPages(sink, connection); }
+
+void ProgressPoller::pollPages(ReplySink sink, void* connection) {
     std::lock_guard<std::mutex> lk(m_pollLock);
-    PrintTask* task = m_service.printQueue.currentTask();
-    if (m_service.m_printState == cQvPrinterService::kIdle || !sink || !connection || !task) return;
+    if (!m_service.printQueue.currentTask()) return;
     const SdkApi& sdk = m_service.sdk();
     int* pages = nullptr;
     int* copies = nullptr;
@@ -75,16 +85,19 @@ void ProgressPoller::getOnPrintPageCompletedApi(ReplySink sink, void* connection
     for (int i = 1; i < count; ++i) {
         QV_LOG_INFO << "intPage[i] is " << pages[i];
         QV_LOG_INFO << "intPageNumber[i] is " << copies[i];
-        task->diffPrintCount = copies[i];
-        task->completedPage = task->diffPrintCount.load() + task->cachedPage.load();
-        if (copies[i] == 0) continue;
+        const std::optional<int32_t> completed = m_service.printQueue.creditCopies(copies[i]);
+        if (!completed) {
+            QV_LOG_INFO << "copies of a page whose job has ended, not reported: " << copies[i];
+            continue;
+        }
+        if (copies[i] == 0 || !sink || !connection) continue;
         char length[32] = "";
         if (lengths) std::snprintf(length, sizeof(length), "%.2f", lengths[i]);
         Json::Value notice;
         notice["apiName"] = "commitJob";
         Json::Value& ack = notice["resultAck"];
         ack["printQuantity"] = pages[i];
-        ack["onPrintPageCompleted"] = task->completedPage.load();
+        ack["onPrintPageCompleted"] = *completed;
         ack["onPrintPageLengthCompleted"] = length;
         ack["onPrintEPCCodeCompleted"] = ApiReply::toUtf8(epcCodes && epcCodes[i] ? epcCodes[i] : "");
         ack["errorCode"] = 0;

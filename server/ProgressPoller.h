@@ -29,8 +29,16 @@ public:
     void pollerThread();
     void getOnPrintPageCompletedApi(ReplySink sink, void* connection);
     void getOnUpdateFirmwareCompletedApi(ReplySink sink, void* connection);
+    // The print worker's poll after each send of a page, whatever the print state and whether
+    // or not the job still has a client: the library's reports of that send are taken now, so
+    // none is left for a later job. Notices go to connection when it is given.
+    void pollAfterPage(ReplySink sink, void* connection);
 
 private:
+    // Takes the library's page reports: copies of the job's page in hand are credited to it and
+    // announced (when there is a connection); those of a page whose job has ended are dropped.
+    void pollPages(ReplySink sink, void* connection);
+
     cQvPrinterService& m_service;
     std::mutex m_pollLock;
     std::atomic<int> m_running{0};

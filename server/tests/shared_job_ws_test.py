@@ -94,6 +94,44 @@ class DepartingOwner(JobPrinter):
                 self.assertEqual(ack(ended)["info"], "endJob ok!", ended)
 
 
+class CopiesOfAnEndedPage(JobPrinter):
+    COPIES = 20
+
+    def test_the_next_job_is_credited_with_its_own_copies_only(self):
+        # How the owner's page ends while it prints, before another client's job starts.
+        cases = ["leaves", "ends its job and leaves", "ends its job and stays"]
+        for how in cases:
+            with self.subTest(how):
+                async def run():
+                    async with connect(self.server) as b:
+                        nxt = Texts(b)
+                        a = await connect(self.server)
+                        owner = Texts(a)
+                        await self.start_page(owner, self.COPIES)
+                        await owner.until(lambda d: copies(d) == 2, 30)
+                        if "ends" in how:
+                            ended = await owner.ask(request("endJob"), "endJob")
+                            self.assertEqual(ack(ended)["info"], "endJob ok!", ended)
+                        if "leaves" in how:
+                            await a.close()
+                            await self.left(1)
+                        started = await nxt.ask(start_job(3), "startJob", 30)
+                        before = list(nxt.docs)
+                        committed = await nxt.ask(page_request(picture(3), 3), "commitJob", 60)
+                        await self.own_page_printed(nxt, 3)
+                        await self.quiet(nxt)
+                        await nxt.ask(request("endJob"), "endJob")
+                        if "stays" in how:
+                            await a.close()
+                        return nxt, before, started, committed
+                nxt, before, started, committed = self.talk(run())
+                self.assertEqual(ack(started)["info"], "startJob ok!", started)
+                self.assertEqual([copies(d) for d in before if copies(d) is not None], [])
+                self.assertEqual(ack(committed), OK_COMMIT)
+                self.assertEqual(nxt.notices(), [1, 2, 3])
+                self.assertEqual([d for d in nxt.docs if failed(d)], [])
+
+
 class ComersAndGoers(JobPrinter):
     COPIES = 100
 
