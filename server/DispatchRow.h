@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "server/JobOwnership.h"
 #include "src/control/qvPrinterSdk.h"
 
 class cQvPrinterService;
@@ -48,11 +49,11 @@ struct TrustedOnly {
 enum class Failure { Integer, Boolean, Text };
 
 // Requests that act on the running job or on the printer under it (start, pages, pause, resume,
-// stop, end, another selection, closing): while a job runs, only the client that started it may
-// make them. Another client's gets errorCode 9 ("another client's job is running!") with the
-// request's own failure result, and nothing is done.
-struct JobOwnerOnly {
-    bool required = false;
+// stop, end, another selection, closing, picture print, drawing-board set-up): while a job runs,
+// only the client that started it may make them. Another client's gets errorCode 9 ("another
+// client's job is running!") with the request's own failure result, and nothing is done.
+struct JobRule {
+    JobAccess access = JobAccess::Free;
     Failure failure = Failure::Integer;
 };
 
@@ -63,5 +64,5 @@ struct DispatchRow {
     RowKind kind;
     ApiHandler handler;
     TrustedOnly trust = {};
-    JobOwnerOnly owner = {};
+    JobRule job = {};
 };

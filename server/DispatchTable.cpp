@@ -26,9 +26,10 @@ std::string noText(cQvPrinterService& s, ApiRequest&) {
 // Both updates answer under "updateFirmware", with an integer result.
 constexpr TrustedOnly kUpdateTrust{.required = true, .replyName = "updateFirmware", .integerResult = true};
 // The job's own requests, by the failure result of their replies.
-constexpr JobOwnerOnly kJobs{.required = true, .failure = Failure::Integer};
-constexpr JobOwnerOnly kJobsText{.required = true, .failure = Failure::Text};
-constexpr JobOwnerOnly kJobsBool{.required = true, .failure = Failure::Boolean};
+constexpr JobRule kJobs{.access = JobAccess::OwnerOnly, .failure = Failure::Integer};
+constexpr JobRule kJobsText{.access = JobAccess::OwnerOnly, .failure = Failure::Text};
+constexpr JobRule kJobsBool{.access = JobAccess::OwnerOnly, .failure = Failure::Boolean};
+constexpr JobRule kJobStart{.access = JobAccess::Start, .failure = Failure::Integer};
 
 }  // namespace
 
@@ -71,7 +72,7 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"getPrinterHighLevelInfo", K::Gated, noText<&PrinterInfoApi::getPrinterHighLevelInfoApi>},
         {"getSpeedScope", K::Gated, noText<&PrinterInfoApi::getSpeedScopeApi>},
         {"getDensityScope", K::Gated, noText<&PrinterInfoApi::getDensityScopeApi>},
-        {"startJob", K::StartJob, withText<&JobControlApi::startJobApi>, {}, kJobs},
+        {"startJob", K::StartJob, withText<&JobControlApi::startJobApi>, {}, kJobStart},
         {"commitJob", K::CommitJob, withText<&CommitJobApi::commitJobApi>, {}, kJobs},
         {"endJob", K::EndJob, noText<&JobControlApi::endJobApi>, {}, kJobs},
         {"pausePrint", K::PausePrint, noText<&JobControlApi::pausePrintApi>, {}, kJobs},
@@ -86,8 +87,8 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"cancleUpdateFrontpanel", K::CancelFrontpanel, &FirmwareUpdateApi::cancleUpdateFrontpanelApi},
         {"initImageProcessing", K::Plain, &ImageSetupApi::initImageProcessingApi},
         {"setLog", K::Plain, noText<&PrinterSettingsApi::setLogApi>},
-        {"initSdk", K::Plain, &ImageSetupApi::initSdkApi},
-        {"picturePrint", K::Plain, &PicturePrintApi::picturePrintApi},
+        {"initSdk", K::Plain, &ImageSetupApi::initSdkApi, {}, kJobs},
+        {"picturePrint", K::Plain, &PicturePrintApi::picturePrintApi, {}, kJobs},
         {"enableConsoleAllLog", K::Plain, withText<&PrinterSettingsApi::enableConsoleAllLogApi>},
     };
 }

@@ -32,6 +32,40 @@ bool JobOwnership::departingOther(void* connection) const {
     return std::any_of(m_departing.begin(), m_departing.end(), [connection](void* c) { return c != connection; });
 }
 
+bool JobOwnership::stepsOfOther(void* connection) const {
+    return std::any_of(m_steps.begin(), m_steps.end(), [connection](void* c) { return c != connection; });
+}
+
+JobOwnership::Step::Step(Step&& other) noexcept
+    : m_jobs(other.m_jobs), m_connection(other.m_connection), m_refused(other.m_refused) {
+    other.m_jobs = nullptr;
+}
+
+JobOwnership::Step::~Step() {
+    if (m_jobs) m_jobs->leave(m_connection);
+}
+
+JobOwnership::Step JobOwnership::enter(void* connection, JobAccess access) {
+    Step step;
+    if (access == JobAccess::Free || access == JobAccess::Start) return step;
+    std::lock_guard<std::mutex> lk(m_lock);
+    if (ofAnotherLocked(connection)) {
+        step.m_refused = true;
+        return step;
+    }
+    m_steps.push_back(connection);
+    step.m_jobs = this;
+    step.m_connection = connection;
+    return step;
+}
+
+void JobOwnership::leave(void* connection) {
+    std::lock_guard<std::mutex> lk(m_lock);
+    const auto it = std::find(m_steps.begin(), m_steps.end(), connection);
+    if (it != m_steps.end()) m_steps.erase(it);
+    m_changed.notify_all();
+}
+
 bool JobOwnership::takeForStart(void* connection) {
     std::unique_lock<std::mutex> lk(m_lock);
     // A start that came before another owner's departure: after its clean-up.
@@ -39,7 +73,17 @@ bool JobOwnership::takeForStart(void* connection) {
     if (ofAnotherLocked(connection)) return false;
     m_owner = connection;
     m_starting = connection;
+    // Requests of others already acting on the job or the printer end first; new ones are
+    // refused now that a start runs.
+    m_startWaiting = stepsOfOther(connection);
+    m_changed.wait(lk, [&] { return !stepsOfOther(connection); });
+    m_startWaiting = false;
     return true;
+}
+
+bool JobOwnership::startWaiting() const {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return m_startWaiting;
 }
 
 void JobOwnership::endStart(void* connection) {

@@ -5,6 +5,13 @@
 
 class cQvPrinterService;
 
+// How a request meets the print job.
+enum class JobAccess {
+    Free,       // not a request on the job
+    OwnerOnly,  // refused while another connection's job runs or is being started
+    Start,      // a job start: JobOwnership::takeForStart decides
+};
+
 // Whose the print job is. A job belongs to the connection (the transport's token, ReplySink.h)
 // that started it: its texts go there, and while it runs (printing or paused) or is being
 // started, another connection's requests on it are refused. Any thread; never blocks but where
@@ -21,10 +28,35 @@ public:
     bool owns(void* connection) const;
     // A job runs or is being started that another connection started.
     bool ofAnother(void* connection) const;
+    // A request of a connection on the job, counted while it runs: a start of another
+    // connection waits for it, so that the request's check and its effect on the job are one
+    // step (no job starts between them). Ends when destroyed.
+    class Step {
+    public:
+        Step() = default;
+        Step(Step&& other) noexcept;
+        Step& operator=(Step&&) = delete;
+        Step(const Step&) = delete;
+        ~Step();
+        // The request may not act on the job (nothing is counted then).
+        bool refused() const { return m_refused; }
+
+    private:
+        friend class JobOwnership;
+        JobOwnership* m_jobs = nullptr;  // set while the step is counted
+        void* m_connection = nullptr;
+        bool m_refused = false;
+    };
+    // The step of a request of the connection; refused as the access says. Never blocks.
+    Step enter(void* connection, JobAccess access);
+
     // A job start: makes the connection the job's, unless another connection's job runs or is
-    // being started (false then); endStart when its handler has returned.
+    // being started (false then), once the steps of other connections under way have ended (they
+    // are refused meanwhile; blocks). endStart when its handler has returned.
     bool takeForStart(void* connection);
     void endStart(void* connection);
+    // A start waits for the steps of others to end (a snapshot, for tests and logs).
+    bool startWaiting() const;
 
     // The owner's connection has closed (service thread): true when it owned the job, and then
     // its clean-up must follow, ended by endDeparture. Meanwhile requests wait (waitDepartures)
@@ -41,6 +73,8 @@ public:
 private:
     bool ofAnotherLocked(void* connection) const;
     bool departingOther(void* connection) const;
+    bool stepsOfOther(void* connection) const;
+    void leave(void* connection);
 
     cQvPrinterService& m_service;
     mutable std::mutex m_lock;
@@ -48,4 +82,6 @@ private:
     void* m_owner = nullptr;     // the job's: its start, the worker's replies, page notices
     void* m_starting = nullptr;  // the connection whose job start runs
     std::vector<void*> m_departing;  // owners gone whose clean-up has not ended
+    std::vector<void*> m_steps;      // the connection of each step under way
+    bool m_startWaiting = false;     // a start waits for the steps of others
 };

@@ -89,7 +89,10 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
                        ? ApiReply::makeResult(name, kFailed, kUntrustedText, kUntrusted)
                        : ApiReply::makeBoolResult(name, false, kUntrustedText, kUntrusted);
         }
-        if (row.owner.required && m_service.jobs.ofAnother(connection)) return busy(apiName, row.owner.failure);
+        // Held until the row has run: no other client's job starts between the check and the
+        // request's effect.
+        const JobOwnership::Step step = m_service.jobs.enter(connection, row.job.access);
+        if (step.refused()) return busy(apiName, row.job.failure);
         std::string reply;
         if (runRow(row, call, reply)) return reply;
     }
@@ -142,7 +145,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         // A second client's start finds the first one's job running, or being started.
         if (!s.jobs.takeForStart(request.connection)) {
             s.printerFree = true;
-            reply = busy(request.apiName, row.owner.failure);
+            reply = busy(request.apiName, row.job.failure);
             return true;
         }
         reply = callHandler(row, request);

@@ -224,9 +224,9 @@ TEST_F(DispatcherTest, RequestsOnAnotherClientsJobAreRefused) {
         ++ran;
         return ApiReply::makeResult(r.apiName, 0, "ran", 0);
     };
-    RequestDispatcher d(m_service, {{"endJob", RowKind::Plain, counted, {}, {true, Failure::Integer}},
-                                    {"closePrinter", RowKind::Plain, counted, {}, {true, Failure::Text}},
-                                    {"selectPrinter", RowKind::Plain, counted, {}, {true, Failure::Boolean}},
+    RequestDispatcher d(m_service, {{"endJob", RowKind::Plain, counted, {}, {JobAccess::OwnerOnly, Failure::Integer}},
+                                    {"closePrinter", RowKind::Plain, counted, {}, {JobAccess::OwnerOnly, Failure::Text}},
+                                    {"selectPrinter", RowKind::Plain, counted, {}, {JobAccess::OwnerOnly, Failure::Boolean}},
                                     {"getPrinterSn", RowKind::Gated, counted}});
     int owner = 0, other = 0;
     const auto busy = [](const char* api, const char* result) {
@@ -259,6 +259,73 @@ TEST_F(DispatcherTest, RequestsOnAnotherClientsJobAreRefused) {
     EXPECT_EQ(ask(&other, "closePrinter"), ApiReply::makeResult("closePrinter", 0, "ran", 0));
     EXPECT_TRUE(m_service.jobs.takeForStart(&other));
     EXPECT_TRUE(m_service.jobs.owns(&other));
+}
+
+// A request on the job that has passed its check (another client's selection here) has its
+// effect before any job starts: a start of another client waits for it to end, and requests
+// of others are refused while that start waits.
+TEST_F(DispatcherTest, AJobStartWaitsForAnotherClientsRequestUnderWay) {
+    m_service.printerSelected = true;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inside = false, release = false;
+    int selections = 0;
+    std::vector<std::string> events;
+    const auto note = [&](const std::string& event) {
+        std::lock_guard<std::mutex> lk(lock);
+        events.push_back(event);
+        changed.notify_all();
+    };
+    RequestDispatcher d(m_service, {{"selectPrinter", RowKind::Plain,
+                                     [&](cQvPrinterService&, ApiRequest& r) {
+                                         std::unique_lock<std::mutex> lk(lock);
+                                         if (selections++ > 0) return ApiReply::makeResult(r.apiName, 0, "", 0);
+                                         inside = true;
+                                         changed.notify_all();
+                                         changed.wait(lk, [&] { return release; });
+                                         events.push_back("selected");
+                                         return ApiReply::makeResult(r.apiName, 0, "", 0);
+                                     },
+                                     {}, {JobAccess::OwnerOnly, Failure::Boolean}},
+                                    {"startJob", RowKind::StartJob,
+                                     [&](cQvPrinterService&, ApiRequest& r) {
+                                         note("started");
+                                         return ApiReply::makeResult(r.apiName, 0, "startJob ok!", 0);
+                                     },
+                                     {}, {JobAccess::Start, Failure::Integer}}});
+    int owner = 0, other = 0;
+    std::thread selecting([&] {
+        std::string text = request("selectPrinter");
+        d.dispatch(text, &other);
+    });
+    {
+        std::unique_lock<std::mutex> lk(lock);
+        changed.wait(lk, [&] { return inside; });
+    }
+    std::thread starting([&] {
+        std::string text = request("startJob");
+        d.dispatch(text, &owner);
+        note("start answered");
+    });
+    // The start waits for the selection, or (the fault) has run beside it.
+    while (!m_service.jobs.startWaiting()) {
+        std::unique_lock<std::mutex> lk(lock);
+        if (!events.empty()) break;
+        changed.wait_for(lk, std::chrono::milliseconds(5));
+    }
+    std::string again = request("selectPrinter");
+    EXPECT_EQ(d.dispatch(again, &other),
+              "{\"apiName\":\"selectPrinter\",\"resultAck\":{\"errorCode\":9,"
+              "\"info\":\"another client's job is running!\",\"result\":false}}\n");
+    {
+        std::lock_guard<std::mutex> lk(lock);
+        release = true;
+        changed.notify_all();
+    }
+    selecting.join();
+    starting.join();
+    EXPECT_EQ(events, (std::vector<std::string>{"selected", "started", "start answered"}));
+    EXPECT_TRUE(m_service.jobs.owns(&owner));
 }
 
 // A heartbeat status read that lasts until the test ends it, and what happened around it in

@@ -132,6 +132,50 @@ class CopiesOfAnEndedPage(JobPrinter):
                 self.assertEqual([d for d in nxt.docs if failed(d)], [])
 
 
+class SelectionBesideAJobStart(JobPrinter):
+    ROUNDS = 25
+
+    def test_a_selection_never_resets_a_job_that_started_beside_it(self):
+        page = page_request(picture(1), 1)
+        select = request("selectPrinter", {"printerName": PRINTER, "port": self.COM})
+
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b:
+                owner, other = Texts(a), Texts(b)
+                rounds = []
+                for i in range(self.ROUNDS):
+                    owner.docs.clear()
+                    other.docs.clear()
+
+                    async def selecting(delay):
+                        await asyncio.sleep(delay)
+                        return await other.ask(select, "selectPrinter", 30)
+
+                    async def job():
+                        started = await owner.ask(start_job(1), "startJob", 30)
+                        if ack(started).get("result") != 0:
+                            return started, None, None
+                        committed = await owner.ask(page, "commitJob", 30)
+                        printed = committed and await self.own_page_printed(owner, 1, 30)
+                        await owner.ask(request("endJob"), "endJob")
+                        return started, committed, printed
+                    # The selection a little before, with or after the start.
+                    selected, (started, committed, printed) = await asyncio.gather(
+                        selecting((i % 5) * 0.005), job())
+                    rounds.append((i, selected, started, committed, printed))
+                return rounds
+        for i, selected, started, committed, printed in self.talk(run()):
+            self.assertIsNotNone(selected, i)
+            self.assertIn(ack(selected), [busy(False), {"callback": {"name": "onConnectSuccess",
+                          "printerName": PRINTER}, "errorCode": 0, "info": "select printer ok!", "result": True}], i)
+            if ack(started)["result"] != 0:
+                # Refused while the selection ran, or the other way round.
+                self.assertEqual(ack(started), busy(-1), i)
+                continue
+            self.assertEqual(ack(committed), OK_COMMIT, (i, ack(selected)))
+            self.assertEqual(copies(printed), 1, (i, printed))
+
+
 class ComersAndGoers(JobPrinter):
     COPIES = 100
 

@@ -14,7 +14,7 @@ import zlib
 import websockets
 
 from clients_ws_test import Texts, start_job
-from print_e2e_test import page_request, picture
+from print_e2e_test import bmp_base64, page_request, picture
 from server_ws_test import (PrinterAndServer, Server, Simulator, connect, end_process, heartbeat_notices, reply_to,
                             request, stop_peers)
 
@@ -165,6 +165,8 @@ class OwnedJob(OnePrinter):
             (request("endJob"), "endJob", -1),
             (request("selectPrinter", {"printerName": name, "port": port}), "selectPrinter", False),
             (request("closePrinter"), "closePrinter", "false"),
+            (request("picturePrint", {"printData": bmp_base64(picture(3))}), "picturePrint", -1),
+            (request("initSdk"), "initSdk", -1),
         ]
 
         async def run():
