@@ -48,13 +48,19 @@ struct TrustedOnly {
 // How a request's replies say that it failed: -1, false or the text "false".
 enum class Failure { Integer, Boolean, Text };
 
-// Requests that act on the running job or on the printer under it (start, pages, pause, resume,
-// stop, end, another selection, closing, picture print, drawing-board set-up): while a job runs,
-// only the client that started it may make them. Another client's gets errorCode 9 ("another
-// client's job is running!") with the request's own failure result, and nothing is done.
+// What a request that any client may make does to a running job: its owner is told when another
+// client's request did it.
+enum class JobControl { None, Stop, Pause, Resume };
+
+// Requests that act on the running job or on the printer under it (start, pages, end, another
+// selection, closing, picture print, drawing-board set-up): while a job runs, only the client
+// that started it may make them. Another client's gets errorCode 9 ("another client's job is
+// running!") with the request's own failure result, and nothing is done. Stop, pause and resume
+// act on the job whoever sends them.
 struct JobRule {
     JobAccess access = JobAccess::Free;
     Failure failure = Failure::Integer;
+    JobControl control = JobControl::None;
 };
 
 // One row of the dispatch table: a row matches when its name occurs in the request's apiName.

@@ -30,6 +30,10 @@ constexpr JobRule kJobs{.access = JobAccess::OwnerOnly, .failure = Failure::Inte
 constexpr JobRule kJobsText{.access = JobAccess::OwnerOnly, .failure = Failure::Text};
 constexpr JobRule kJobsBool{.access = JobAccess::OwnerOnly, .failure = Failure::Boolean};
 constexpr JobRule kJobStart{.access = JobAccess::Start, .failure = Failure::Integer};
+// Stop, pause and resume: any client's.
+constexpr JobRule kStop{.access = JobAccess::AnyClient, .failure = Failure::Text, .control = JobControl::Stop};
+constexpr JobRule kPause{.access = JobAccess::AnyClient, .failure = Failure::Integer, .control = JobControl::Pause};
+constexpr JobRule kResume{.access = JobAccess::AnyClient, .failure = Failure::Integer, .control = JobControl::Resume};
 
 }  // namespace
 
@@ -40,7 +44,7 @@ std::vector<DispatchRow> DispatchTable::rows() {
     using P = PrinterSelectionApi;
     return {
         {"getAllPrinters", K::Plain, noText<&P::getAllPrintersApi>},
-        {"stopPrint", K::StopPrint, noText<&JobControlApi::stopPrintApi>, {}, kJobsText},
+        {"stopPrint", K::StopPrint, noText<&JobControlApi::stopPrintApi>, {}, kStop},
         {"getPrintLastError", K::NoReply, nullptr},
         {"uninitImage", K::NoReply, nullptr},
         {"freeData", K::NoReply, nullptr},
@@ -75,8 +79,8 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"startJob", K::StartJob, withText<&JobControlApi::startJobApi>, {}, kJobStart},
         {"commitJob", K::CommitJob, withText<&CommitJobApi::commitJobApi>, {}, kJobs},
         {"endJob", K::EndJob, noText<&JobControlApi::endJobApi>, {}, kJobs},
-        {"pausePrint", K::PausePrint, noText<&JobControlApi::pausePrintApi>, {}, kJobs},
-        {"resumePrint", K::Plain, noText<&JobControlApi::resumePrintApi>, {}, kJobs},
+        {"pausePrint", K::PausePrint, noText<&JobControlApi::pausePrintApi>, {}, kPause},
+        {"resumePrint", K::Plain, noText<&JobControlApi::resumePrintApi>, {}, kResume},
         {"getConnectPrinter", K::Plain, noText<&P::getConnectPrinterApi>},
         {"updateFirmware", K::UpdateFirmware, &FirmwareUpdateApi::updateFirmwareApi, kUpdateTrust},
         {"cancleUpdateFirmware", K::CancelFirmware, &FirmwareUpdateApi::cancleUpdateFirmwareApi},

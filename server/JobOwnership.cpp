@@ -37,7 +37,10 @@ bool JobOwnership::stepsOfOther(void* connection) const {
 }
 
 JobOwnership::Step::Step(Step&& other) noexcept
-    : m_jobs(other.m_jobs), m_connection(other.m_connection), m_refused(other.m_refused) {
+    : m_jobs(other.m_jobs),
+      m_connection(other.m_connection),
+      m_refused(other.m_refused),
+      m_otherOwner(other.m_otherOwner) {
     other.m_jobs = nullptr;
 }
 
@@ -50,8 +53,11 @@ JobOwnership::Step JobOwnership::enter(void* connection, JobAccess access) {
     if (access == JobAccess::Free || access == JobAccess::Start) return step;
     std::lock_guard<std::mutex> lk(m_lock);
     if (ofAnotherLocked(connection)) {
-        step.m_refused = true;
-        return step;
+        if (access != JobAccess::AnyClient) {
+            step.m_refused = true;
+            return step;
+        }
+        step.m_otherOwner = m_owner;
     }
     m_steps.push_back(connection);
     step.m_jobs = this;

@@ -10,6 +10,7 @@ enum class JobAccess {
     Free,       // not a request on the job
     OwnerOnly,  // refused while another connection's job runs or is being started
     Start,      // a job start: JobOwnership::takeForStart decides
+    AnyClient,  // acts on the job whoever sends it (stop, pause, resume)
 };
 
 // Whose the print job is. A job belongs to the connection (the transport's token, ReplySink.h)
@@ -40,12 +41,16 @@ public:
         ~Step();
         // The request may not act on the job (nothing is counted then).
         bool refused() const { return m_refused; }
+        // AnyClient: the owner of the job the request acts on when that is another connection,
+        // else null.
+        void* otherOwner() const { return m_otherOwner; }
 
     private:
         friend class JobOwnership;
         JobOwnership* m_jobs = nullptr;  // set while the step is counted
         void* m_connection = nullptr;
         bool m_refused = false;
+        void* m_otherOwner = nullptr;
     };
     // The step of a request of the connection; refused as the access says. Never blocks.
     Step enter(void* connection, JobAccess access);

@@ -27,6 +27,29 @@ std::string busy(const std::string& apiName, Failure failure) {
     return ApiReply::document(apiName, ApiReply::ack(kFailed[static_cast<int>(failure)], kBusy, kBusyText));
 }
 
+// How the owner of a job learns what another client's request did to it, so that it never waits
+// for copies that will not come: the print states around the request that show it acted, and
+// the notice (under "commitJob", where the job's outcomes go).
+struct ControlNotice {
+    JobControl control;
+    bool (*acted)(int before, int after);
+    const char* done;  // "the job was <done> by another client's <request>!"
+    const char* cacheStatus;
+    int errorCode;
+};
+
+bool running(int state) { return state == cQvPrinterService::kPrinting || state == cQvPrinterService::kPause; }
+
+const ControlNotice kControlNotices[] = {
+    {JobControl::Stop, [](int before, int) { return running(before); }, "stopped", "cancel", -1},
+    {JobControl::Pause,
+     [](int before, int after) { return before == cQvPrinterService::kPrinting && after == cQvPrinterService::kPause; },
+     "paused", "pause", -1},
+    {JobControl::Resume,
+     [](int before, int after) { return before == cQvPrinterService::kPause && after == cQvPrinterService::kPrinting; },
+     "resumed", "resume", 0},
+};
+
 void setStatus(ImageSdkStatus& status) {
     status = {};
     std::strncpy(status.info, "No error!", sizeof(status.info) - 1);
@@ -93,10 +116,26 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
         // request's effect.
         const JobOwnership::Step step = m_service.jobs.enter(connection, row.job.access);
         if (step.refused()) return busy(apiName, row.job.failure);
+        const int stateBefore = m_service.m_printState;
         std::string reply;
-        if (runRow(row, call, reply)) return reply;
+        if (runRow(row, call, reply)) {
+            if (step.otherOwner()) tellOwner(step.otherOwner(), row, stateBefore);
+            return reply;
+        }
     }
     return {};
+}
+
+void RequestDispatcher::tellOwner(void* owner, const DispatchRow& row, int stateBefore) {
+    const int stateAfter = m_service.m_printState;
+    for (const ControlNotice& n : kControlNotices) {
+        if (n.control != row.job.control || !n.acted(stateBefore, stateAfter)) continue;
+        Json::Value ack = ApiReply::ack(n.errorCode != 0 ? -1 : 0, n.errorCode,
+                                        std::string("the job was ") + n.done + " by another client's " + row.name + "!");
+        ack["cacheStatus"] = n.cacheStatus;
+        m_service.sendTo(owner, ApiReply::document("commitJob", ack));
+        return;
+    }
 }
 
 std::string RequestDispatcher::callHandler(const DispatchRow& row, ApiRequest& request) {

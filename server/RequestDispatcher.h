@@ -34,6 +34,8 @@ private:
     // Runs the row if its condition holds; false when it was passed over.
     bool runRow(const DispatchRow& row, ApiRequest& request, std::string& reply);
     std::string callHandler(const DispatchRow& row, ApiRequest& request);
+    // Tells the owner of a job what another client's stop, pause or resume did to it.
+    void tellOwner(void* owner, const DispatchRow& row, int stateBefore);
 
     cQvPrinterService& m_service;
     std::vector<DispatchRow> m_rows;

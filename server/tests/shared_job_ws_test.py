@@ -54,8 +54,10 @@ class JobPrinter(OnePrinter):
         self.assertEqual(count, str(clients))
 
     async def own_page_printed(self, job, count, timeout=60):
-        """Waits for the page of `count` copies to end (its last notice, or a failure)."""
-        return await job.until(lambda d: copies(d) == count or failed(d), timeout)
+        """Waits for the page of `count` copies to end (its last notice, or a failure that is no
+        pause)."""
+        return await job.until(lambda d: copies(d) == count or (
+            failed(d) and d["resultAck"].get("cacheStatus") != "pause"), timeout)
 
     async def quiet(self, texts, seconds=1.0):
         """What comes late (a stray notice or failure) lands in texts meanwhile."""
@@ -174,6 +176,51 @@ class SelectionBesideAJobStart(JobPrinter):
                 continue
             self.assertEqual(ack(committed), OK_COMMIT, (i, ack(selected)))
             self.assertEqual(copies(printed), 1, (i, printed))
+
+
+class ControlFromAnotherClient(JobPrinter):
+    COPIES = 80
+
+    STOP = ("stopPrint", {"errorCode": 0, "info": "stop success", "result": "true"},
+            told("the job was stopped by another client's stopPrint!", "cancel"))
+    PAUSE = ("pausePrint", {"errorCode": 0, "info": "pause success", "result": 0},
+             told("the job was paused by another client's pausePrint!", "pause"))
+    RESUME = ("resumePrint", {"errorCode": 0, "info": "resume success", "result": 0},
+              told("the job was resumed by another client's resumePrint!", "resume", 0))
+
+    def control(self, steps, whole):
+        """Another client makes the requests of steps in turn during the owner's page: (apiName, its
+        reply, what the owner is told). The page then prints whole, or stops short."""
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b:
+                owner, other = Texts(a), Texts(b)
+                await self.start_page(owner, self.COPIES)
+                await owner.until(lambda d: copies(d) == 1, 30)
+                got = []
+                for api, _, notice in steps:
+                    reply = await other.ask(request(api), api, 30)
+                    heard = await owner.until(lambda d: d.get("resultAck") == notice, 30)
+                    got.append((ack(reply), heard))
+                await self.own_page_printed(owner, self.COPIES, 60 if whole else 3)
+                await self.quiet(owner)
+                return owner, other, got
+        owner, other, got = self.talk(run())
+        for (api, reply, _), (replied, heard) in zip(steps, got):
+            self.assertEqual(replied, reply, api)
+            self.assertIsNotNone(heard, "the owner was not told of the " + api)
+        self.assertEqual(other.notices(), [])
+        if whole:
+            self.assertEqual(max(owner.notices()), self.COPIES)
+            self.assertEqual(self.pages(), self.COPIES)
+        else:
+            self.assertLess(max(owner.notices()), self.COPIES)
+            self.assertLess(self.pages(), self.COPIES)
+
+    def test_another_clients_stop_cancels_the_page_and_its_owner_is_told(self):
+        self.control([self.STOP], whole=False)
+
+    def test_another_clients_pause_and_resume_hold_and_continue_the_page_and_its_owner_is_told(self):
+        self.control([self.PAUSE, self.RESUME], whole=True)
 
 
 class ComersAndGoers(JobPrinter):

@@ -1,7 +1,7 @@
 """Several clients on one printer: a job belongs to the client that started it. What other
-clients ask meanwhile never changes its pages' outcome or the reason it is given, never takes
-the job over, cancels or silences it; each reply carries its own request's outcome. Real server,
-simulated printers, clients over loopback."""
+clients ask meanwhile (but a stop, pause or resume) never changes its pages' outcome or the
+reason it is given, never takes the job over or silences it; each reply carries its own
+request's outcome. Real server, simulated printers, clients over loopback."""
 import asyncio
 import json
 import os
@@ -152,16 +152,13 @@ class RequestOutcomes(OnePrinter):
 
 
 class OwnedJob(OnePrinter):
-    def test_another_client_cannot_take_over_stop_or_silence_a_running_job(self):
+    def test_another_client_cannot_take_over_or_silence_a_running_job(self):
         copies = 4
         name, port = "K40_123456789a", self.COM
         # (request of the other client, the reply it gets while the job runs)
         refused = [
             (request("startJob", {"count": 1}), "startJob", -1),
             (page_request(picture(2), 1), "commitJob", -1),
-            (request("pausePrint"), "pausePrint", -1),
-            (request("resumePrint"), "resumePrint", -1),
-            (request("stopPrint"), "stopPrint", "false"),
             (request("endJob"), "endJob", -1),
             (request("selectPrinter", {"printerName": name, "port": port}), "selectPrinter", False),
             (request("closePrinter"), "closePrinter", "false"),
