@@ -55,8 +55,9 @@ enum class JobControl { None, Stop, Pause, Resume };
 // Requests that act on the running job or on the printer under it (start, pages, end, another
 // selection, closing, picture print, drawing-board set-up): while a job runs, only the client
 // that started it may make them. Another client's gets errorCode 9 ("another client's job is
-// running!") with the request's own failure result, and nothing is done. Stop, pause and resume
-// act on the job whoever sends them.
+// running!") with the request's own failure result, and nothing is done; but a start, selection
+// or closing ends a job left without pages for a while. Stop, pause and resume act on the job
+// whoever sends them.
 struct JobRule {
     JobAccess access = JobAccess::Free;
     Failure failure = Failure::Integer;

@@ -27,9 +27,10 @@ std::string noText(cQvPrinterService& s, ApiRequest&) {
 constexpr TrustedOnly kUpdateTrust{.required = true, .replyName = "updateFirmware", .integerResult = true};
 // The job's own requests, by the failure result of their replies.
 constexpr JobRule kJobs{.access = JobAccess::OwnerOnly, .failure = Failure::Integer};
-constexpr JobRule kJobsText{.access = JobAccess::OwnerOnly, .failure = Failure::Text};
-constexpr JobRule kJobsBool{.access = JobAccess::OwnerOnly, .failure = Failure::Boolean};
 constexpr JobRule kJobStart{.access = JobAccess::Start, .failure = Failure::Integer};
+// A selection or closing of the printer ends another client's job that has been idle a while.
+constexpr JobRule kTakeOverText{.access = JobAccess::TakesOver, .failure = Failure::Text};
+constexpr JobRule kTakeOverBool{.access = JobAccess::TakesOver, .failure = Failure::Boolean};
 // Stop, pause and resume: any client's.
 constexpr JobRule kStop{.access = JobAccess::AnyClient, .failure = Failure::Text, .control = JobControl::Stop};
 constexpr JobRule kPause{.access = JobAccess::AnyClient, .failure = Failure::Integer, .control = JobControl::Pause};
@@ -48,8 +49,8 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"getPrintLastError", K::NoReply, nullptr},
         {"uninitImage", K::NoReply, nullptr},
         {"freeData", K::NoReply, nullptr},
-        {"selectPrinter", K::Plain, withText<&P::selectPrinterApi>, {}, kJobsBool},
-        {"closePrinter", K::Plain, noText<&P::closePrinterApi>, {}, kJobsText},
+        {"selectPrinter", K::Plain, withText<&P::selectPrinterApi>, {}, kTakeOverBool},
+        {"closePrinter", K::Plain, noText<&P::closePrinterApi>, {}, kTakeOverText},
         {"setPrintDensity", K::Gated, withText<&PrinterSettingsApi::setPrintDensityApi>},
         {"setPrintSpeed", K::Gated, withText<&PrinterSettingsApi::setPrintSpeedApi>},
         {"setPrintLabelType", K::Gated, withText<&PrinterSettingsApi::setPrintLabelTypeApi>},

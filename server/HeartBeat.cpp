@@ -63,12 +63,16 @@ HeartBeat::Tick HeartBeat::check(cQvPrinterService& s, uint64_t nowMs) {
 }
 
 bool HeartBeat::idle(const cQvPrinterService& s) {
-    return s.requestIdle() && s.printerFree && s.m_printState != cQvPrinterService::kPrinting;
+    return s.requestIdle() && s.printerFree && !s.pagePrinting();
+}
+
+bool HeartBeat::mayChangePrinter(const cQvPrinterService& s) {
+    return idle(s) && s.m_printState != cQvPrinterService::kPrinting;
 }
 
 void HeartBeat::reconnect(cQvPrinterService& s) {
     // A job may have started while the list was refreshed: its printer stays.
-    s.autoConnectPrinter([&s] { return idle(s); });
+    s.autoConnectPrinter([&s] { return mayChangePrinter(s); });
 }
 
 void HeartBeat::beat(cQvPrinterService& s, ReplySink sink, void* connection) {
@@ -135,7 +139,7 @@ void HeartBeat::checkStatus(cQvPrinterService& s, ReplySink sink, void* connecti
     const std::string info = ack.isObject() && ack["info"].isString() ? ack["info"].asString() : "";
     if (!result) {
         std::unique_lock<SwitchLock> alone(s.selectionLock);
-        if (idle(s)) s.sdk().closePrinter();
+        if (mayChangePrinter(s)) s.sdk().closePrinter();
         return;
     }
     Json::Value report;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Clock.h"
+
 #include "server/cQvPrinterService.h"
 
 void* JobOwnership::owner() const {
@@ -48,17 +50,37 @@ JobOwnership::Step::~Step() {
     if (m_jobs) m_jobs->leave(m_connection);
 }
 
+bool JobOwnership::idleLocked() const {
+    if (m_starting || std::find(m_steps.begin(), m_steps.end(), m_owner) != m_steps.end()) return false;
+    // Pages first: the worker notes a page before it stops counting as pending.
+    if (m_service.printQueue.reservedPending() > 0) return false;
+    return platform::Clock::tickMs() - m_activeMs.load() >= platform::Clock::scaled(kIdleJobMs);
+}
+
+void* JobOwnership::endIdleLocked() {
+    void* ended = m_owner;
+    m_owner = nullptr;
+    m_service.m_printState = cQvPrinterService::kIdle;
+    return ended;
+}
+
+void JobOwnership::noteActivity() { m_activeMs = platform::Clock::tickMs(); }
+
 JobOwnership::Step JobOwnership::enter(void* connection, JobAccess access) {
     Step step;
     if (access == JobAccess::Free || access == JobAccess::Start) return step;
     std::lock_guard<std::mutex> lk(m_lock);
     if (ofAnotherLocked(connection)) {
-        if (access != JobAccess::AnyClient) {
+        if (access == JobAccess::AnyClient) {
+            step.m_otherOwner = m_owner;
+        } else if (access == JobAccess::TakesOver && idleLocked()) {
+            step.m_endedOwner = endIdleLocked();
+        } else {
             step.m_refused = true;
             return step;
         }
-        step.m_otherOwner = m_owner;
     }
+    if (connection == m_owner) noteActivity();
     m_steps.push_back(connection);
     step.m_jobs = this;
     step.m_connection = connection;
@@ -69,14 +91,20 @@ void JobOwnership::leave(void* connection) {
     std::lock_guard<std::mutex> lk(m_lock);
     const auto it = std::find(m_steps.begin(), m_steps.end(), connection);
     if (it != m_steps.end()) m_steps.erase(it);
+    if (connection == m_owner) noteActivity();
     m_changed.notify_all();
 }
 
-bool JobOwnership::takeForStart(void* connection) {
+JobOwnership::Start JobOwnership::takeForStart(void* connection) {
     std::unique_lock<std::mutex> lk(m_lock);
     // A start that came before another owner's departure: after its clean-up.
     m_changed.wait(lk, [&] { return !departingOther(connection); });
-    if (ofAnotherLocked(connection)) return false;
+    Start start;
+    if (ofAnotherLocked(connection)) {
+        if (!idleLocked()) return start;
+        start.endedOwner = endIdleLocked();
+    }
+    start.taken = true;
     m_owner = connection;
     m_starting = connection;
     // Requests of others already acting on the job or the printer end first; new ones are
@@ -84,7 +112,8 @@ bool JobOwnership::takeForStart(void* connection) {
     m_startWaiting = stepsOfOther(connection);
     m_changed.wait(lk, [&] { return !stepsOfOther(connection); });
     m_startWaiting = false;
-    return true;
+    noteActivity();
+    return start;
 }
 
 bool JobOwnership::startWaiting() const {

@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -9,16 +11,21 @@ class cQvPrinterService;
 enum class JobAccess {
     Free,       // not a request on the job
     OwnerOnly,  // refused while another connection's job runs or is being started
-    Start,      // a job start: JobOwnership::takeForStart decides
+    TakesOver,  // as OwnerOnly, but a job idle for JobOwnership::kIdleJobMs is ended instead
+    Start,      // a job start (TakesOver): JobOwnership::takeForStart decides
     AnyClient,  // acts on the job whoever sends it (stop, pause, resume)
 };
 
 // Whose the print job is. A job belongs to the connection (the transport's token, ReplySink.h)
 // that started it: its texts go there, and while it runs (printing or paused) or is being
-// started, another connection's requests on it are refused. Any thread; never blocks but where
-// said.
+// started, another connection's requests on it are refused. A job that has had no page printing
+// or waiting for kIdleJobMs, and no request of its owner under way, no longer keeps the others
+// out: another connection's start, selection or closing ends it. Any thread; never blocks but
+// where said.
 class JobOwnership {
 public:
+    static constexpr uint32_t kIdleJobMs = 10000;  // through the clock's time scale
+
     explicit JobOwnership(cQvPrinterService& service) : m_service(service) {}
     JobOwnership(const JobOwnership&) = delete;
     JobOwnership& operator=(const JobOwnership&) = delete;
@@ -44,6 +51,9 @@ public:
         // AnyClient: the owner of the job the request acts on when that is another connection,
         // else null.
         void* otherOwner() const { return m_otherOwner; }
+        // TakesOver: the owner whose idle job this request has ended (its state is IDLE now;
+        // the caller resets it and tells the owner), else null.
+        void* endedOwner() const { return m_endedOwner; }
 
     private:
         friend class JobOwnership;
@@ -51,17 +61,25 @@ public:
         void* m_connection = nullptr;
         bool m_refused = false;
         void* m_otherOwner = nullptr;
+        void* m_endedOwner = nullptr;
     };
     // The step of a request of the connection; refused as the access says. Never blocks.
     Step enter(void* connection, JobAccess access);
 
     // A job start: makes the connection the job's, unless another connection's job runs or is
-    // being started (false then), once the steps of other connections under way have ended (they
-    // are refused meanwhile; blocks). endStart when its handler has returned.
-    bool takeForStart(void* connection);
+    // being started (not taken then; an idle one is ended instead, as for TakesOver), once the
+    // steps of other connections under way have ended (they are refused meanwhile; blocks).
+    // endStart when its handler has returned.
+    struct Start {
+        bool taken = false;
+        void* endedOwner = nullptr;
+    };
+    Start takeForStart(void* connection);
     void endStart(void* connection);
     // A start waits for the steps of others to end (a snapshot, for tests and logs).
     bool startWaiting() const;
+    // The job has had a page (the print worker, before it counts a page as printed).
+    void noteActivity();
 
     // The owner's connection has closed (service thread): true when it owned the job, and then
     // its clean-up must follow, ended by endDeparture. Meanwhile requests wait (waitDepartures)
@@ -79,6 +97,10 @@ private:
     bool ofAnotherLocked(void* connection) const;
     bool departingOther(void* connection) const;
     bool stepsOfOther(void* connection) const;
+    // No start, no request of the owner, no page printing or waiting, for kIdleJobMs.
+    bool idleLocked() const;
+    // Ends the idle job of another connection (state IDLE) and returns its owner.
+    void* endIdleLocked();
     void leave(void* connection);
 
     cQvPrinterService& m_service;
@@ -89,4 +111,5 @@ private:
     std::vector<void*> m_departing;  // owners gone whose clean-up has not ended
     std::vector<void*> m_steps;      // the connection of each step under way
     bool m_startWaiting = false;     // a start waits for the steps of others
+    std::atomic<uint64_t> m_activeMs{0};  // the job's last start, page or owner's request (tick)
 };

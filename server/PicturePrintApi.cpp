@@ -77,6 +77,7 @@ std::string PicturePrintApi::picturePrintApi(cQvPrinterService& s, ApiRequest& r
         // The worker's commit path: one page at a time on the printer, the page in flight first.
         platform::MutexLock commit(s.hMutexCommit);
         platform::MutexLock task(s.hMutexTask);
+        { const auto claims = s.holdClaims(); }  // a heartbeat status read in progress ends first
         printed = s.sdk().commitJob ? s.sdk().commitJob(label.c_str(), ApiReply::compact(jobText).c_str(), &status) : 0;
     }
     if (printed == quantity && status.code == 0) return ApiReply::makeResult("picturePrint", 0, "picturePrint ok!", 0);

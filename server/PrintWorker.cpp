@@ -124,6 +124,9 @@ void PrintWorker::printNextPage() {
     }
     ImageSdkStatus status{};
     std::strncpy(status.info, "No error!", sizeof(status.info) - 1);
+    // The heartbeat reads the status while a job is open between pages: a read in progress
+    // ends before the page goes to the printer.
+    { const auto claims = s.holdClaims(); }
     s.sdk().commitJob(page.printData.c_str(), page.imageProcessingInfo.c_str(), &status);
     cachePrintedPageNumber(page);
 
@@ -138,6 +141,7 @@ void PrintWorker::printNextPage() {
         return;
     }
     if (pageFinished(*page.task)) {
+        s.jobs.noteActivity();  // the job is not idle from the moment its page stops pending
         const bool answerDue = s.printQueue.finish(page);
         QV_LOG_INFO << "current page print finished";
         if (answerDue) {

@@ -116,6 +116,7 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
         // request's effect.
         const JobOwnership::Step step = m_service.jobs.enter(connection, row.job.access);
         if (step.refused()) return busy(apiName, row.job.failure);
+        if (step.endedOwner()) endIdleJob(step.endedOwner(), row);
         const int stateBefore = m_service.m_printState;
         std::string reply;
         if (runRow(row, call, reply)) {
@@ -136,6 +137,15 @@ void RequestDispatcher::tellOwner(void* owner, const DispatchRow& row, int state
         m_service.sendTo(owner, ApiReply::document("commitJob", ack));
         return;
     }
+}
+
+void RequestDispatcher::endIdleJob(void* owner, const DispatchRow& row) {
+    QV_LOG_INFO << "an idle job ended by another client's " << row.name;
+    m_service.resetJob();
+    Json::Value ack = ApiReply::ack(-1, -1, std::string("the job was ended by another client's ") + row.name +
+                                               " after 10 s without a page!");
+    ack["cacheStatus"] = "cancel";
+    m_service.sendTo(owner, ApiReply::document("commitJob", ack));
 }
 
 std::string RequestDispatcher::callHandler(const DispatchRow& row, ApiRequest& request) {
@@ -182,11 +192,13 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
             return true;
         }
         // A second client's start finds the first one's job running, or being started.
-        if (!s.jobs.takeForStart(request.connection)) {
+        const JobOwnership::Start start = s.jobs.takeForStart(request.connection);
+        if (!start.taken) {
             s.printerFree = true;
             reply = busy(request.apiName, row.job.failure);
             return true;
         }
+        if (start.endedOwner) endIdleJob(start.endedOwner, row);
         reply = callHandler(row, request);
         s.jobs.endStart(request.connection);
         Json::Value root;

@@ -36,6 +36,8 @@ private:
     std::string callHandler(const DispatchRow& row, ApiRequest& request);
     // Tells the owner of a job what another client's stop, pause or resume did to it.
     void tellOwner(void* owner, const DispatchRow& row, int stateBefore);
+    // Resets the idle job that another client's request has ended, and tells its owner.
+    void endIdleJob(void* owner, const DispatchRow& row);
 
     cQvPrinterService& m_service;
     std::vector<DispatchRow> m_rows;

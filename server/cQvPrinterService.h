@@ -127,6 +127,10 @@ public:
         const int state = m_printState;
         return state == kPrinting || state == kPause;
     }
+    // A page prints: the job prints and has pages pending, or the worker is at one.
+    bool pagePrinting() const {
+        return m_printState == kPrinting && (printQueue.reservedPending() > 0 || !workerWaitingForTask);
+    }
     // Drawing-board mode: set by "initSdk", cleared by "initImageProcessing"; while set, pages
     // come from the image library's label board and the client may not change the print density.
     std::atomic<bool> imageSdkMode{false};

@@ -324,7 +324,8 @@ TEST_F(HeartBeatStatus, NoPrinterListedEndsTheBeatBeforeTheStatus) {
 namespace {
 
 // The timer's gate: while a request is dispatched, the printer is claimed or a page prints, no
-// beat runs and nothing is sent, however the printer's state changes meanwhile.
+// beat runs and nothing is sent, however the printer's state changes meanwhile; a paused job or
+// one open between pages lets it run.
 TEST_F(HeartBeatStatus, NothingIsSentWhileARequestRunsOrAPagePrints) {
     HeartBeat& hb = service.heartBeatState();
     uint64_t now = 1000;
@@ -346,7 +347,15 @@ TEST_F(HeartBeatStatus, NothingIsSentWhileARequestRunsOrAPagePrints) {
     } const busy[] = {
         {"request dispatched", [](cQvPrinterService& s, bool on) { s.requestsRunning = on ? 1 : 0; }},
         {"printer claimed", [](cQvPrinterService& s, bool on) { s.printerFree = !on; }},
-        {"page printing", [](cQvPrinterService& s, bool on) { s.m_printState = on ? 1 : 0; }},
+        {"page printing",
+         [](cQvPrinterService& s, bool on) {
+             s.m_printState = on ? 1 : 0;
+             if (on) {
+                 s.printQueue.reserve();  // a page pending
+             } else {
+                 s.printQueue.reset();
+             }
+         }},
     };
     for (const Busy& b : busy) {
         b.set(service, true);
@@ -360,6 +369,12 @@ TEST_F(HeartBeatStatus, NothingIsSentWhileARequestRunsOrAPagePrints) {
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(parsed(g_sent[0])["resultAck"]["callback"]["coverStatus"], 1);
     EXPECT_EQ(tick(100), HeartBeat::Tick::Waiting);
+    // Nor is a job open between pages.
+    service.m_printState = 1;
+    ScriptedLibrary::report = report(0, 3, 0, 0);  // cover closed
+    EXPECT_EQ(tick(5000), HeartBeat::Tick::Beat);
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(parsed(g_sent[0])["resultAck"]["callback"]["coverStatus"], 0);
 }
 
 }  // namespace

@@ -238,8 +238,8 @@ TEST_F(DispatcherTest, RequestsOnAnotherClientsJobAreRefused) {
         return d.dispatch(text, connection);
     };
     // While the owner's start runs (the job not printing yet), another start or close is refused.
-    ASSERT_TRUE(m_service.jobs.takeForStart(&owner));
-    EXPECT_FALSE(m_service.jobs.takeForStart(&other));
+    ASSERT_TRUE(m_service.jobs.takeForStart(&owner).taken);
+    EXPECT_FALSE(m_service.jobs.takeForStart(&other).taken);
     EXPECT_EQ(ask(&other, "closePrinter"), busy("closePrinter", "\"false\""));
     m_service.jobs.endStart(&owner);
     EXPECT_EQ(ran, 0);
@@ -248,7 +248,7 @@ TEST_F(DispatcherTest, RequestsOnAnotherClientsJobAreRefused) {
         EXPECT_EQ(ask(&other, "endJob"), busy("endJob", "-1")) << state;
         EXPECT_EQ(ask(&other, "closePrinter"), busy("closePrinter", "\"false\"")) << state;
         EXPECT_EQ(ask(&other, "selectPrinter"), busy("selectPrinter", "false")) << state;
-        EXPECT_FALSE(m_service.jobs.takeForStart(&other)) << state;
+        EXPECT_FALSE(m_service.jobs.takeForStart(&other).taken) << state;
         EXPECT_EQ(ran, 0) << state;
         EXPECT_EQ(ask(&other, "getPrinterSn"), ApiReply::makeResult("getPrinterSn", 0, "ran", 0)) << state;
         EXPECT_EQ(ask(&owner, "endJob"), ApiReply::makeResult("endJob", 0, "ran", 0)) << state;
@@ -257,7 +257,7 @@ TEST_F(DispatcherTest, RequestsOnAnotherClientsJobAreRefused) {
     }
     m_service.m_printState = cQvPrinterService::kIdle;
     EXPECT_EQ(ask(&other, "closePrinter"), ApiReply::makeResult("closePrinter", 0, "ran", 0));
-    EXPECT_TRUE(m_service.jobs.takeForStart(&other));
+    EXPECT_TRUE(m_service.jobs.takeForStart(&other).taken);
     EXPECT_TRUE(m_service.jobs.owns(&other));
 }
 

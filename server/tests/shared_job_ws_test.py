@@ -223,6 +223,80 @@ class ControlFromAnotherClient(JobPrinter):
         self.control([self.PAUSE, self.RESUME], whole=True)
 
 
+class IdleJob(JobPrinter):
+    SCALE = "0.5"
+    IDLE = 10.0 * 0.5  # seconds without a page after which a job no longer locks the others out
+
+    def test_a_job_without_pages_no_longer_locks_the_others_out_and_its_owner_is_told(self):
+        # (the other client's request, its failure result while refused, what it is answered once
+        # served); the printer closed last
+        cases = [
+            (start_job(1), "startJob", -1, {"errorCode": 0, "info": "startJob ok!", "result": 0}),
+            (request("selectPrinter", {"printerName": PRINTER, "port": self.COM}), "selectPrinter", False,
+             {"callback": {"name": "onConnectSuccess", "printerName": PRINTER}, "errorCode": 0,
+              "info": "select printer ok!", "result": True}),
+            (request("closePrinter"), "closePrinter", "false",
+             {"callback": {"name": "onDisConnect", "printerName": PRINTER}, "result": "true"}),
+        ]
+        for text, api, refused, served in cases:
+            with self.subTest(api):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b:
+                        owner, other = Texts(a), Texts(b)
+                        await self.start_page(owner, 1)
+                        await owner.until(lambda d: copies(d) == 1, 30)
+                        printed = time.time()
+                        first = await other.ask(text, api, 30)
+                        answers = [first]
+                        while ack(answers[-1]) == ack(first) and time.time() < printed + 8 * self.IDLE:
+                            await asyncio.sleep(0.25)
+                            answers.append(await other.ask(text, api, 30))
+                        waited = time.time() - printed
+                        reason = "the job was ended by another client's %s after 10 s without a page!" % api
+                        heard = await owner.until(lambda d: d.get("resultAck") == told(reason, "cancel"), 10)
+                        if api == "startJob":
+                            await other.ask(request("endJob"), "endJob")
+                        return first, answers[-1], waited, heard
+                first, last, waited, heard = self.talk(run())
+                self.assertEqual(ack(first), busy(refused))
+                self.assertEqual(ack(last), served)
+                self.assertGreater(waited, 0.8 * self.IDLE)
+                self.assertIsNotNone(heard, "the owner was not told that its job ended")
+
+    def test_a_job_whose_page_waits_keeps_the_others_out(self):
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b:
+                owner, other = Texts(a), Texts(b)
+                await self.start_page(owner, 3)
+                # The printer answers the next copy's page start with "no paper": the job pauses
+                # with its page waiting for the rest of its copies.
+                await owner.until(lambda d: copies(d) == 1, 30)
+                self.assertEqual(self.sim.control("fault error:03:1:2"), "ok")
+                paused = await owner.until(lambda d: failed(d), 30)
+                await asyncio.sleep(1.5 * self.IDLE)
+                refused = await other.ask(start_job(1), "startJob", 30)
+                ended = await owner.ask(request("endJob"), "endJob")
+                return paused, refused, ended
+        paused, refused, ended = self.talk(run())
+        self.assertEqual(ack(paused)["cacheStatus"], "pause", paused)
+        self.assertEqual(ack(refused), busy(-1))
+        self.assertEqual(ack(ended)["info"], "endJob ok!", ended)
+
+    def test_the_heartbeat_announces_an_unplugged_printer_while_a_job_is_open(self):
+        async def run():
+            async with connect(self.server) as a:
+                owner = Texts(a)
+                await self.start_page(owner, 1)
+                await owner.until(lambda d: copies(d) == 1, 30)
+                self.sim.stop()
+                self.sim = None
+                for notice in await heartbeat_notices(a, 10, 20):
+                    if notice.get("apiName") == "printStatus" and notice["resultAck"]["online"] == "offline":
+                        return notice
+                return None
+        self.assertIsNotNone(self.talk(run()), "no offline notice while the job was open")
+
+
 class ComersAndGoers(JobPrinter):
     COPIES = 100
 
@@ -246,6 +320,7 @@ class ComersAndGoers(JobPrinter):
         self.assertEqual(commit_outcomes(owner), [OK_COMMIT])
         self.assertEqual(owner.notices(), list(range(1, self.COPIES + 1)))
         self.assertEqual(self.pages(), self.COPIES)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
