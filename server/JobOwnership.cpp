@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/Clock.h"
-
 #include "server/cQvPrinterService.h"
 
 void* JobOwnership::owner() const {
@@ -42,7 +41,8 @@ JobOwnership::Step::Step(Step&& other) noexcept
     : m_jobs(other.m_jobs),
       m_connection(other.m_connection),
       m_refused(other.m_refused),
-      m_otherOwner(other.m_otherOwner) {
+      m_otherOwner(other.m_otherOwner),
+      m_endedOwner(other.m_endedOwner) {
     other.m_jobs = nullptr;
 }
 

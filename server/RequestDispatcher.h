@@ -10,8 +10,10 @@ class cQvPrinterService;
 // Dispatches one complete request text: bridges first, strict JSON parse, the refusal while no
 // printer is selected, then the first matching table row whose condition holds. The reply, if
 // any, goes to the connection that sent the request; a job start makes that connection the
-// job's, an update start the update's. Runs on a request thread; several may run at
-// once. Bad input never escapes as an exception.
+// job's, an update start the update's. A request on the job is checked against its owner and
+// run as one step (JobOwnership); the clean-up after a departed job owner comes before any
+// request. Runs on a request thread; several may run at once. Bad input never escapes as an
+// exception.
 class RequestDispatcher {
 public:
     // A bridge returns a reply text when it claims the request, an empty text otherwise. It reads
