@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "SimServerFixture.h"
 #include "platform/Clock.h"
@@ -369,7 +370,8 @@ TEST_F(HeartBeatStatus, NothingIsSentWhileARequestRunsOrAPagePrints) {
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(parsed(g_sent[0])["resultAck"]["callback"]["coverStatus"], 1);
     EXPECT_EQ(tick(100), HeartBeat::Tick::Waiting);
-    // Nor is a job open between pages.
+    // Nor is a job open between pages: the worker waits for its next page.
+    while (!service.workerWaitingForTask) std::this_thread::yield();
     service.m_printState = 1;
     ScriptedLibrary::report = report(0, 3, 0, 0);  // cover closed
     EXPECT_EQ(tick(5000), HeartBeat::Tick::Beat);

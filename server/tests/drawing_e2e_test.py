@@ -197,9 +197,9 @@ class DrawingEndToEnd(unittest.TestCase):
         self.assertEqual(ink(rows, 0, 0, 95, 63), 96 * 64)
 
     def test_picture_print_beside_a_printing_page_prints_after_it(self):
-        """Another client's picture print 0.2, 0.5 and 1.0 s after a long page was committed: the
-        server lives, both clients get their answers, and every page the printer rebuilt is one
-        of the two pictures, whole."""
+        """The job's picture print 0.2, 0.5 and 1.0 s after its long page was committed (another
+        client's is refused during the job): the server lives, both requests get their answers,
+        and every page the printer rebuilt is one of the two pictures, whole."""
         long_page = stripes(40 * DOTS, 75 * DOTS)
         page = request("commitJob", printerImageProcessingInfo={"printQuantity": 1})  # the board
         picture = black_bmp(96, 64)  # 12 x 8 mm
@@ -207,26 +207,24 @@ class DrawingEndToEnd(unittest.TestCase):
         answers = []
 
         async def body(client):
-            async with connect(self.server) as other_ws:
-                other = Client(other_ws)
-                for delay in (0.2, 0.5, 1.0):
-                    await self.start_job(client, 1)
-                    await self.draw(client, "InitDrawingBoard", width=40, height=75, rotate=0, path="ZT001.ttf")
-                    await self.draw(client, "DrawLableImage", imageData=bmp_base64(long_page), x=0, y=0, width=40,
-                                    height=75, rotate=0, imageProcessingType=0, imageProcessingValue=128)
-                    before = len(self.sim.pages())
-                    since = len(client.texts)
-                    await client.send(page)
-                    await asyncio.sleep(delay)
-                    printed = await other.ask(request("picturePrint", printData=picture, printerImageProcessingInfo={
-                        "width": 12, "height": 8, "orientation": 0, "margin": [0, 0, 0, 0], "printQuantity": 1}),
-                        "picturePrint", timeout=60)
-                    committed = await client.until(
-                        lambda d: d.get("apiName") == "commitJob" and "info" in d.get("resultAck", {}), since=since)
-                    answers.append((delay, ack(printed), ack(committed)))
-                    self.assertEqual(len(self.sim.wait_pages(before + 2, timeout=30)), before + 2,
-                                     (answers, self.server.proc.poll()))
-                    await client.ask(request("endJob"), "endJob")
+            for delay in (0.2, 0.5, 1.0):
+                await self.start_job(client, 1)
+                await self.draw(client, "InitDrawingBoard", width=40, height=75, rotate=0, path="ZT001.ttf")
+                await self.draw(client, "DrawLableImage", imageData=bmp_base64(long_page), x=0, y=0, width=40,
+                                height=75, rotate=0, imageProcessingType=0, imageProcessingValue=128)
+                before = len(self.sim.pages())
+                since = len(client.texts)
+                await client.send(page)
+                await asyncio.sleep(delay)
+                printed = await client.ask(request("picturePrint", printData=picture, printerImageProcessingInfo={
+                    "width": 12, "height": 8, "orientation": 0, "margin": [0, 0, 0, 0], "printQuantity": 1}),
+                    "picturePrint", timeout=60)
+                committed = await client.until(
+                    lambda d: d.get("apiName") == "commitJob" and "info" in d.get("resultAck", {}), since=since)
+                answers.append((delay, ack(printed), ack(committed)))
+                self.assertEqual(len(self.sim.wait_pages(before + 2, timeout=30)), before + 2,
+                                 (answers, self.server.proc.poll()))
+                await client.ask(request("endJob"), "endJob")
         self.run_client(body)
         self.assertIsNone(self.server.proc.poll(), "the server lives")
         for delay, printed, committed in answers:
