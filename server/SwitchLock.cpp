@@ -8,6 +8,13 @@ void SwitchLock::lock() {
     m_switching = true;
 }
 
+bool SwitchLock::try_lock() {
+    std::lock_guard<std::mutex> lk(m_lock);
+    if (m_switching || m_shared > 0 || m_waitingSwitches > 0) return false;
+    m_switching = true;
+    return true;
+}
+
 void SwitchLock::unlock() {
     {
         std::lock_guard<std::mutex> lk(m_lock);
@@ -18,7 +25,9 @@ void SwitchLock::unlock() {
 
 void SwitchLock::lock_shared() {
     std::unique_lock<std::mutex> lk(m_lock);
+    ++m_waitingShared;
     m_changed.wait(lk, [this] { return !m_switching && m_waitingSwitches == 0; });
+    --m_waitingShared;
     ++m_shared;
 }
 
@@ -34,4 +43,9 @@ void SwitchLock::unlock_shared() {
 bool SwitchLock::switchWaiting() {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_waitingSwitches > 0;
+}
+
+bool SwitchLock::sharedWaiting() {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return m_waitingShared > 0;
 }

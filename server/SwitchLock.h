@@ -16,6 +16,8 @@ public:
 
     // Exclusive: blocks until no holder is left; requests arriving meanwhile wait.
     void lock();
+    // Exclusive without waiting: false while anyone holds it or a switch waits for it.
+    bool try_lock();
     void unlock();
     // Shared: blocks while a switch holds the lock or waits for it.
     void lock_shared();
@@ -23,11 +25,14 @@ public:
     // Whether a switch is waiting for its turn now (a snapshot, for tests and logs). Any thread;
     // never blocks on the holders.
     bool switchWaiting();
+    // Whether a shared taker waits for its turn now (a snapshot, for tests). Any thread.
+    bool sharedWaiting();
 
 private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     int m_shared = 0;          // holders sharing it
     int m_waitingSwitches = 0;  // exclusive takers waiting
+    int m_waitingShared = 0;    // shared takers waiting
     bool m_switching = false;   // held exclusively
 };

@@ -86,3 +86,30 @@ TEST(SwitchLock, HoldersInsideGoFirstLaterOnesWaitBehindTheSwitch) {
     later.join();
     EXPECT_TRUE(laterAfterSwitch);
 }
+
+// Taken alone without waiting only while nobody holds it; a holder coming meanwhile waits for
+// its release.
+TEST(SwitchLock, TryLockTakesItOnlyWhenFree) {
+    SwitchLock lock;
+    {
+        std::shared_lock<SwitchLock> shared(lock);
+        EXPECT_FALSE(lock.try_lock()) << "held shared";
+    }
+    {
+        std::unique_lock<SwitchLock> alone(lock);
+        EXPECT_FALSE(lock.try_lock()) << "held alone";
+    }
+    ASSERT_TRUE(lock.try_lock());
+    std::atomic<bool> held{false};
+    std::thread holder([&] {
+        std::shared_lock<SwitchLock> shared(lock);
+        held = true;
+    });
+    for (int i = 0; i < 5000 && !lock.sharedWaiting(); ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(lock.sharedWaiting());
+    EXPECT_FALSE(held);
+    lock.unlock();
+    holder.join();
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(lock.sharedWaiting());
+}
