@@ -121,6 +121,13 @@ bool HeartBeat::checkPrinterList(cQvPrinterService& s, ReplySink sink, void* con
 }
 
 void HeartBeat::checkStatus(cQvPrinterService& s, ReplySink sink, void* connection) {
+    // A selection closes the port and opens it again, and a status read meanwhile fails: the
+    // library answers it with its fallback report, or the beat would close the printer just
+    // selected. So the read, and the close of a printer that failed it, hold the selection alone:
+    // a switch, a request or a claim coming meanwhile waits for this one read. Taken only when
+    // nobody holds it or waits for it; else the next beat reads.
+    std::unique_lock<SwitchLock> alone(s.selectionLock, std::try_to_lock);
+    if (!alone) return;
     std::string status;
     {
         // A request may have claimed the printer since the beat looked; one claiming it now
@@ -138,10 +145,10 @@ void HeartBeat::checkStatus(cQvPrinterService& s, ReplySink sink, void* connecti
     const bool result = ack.isObject() && ack["result"].isBool() && ack["result"].asBool();
     const std::string info = ack.isObject() && ack["info"].isString() ? ack["info"].asString() : "";
     if (!result) {
-        std::unique_lock<SwitchLock> alone(s.selectionLock);
         if (mayChangePrinter(s)) s.sdk().closePrinter();
         return;
     }
+    alone.unlock();
     Json::Value report;
     if (!ApiReply::parse(info, report) || !report.isObject()) return;
     reply["resultAck"]["info"] = report;

@@ -25,7 +25,8 @@ public:
     // caller then runs beat().
     Tick check(cQvPrinterService& s, uint64_t nowMs);
 
-    // Off the service thread, beside the requests; takes no lock that requests take.
+    // Off the service thread, beside the requests; waits for no request (its status read is
+    // skipped while one holds the selection).
     void beat(cQvPrinterService& s, ReplySink sink, void* connection);
 
     // What the last beats saw. The list starts as "null" so the first beat reconnects and
@@ -47,8 +48,9 @@ private:
     static void reconnect(cQvPrinterService& s);
     // Steps on the printer list; false when the beat ends there.
     bool checkPrinterList(cQvPrinterService& s, ReplySink sink, void* connection);
-    // Reads the status while the printer is idle, claims of it waiting meanwhile (blocks for one
-    // status export); sends a notice for each changed value, or closes a printer that failed it.
+    // Reads the status while the printer is idle and nobody holds the selection, which it holds
+    // alone meanwhile: claims, requests and switches wait (blocks for one status export, and the
+    // close of a printer that failed it). Sends a notice for each changed value.
     void checkStatus(cQvPrinterService& s, ReplySink sink, void* connection);
 
     uint64_t lastBeatTime = 0;  // 0: never

@@ -51,7 +51,9 @@ public:
     // Request handlers hold it shared while they run (the dispatcher). The heartbeat and a new
     // client's connection hold it alone only to switch or close the selected printer (and reset
     // the job), never while they probe ports, so no request has its printer closed under it or
-    // waits for the probing; a waiting switch goes before handlers that come after it.
+    // waits for the probing; a waiting switch goes before handlers that come after it. The
+    // heartbeat also holds it alone over its status read, when it is free, so that no switch
+    // closes the port under the read.
     SwitchLock selectionLock;
 
     // Where texts go. The sink is the transport's (or a test's); connections are its tokens
