@@ -227,26 +227,43 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, Ports,
                          ::testing::Values(PeerRig::kCom, PeerRig::kLpt, PeerRig::kUsb, PeerRig::kTcp),
                          [](const auto& info) { return std::string(PeerRig::kindName(info.param)); });
 
-// Direct reads: two reads together up to the size asked; one byte more is code 10.
+// Direct reads: two reads together up to the size asked; one byte more is code 10. The printer's
+// second part is written only once the first read has taken the first part, so each case runs
+// the two reads whatever the machine's pace; the long read time-out lets the second read wait
+// for it.
 TEST(DirectRead, UsbExactSizeAndOneMore) {
+    struct Case {
+        const char* first;
+        const char* second;
+        unsigned int code;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"ABCDEF", "GHIJ", 0, "ABCDEFGHIJ"},  // exactly the size asked
+        {"ABCDEF", "GHIJK", 10, ""},          // one byte more
+    };
     PeerRig rig;
-    auto c = rig.connect(PeerRig::kUsb, 500);
-    rig.peer().send(PeerRig::kUsb, "ABCDEF");
-    rig.peer().addRule({"?", {bpeer::Reply::text("GHIJ", 50)}, 1});
-    unsigned int written = 0;
-    c->write(reinterpret_cast<const unsigned char*>("?"), 1, &written);
-    platform::Clock::sleepMs(20);
-    unsigned char buf[16] = {};
-    unsigned int length = 0;
-    c->read(buf, 10, &length);
-    EXPECT_EQ(length, 10u);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), length), "ABCDEFGHIJ");
-
-    rig.peer().send(PeerRig::kUsb, "ABCDEF");
-    rig.peer().addRule({"!", {bpeer::Reply::text("GHIJK", 50)}, 1});
-    c->write(reinterpret_cast<const unsigned char*>("!"), 1, &written);
-    platform::Clock::sleepMs(20);
-    EXPECT_EQ(codeOf([&] { c->read(buf, 10, &length); }), 10u);
+    auto c = rig.connect(PeerRig::kUsb, 20000);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.second);
+        rig.peer().send(PeerRig::kUsb, k.first);
+        ASSERT_TRUE(rig.peer().waitForHostInput(PeerRig::kUsb, 5000));
+        unsigned char buf[16] = {};
+        unsigned int length = 0;
+        unsigned int code = 99;
+        std::thread reader([&] { code = codeOf([&] { c->read(buf, 10, &length); }); });
+        const bool firstTaken = rig.peer().waitForHostDrained(PeerRig::kUsb, 20000);
+        rig.peer().send(PeerRig::kUsb, k.second);
+        reader.join();
+        ASSERT_TRUE(firstTaken);
+        EXPECT_EQ(code, k.code);
+        if (k.code == 0) {
+            EXPECT_EQ(length, 10u);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), length), k.read);
+        }
+        // Nothing of this case is left for the next one.
+        ASSERT_TRUE(rig.peer().waitForHostDrained(PeerRig::kUsb, 5000));
+    }
 }
 
 TEST(DirectRead, ComReadsWhatIsQueuedAndNothingWhenEmpty) {

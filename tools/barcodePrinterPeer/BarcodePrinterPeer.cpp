@@ -286,6 +286,24 @@ bool BarcodePrinterPeer::waitForHostInput(int endpoint, int timeoutMs) const {
     }
 }
 
+bool BarcodePrinterPeer::waitForHostDrained(int endpoint, int timeoutMs) const {
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        const Endpoint& e = *m_endpoints.at(endpoint);
+        if (e.kind != Tcp) fd = e.slave;
+    }
+    if (fd < 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int unread = 0;
+        if (::ioctl(fd, FIONREAD, &unread) != 0) return false;
+        if (unread == 0) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        ::poll(nullptr, 0, 1);
+    }
+}
+
 void BarcodePrinterPeer::clearRecords() {
     std::lock_guard<std::mutex> g(m_lock);
     m_received.clear();

@@ -84,6 +84,10 @@ public:
     // terminal's host side has input to read, a TCP host has taken every byte. For tests that
     // need unasked bytes to be there before the host asks.
     bool waitForHostInput(int endpoint, int timeoutMs) const;
+    // True once the host has read everything waiting at its end of a terminal endpoint, within
+    // timeoutMs (false for TCP endpoints). After waitForHostInput: for tests that must know a read
+    // has taken what was there before they write more.
+    bool waitForHostDrained(int endpoint, int timeoutMs) const;
     void clearRecords();
 
 private:
