@@ -259,6 +259,10 @@ class Storm(WithPrinter):
 # client tests walk the same queues with small replies): under the thread sanitizer they take
 # minutes each, more than its tree's bounded run can give them. The other trees run them.
 FLOOD_SKIP = "64 MiB of replies take minutes under the thread sanitizer"
+# Seconds: a bound for an answer that must come, not a speed. A new client's requests wait for its
+# printer connection, and that for the requests still running (a file of megabytes read for a
+# client that has gone takes seconds on a busy machine).
+ANSWER_WAIT = 60
 
 
 @unittest.skipIf(thread_sanitized_server(), FLOOD_SKIP)
@@ -277,7 +281,7 @@ class SlowReader(WithPrinter):
         async def first():
             async with connect(self.server) as ws:
                 await ws.send(request("getConnectPrinter"))
-                return await recv(ws)
+                return await recv(ws, timeout=ANSWER_WAIT)
         self.assertIn("K6T", asyncio.run(first()))
         idle = proc_status(pid, "VmRSS")
 
@@ -306,10 +310,12 @@ class SlowReader(WithPrinter):
         if not sanitized:
             self.assertLess(peak - idle, 256, (idle, peak))
 
+        # The next client is served; the slow client was the last one, so it connects the printer
+        # again, once the slow client's file request still running has ended.
         async def after():
             async with connect(self.server) as ws:
                 await ws.send(request("getConnectPrinter"))
-                return await recv(ws)
+                return await recv(ws, timeout=ANSWER_WAIT)
         self.assertIn("K6T", asyncio.run(after()))
         if sanitized:
             return
@@ -484,10 +490,12 @@ class AllClientsBound(WithPrinter):
         self.assertGreaterEqual(self.closed_at_the_bound(), 3, "clients holding the most were not closed")
         self.assertEqual(answered, asked, "the reading client was not served throughout")
 
+        # The next client is served; the clients closed were the last ones, so it connects the
+        # printer again, once their file requests still running have ended.
         async def after():
             async with connect(self.server) as ws:
                 await ws.send(request("getConnectPrinter"))
-                return await recv(ws)
+                return await recv(ws, timeout=ANSWER_WAIT)
         self.assertIn("K6T", asyncio.run(after()))
 
 if __name__ == "__main__":
