@@ -167,7 +167,10 @@ class K40Family(unittest.TestCase):
         }
         for name, extra, _ in CLASSES:
             with self.subTest(name):
-                self.start(extra, scale="1")  # the printer's own answer times, room for a loaded machine
+                # A scale just below 1: each answer wait is the printer's own (50 ms) or, for the
+                # commands of 2 ms (label type, speed, power-off time, reset), the port wait's
+                # floor, which a simulator on a loaded machine still meets; at 1 they are 2 ms.
+                self.start(extra, scale="0.99")
                 cases = common + own[name]
 
                 async def body(client):
