@@ -749,10 +749,10 @@ class PrinterSelection(unittest.TestCase):
     def tearDown(self):
         stop_peers(self.sims, self.server, self.folder)
 
-    def start(self, printers):
+    def start(self, printers, scale="0.1"):
         for com, model in printers:
             self.sims.append(Simulator(self.port_map, com, model))
-        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": "0.1"}).wait_listening()
+        self.server = Server(port_map=self.port_map, extra_env={"QV_TIME_SCALE": scale}).wait_listening()
 
     def test_list_select_describe_and_close(self):
         self.start([(17, "K6T"), (18, "V9")])
@@ -826,7 +826,10 @@ class PrinterSelection(unittest.TestCase):
             self.assertEqual(reply, expected, "reply %d (%s)" % (i, api_name))
 
     def test_unplugging_the_selected_printer_moves_the_selection(self):
-        self.start([(27, "K6T"), (28, "V9")])
+        # The listing connects the other printer again: a scale just below 1 gives each try of its
+        # handshake the printer's own 50 ms (under 0.1 the port wait's floor of 20 ms), so that a
+        # simulator a loaded machine holds up still answers one of them.
+        self.start([(27, "K6T"), (28, "V9")], scale="0.99")
 
         async def run():
             got = []
