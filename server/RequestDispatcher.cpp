@@ -154,9 +154,11 @@ std::string RequestDispatcher::callHandler(const DispatchRow& row, ApiRequest& r
     // coming after a waiting switch wait behind it. Only the handler holds it, never the row's
     // sleeps. A cancel goes without: the update it stops holds it and would keep a waiting
     // switch, and so the cancel, waiting.
+    // Counted as at work before it waits: a switch frees the printer when it ends, and the
+    // heartbeat would otherwise read the status beside this handler.
+    const cQvPrinterService::RunningRequest running(m_service);
     std::shared_lock<SwitchLock> noSwitch(m_service.selectionLock, std::defer_lock);
     if (row.kind != RowKind::CancelFirmware && row.kind != RowKind::CancelFrontpanel) noSwitch.lock();
-    const cQvPrinterService::RunningRequest running(m_service);
     try {
         return row.handler(m_service, request);
     } catch (const std::exception& e) {

@@ -214,6 +214,35 @@ TEST_F(DispatcherTest, EveryHandlerAtWorkIsCounted) {
     EXPECT_TRUE(m_service.requestIdle());
 }
 
+// A request that waits for a printer switch to end (the heartbeat's reconnection, which frees the
+// printer again when it is done) already counts as at work: the heartbeat's status read must not
+// slip in between the switch and the handler, onto a printer the handler is about to use.
+TEST_F(DispatcherTest, ARequestWaitingForASwitchIsAlreadyAtWork) {
+    m_service.printerSelected = true;
+    std::atomic<bool> ran{false};
+    const auto handler = [&](cQvPrinterService&, ApiRequest& r) {
+        ran = true;
+        return ApiReply::makeResult(r.apiName, 0, "", 0);
+    };
+    RequestDispatcher d(m_service, {{"updateFirmware", RowKind::UpdateFirmware, handler},
+                                    {"getPrintSpeed", RowKind::Gated, handler}});
+    platform::Clock::setTimeScale(0.001);  // the update's settle after its handler
+    for (const char* api : {"updateFirmware", "getPrintSpeed"}) {
+        ran = false;
+        std::unique_lock<SwitchLock> switching(m_service.selectionLock);
+        std::thread t([&] { d.callPrintApi(request(api), nullptr); });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_service.requestIdle() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        EXPECT_FALSE(m_service.requestIdle()) << api << ": not counted while it waits for the switch";
+        EXPECT_FALSE(ran) << api;
+        m_service.resetJob();  // what the switch does last: the printer is free again
+        switching.unlock();
+        t.join();
+        EXPECT_TRUE(ran) << api;
+        EXPECT_TRUE(m_service.requestIdle()) << api;
+    }
+}
+
 // While a job runs, the requests on it from another client are refused with the busy code in the
 // shape of the request's own replies, and their handlers do not run; the job's client is served,
 // and once the job is over so is everyone.
