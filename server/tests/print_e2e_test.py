@@ -113,7 +113,9 @@ class Simulator:
         with open(self.out_path, "wb") as out:
             self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT, env=env)
         try:
-            self.wait_log(" on /dev/", "simulator did not start")
+            # A start-up held up on a busy machine is no fault: only a simulator that never
+            # comes up is.
+            self.wait_log(" on /dev/", "simulator did not start", timeout=60)
         except BaseException:
             self.stop()
             raise
