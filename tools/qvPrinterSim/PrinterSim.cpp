@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +18,9 @@ namespace qvsim {
 namespace {
 
 constexpr int kPollMs = 20;
+// How often a waiting printer looks whether the line is empty: a frame that comes is known to
+// have come after the last such look.
+constexpr int kLookMs = 2;
 // An unfinished frame that sees no byte for this long is given up as stray bytes.
 constexpr uint64_t kStaleFrameMs = 300;
 constexpr int kWriteWaitMs = 1000;
@@ -146,6 +150,7 @@ void PrinterSim::sendUnsolicited(const Bytes& bytes) {
     {
         std::lock_guard<std::mutex> g(m_lock);
         m_answers.push_back(bytes);
+        m_answerTimes.push_back(platform::Clock::tickMs());
     }
     writeAll(bytes);
 }
@@ -171,6 +176,11 @@ std::vector<SimFrame> PrinterSim::frames(uint8_t command) const {
 std::vector<Bytes> PrinterSim::answers() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_answers;
+}
+
+std::vector<uint64_t> PrinterSim::answerTimes() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_answerTimes;
 }
 
 Bytes PrinterSim::strayBytes() const {
@@ -216,9 +226,13 @@ void PrinterSim::clearRecords() {
     std::lock_guard<std::mutex> g(m_lock);
     m_frames.clear();
     m_answers.clear();
+    m_answerTimes.clear();
     m_stray.clear();
     m_badFrames = 0;
     m_firmware.clear();
+    ++m_records;
+    m_emptyFrames = 0;
+    m_emptyAnswered = false;
 }
 
 std::vector<PrinterSim::Chunk> PrinterSim::respond(const SimFrame& frame) {
@@ -230,6 +244,7 @@ std::vector<PrinterSim::Chunk> PrinterSim::respond(const SimFrame& frame) {
     m_reader.setBlockLayout(m_firmware.blockCheckBytes());
     if (!reply) return {};
     std::vector<Chunk> out = answerWithFaults(frame, *reply);
+    if (!out.empty()) out.back().endsAnswer = true;
     if (!reply->followUp.empty()) {
         if (out.empty() || out.front().bytes.empty() || out.back().bytes != reply->answer) {
             // The announcement was not answered as such: the printer stays out of update mode.
@@ -321,18 +336,50 @@ void PrinterSim::writeAll(const Bytes& bytes) {
     }
 }
 
+void PrinterSim::noteEmptyLine() {
+    const uint64_t now = platform::Clock::tickMs();
+    int waiting = 0;
+    if (m_reader.pending() || ::ioctl(m_master, FIONREAD, &waiting) != 0 || waiting != 0) return;
+    std::lock_guard<std::mutex> g(m_lock);
+    m_emptyMs = now;
+    m_emptyFrames = m_frames.size();
+    m_emptyAnswered = !m_frames.empty() && m_frames.back().answeredMs != 0;
+}
+
+bool PrinterSim::waitForBytes() {
+    const uint64_t end = platform::Clock::tickMs() + kPollMs;
+    for (;;) {
+        noteEmptyLine();
+        const uint64_t now = platform::Clock::tickMs();
+        const int wait = now >= end ? 0 : static_cast<int>(std::min<uint64_t>(kLookMs, end - now));
+        pollfd p[2] = {{m_master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        const int ready = ::poll(p, 2, wait);
+        if (m_stopping) return false;
+        if (ready > 0 && (p[0].revents & POLLIN)) return true;
+        if (ready > 0 || wait == 0) return false;
+    }
+}
+
+void PrinterSim::judgeRepeat(SimFrame& f) const {
+    if (m_frames.empty() || !f.sameRequestAs(m_frames.back())) return;
+    const SimFrame& before = m_frames.back();
+    f.repeat = true;
+    // The answer was out before this frame came when the line was seen empty after it and since.
+    const bool answerFirst = m_emptyFrames == m_frames.size() && m_emptyAnswered;
+    f.askedAgain = !(answerFirst && before.answeredInTime());
+}
+
 void PrinterSim::run() {
     uint64_t lastByteMs = platform::Clock::tickMs();
     uint8_t buf[4096];
     while (!m_stopping) {
-        pollfd p[2] = {{m_master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        int ready = ::poll(p, 2, kPollMs);
+        const bool ready = waitForBytes();
         if (m_stopping) break;
         std::vector<Chunk> out;
         {
             std::lock_guard<std::mutex> g(m_lock);
             bool took = false;
-            if (ready > 0 && (p[0].revents & POLLIN)) {
+            if (ready) {
                 ssize_t n = ::read(m_master, buf, sizeof buf);
                 if (n > 0) {
                     m_reader.feed(buf, size_t(n));
@@ -346,7 +393,15 @@ void PrinterSim::run() {
             m_quietPasses = took || m_reader.pending() ? 0 : m_quietPasses + 1;
             while (auto f = m_reader.next()) {
                 f->atMs = lastByteMs;
-                for (auto& c : respond(*f)) out.push_back(std::move(c));
+                f->sinceMs = m_emptyMs;
+                judgeRepeat(*f);
+                for (auto& c : respond(*f)) {
+                    if (c.endsAnswer) {
+                        c.frame = m_frames.size();
+                        c.records = m_records;
+                    }
+                    out.push_back(std::move(c));
+                }
                 m_frames.push_back(std::move(*f));
             }
             Bytes stray = m_reader.takeStray();
@@ -362,8 +417,14 @@ void PrinterSim::run() {
             {
                 std::lock_guard<std::mutex> g(m_lock);
                 m_answers.push_back(c.bytes);
+                m_answerTimes.push_back(platform::Clock::tickMs());
             }
             writeAll(c.bytes);
+            if (c.endsAnswer) {
+                std::lock_guard<std::mutex> g(m_lock);
+                if (c.records == m_records && c.frame < m_frames.size())
+                    m_frames[c.frame].answeredMs = std::max<uint64_t>(platform::Clock::tickMs(), 1);
+            }
         }
         m_changed.notify_all();
     }

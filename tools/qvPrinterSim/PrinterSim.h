@@ -54,6 +54,7 @@ public:
     std::vector<SimFrame> frames() const;
     std::vector<SimFrame> frames(uint8_t command) const;
     std::vector<Bytes> answers() const;  // every write to the host, in order
+    std::vector<uint64_t> answerTimes() const;  // when each of them went out (platform::Clock::tickMs)
     Bytes strayBytes() const;            // bytes outside frames, in order
     size_t badFrames() const;            // frames whose check byte was wrong (not answered)
     std::vector<SimPage> pages() const;
@@ -72,8 +73,17 @@ private:
     struct Chunk {
         uint32_t delayMs;
         Bytes bytes;
+        bool endsAnswer = false;  // the last write of a frame's answer
+        size_t frame = 0;         // that frame's place in m_frames ...
+        uint64_t records = 0;     // ... while m_records is this
     };
     void run();
+    // Waits up to one poll for the host's bytes, looking at the line every few milliseconds and
+    // noting when it was seen empty (noteEmptyLine); true when bytes are there.
+    bool waitForBytes();
+    void noteEmptyLine();
+    // Sets repeat and askedAgain of a frame that has just come whole; called with m_lock held.
+    void judgeRepeat(SimFrame& frame) const;
     // The writes that answer one frame, after the faults; called with m_lock held.
     std::vector<Chunk> respond(const SimFrame& frame);
     std::vector<Chunk> answerWithFaults(const SimFrame& frame, const SimFirmware::Reply& reply);
@@ -87,10 +97,17 @@ private:
     std::deque<SimFault> m_faults;
     std::vector<SimFrame> m_frames;
     std::vector<Bytes> m_answers;
+    std::vector<uint64_t> m_answerTimes;
     Bytes m_stray;
     size_t m_badFrames = 0;
     uint64_t m_passes = 0;       // reads of the line so far
     uint64_t m_quietPasses = 0;  // the last ones in a row that took in nothing
+    uint64_t m_records = 0;      // clearRecords calls so far
+    // The last look that found the line empty, with no frame half read: when it was, how many
+    // frames had come then, and whether the last of them had its answer out.
+    uint64_t m_emptyMs = 0;
+    size_t m_emptyFrames = 0;
+    bool m_emptyAnswered = false;
 
     int m_master = -1;
     int m_slave = -1;  // held open so the terminal stays up while no host has it open

@@ -74,8 +74,7 @@ const std::map<uint8_t, SimFirmware::Handler>& SimFirmware::handlers() {
 }
 
 std::optional<SimFirmware::Reply> SimFirmware::handle(const SimFrame& f) {
-    m_repeat = m_previous && f.sameRequestAs(*m_previous);
-    m_previous = f;
+    m_repeat = f.askedAgain;
     // A command frame in the middle of an update: the host has given it up.
     if (!f.block && m_update.check() != SimUpdate::Check::None && f.command != 0xF5) m_update.abandon();
     if (m_dialect) {
@@ -100,7 +99,6 @@ void SimFirmware::clear() {
     m_problems.clear();
     m_inPage = false;
     m_rows.clear();
-    m_previous.reset();
     m_repeat = false;
 }
 

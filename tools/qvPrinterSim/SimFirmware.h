@@ -67,11 +67,11 @@ public:
     // Drops the rows of the open page from row on: the host sends them again.
     void forgetRowsFrom(int row);
     void problem(std::string text);
-    // A page end with no page open, as a problem; right behind the same page end it is the
-    // host asking again after an answer it did not get in time, and no problem.
+    // A page end with no page open, as a problem; the host asking again for the page end right
+    // before it (SimFrame::askedAgain) is none.
     void strayPageEnd();
     // Starts a page (a page start inside a page drops the unfinished one, as a problem, unless
-    // it repeats the page start right before it: the host asking again).
+    // the host asks again for the page start right before it: SimFrame::askedAgain).
     void beginPage();
     // The page height the host announced (rows), and whether a page is open.
     void setPageHeight(int rows);
@@ -126,8 +126,7 @@ private:
     std::vector<SimPage> m_pages;
     std::vector<std::string> m_problems;
     SimUpdate m_update;
-    // The frame handled last, and whether the one being handled is the same again.
-    std::optional<SimFrame> m_previous;
+    // The frame being handled asks again for the one before it.
     bool m_repeat = false;
 };
 

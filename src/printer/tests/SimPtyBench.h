@@ -102,15 +102,14 @@ public:
         EXPECT_EQ(LastError::text(), text) << where;
     }
     size_t sent(uint8_t command) const { return sim->frames(command).size(); }
-    // The frames the host sent, in order, each once: a frame right behind the same frame is the
-    // host asking again because the answer came later than its patience, which is the machine's
-    // speed, not the protocol's.
+    // The frames the host sent, in order, each once: the host asking again for the frame right
+    // before, whose answer had not reached it in time (SimFrame::askedAgain), is the machine's
+    // speed, not the protocol's. The same frame again after an answer in time stays: the printer
+    // carries it out twice.
     std::vector<qvsim::SimFrame> framesOnce() const {
         std::vector<qvsim::SimFrame> once;
-        const auto frames = sim->frames();
-        for (size_t i = 0; i < frames.size(); ++i) {
-            if (i == 0 || !frames[i].sameRequestAs(frames[i - 1])) once.push_back(frames[i]);
-        }
+        for (auto& f : sim->frames())
+            if (!f.askedAgain) once.push_back(std::move(f));
         return once;
     }
     std::vector<qvsim::SimFrame> sentOnce(uint8_t command) const {
@@ -120,7 +119,7 @@ public:
         return once;
     }
     // The pause questions (0x86) the host asked, in order, each once: it asks while the printer's
-    // word at a block's end is not there, and asks again at once while the answer is late.
+    // word at a block's end is not there, and asks again while the answer is late.
     std::vector<std::vector<uint8_t>> pauseQuestions() const {
         std::vector<std::vector<uint8_t>> asked;
         for (const auto& f : sentOnce(0x86)) asked.push_back(f.data);

@@ -212,21 +212,84 @@ TEST_F(SimPages, HostFaultsAreReported) {
     }
 }
 
-// A page start or end right behind the same frame is the host asking again after an answer it
-// did not get in time: answered, and no problem. A page end anywhere else with no page open is.
-TEST_F(SimPages, PageCommandRightBehindItselfIsAskedAgain) {
-    PageSender sender(*m_host);
-    for (uint8_t command : {0x03, 0x03, 0x13, 0xE3, 0xE3})
-        ASSERT_TRUE(sender.control(command, command == 0x13 ? Bytes{0, 0} : Bytes{1})) << int(command);
-    ASSERT_TRUE(m_sim->waitForPages(1, 2000));
-    EXPECT_EQ(m_sim->pages().size(), 1u);
-    EXPECT_TRUE(m_sim->problems().empty()) << m_sim->problems().front();
+// The same page start or end again is the host asking again only where the answer to the first
+// had not reached it in time: not out yet when the second came, or out later than a host waits.
+// That one is answered and changes nothing. After an answer in time it is a second request: a
+// second page start drops the open page, a second page end finds none open.
+TEST_F(SimPages, PageCommandAgainIsAskedAgainOnlyAfterALateAnswer) {
+    enum class First { NotOutYet, OutLate, InTime };
+    struct Case {
+        const char* what;
+        uint8_t command;
+        First first;
+        const char* problem;  // after an answer in time
+    } const cases[] = {
+        {"page start, the answer not out yet", 0x03, First::NotOutYet, nullptr},
+        {"page start, the answer out late", 0x03, First::OutLate, nullptr},
+        {"page start, the answer in time", 0x03, First::InTime, "page start inside a page: the unfinished page is dropped"},
+        {"page end, the answer not out yet", 0xE3, First::NotOutYet, nullptr},
+        {"page end, the answer out late", 0xE3, First::OutLate, nullptr},
+        {"page end, the answer in time", 0xE3, First::InTime, "page end outside a page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_sim->clearRecords();
+        PageSender sender(*m_host);
+        const Bytes twice = SimFrame::build(c.command, {1});
+        const auto sendTwice = [&] {
+            if (c.first != First::InTime) {
+                SimFault late;
+                late.kind = SimFault::Kind::Late;
+                late.command = c.command;
+                late.delayMs = c.first == First::NotOutYet ? 300 : 60;
+                m_sim->inject(late);
+            }
+            m_host->write(twice);
+            if (c.first == First::NotOutYet) {
+                ASSERT_TRUE(m_host->read(8, 30).empty());
+            } else {
+                ASSERT_EQ(m_host->read(8, 2000).size(), 8u);
+                m_host->readQuiet(20);  // a host's wait for more
+            }
+            m_host->write(twice);
+            ASSERT_EQ(m_host->read(c.first == First::NotOutYet ? 16 : 8, 2000).size(), c.first == First::NotOutYet ? 16u : 8u);
+        };
+        if (c.command == 0x03) sendTwice();
+        if (HasFatalFailure()) return;
+        if (c.command == 0xE3) {
+            ASSERT_TRUE(sender.control(0x03, {1}));
+            ASSERT_TRUE(sender.control(0x13, {0, 1}));
+        }
+        m_host->write(SimFrame::build(0x84, {0, 0, 1}));
+        if (c.command == 0xE3) sendTwice();
+        if (HasFatalFailure()) return;
+        if (c.command == 0x03) {
+            ASSERT_TRUE(sender.control(0xE3, {1}));
+        }
 
-    ASSERT_TRUE(sender.control(0x01, {1}));
-    ASSERT_TRUE(sender.control(0xE3, {1}));
-    const auto problems = m_sim->problems();
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0], "page end outside a page");
+        const auto frames = m_sim->frames();
+        const auto second = std::find_if(frames.begin() + 1, frames.end(), [&](const SimFrame& f) { return f.repeat; });
+        ASSERT_NE(second, frames.end());
+        const SimFrame& first = second[-1];
+        EXPECT_EQ(second->command, c.command);
+        EXPECT_LE(first.sinceMs, first.atMs);
+        EXPECT_GE(first.answeredMs, first.atMs);
+        EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const SimFrame& f) { return f.repeat; }), 1);
+        // A loaded machine may make any answer late; the printer's record says which it was.
+        const bool inTime = c.first == First::InTime && first.answeredInTime();
+        EXPECT_EQ(second->askedAgain, !inTime);
+        if (c.first != First::InTime) {
+            EXPECT_FALSE(first.answeredInTime());
+        }
+        const auto problems = m_sim->problems();
+        if (inTime) {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems[0], c.problem);
+        } else {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+            EXPECT_EQ(m_sim->pages().size(), 1u);
+        }
+    }
 }
 
 TEST(SimPageFiles, PbmAndPngHoldTheDots) {

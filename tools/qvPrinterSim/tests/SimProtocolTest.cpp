@@ -2,6 +2,7 @@
 // status requests, the cutting of the byte stream into frames, and every injected fault.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -280,19 +281,25 @@ TEST_F(SimOnPty, QuietOnceEverythingWrittenIsTakenIn) {
     EXPECT_EQ(m_sim->frames().size(), 2u);
 }
 
+// The two pieces of a split answer are the given pause apart: the host has the whole answer no
+// sooner than that after its request. How its reads cut the answer depends on when they run; the
+// two writes and their times are the simulator's own record.
 TEST_F(SimOnPty, SplitAnswerComesInTwoWrites) {
     SimFault split = fault(SimFault::Kind::Split);
     split.delayMs = 150;
     m_sim->inject(split);
+    const auto asked = std::chrono::steady_clock::now();
     m_host->write(kConnect);
-    // The host sees the whole answer; how its reads cut it depends on when they run. The two
-    // writes are the simulator's own record.
     EXPECT_EQ(m_host->read(8, 2000), kConnectAnswer);
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(150));
     EXPECT_EQ(m_sim->answers(), (std::vector<Bytes>{hex("55 55 C2 01"), hex("01 C2 AA AA")}));
+    const auto times = m_sim->answerTimes();
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_GE(times[1] - times[0], 150u);
 }
 
-// The R7T reports each copy of a page after its page end. A page end right behind it (the host
-// asking again after a late answer) is answered but prints nothing: the reports go on, once.
+// The R7T reports each copy of a page after its page end. The host asking again for the page end
+// (its answer late) is answered but prints nothing: the reports go on, once.
 TEST_F(SimOnPty, R7TPageEndAskedAgainPrintsNothingMore) {
     startAs("R7T", [](SimProfile& p) { p.reportPaceMs = 60; });
     const auto frame = [](uint8_t command, const Bytes& data) { return SimFrame::build(command, data); };
@@ -304,17 +311,21 @@ TEST_F(SimOnPty, R7TPageEndAskedAgainPrintsNothingMore) {
             if (b[i] == 0x55 && b[i + 1] == 0x55 && b[i + 2] == 0xE0) numbers.push_back(b[i + 4] << 8 | b[i + 5]);
         return numbers;
     };
+    SimFault late = fault(SimFault::Kind::Late);
+    late.command = 0xE3;
+    late.delayMs = 200;
+    m_sim->inject(late);
     m_host->write(frame(0xE3, {1}));
-    Bytes got = m_host->read(8, 2000);
-    while (reports(got).empty()) {
-        const Bytes more = m_host->read(1, 2000);
-        ASSERT_FALSE(more.empty());
-        got.insert(got.end(), more.begin(), more.end());
-    }
+    ASSERT_TRUE(m_host->read(8, 40).empty());
     m_host->write(frame(0xE3, {1}));
+    Bytes got = m_host->read(16, 2000);
+    ASSERT_EQ(got.size(), 16u);
     const Bytes rest = m_host->readQuiet(400);
     got.insert(got.end(), rest.begin(), rest.end());
     EXPECT_EQ(reports(got), (std::vector<int>{1, 2}));
+    const auto ends = m_sim->frames(0xE3);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_TRUE(ends[1].askedAgain);
     EXPECT_TRUE(m_sim->problems().empty()) << m_sim->problems().front();
 }
 

@@ -22,8 +22,9 @@ void copiesArriveWhole(Bench& b, bool pauseOnlyWhenAsked, const std::function<vo
         EXPECT_TRUE(got.data == page);
     }
     EXPECT_TRUE(b.sim->problems().empty()) << (b.sim->problems().empty() ? "" : b.sim->problems().front());
-    EXPECT_EQ(b.sent(0x01), 1u);  // one print start for the job's two pages
-    EXPECT_EQ(b.sent(0x03), 4u);
+    EXPECT_EQ(b.sentOnce(0x01).size(), 1u);  // one print start for the job's two pages
+    EXPECT_EQ(b.sentOnce(0x03).size(), 4u);
+    EXPECT_EQ(b.sentOnce(0xE3).size(), 4u);
     if (pauseOnlyWhenAsked) {
         EXPECT_EQ(b.pauseQuestions().size(), 8u);  // marks 200 and 400 of each copy
     }
@@ -49,8 +50,11 @@ TEST_F(K40Bench, CopiesArriveAsThePageSent) {
     for (bool asked : {false, true}) {
         SCOPED_TRACE(asked ? "word when asked" : "word at once");
         copiesArriveWhole(*this, asked, [](qvsim::SimProfile& s) { s.subType = 1; });
+        if (HasFatalFailure()) return;
         // The page size of the K40 is the height alone.
-        EXPECT_EQ(sim->frames(0x13).front().data.size(), 2u);
+        const auto sizes = sim->frames(0x13);
+        ASSERT_FALSE(sizes.empty());
+        EXPECT_EQ(sizes.front().data.size(), 2u);
     }
 }
 
@@ -58,7 +62,10 @@ TEST_F(M5QBench, CopiesArriveAsThePageSent) {
     for (bool asked : {false, true}) {
         SCOPED_TRACE(asked ? "word when asked" : "word at once");
         copiesArriveWhole(*this, asked, {});
-        EXPECT_EQ(sim->frames(0x13).front().data, (Bytes{0x01, 0xC2, 0x00, 0xCB}));  // 450 rows, 203 dots
+        if (HasFatalFailure()) return;
+        const auto sizes = sim->frames(0x13);
+        ASSERT_FALSE(sizes.empty());
+        EXPECT_EQ(sizes.front().data, (Bytes{0x01, 0xC2, 0x00, 0xCB}));  // 450 rows, 203 dots
     }
 }
 
@@ -95,9 +102,10 @@ TEST_F(K40Bench, StopDuringTheSecondCopy) {
     ASSERT_TRUE(p->drawImage(copyOf(page), 450, 192));
     resetRecord();
     int printed = -1;
-    std::thread worker([&] { printed = p->commitJob(3, 3, ""); });
-    // Copy 2 is under way once its page start has gone out.
-    for (int i = 0; i < 5000 && sent(0x03) < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Joined on every way out of the test, a failed assertion included.
+    std::jthread worker([&] { printed = p->commitJob(3, 3, ""); });
+    // Copy 2 is under way once its page start has gone out (the first asked again is no second).
+    for (int i = 0; i < 5000 && sentOnce(0x03).size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(sentOnce(0x03).size(), 2u);
     const bool stopped = p->stopPrint();
     worker.join();
