@@ -30,6 +30,9 @@ uint8_t byWay(uint8_t command, int way) {
     }
 }
 
+// A mixed draw gives the echo, or a code that names nothing else.
+bool drawable(uint8_t command, uint8_t code) { return code == command || !protocolCodes().test(code); }
+
 }  // namespace
 
 uint8_t openAnswerCode(const SimProfile& p, uint8_t command, uint8_t today) {
@@ -48,9 +51,16 @@ uint8_t openAnswerCode(const SimProfile& p, uint8_t command, uint8_t today) {
     const int first = static_cast<int>(h % 3);
     for (int i = 0; i < 3; ++i) {
         const uint8_t code = byWay(command, (first + i) % 3);
-        if (code == command || !protocolCodes().test(code)) return code;
+        if (drawable(command, code)) return code;
     }
     return command;
+}
+
+std::vector<uint8_t> mixedAnswerCodes(uint8_t command) {
+    std::vector<uint8_t> codes;
+    for (int way = 0; way < 3; ++way)
+        if (const uint8_t code = byWay(command, way); drawable(command, code)) codes.push_back(code);
+    return codes;
 }
 
 std::optional<SimProfile::AnswerCodes> parseAnswerCodes(const std::string& name) {

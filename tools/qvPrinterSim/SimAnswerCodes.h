@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/qvPrinterSim/SimProfile.h"
 
@@ -20,6 +21,9 @@ namespace qvsim {
 // row word 0xD3, paper 0x8F, the tag records' end 0x63 ...) never go through here: a dialect
 // writes them as they are.
 uint8_t openAnswerCode(const SimProfile& p, uint8_t command, uint8_t today);
+// The codes a mixed draw may give the command: of its echo, + 1 and + 0x10 those that name
+// nothing else (the echo always).
+std::vector<uint8_t> mixedAnswerCodes(uint8_t command);
 
 // "today", "echo", "next", "tenth", "mixed".
 std::optional<SimProfile::AnswerCodes> parseAnswerCodes(const std::string& name);

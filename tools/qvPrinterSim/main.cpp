@@ -40,7 +40,7 @@ void usage() {
         "  --reports FORM  how copy reports travel: single pair split noise repeat reset error none\n"
         "  --answer-codes WAY  codes of the answers the protocol leaves open: today (default), echo\n"
         "                  (the command's own), next (+1), tenth (+0x10) or mixed (one of the three per\n"
-        "                  command); the default comes from QV_SIM_ANSWER_CODES when it is set\n"
+        "                  command)\n"
         "  --answer-seed N the draw of mixed (default 1)\n"
         "standard input takes control lines: set FIELD VALUE, fault FAULT, clear-faults\n");
 }
@@ -86,8 +86,6 @@ int main(int argc, char** argv) {
         }
         changes.push_back([way](qvsim::SimProfile& p) { qvsim::setAnswerCodes(p, way); });
     };
-    // A whole test run can put every simulator it starts on one way; the option still wins.
-    if (const char* way = std::getenv("QV_SIM_ANSWER_CODES"); way && *way) answerCodes(way);
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {

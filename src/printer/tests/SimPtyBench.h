@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,9 +71,9 @@ public:
         p.reset();
         if (sim) sim->stop();
         // The way the program was asked to answer the open codes; a test's change may set its own.
-        if (!answerCodesWay().empty()) {
-            ASSERT_TRUE(qvsim::setAnswerCodes(profile, answerCodesWay())) << answerCodesWay();
-        }
+        answerAsAsked(profile);
+        if (HasFatalFailure()) return;
+        expectMixedShowsMore(profile);
         if (change) change(profile);
         sim = std::make_unique<qvsim::PrinterSim>(profile);
         ASSERT_TRUE(sim->start(m_com, m_map.string()));
@@ -83,16 +84,64 @@ public:
         sim->clearRecords();
     }
     // How the simulated printers of this run answer the codes the protocol leaves open: the
-    // program's argument --answer-codes=WAY[:SEED], else QV_SIM_ANSWER_CODES, else as today.
+    // program's argument --answer-codes=WAY[:SEED] (its registration's way), else as today.
     static std::string answerCodesWay() {
         static const std::string way = [] {
             const std::string flag = "--answer-codes=";
             for (const std::string& a : ::testing::internal::GetArgvs())
                 if (a.rfind(flag, 0) == 0) return a.substr(flag.size());
-            const char* e = std::getenv("QV_SIM_ANSWER_CODES");
-            return std::string(e ? e : "");
+            return std::string();
         }();
         return way;
+    }
+    // Puts a profile on this run's way (answerCodesWay); every simulator a test starts, also one
+    // it builds itself, answers so.
+    static void answerAsAsked(qvsim::SimProfile& profile) {
+        if (!answerCodesWay().empty()) {
+            ASSERT_TRUE(qvsim::setAnswerCodes(profile, answerCodesWay())) << answerCodesWay();
+        }
+    }
+    // A mixed way (mixed:SEED) shows the printer's print road answered as neither the echo way
+    // nor today's does: some command in a code that is neither its echo nor today's (where one can
+    // answer so), some not in its echo, some not in today's. A seed that repeats a way there
+    // fails every test of its run.
+    static void expectMixedShowsMore(const qvsim::SimProfile& profile) {
+        using Way = qvsim::SimProfile::AnswerCodes;
+        if (profile.answerCodes != Way::Mixed) return;
+        // Print start (both forms), page start, blank top, page size (both forms), copies, job
+        // counts, EPC, page end, page status and counter, print end.
+        const std::pair<uint8_t, qvsim::Bytes> road[] = {
+            {0x01, {0x01}}, {0x01, {0x00, 0x01}}, {0x03, {0x01}}, {0x1E, {0x00, 0x00}},
+            {0x13, {0x00, 0x08}}, {0x13, {0x00, 0x08, 0x00, 0x08}}, {0x15, {0x00, 0x01}},
+            {0x05, {0x00, 0x00, 0x00, 0x01}}, {0x70, {0x30, 0x00}}, {0xE3, {0x01}}, {0xA3, {0x01}}, {0xF3, {0x01}},
+        };
+        const auto codes = [&](Way way) {
+            qvsim::SimProfile p = profile;
+            p.answerCodes = way;
+            qvsim::SimFirmware firmware(p);
+            std::vector<int> out;
+            for (const auto& [command, data] : road) {
+                qvsim::SimFrame f;
+                f.command = command;
+                f.data = data;
+                const auto reply = firmware.handle(f);
+                out.push_back(reply && reply->answer.size() > 2 ? reply->answer[2] : -1);
+            }
+            return out;
+        };
+        const auto today = codes(Way::Today), echo = codes(Way::Echo), mixed = codes(Way::Mixed);
+        bool third = false, canThird = false, notEcho = false, notToday = false;
+        for (size_t i = 0; i < std::size(road); ++i) {
+            if (today[i] == echo[i]) continue;  // a code the protocol names, or no answer
+            for (uint8_t c : qvsim::mixedAnswerCodes(road[i].first)) canThird = canThird || (c != today[i] && c != echo[i]);
+            third = third || (mixed[i] != today[i] && mixed[i] != echo[i]);
+            notEcho = notEcho || mixed[i] != echo[i];
+            notToday = notToday || mixed[i] != today[i];
+        }
+        const std::string way = profile.model + " answering mixed:" + std::to_string(profile.answerSeed);
+        EXPECT_TRUE(notEcho) << way << " repeats the echo way on the print road";
+        EXPECT_TRUE(notToday) << way << " repeats today's answers on the print road";
+        EXPECT_TRUE(third || !canThird) << way << " shows no code on the print road that neither the echo nor today's gives";
     }
     // What every exported function does first.
     static void resetRecord() { LastError::set(true, 0, "no error!"); }

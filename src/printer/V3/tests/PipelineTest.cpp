@@ -236,11 +236,10 @@ TEST_F(Pipeline, UnpluggedMidPage) {
     EXPECT_LT(printed, 3);
     EXPECT_EQ(seen.code, 23);
 
-    sim = std::make_unique<qvsim::PrinterSim>([] {
-        auto profile = *qvsim::SimProfile::find("K40");
-        profile.protocol = 3;
-        return profile;
-    }());
+    auto profile = *qvsim::SimProfile::find("K40");
+    profile.protocol = 3;
+    answerAsAsked(profile);
+    sim = std::make_unique<qvsim::PrinterSim>(profile);
     ASSERT_TRUE(sim->start(kCom, std::string(std::getenv("QV_PORT_MAP"))));
     resetRecord();
     ASSERT_TRUE(p->connectPrinter("", kCom));

@@ -28,6 +28,7 @@ TEST_F(K52V2Settings, ConnectionInformation) {
     profile.firmware[0] = 4;
     profile.firmware[1] = 10;
     profile.headMode = 2;
+    answerAsAsked(profile);
     sim = std::make_unique<qvsim::PrinterSim>(profile);
     ASSERT_TRUE(sim->start(kCom, std::getenv("QV_PORT_MAP")));
     p = std::make_unique<TestPrinterOf<K52V2Probe>>();

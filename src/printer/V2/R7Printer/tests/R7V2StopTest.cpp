@@ -89,6 +89,7 @@ TEST_F(R7V2Stop, FailedWriteLeavesNoStopBehind) {
 
     auto otherProfile = *qvsim::SimProfile::find("K6T");
     otherProfile.protocol = 2;
+    answerAsAsked(otherProfile);
     qvsim::PrinterSim other(otherProfile);
     ASSERT_TRUE(other.start(kCom + 1, std::getenv("QV_PORT_MAP")));
     TestK6tV2 k6t;
