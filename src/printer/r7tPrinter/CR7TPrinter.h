@@ -89,6 +89,10 @@ private:
     int32_t listenForReports(int32_t printPage, int32_t copies, double lengthMm, bool blankPage);
     // A failure line of the pipeline, printing cleared; returns result.
     int32_t failed(const char* line, int32_t result);
+    // A failed page end, -1: the copies its exchange met reported (a host that reads late finds
+    // them, and the printer's error behind them, in the page end's own read) were printed, and
+    // are pushed to the page lists first.
+    int32_t pageEndFailed(int32_t printPage, double lengthMm);
     // The report-wait flag, set and cleared under its mutex (cleared with a notify).
     void setReportWait(bool on);
     // Appends the reports an exchange set aside, then the bytes waiting in the port, without

@@ -86,6 +86,16 @@ int32_t CR7TPrinter::failed(const char* line, int32_t result) {
     return result;
 }
 
+int32_t CR7TPrinter::pageEndFailed(int32_t printPage, double lengthMm) {
+    std::vector<uint8_t> met;
+    takeUnaskedReports(met);
+    CopyReports reports;
+    reports.feed(met.data(), met.size());
+    for (int copy = 1; copy <= reports.count(); ++copy) pushPrintedCopy(copy, printPage, lengthMm);
+    if (reports.count() > 0) m_pictureCount = reports.firstCounter();
+    return failed("terminal page print error!", -1);
+}
+
 int CR7TPrinter::openPage() {
     if (!qvSetConnect()) {
         setPrintLastError(false, 23, "printer connect error!");
@@ -163,7 +173,7 @@ int32_t CR7TPrinter::commitJob(int32_t printPage, int32_t printQuantity, std::st
         rowPause(rec.repeatCount, rec.blankRows);
     }
     QV_LOG_INFO << "CR7TPrinter::qvSetPageTerminal";
-    if (!qvSetPageTerminal()) return failed("terminal page print error!", -1);
+    if (!qvSetPageTerminal()) return pageEndFailed(printPage, page.rows / Page::kRowsPerMm);
     return listenForReports(printPage, printQuantity, page.rows / Page::kRowsPerMm, false);
 }
 
@@ -181,7 +191,7 @@ int32_t CR7TPrinter::printEmpty(int32_t printPage, int32_t printQuantity) {
         platform::Console::line("qvSetBlankRow print error!");
         return failed(nullptr, -1);
     }
-    if (!qvSetPageTerminal()) return failed("terminal page print error!", -1);
+    if (!qvSetPageTerminal()) return pageEndFailed(printPage, Page::kFirstGenerationMm);
     return listenForReports(printPage, printQuantity, Page::kFirstGenerationMm, true);
 }
 

@@ -53,7 +53,8 @@ TEST_F(R7TBench, ReportsAsThePrinterSendsThem) {
         int code;
         const char* text;
         // The reports may come in the page end's own read (a host that reads late): an error
-        // frame among them refuses the page end then (-1, nothing counted).
+        // frame among them refuses the page end then (-1); the copies reported before it count
+        // all the same.
         bool pageEndMayBeRefused = false;
     } const cases[] = {
         {R::TwoInOneWrite, 5, {1, 2, 3, 4, 5}, 1, 0, "no error!"},
@@ -71,12 +72,30 @@ TEST_F(R7TBench, ReportsAsThePrinterSendsThem) {
         const int result = printPage(page, 40, 32, 1, c.copies);
         EXPECT_EQ(LastError::code(), c.code);
         EXPECT_EQ(LastError::text(), c.text);
-        const std::vector<int> counted = done().copies;
-        if (!(c.pageEndMayBeRefused && result == -1 && counted.empty())) {
+        EXPECT_EQ(done().copies, c.counted);
+        if (!(c.pageEndMayBeRefused && result == -1)) {
             EXPECT_EQ(result, c.result);
-            EXPECT_EQ(counted, c.counted);
         }
     }
+}
+
+// A copy reported before the printer's error counts however the host reads it: here the report
+// and the error come in the page end's own read, which the error refuses (-1).
+TEST_F(R7TBench, CopyReportedBeforeAnErrorInThePageEndsRead) {
+    startR7T([](qvsim::SimProfile& s) { s.reports = R::Withheld; });
+    qvsim::SimFault f;
+    f.kind = qvsim::SimFault::Kind::Replace;
+    f.command = 0xE3;
+    for (const Bytes& b : {qvsim::SimFrame::build(0xE4, {1}), qvsim::SimFrame::build(0xE0, {0, 1}),
+                           qvsim::SimFrame::build(0xDB, {2})})
+        f.bytes.insert(f.bytes.end(), b.begin(), b.end());
+    sim->inject(f);
+    ASSERT_TRUE(p->startJob(0, 3));
+    const int result = printPage(bandPage(40, 32, 0, 0), 40, 32, 1, 3);
+    EXPECT_EQ(LastError::code(), 2);
+    EXPECT_EQ(LastError::text(), "No paper");
+    EXPECT_EQ(done().copies, std::vector<int>({1}));
+    EXPECT_EQ(result, -1);
 }
 
 // 40 blank rows on top and 25 below: 1E(40), 13 with the height less 65 and the width, rows
