@@ -34,6 +34,9 @@ public:
         void (Printer::*printStarted)();     // once the printer took the print start; nullptr: none
         void (Printer::*printEnding)();      // first thing of the print end
         bool (Printer::*sendPageBody)();     // the rows and the page end; false with the reason recorded
+        // After a body that failed: counts the copies its reads met reported (the printer's error
+        // behind them refuses the page end); nullptr: none.
+        void (Printer::*countReportsMet)(int printPage, int copies) = nullptr;
         // Counts the copies of the page just sent from `count` on; see the printer's.
         int (Printer::*waitPrintProgress)(int printPage, int copies, bool stopping, int count);
         void (Printer::*sendStopPrint)();  // the cancel frame, no answer read
@@ -60,7 +63,10 @@ public:
             m_p.m_jobState.exchange(kIdle);
             return 0;
         }
-        if (!(m_p.*m_row.sendPageBody)()) return 0;
+        if (!(m_p.*m_row.sendPageBody)()) {
+            if (m_row.countReportsMet) (m_p.*m_row.countReportsMet)(printPage, copies);
+            return 0;
+        }
         m_countWait.begin();
         m_p.m_jobState.exchange(kAwaitingCopies);
         printLock.unlock();

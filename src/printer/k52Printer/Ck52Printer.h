@@ -116,6 +116,10 @@ protected:
     void forgetLastPage() { m_lastPageNumber.store(0); }
     // The rows and the page end.
     bool sendRows();
+    // The copies the page's exchanges met reported, from the inbox, as the wait counts them: a
+    // host that reads late finds them, and the printer's error behind them, in the page end's
+    // own read. Committing thread; takes the exchange lock.
+    void countReportsMet(int printPage, int copies);
 
     CopyCountJob<Ck52Printer> m_job{*this, kJobRow};
     // Report bytes not handled yet, across the polls of a page (the committing thread only).

@@ -71,6 +71,7 @@ const Job::Row Ck52Printer::kJobRow = {.name = "Ck52Printer",
                                        .printStarted = nullptr,
                                        .printEnding = &Ck52Printer::forgetLastPage,
                                        .sendPageBody = &Ck52Printer::sendRows,
+                                       .countReportsMet = &Ck52Printer::countReportsMet,
                                        .waitPrintProgress = &Ck52Printer::waitPrintProgress,
                                        .sendStopPrint = &Ck52Printer::qvSetCanclePrint};
 
@@ -179,6 +180,14 @@ int Ck52Printer::waitPrintProgress(int printPage, int copies, bool stopping, int
         }
         ++idle;
     }
+}
+
+void Ck52Printer::countReportsMet(int printPage, int copies) {
+    const auto exchange = exchangeLock();
+    takeUnaskedReports(m_reportBuffer);
+    int count = 0;
+    while (auto frame = takeNextFrame(&m_reportBuffer, kHead, kTail, kReportDataMax))
+        if (takeReport(*frame, printPage, copies, count)) break;
 }
 
 bool Ck52Printer::takeReport(const std::vector<uint8_t>& f, int printPage, int copies, int& count) {

@@ -238,6 +238,16 @@ int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
     }
     if (!qvSetPageTerminal()) {
         QV_LOG_ERROR << "terminal page print error!";
+        // The copies the page end's exchange met reported were printed: a host that reads late
+        // finds them, and the printer's error behind them that refused the page end, in its read.
+        takeUnaskedReports(m_reportBuffer);
+        int met = 0;
+        while (auto frame = takeNextFrame(&m_reportBuffer, "\x55\x55", "\xAA\xAA", kReportDataMax)) {
+            const std::vector<uint8_t>& f = *frame;
+            if (f[2] != kCopyReport) continue;
+            if (f[3] >= 2) m_pictureCount = f[4] << 8 | f[5];
+            pushPrintedCopy(++met, printPage, 0.0);
+        }
         return pageDone(-1);
     }
 

@@ -275,7 +275,8 @@ TEST_F(K52Job, CopyReports) {
         int state;
         int code;  // of the record (0: success)
         // The reports may come in the page end's own read (a host that reads late): an error
-        // frame among them refuses the page end then (0, nothing counted, the job still open).
+        // frame among them refuses the page end then (0, the job still open); the copies reported
+        // before it count all the same.
         bool pageEndMayBeRefused = false;
     } cases[] = {
         {"17 17 18 19", 3, {report(17), report(17), report(18), report(19)}, 3, {1, 2, 3}, {}, 3, 0},
@@ -296,19 +297,33 @@ TEST_F(K52Job, CopyReports) {
         const int result = printWithReports(c.copies, c.writes);
         const Lists l = lists();
         EXPECT_EQ(LastError::code(), c.code);
-        if (c.pageEndMayBeRefused && result == 0 && l.copies.empty()) {
-            EXPECT_EQ(p->jobState(), 1);
-        } else {
-            EXPECT_EQ(result, c.result);
-            EXPECT_EQ(l.copies, c.counters);
-            EXPECT_EQ(l.pages, std::vector<int>(c.counters.size(), 1));
-            // Lists by index: an empty EPC text for a report without one.
-            EXPECT_EQ(l.epc, c.epc.empty() ? std::vector<std::string>(c.counters.size()) : c.epc);
-            EXPECT_EQ(p->jobState(), c.state);
-        }
+        const bool pageEndRefused = c.pageEndMayBeRefused && result == 0;
+        EXPECT_EQ(result, pageEndRefused ? 0 : c.result);
+        EXPECT_EQ(p->jobState(), pageEndRefused ? 1 : c.state);
+        EXPECT_EQ(l.copies, c.counters);
+        EXPECT_EQ(l.pages, std::vector<int>(c.counters.size(), 1));
+        // Lists by index: an empty EPC text for a report without one.
+        EXPECT_EQ(l.epc, c.epc.empty() ? std::vector<std::string>(c.counters.size()) : c.epc);
         resetRecord();
         EXPECT_TRUE(p->endJob());
     }
+}
+
+// A copy reported before the printer's error counts however the host reads it: here the report
+// and the error come in the page end's own read, which the error refuses (0, the job still open).
+TEST_F(K52Job, CopyReportedBeforeAnErrorInThePageEndsRead) {
+    startQuiet();
+    qvsim::SimFault f;
+    f.kind = qvsim::SimFault::Kind::Replace;
+    f.command = 0xE3;
+    for (const Bytes& b : {qvsim::SimFrame::build(0xE4, {1}), report(1), qvsim::SimFrame::build(0xDB, {0x03})})
+        f.bytes.insert(f.bytes.end(), b.begin(), b.end());
+    sim->inject(f);
+    ASSERT_TRUE(p->startJob(0, 1));
+    EXPECT_EQ(printSmall(3), 0);
+    EXPECT_EQ(LastError::code(), 3);
+    EXPECT_EQ(lists().copies, std::vector<int>{1});
+    EXPECT_EQ(p->jobState(), 1);
 }
 
 // Without a new copy the wait ends after max(120, rows / 5) idle polls: silence, and a printer

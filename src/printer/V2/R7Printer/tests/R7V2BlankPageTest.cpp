@@ -110,17 +110,29 @@ TEST_F(R7V2Blank, WaitEndsAndErrors) {
 
     // An error report after the first copy: its status, and the copy counted so far. A host that
     // reads late finds the report and the error in the page end's own read; an error frame among
-    // a command's answer frames refuses the command, so the page end fails then, with the same
-    // status.
-    startR7([](qvsim::SimProfile& s) { s.reportForm = "error"; });
-    ASSERT_TRUE(p->startJob(0, 3));
-    const int copies = printBlank(1, 3);
-    expectRecord(false, 3, "Low voltage");
-    if (copies == -1) {
-        EXPECT_TRUE(completed().copies.empty());
-    } else {
-        EXPECT_EQ(copies, 1);
+    // a command's answer frames refuses the command, so the page end fails then (-1), with the
+    // same status and the copy counted all the same. The second run puts both in that read.
+    for (bool inThePageEndsRead : {false, true}) {
+        SCOPED_TRACE(inThePageEndsRead ? "in the page end's read" : "as they come");
+        startR7([&](qvsim::SimProfile& s) { s.reportForm = inThePageEndsRead ? "none" : "error"; });
+        if (inThePageEndsRead) {
+            qvsim::SimFault f;
+            f.kind = qvsim::SimFault::Kind::Replace;
+            f.command = 0xE3;
+            for (const Bytes& b : {qvsim::SimFrame::build(0xE4, {1}), qvsim::SimFrame::build(0xE0, {0, 1}),
+                                   qvsim::SimFrame::build(0xDB, {3})})
+                f.bytes.insert(f.bytes.end(), b.begin(), b.end());
+            sim->inject(f);
+        }
+        ASSERT_TRUE(p->startJob(0, 3));
+        const int copies = printBlank(1, 3);
+        expectRecord(false, 3, "Low voltage");
         EXPECT_EQ(completed().copies, (std::vector<int>{1}));
+        if (inThePageEndsRead) {
+            EXPECT_EQ(copies, -1);
+        } else if (copies != -1) {
+            EXPECT_EQ(copies, 1);
+        }
     }
 
     // No handshake: nothing of the page goes out.
