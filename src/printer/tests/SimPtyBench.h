@@ -237,6 +237,15 @@ public:
         }
         return missing;
     }
+    // Whether the printer's answer to a frame of command, from the from-th on, came too late for
+    // the host or not at all (SimFrame::answeredInTime), which a busy machine can cause. A call
+    // that failed with every answer in time, or with no frame sent, failed by itself.
+    bool answerLate(uint8_t command, size_t from = 0) const {
+        settle();
+        const auto frames = sim->frames(command);
+        return std::any_of(frames.begin() + static_cast<std::ptrdiff_t>(std::min(from, frames.size())), frames.end(),
+                           [](const qvsim::SimFrame& f) { return !f.answeredInTime(); });
+    }
     bool consoleHas(const std::string& line) {
         std::lock_guard<std::mutex> lk(m_consoleLock);
         for (const auto& l : m_console)

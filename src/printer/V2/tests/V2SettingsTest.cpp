@@ -69,25 +69,21 @@ TEST_F(V2Settings, SettingsTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         bool ok = false;
-        // The single exchanges (language, reset) wait 2 ms (scaled): an answer later than that
-        // on a loaded machine is rightly no answer. Such a run is made again.
+        // The single exchanges (language, reset) wait the shortest wait: an answer a loaded
+        // machine brings later is rightly none to them. Such a run, and only such, is made again.
         for (int i = 0; i < 5; ++i) {
             sim->clearRecords();
             sim->clearFaults();
             if (c.fault) inject(c.fault);
             resetRecord();
             ok = c.call(*p);
-            settle();
-            const std::string text = LastError::text();
-            if (text.size() < 8 || text.compare(text.size() - 8, 8, "timeout!") != 0) break;
+            if (!answerLate(c.command)) break;
         }
+        settle();
         EXPECT_EQ(ok, c.ok);
         expectRecord(c.code == 0, c.code, c.text);
-        // More than one frame only where an answer was slower than a 2 ms port time-out.
-        if (c.frames == 0)
-            EXPECT_EQ(sent(c.command), 0u);
-        else
-            EXPECT_GE(sent(c.command), c.frames);
+        // The host's frames, each asked once (a late answer asked again is the machine's).
+        EXPECT_EQ(sentOnce(c.command).size(), c.frames);
         if (c.field) { EXPECT_EQ(simValue(c.field), c.stored); }
     }
     // The print mode takes 1 only, without a frame.

@@ -257,11 +257,11 @@ TEST_F(FirstGenJob, ErrorAnswersDuringAJob) {
         expectRecord(false, c.code, c.text);
         settle();
         // An error word at a 200-row mark ends the print at once: the print end follows the mark's
-        // frame. One that comes too late for the host's two reads is found by the pause question
-        // at that mark instead, which cannot end it. A question at an earlier mark (a late "go
-        // on") says nothing about the error's mark, but may leave a "go on" behind that the
-        // mark's reads take: the rows go on and the page end meets the error. No question comes
-        // after the error's mark.
+        // frame. Only one that comes too late for the host's two reads (the printer's record says
+        // whether it did) is found by the pause question at that mark instead, which cannot end
+        // it. A question at an earlier mark (a late "go on") says nothing about the error's mark,
+        // but may leave a "go on" behind that the mark's reads take: the rows go on and the page
+        // end meets the error. No question comes after the error's mark.
         std::string rows;
         bool askedAtTheMark = false;
         const auto questions = pauseQuestions();
@@ -276,6 +276,8 @@ TEST_F(FirstGenJob, ErrorAnswersDuringAJob) {
         }
         if (c.markRow < 0) {
             EXPECT_EQ(sent(0xF3), 0u);
+            // The failed command was not tried again (asked again only while its answer was late).
+            EXPECT_EQ(sentOnce(c.command).size(), 1u);
         } else {
             const auto frames = sim->frames();
             const size_t countAt = c.command == 0x84 ? 2 : 5;  // the row count's byte in the frame
@@ -286,13 +288,18 @@ TEST_F(FirstGenJob, ErrorAnswersDuringAJob) {
             ASSERT_NE(mark, frames.end());
             const bool endedAtTheMark = mark + 1 != frames.end() && mark[1].command == 0xF3;
             EXPECT_EQ(sent(0xF3), endedAtTheMark ? 1u : 0u) << "pause questions at rows:" << rows;
-            if (!askedAtTheMark && !endedAtTheMark) {
+            if (mark->answeredInTime()) {
+                EXPECT_TRUE(endedAtTheMark) << "the error word came in time; pause questions at rows:" << rows;
+            } else if (!askedAtTheMark && !endedAtTheMark) {
                 EXPECT_FALSE(questions.empty()) << "the mark took a \"go on\" no one left behind";
                 EXPECT_EQ(sent(0xE3), 1u);
             }
+            // The mark's frame was not sent again.
+            EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [&](const qvsim::SimFrame& f) {
+                          return f.command == c.command && f.data == mark->data;
+                      }),
+                      1);
         }
-        // The failed command was not tried again.
-        EXPECT_EQ(sent(c.command), c.command == 0x84 || c.command == 0x85 ? sent(c.command) : 1u);
     }
 }
 
