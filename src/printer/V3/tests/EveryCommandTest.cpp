@@ -21,14 +21,6 @@ protected:
         const char* what;
         std::function<bool()> call;
     };
-    // The service commands' one wait of 2 ms widened while they last, so that an answer a loaded
-    // machine delays is still heard: these exchanges judge which answers are taken, not how fast
-    // they come (silence and refusals are judged elsewhere).
-    struct WideWaits {
-        WideWaits() { platform::Clock::setTimeScale(25.0); }
-        ~WideWaits() { platform::Clock::setTimeScale(kTimeScale); }
-    };
-
     static void expectTrue(const std::vector<Call>& calls) {
         for (const Call& c : calls) {
             resetRecord();
@@ -95,7 +87,8 @@ protected:
     // The configuration and service commands: each taken, the photocell read as the printer sent
     // it. pageSize: with the page-size commands.
     void serviceCommandsTaken(bool pageSize) {
-        const WideWaits wide;
+        // Their one wait of 2 ms is, under the bench's time scale, the port wait's floor, which an
+        // answer a loaded machine delays still meets; a scale of 1 would make it 2 ms indeed.
         if (pageSize) {
             expectTrue({
                 {"page height and width", [&] { return p->qvSetPageHighWidth(300, 384); }},
