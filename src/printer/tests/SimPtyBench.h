@@ -133,7 +133,8 @@ public:
         bool third = false, canThird = false, notEcho = false, notToday = false;
         for (size_t i = 0; i < std::size(road); ++i) {
             if (today[i] == echo[i]) continue;  // a code the protocol names, or no answer
-            for (uint8_t c : qvsim::mixedAnswerCodes(road[i].first)) canThird = canThird || (c != today[i] && c != echo[i]);
+            for (uint8_t c : qvsim::mixedAnswerCodes(road[i].first))
+                canThird = canThird || (c != today[i] && c != echo[i]);
             third = third || (mixed[i] != today[i] && mixed[i] != echo[i]);
             notEcho = notEcho || mixed[i] != echo[i];
             notToday = notToday || mixed[i] != today[i];
@@ -141,7 +142,8 @@ public:
         const std::string way = profile.model + " answering mixed:" + std::to_string(profile.answerSeed);
         EXPECT_TRUE(notEcho) << way << " repeats the echo way on the print road";
         EXPECT_TRUE(notToday) << way << " repeats today's answers on the print road";
-        EXPECT_TRUE(third || !canThird) << way << " shows no code on the print road that neither the echo nor today's gives";
+        EXPECT_TRUE(third || !canThird) << way << " shows no code on the print road that neither the echo "
+                                                   "nor today's gives";
     }
     // What every exported function does first.
     static void resetRecord() { LastError::set(true, 0, "no error!"); }

@@ -226,7 +226,8 @@ TEST_F(SimPages, PageCommandAgainIsAskedAgainOnlyAfterALateAnswer) {
     } const cases[] = {
         {"page start, the answer not out yet", 0x03, First::NotOutYet, nullptr},
         {"page start, the answer out late", 0x03, First::OutLate, nullptr},
-        {"page start, the answer in time", 0x03, First::InTime, "page start inside a page: the unfinished page is dropped"},
+        {"page start, the answer in time", 0x03, First::InTime,
+         "page start inside a page: the unfinished page is dropped"},
         {"page end, the answer not out yet", 0xE3, First::NotOutYet, nullptr},
         {"page end, the answer out late", 0xE3, First::OutLate, nullptr},
         {"page end, the answer in time", 0xE3, First::InTime, "page end outside a page"},
@@ -252,7 +253,8 @@ TEST_F(SimPages, PageCommandAgainIsAskedAgainOnlyAfterALateAnswer) {
                 m_host->readQuiet(20);  // a host's wait for more
             }
             m_host->write(twice);
-            ASSERT_EQ(m_host->read(c.first == First::NotOutYet ? 16 : 8, 2000).size(), c.first == First::NotOutYet ? 16u : 8u);
+            const size_t answers = c.first == First::NotOutYet ? 16 : 8;  // both answers, or the second
+            ASSERT_EQ(m_host->read(answers, 2000).size(), answers);
         };
         if (c.command == 0x03) sendTwice();
         if (HasFatalFailure()) return;

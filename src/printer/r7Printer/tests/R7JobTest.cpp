@@ -249,7 +249,8 @@ TEST_F(R7Bench, StopDuringTheSecondCopy) {
     // Joined on every way out of the test, a failed assertion included.
     std::jthread worker([&] { printed = p->commitJob(3, 3, ""); });
     // Copy 2 is under way once its page start has gone out (the first asked again is no second).
-    for (int i = 0; i < 5000 && sentOnce(0x03).size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && sentOnce(0x03).size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(sentOnce(0x03).size(), 2u);
     const bool stopped = p->stopPrint();
     worker.join();
