@@ -20,7 +20,9 @@ struct SilentBlockEnd {
     bool stopped = false;
     long stopMs = -1;
     int printed = -1;
-    size_t printEnds = 0;  // print end frames (0xF3) the printer received
+    // Print ends (0xF3) the host sent, each once: one asked again while the printer's answer was
+    // late (SimFrame::askedAgain) is the same print end.
+    size_t printEnds = 0;
 };
 
 // A page of `rows` rows that all differ, so that a bitmap row ends every 200-row block.
@@ -65,7 +67,7 @@ inline SilentBlockEnd silentBlockEnd(qvsim::PrinterSim& sim, const std::function
     r.stopMs = msSince(t);
     worker.join();
     r.printed = printed.load();
-    r.printEnds = sim.frames(0xF3).size();
+    for (const qvsim::SimFrame& f : sim.frames(0xF3)) r.printEnds += f.askedAgain ? 0 : 1;
     sim.clearFaults();
     return r;
 }

@@ -242,7 +242,9 @@ int32_t cR7V2::printEmpty(int32_t printPage, int32_t copies) {
         // finds them, and the printer's error behind them that refused the page end, in its read.
         takeUnaskedReports(m_reportBuffer);
         int met = 0;
-        while (auto frame = takeNextFrame(&m_reportBuffer, "\x55\x55", "\xAA\xAA", kReportDataMax)) {
+        while (met < copies) {
+            const auto frame = takeNextFrame(&m_reportBuffer, "\x55\x55", "\xAA\xAA", kReportDataMax);
+            if (!frame) break;
             const std::vector<uint8_t>& f = *frame;
             if (f[2] != kCopyReport) continue;
             if (f[3] >= 2) m_pictureCount = f[4] << 8 | f[5];
