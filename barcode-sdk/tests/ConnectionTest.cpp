@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -227,10 +229,11 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, Ports,
                          ::testing::Values(PeerRig::kCom, PeerRig::kLpt, PeerRig::kUsb, PeerRig::kTcp),
                          [](const auto& info) { return std::string(PeerRig::kindName(info.param)); });
 
-// Direct reads: two reads together up to the size asked; one byte more is code 10. The printer's
-// second part is written only once the first read has taken the first part, so each case runs
-// the two reads whatever the machine's pace; the long read time-out lets the second read wait
-// for it.
+// Direct reads: two reads together up to the size asked; one byte more is code 10. The first
+// part waits whole at the host's end before the read starts, and the second part is written only
+// once the first read has taken the first, so each case runs the two reads whatever the machine's
+// pace; the long read time-out lets the second read wait for it. What the reads brought is shown
+// whenever a case fails.
 TEST(DirectRead, UsbExactSizeAndOneMore) {
     struct Case {
         const char* first;
@@ -255,6 +258,8 @@ TEST(DirectRead, UsbExactSizeAndOneMore) {
         const bool firstTaken = rig.peer().waitForHostDrained(PeerRig::kUsb, 20000);
         rig.peer().send(PeerRig::kUsb, k.second);
         reader.join();
+        SCOPED_TRACE("the read: code " + std::to_string(code) + ", \"" +
+                     std::string(reinterpret_cast<char*>(buf), std::min<size_t>(length, sizeof buf)) + "\"");
         ASSERT_TRUE(firstTaken);
         EXPECT_EQ(code, k.code);
         if (k.code == 0) {

@@ -33,12 +33,17 @@ struct BarcodePrinterPeer::Endpoint {
     int master = -1;           // terminals
     int slave = -1;            // held open so the terminal stays up while no host has it
     std::string slavePath;
+    size_t hostShouldHold = 0;  // terminals: bytes waiting at the host's end once the last send arrived
     Bytes input;  // received and not matched yet
     bool reading = true;
     bool hungUp = false;
 };
 
 namespace {
+
+// What a terminal's input buffer holds at most; the rest of a longer text waits in the kernel
+// until the host reads.
+constexpr size_t kTerminalInputRoom = 4095;
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -204,7 +209,11 @@ void BarcodePrinterPeer::setProfile(std::shared_ptr<PeerProfile> profile) {
 
 void BarcodePrinterPeer::send(int endpoint, const Bytes& bytes) {
     std::lock_guard<std::mutex> g(m_lock);
-    writeTo(*m_endpoints.at(endpoint), bytes);
+    Endpoint& e = *m_endpoints.at(endpoint);
+    int before = 0;
+    if (e.kind != Tcp && ::ioctl(e.slave, FIONREAD, &before) != 0) before = 0;
+    writeTo(e, bytes);
+    e.hostShouldHold = static_cast<size_t>(before) + bytes.size();
 }
 
 void BarcodePrinterPeer::hangUp(int endpoint) {
@@ -263,20 +272,30 @@ bool BarcodePrinterPeer::waitForText(int endpoint, const Bytes& text, int timeou
 bool BarcodePrinterPeer::waitForHostInput(int endpoint, int timeoutMs) const {
     int fd = -1;
     bool tcp = false;
+    size_t target = 0;
     {
         std::lock_guard<std::mutex> g(m_lock);
         const Endpoint& e = *m_endpoints.at(endpoint);
         tcp = e.kind == Tcp;
         fd = tcp ? (e.clients.empty() ? -1 : e.clients.back()) : e.slave;
+        target = e.hostShouldHold;
     }
     if (fd < 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     if (!tcp) {
-        // The terminal's host side, held open here too: readable once the input reached it.
-        pollfd p{fd, POLLIN, 0};
-        return ::poll(&p, 1, timeoutMs) > 0;
+        // The terminal's host side, held open here too. Readable is not enough: a text may reach
+        // it in pieces, and a host read in between would take only the first. Every byte of the
+        // last send is there once the count waiting has reached it (at most what the terminal's
+        // input buffer holds).
+        for (;;) {
+            int unread = 0;
+            if (::ioctl(fd, FIONREAD, &unread) != 0) return false;
+            if (unread > 0 && static_cast<size_t>(unread) >= std::min(target, kTerminalInputRoom)) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            ::poll(nullptr, 0, 1);
+        }
     }
     // Nothing left in the send queue: the host acknowledged every byte.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         int unsent = 0;
         if (::ioctl(fd, SIOCOUTQ, &unsent) != 0) return false;

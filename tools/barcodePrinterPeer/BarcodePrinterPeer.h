@@ -81,8 +81,9 @@ public:
     // True once the endpoint's input contains text within timeoutMs.
     bool waitForText(int endpoint, const Bytes& text, int timeoutMs) const;
     // True once everything written to the endpoint waits at the host's end, within timeoutMs: a
-    // terminal's host side has input to read, a TCP host has taken every byte. For tests that
-    // need unasked bytes to be there before the host asks.
+    // terminal's host side holds every byte of the last send (while the host reads nothing), a
+    // TCP host has taken every byte. For tests that need unasked bytes to be there whole before
+    // the host asks.
     bool waitForHostInput(int endpoint, int timeoutMs) const;
     // True once the host has read everything waiting at its end of a terminal endpoint, within
     // timeoutMs (false for TCP endpoints). After waitForHostInput: for tests that must know a read
