@@ -223,6 +223,12 @@ protected:
     void SetUp() override {
         platform::Clock::setTimeScale(1.0);  // the heartbeat's interval as it is
         service.sdk() = ScriptedLibrary::make();
+        script();
+        platform::Console::setSink([](const std::string&) {});
+    }
+    void TearDown() override { platform::Console::setSink(nullptr); }
+    // The library's answers as each test starts: the K40 listed, its status readable.
+    static void script() {
         ScriptedLibrary::list = "{\"K40\":\"3\"}";
         ScriptedLibrary::report = report(0, 3, 0, 0);
         ScriptedLibrary::reportOk = true;
@@ -230,9 +236,7 @@ protected:
         ScriptedLibrary::errorText = "no error!";
         ScriptedLibrary::closeCalls = 0;
         ScriptedLibrary::selectCalls = 0;
-        platform::Console::setSink([](const std::string&) {});
     }
-    void TearDown() override { platform::Console::setSink(nullptr); }
     std::vector<Json::Value> beat() {
         g_sent.clear();
         service.heartBeat(&captureSink, nullptr);
@@ -307,6 +311,68 @@ TEST_F(HeartBeatStatus, UnreadableStatusSendsNothingAndAFailedReadClosesThePrint
     ScriptedLibrary::error.code = 23;
     EXPECT_TRUE(beat().empty());
     EXPECT_EQ(ScriptedLibrary::closeCalls, 1);
+}
+
+// While a job is open, paused with its page waiting or printing between pages, the beat neither
+// selects a printer (a selection resets the job) nor closes one, whatever it saw before: its first
+// beat coming only now, a list that came back empty, a list without the selected printer, a
+// failed status read. Without a job it does both.
+TEST_F(HeartBeatStatus, AnOpenJobKeepsItsPrinterWhateverTheBeatSees) {
+    const std::string listed = ScriptedLibrary::list;
+    struct Seen {
+        const char* what;
+        bool beatBefore;                   // a beat ran before the job
+        std::function<void()> beforeJob;   // then this, and one more beat
+        std::function<void()> duringJob;   // what the library says at the beat during the job
+    } const seen[] = {
+        {"no beat before the job", false, [] {}, [] {}},
+        {"an empty list", true, [] { ScriptedLibrary::list.clear(); }, [&] { ScriptedLibrary::list = listed; }},
+        {"the selected printer gone from the list", true, [] {},
+         [] { ScriptedLibrary::list = "{\"K6T\":\"4\"}"; }},
+        {"a failed status read", true, [] {},
+         [] {
+             ScriptedLibrary::reportOk = false;
+             ScriptedLibrary::error.code = 23;
+         }},
+    };
+    struct Job {
+        const char* what;
+        int state;
+        bool pagePending;
+        bool keeps;  // the printer stays as it is
+    } const jobs[] = {
+        {"paused with its page waiting", cQvPrinterService::kPause, true, true},
+        {"open between pages", cQvPrinterService::kPrinting, false, true},
+        {"none", cQvPrinterService::kIdle, false, false},
+    };
+    for (const Seen& s : seen) {
+        for (const Job& j : jobs) {
+            SCOPED_TRACE(std::string(s.what) + ", job " + j.what);
+            script();
+            cQvPrinterService svc;
+            svc.sdk() = ScriptedLibrary::make();
+            const auto beatOnce = [&] { svc.heartBeat(&captureSink, nullptr); };
+            if (s.beatBefore) {
+                beatOnce();
+                s.beforeJob();
+                beatOnce();
+            }
+            while (!svc.workerWaitingForTask) std::this_thread::yield();
+            svc.m_printState = j.state;
+            if (j.pagePending) {
+                ASSERT_TRUE(svc.printQueue.reserve());
+            }
+            const int selects = ScriptedLibrary::selectCalls;
+            const int closes = ScriptedLibrary::closeCalls;
+            s.duringJob();
+            beatOnce();
+            const bool changed = ScriptedLibrary::selectCalls != selects || ScriptedLibrary::closeCalls != closes;
+            EXPECT_EQ(changed, !j.keeps);
+            if (!j.keeps) continue;
+            EXPECT_EQ(svc.m_printState, j.state);
+            EXPECT_EQ(svc.printQueue.reservedPending(), j.pagePending ? 1 : 0);
+        }
+    }
 }
 
 TEST_F(HeartBeatStatus, NoPrinterListedEndsTheBeatBeforeTheStatus) {

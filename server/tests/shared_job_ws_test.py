@@ -267,12 +267,7 @@ class IdleJob(JobPrinter):
         async def run():
             async with connect(self.server) as a, connect(self.server) as b:
                 owner, other = Texts(a), Texts(b)
-                await self.start_page(owner, 3)
-                # The printer answers the next copy's page start with "no paper": the job pauses
-                # with its page waiting for the rest of its copies.
-                await owner.until(lambda d: copies(d) == 1, 30)
-                self.assertEqual(self.sim.control("fault error:03:1:2"), "ok")
-                paused = await owner.until(lambda d: failed(d), 30)
+                paused = await self.pause_on_paper_out(owner)
                 await asyncio.sleep(1.5 * self.IDLE)
                 refused = await other.ask(start_job(1), "startJob", 30)
                 ended = await owner.ask(request("endJob"), "endJob")
@@ -281,6 +276,46 @@ class IdleJob(JobPrinter):
         self.assertEqual(ack(paused)["cacheStatus"], "pause", paused)
         self.assertEqual(ack(refused), busy(-1))
         self.assertEqual(ack(ended)["info"], "endJob ok!", ended)
+
+    def test_a_paused_job_outlasts_its_printer_unplugged_and_plugged_back(self):
+        def online(state):
+            return lambda d: d.get("apiName") == "printStatus" and d["resultAck"].get("online") == state
+
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b:
+                owner, other = Texts(a), Texts(b)
+                paused = await self.pause_on_paper_out(owner)
+                before = max(owner.notices())
+                # The heartbeat sees the printer go and come back: it looks for a printer again.
+                self.sim.stop()
+                self.sim = None
+                gone = await owner.until(online("offline"), 30)
+                self.sim = self.start_simulator()
+                back = await owner.until(online("online"), 30)
+                await self.quiet(owner, 2 * 2.0 * float(self.SCALE))  # a beat more
+                refused = await other.ask(start_job(1), "startJob", 30)
+                resumed = await owner.ask(request("resumePrint"), "resumePrint", 30)
+                more = await owner.until(lambda d: (copies(d) or 0) > before or failed(d) and d is not paused, 60)
+                ended = await owner.ask(request("endJob"), "endJob")
+                return paused, gone, back, refused, resumed, more, ended
+        paused, gone, back, refused, resumed, more, ended = self.talk(run())
+        self.assertEqual(ack(paused)["cacheStatus"], "pause", paused)
+        self.assertIsNotNone(gone, "the printer's going was not announced")
+        self.assertIsNotNone(back, "the printer's return was not announced")
+        self.assertEqual(ack(refused), busy(-1))
+        self.assertEqual(ack(resumed), {"errorCode": 0, "info": "resume success", "result": 0})
+        self.assertIsNotNone(copies(more), more)
+        self.assertEqual(ack(ended)["info"], "endJob ok!", ended)
+
+    async def pause_on_paper_out(self, owner):
+        """Starts a page of many copies on owner and pauses it at a copy: the printer answers
+        that copy's page start with "no paper", and the page waits for the rest of its copies.
+        Returns the owner's pause notice."""
+        # Copies enough that the page still prints when the fault is set, however slow the machine.
+        await self.start_page(owner, 60)
+        await owner.until(lambda d: copies(d) == 1, 30)
+        self.assertEqual(self.sim.control("fault error:03:1:2"), "ok")
+        return await owner.until(lambda d: failed(d), 30)
 
     def test_the_heartbeat_announces_an_unplugged_printer_while_a_job_is_open(self):
         async def run():
