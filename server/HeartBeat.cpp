@@ -67,7 +67,9 @@ bool HeartBeat::idle(const cQvPrinterService& s) {
 }
 
 bool HeartBeat::mayChangePrinter(const cQvPrinterService& s) {
-    return idle(s) && s.m_printState != cQvPrinterService::kPrinting;
+    // A paused job is open too: its page waits for the client to mend the printer and resume,
+    // and a new selection would reset it unseen.
+    return idle(s) && !s.jobTakesPages();
 }
 
 void HeartBeat::reconnect(cQvPrinterService& s) {

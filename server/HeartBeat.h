@@ -42,7 +42,7 @@ private:
     // No request dispatched, the printer not claimed, no page printing (a job may be open
     // between pages).
     static bool idle(const cQvPrinterService& s);
-    // Idle, and no job open between pages: the printer may be switched or closed.
+    // Idle, and no job open (between pages, or paused): the printer may be switched or closed.
     static bool mayChangePrinter(const cQvPrinterService& s);
     // The automatic connection, left alone when the printer got busy meanwhile.
     static void reconnect(cQvPrinterService& s);
