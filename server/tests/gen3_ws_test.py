@@ -9,24 +9,8 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from print_gen3_e2e_test import Gen3Simulator  # noqa: E402
-from server_ws_test import (PrinterAndServer, StatusSteps, ask, connect, image, progress_shown, request,  # noqa: E402
-                            update_with_progress)
-
-
-def cover(value):
-    return {"name": "onCoverStatusChange", "coverStatus": value}
-
-
-def power(value):
-    return {"name": "onElectricityChange", "powerLever": value}
-
-
-def paper(value):
-    return {"name": "onPaperStatusChange", "paperStatus": value}
-
-
-def rfid(value):
-    return {"name": "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus": value}
+from server_ws_test import (PrinterAndServer, StatusSteps, ask, connect, cover, image, paper, power,  # noqa: E402
+                            progress_shown, request, rfid, update_with_progress)
 
 
 class Gen3Server(PrinterAndServer):

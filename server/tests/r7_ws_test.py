@@ -16,28 +16,12 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from print_e2e_test import Client, Simulator as PageSimulator, notice_of, page_request, picture, read_pbm  # noqa: E402
 from print_e2e_test import request as request_of  # noqa: E402
-from server_ws_test import (Server, Simulator, StatusSteps, ask, connect, gather, progress_shown, request,  # noqa: E402
-                            stop_peers, update_with_progress)
+from server_ws_test import (Server, Simulator, StatusSteps, ask, connect, cover, gather, paper, power,  # noqa: E402
+                            progress_shown, request, rfid, stop_peers, update_with_progress)
 
 R7 = ("--model", "R7", "--firmware", "2.05")
 R7T = ("--model", "R7T")
 COM = 38
-
-
-def cover(value):
-    return {"name": "onCoverStatusChange", "coverStatus": value}
-
-
-def power(value):
-    return {"name": "onElectricityChange", "powerLever": value}
-
-
-def paper(value):
-    return {"name": "onPaperStatusChange", "paperStatus": value}
-
-
-def rfid(value):
-    return {"name": "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus": value}
 
 
 class R7Family:

@@ -556,6 +556,23 @@ def known(values):
     return {k: v for k, v in values.items() if v != -1}
 
 
+# The heartbeat's status callbacks (parsed), as StatusSteps compares them.
+def cover(value):
+    return {"name": "onCoverStatusChange", "coverStatus": value}
+
+
+def power(value):
+    return {"name": "onElectricityChange", "powerLever": value}
+
+
+def paper(value):
+    return {"name": "onPaperStatusChange", "paperStatus": value}
+
+
+def rfid(value):
+    return {"name": "onConsumablesRfidReadStatusChange", "consumableRfidReadStatus": value}
+
+
 class StatusStep:
     """One step's heartbeat notices (parsed) and what a quiet machine brings for it."""
 

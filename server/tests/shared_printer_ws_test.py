@@ -341,13 +341,17 @@ def terminate(server):
 SHUTDOWN_BOUND = 10.0
 
 
-class ShutDownDuringAPage(OnePrinter):
-    def test_a_long_page_is_stopped_and_its_client_told(self):
+class ShutDownMidPage(OnePrinter):
+    def shut_down_mid_page(self, fault=None):
+        """SIGTERM while a long page prints (after FAULT, when given): the server ends in time, its
+        client is told the page was cancelled and the other client is told nothing."""
         async def run():
             async with connect(self.server) as a, connect(self.server) as b:
                 job, other = Texts(a), Texts(b)
                 await self.start_page(job, 200)
                 await job.until(lambda d: d.get("resultAck", {}).get("onPrintPageCompleted") == 1, 30)
+                if fault:
+                    self.assertEqual(self.sim.control(fault), "ok")
                 ended = asyncio.get_running_loop().run_in_executor(None, terminate, self.server)
                 told = await job.until(lambda d: d.get("apiName") == "commitJob" and
                                        d["resultAck"].get("result") == -1, 30)
@@ -361,29 +365,18 @@ class ShutDownDuringAPage(OnePrinter):
         self.assertEqual(commit_outcomes(other), [])
 
 
-class ShutDownWhileThePrinterIsSilent(OnePrinter):
+class ShutDownDuringAPage(ShutDownMidPage):
+    def test_a_long_page_is_stopped_and_its_client_told(self):
+        self.shut_down_mid_page()
+
+
+class ShutDownWhileThePrinterIsSilent(ShutDownMidPage):
     # The printer answers nothing from the middle of the page on: the stop's print-end tries
     # each wait out their time, which no one shortens here.
     SCALE = "1"
 
     def test_sigterm_ends_the_server_in_time_and_the_page_is_reported_cancelled(self):
-        async def run():
-            async with connect(self.server) as a, connect(self.server) as b:
-                job, other = Texts(a), Texts(b)
-                await self.start_page(job, 200)
-                await job.until(lambda d: d.get("resultAck", {}).get("onPrintPageCompleted") == 1, 30)
-                self.assertEqual(self.sim.control("fault silence:any:1000000"), "ok")
-                ended = asyncio.get_running_loop().run_in_executor(None, terminate, self.server)
-                told = await job.until(lambda d: d.get("apiName") == "commitJob" and
-                                       d["resultAck"].get("result") == -1, 30)
-                await until_closed(other, 30)
-                return told, await ended, other
-        told, (code, took), other = self.talk(run())
-        self.assertEqual(ack(told), {"cacheStatus": "cancel", "errorCode": -1,
-                                     "info": "the print server is shutting down!", "result": -1})
-        self.assertEqual(code, 0)
-        self.assertLess(took, SHUTDOWN_BOUND)
-        self.assertEqual(commit_outcomes(other), [])
+        self.shut_down_mid_page("fault silence:any:1000000")
 
 
 class ShutDownDuringAnUpdate(PrinterAndServer):
