@@ -23,13 +23,23 @@ else()
   set(qv_test_pch_default ON)
 endif()
 option(QV_TEST_PCH "Compile the test framework's headers once for all test programs" ${qv_test_pch_default})
+# In the sanitizer tree the test code is compiled without UndefinedBehaviorSanitizer. Its checks are
+# for the code under test, which keeps them (the libraries, and each library source a test program
+# compiles in); in the test framework's large inline code they cost a third of the tree's test
+# compile time, the tree's longest step. AddressSanitizer stays, so the buffers a test hands to the
+# code under test keep their guard zones.
+set(qv_test_code_options -O0 -g1)
+if(QV_SANITIZE)
+  list(APPEND qv_test_code_options -fno-sanitize=undefined)
+endif()
+
 if(QV_TEST_PCH AND NOT TARGET qv_test_pch)
   # An executable like the test programs, so that it is compiled with the same flags (a header
   # compiled with others is not used).
   file(WRITE ${CMAKE_BINARY_DIR}/qv_test_pch.cpp "int main() { return 0; }\n")
   add_executable(qv_test_pch EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/qv_test_pch.cpp)
   target_link_libraries(qv_test_pch PRIVATE GTest::gtest Threads::Threads)
-  target_compile_options(qv_test_pch PRIVATE -O0 -g1)
+  target_compile_options(qv_test_pch PRIVATE ${qv_test_code_options})
   target_precompile_headers(qv_test_pch PRIVATE
     <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <fstream>
     <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <vector>)
@@ -44,7 +54,7 @@ function(qv_add_test name)
   # Test code gains nothing from optimisation or full debug records, and it is most of the build:
   # compiled plainly, with line tables only (enough for failure traces). The code under test keeps
   # its tree's flags.
-  target_compile_options(${name} PRIVATE -O0 -g1)
+  target_compile_options(${name} PRIVATE ${qv_test_code_options})
   # A program's test files (named ...Test.cpp) are compiled a few at a time as one unit: each unit
   # reads the large headers (the framework's, the simulator's, the printer classes') and emits
   # their inline code once instead of once per file, which halves the test programs' compile time.
@@ -58,6 +68,13 @@ function(qv_add_test name)
   foreach(source IN LISTS T_SOURCES)
     if(NOT source MATCHES "Test\\.cpp$")
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+    # A library source compiled into a test program (outside every tests folder) is code under
+    # test: it keeps the tree's own checks, and so does without the test framework's header.
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(QV_SANITIZE AND NOT path MATCHES "/tests/")
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -fsanitize=undefined
+                                  SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endforeach()
   if(QV_TEST_PCH)
