@@ -5,9 +5,12 @@ export JOBS
 # How many real-time tests (simulator or live-server peers, mostly waiting) run side by side;
 # fewer in the sanitizer trees, whose tests need several times the processor time. On two cores,
 # six plain lanes keep about half a core busy and four sanitizer lanes under one: the rest is
-# waiting on peers, so fewer lanes would only stretch the run.
+# waiting on peers, so fewer lanes would only stretch the run. The thread-sanitizer tests take
+# five: only the short fuzz build runs beside them, where the thread-sanitizer build beside the
+# sanitizer tests needs the core the fifth lane would take.
 LANES ?= 6
 SANITIZER_LANES ?= 4
+TSAN_LANES ?= 5
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -40,7 +43,7 @@ build-tsan: deps
 # TSAN_BUDGET bounds the whole run (seconds): a machine too slow for it fails the tree loudly
 # instead of stretching the CI run.
 TSAN_TESTS = TZ=:/etc/localtime TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp" \
-  scripts/run-tests $(TSAN_BUILD) thread-sanitizer 600 $(SANITIZER_LANES) threads $(TSAN_BUDGET)
+  scripts/run-tests $(TSAN_BUILD) thread-sanitizer 600 $(TSAN_LANES) threads $(TSAN_BUDGET)
 test-tsan: build-tsan
 	@$(TSAN_TESTS)
 
