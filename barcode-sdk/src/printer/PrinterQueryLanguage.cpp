@@ -1,8 +1,11 @@
 #include "printer/PrinterQueryLanguage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/StatusRecord.h"
@@ -12,6 +15,14 @@ namespace {
 constexpr uint32_t kStatusSize = sizeof(tagPrinterStatus);
 constexpr uint32_t kSettingSize = sizeof(tagPrinterSetting);
 constexpr const char* kVersion = "V1.0";
+
+std::atomic<uint64_t> g_nextPartId{1};
+
+// The sizes that this thread's size calls of the two-call queries reported and that no data call
+// of the same query has used yet, by part, operation and stored format. Each thread has its own,
+// and they die with it.
+using SizeAsked = std::tuple<uint64_t, std::string, std::string>;  // part, operation, format
+thread_local std::map<SizeAsked, unsigned int> t_sizesAsked;
 
 void applyForm(char* name, QueryTraits::NameForm form) {
     if (form == QueryTraits::CutCrLf) {
@@ -24,7 +35,10 @@ void applyForm(char* name, QueryTraits::NameForm form) {
 
 PrinterQueryLanguage::PrinterQueryLanguage(Printer* printer, PrinterLanguage language, const char* className,
                                            const QueryTraits& traits)
-    : PrinterQuery(printer, language), m_binding(className, printer, language), m_traits(traits) {}
+    : PrinterQuery(printer, language),
+      m_binding(className, printer, language),
+      m_traits(traits),
+      m_id(g_nextPartId.fetch_add(1)) {}
 
 void PrinterQueryLanguage::cutCrLf(char* text) {
     const size_t n = std::strlen(text);
@@ -96,7 +110,7 @@ void PrinterQueryLanguage::listNames(const char* op, ListFn list, QueryTraits::N
     if (!need_bytes) m_binding.fail(op, "need_bytes is NULL.", 2);
     const bool sizeCall = !file_names && !file_count;
     // The printer may list more by the data call than the size call reported.
-    const std::optional<unsigned int> room = callerRoom(op, "", *need_bytes);
+    const std::optional<unsigned int> room = sizeCall ? std::nullopt : callerRoom(op, "", *need_bytes);
     std::vector<char> work;
     unsigned int count = 0;
     try {
@@ -160,7 +174,7 @@ void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* con
     if (!need_bytes) m_binding.fail(op, "need_bytes is NULL.", 2);
     const std::string stored = std::string(file_name) + (m_traits.formatExtension ? ".ZPL" : "");
     const bool sizeCall = !content && !content_bytes;
-    const std::optional<unsigned int> room = callerRoom(op, stored, *need_bytes);
+    const std::optional<unsigned int> room = sizeCall ? std::nullopt : callerRoom(op, stored, *need_bytes);
     std::vector<char> work;
     try {
         if (sizeCall) {
@@ -190,18 +204,17 @@ void PrinterQueryLanguage::getFormatFileContent(const char* file_name, char* con
 
 std::optional<unsigned int> PrinterQueryLanguage::callerRoom(const char* op, const std::string& about,
                                                              unsigned int handed) const {
-    {
-        std::lock_guard<std::mutex> hold(m_reportedLock);
-        if (auto it = m_reported.find({std::this_thread::get_id(), op, about}); it != m_reported.end())
-            return it->second;
+    std::optional<unsigned int> told;
+    if (auto it = t_sizesAsked.find({m_id, op, about}); it != t_sizesAsked.end()) {
+        told = it->second;
+        t_sizesAsked.erase(it);
     }
     if (handed != 0) return handed;
-    return std::nullopt;
+    return told;
 }
 
-void PrinterQueryLanguage::sizeReported(const char* op, const std::string& about, unsigned int bytes) {
-    std::lock_guard<std::mutex> hold(m_reportedLock);
-    m_reported[{std::this_thread::get_id(), op, about}] = bytes;
+void PrinterQueryLanguage::sizeReported(const char* op, const std::string& about, unsigned int bytes) const {
+    t_sizesAsked[{m_id, op, about}] = bytes;
 }
 
 void PrinterQueryLanguage::getRemainingMemory(unsigned int* flash_bytes, unsigned int* ram_bytes) {

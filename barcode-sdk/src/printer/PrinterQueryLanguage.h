@@ -3,12 +3,8 @@
 // QueryTraits (refused queries, how listed names are treated, a few log texts).
 #pragma once
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <tuple>
 
 #include "valdric/PartBinding.h"
 #include "valdric/PrinterQuery.h"
@@ -103,16 +99,16 @@ protected:
 
 private:
     // The room of the buffer a caller hands to a data call of the two-call query op (about the
-    // stored format named, for the content; "" for the name lists): the size that this thread's
-    // last size call of op about it reported, by which the caller sized the buffer; else
-    // need_bytes when the caller set it; else unknown, and all is copied. Data calls never move
-    // it, and each caller has its own.
+    // stored format named, for the content; "" for the name lists): need_bytes when the caller
+    // set it, and nothing else then; with 0, the size that this thread's own size call of op
+    // about it reported, by which the caller sized its buffer; else unknown, and all is copied.
+    // The size a thread was told serves its next data call of op about it only, whatever that
+    // call hands in.
     std::optional<unsigned int> callerRoom(const char* op, const std::string& about, unsigned int handed) const;
     // A size call of op about it reported bytes to the calling thread.
-    void sizeReported(const char* op, const std::string& about, unsigned int bytes);
-    using Caller = std::tuple<std::thread::id, std::string, std::string>;  // thread, op, about
-    mutable std::mutex m_reportedLock;  // callers on several threads share the part
-    std::map<Caller, unsigned int> m_reported;
+    void sizeReported(const char* op, const std::string& about, unsigned int bytes) const;
+    // Tells this part from every other of the process, in the sizes the threads were told.
+    const uint64_t m_id;
 
     using ListFn = int (CommandMethord::*)(char*, unsigned int, unsigned int*, unsigned int*);
     using TextFn = int (CommandMethord::*)(char*, unsigned int);
