@@ -164,7 +164,15 @@ void GvrZProfile::handle(const std::string& raw, std::vector<Reply>& replies) {
         command.pop_back();
     m_commands.push_back(command);
     const State& s = m_state;
-    auto answer = [&](const std::string& text) { replies.push_back(Reply::text(s.malformed ? "#?!%&" : text)); };
+    auto answer = [&](const std::string& text) {
+        const bool ahead = s.reportsAt == State::ReportPlace::AheadOfNextAnswer;
+        if (ahead)
+            for (const auto& report : m_heldReports) replies.push_back(Reply::text(report));
+        replies.push_back(Reply::text(s.malformed ? "#?!%&" : text));
+        if (!ahead)
+            for (const auto& report : m_heldReports) replies.push_back(Reply::text(report));
+        m_heldReports.clear();
+    };
 
     if (startsWith(command, "~DGR:")) {
         const size_t c1 = nthComma(command, 5, 1), c2 = nthComma(command, 5, 2), c3 = nthComma(command, 5, 3);
@@ -226,7 +234,10 @@ void GvrZProfile::handle(const std::string& raw, std::vector<Reply>& replies) {
         if (m_state.counting) {
             char report[32];
             std::snprintf(report, sizeof report, "\x02%08d,%02d,0300 \x03", m_state.printed - 1, made % 100);
-            replies.push_back(Reply::text(report, 20));
+            if (s.reportsAt == State::ReportPlace::OnItsOwn)
+                replies.push_back(Reply::text(report, 20));
+            else
+                m_heldReports.push_back(report);
         }
         PrintedLabel next;
         next.width = m_label.width;

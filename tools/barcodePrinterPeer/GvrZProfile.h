@@ -59,6 +59,11 @@ public:
         unsigned int ramFree = 1536000, flashFree = 6291456;
         int printed = 0;        // labels printed (for "PrintPcsNum=")
         bool counting = false;  // "~wn25@printpcs,s,a": a report after every printed label
+        // Where a counting printer puts a label's report: on its own just after the label
+        // (between answers), or held for its next answer and sent just ahead of it or right
+        // behind it, in the same burst.
+        enum class ReportPlace { OnItsOwn, AheadOfNextAnswer, BehindNextAnswer };
+        ReportPlace reportsAt = ReportPlace::OnItsOwn;
         std::string rfidLog = "RFID OK\r\n";
         bool malformed = false;  // answer every query with garbage
     };
@@ -86,6 +91,7 @@ private:
     std::vector<std::string> m_problems;
     PrintedLabel m_label;
     int m_originX = 0, m_originY = 0;
+    std::vector<std::string> m_heldReports;  // reports waiting for the next answer
 };
 
 }  // namespace bpeer

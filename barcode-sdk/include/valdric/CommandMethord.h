@@ -161,9 +161,21 @@ public:
     // see keepUnasked, are set aside instead), so that the answer read next is this question's
     // own; then writes text.
     void askPrinter(const char* text);
-    // Moves the reports that the printer sent on its own out of a reply being read, for their
-    // reader (see keepUnasked); the reply's new length. The query services do it on every read.
-    unsigned int setAsideUnasked(unsigned char* reply, unsigned int length);
+
+    // The length of the answer at the start of a reply once it has come whole, its closing bytes
+    // included; 0 while it has not (or when its shape tells no end).
+    using AnswerEnd = unsigned int (*)(const unsigned char* reply, unsigned int length);
+    // An answer of one line: up to and including its first CR LF.
+    static unsigned int lineAnswerEnd(const unsigned char* reply, unsigned int length);
+    // Move the reports that the printer sent on its own out of a reply, for their reader (see
+    // keepUnasked), and never a byte of the answer: while the answer has not begun (*begun
+    // tells), the whole reports at the reply's front; once the reply is read, the whole reports
+    // that follow the answer's end (answerEnd; where its shape tells none, those that end the
+    // reply). The reply's new length. The query services do both on every reply;
+    // setAsideAroundAnswer does both on a reply read in one go.
+    unsigned int setAsideBeforeAnswer(unsigned char* reply, unsigned int length, bool* begun);
+    unsigned int setAsideAfterAnswer(unsigned char* reply, unsigned int length, unsigned int answerEnd);
+    unsigned int setAsideAroundAnswer(unsigned char* reply, unsigned int length, AnswerEnd end);
 
     // Query services: ask (askPrinter), wait, gather the reply. The buffers returned hold
     // Connection::kReplyBufferSize bytes, zero after the reply, and are freed with free().
@@ -173,16 +185,17 @@ public:
     // Sends text, waits 50 ms and reads the hexadecimal number of the reply (its last 6
     // characters when it has 7 or more). Code 17 when the reply holds no hexadecimal number.
     unsigned int queryHexValue(const char* text);
+    // The answer of queryHexValue and queryText is one line (lineAnswerEnd), or the whole reply
+    // when it holds no CR LF.
     unsigned char* queryText(const char* text, unsigned int* length, bool* cut = nullptr);
-    // Whether a reply of a known shape has come whole.
-    using ReplyEnded = bool (*)(const unsigned char* reply, unsigned int length);
-    // queryText for a reply whose end the caller knows: after the gather read, reads what
-    // arrives until ended says it is whole or a short wait of its own has passed (1 s, at most
-    // the read time-out), so an answer that comes late or in pieces within it is read whole.
-    unsigned char* queryWhole(const char* text, unsigned int* length, ReplyEnded ended);
+    // queryText for an answer whose end the caller knows: after the gather read, reads what
+    // arrives until end says it is whole or a short wait of its own has passed (1 s, at most the
+    // read time-out), so an answer that comes late or in pieces within it is read whole.
+    unsigned char* queryWhole(const char* text, unsigned int* length, AnswerEnd end);
     // Reads until the line count of the first line plus one line feeds arrived (90 s at most).
     unsigned char* queryUntilTimeout(const char* text, unsigned int* length, bool* cut = nullptr);
-    // Reads until marker arrived; gives up 90 s after the last bytes came.
+    // Reads until marker arrived, which ends the answer (with a CR LF right after it); gives up
+    // 90 s after the last bytes came.
     unsigned char* queryUntilMarker(const char* text, unsigned int* length, const char* marker, bool* cut = nullptr);
 
     // 1 to 8 characters, no "\" or "/".

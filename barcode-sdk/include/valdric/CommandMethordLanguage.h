@@ -141,9 +141,9 @@ protected:
     int send(const std::string& text);
     // Writes file bytes (0).
     int sendBytes(const unsigned char* bytes, unsigned int length);
-    // A query's reply text, up to its first zero byte; with ended, read until it is whole
+    // A query's reply text, up to its first zero byte; with end, read until it is whole
     // (queryWhole).
-    std::string replyText(const char* query, ReplyEnded ended = nullptr);
+    std::string replyText(const char* query, AnswerEnd end = nullptr);
     // The reply text into buffer (size - 1 characters at most and a terminator); 3 without room.
     int textQuery(const char* query, char* buffer, unsigned int size);
 

@@ -2,6 +2,8 @@
 // runs on the caller's thread, blocks for its port I/O, takes no lock (one thread at a time per
 // connection) and throws an ExceptionSDK pointer on failure.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include "valdric/ExceptionSDK.h"
@@ -46,6 +48,10 @@ public:
     unsigned int getWaitTimeAfterWrite() const;
     unsigned int getDiscoverDeviceTimeout() const;
     unsigned int isConnected() const;
+    // Which connection to which printer this is: a new value at every connect and disconnect,
+    // never one that another connection of the process had, so that what was kept of what one
+    // printer sent is not taken for another's. Any thread.
+    uint64_t link() const;
 
     // A gather read (read with size 0) that may fill at most room bytes of buffer (capped at
     // kGatherLimit); a reply longer than that is code 10, after its rest was read and dropped
@@ -92,6 +98,7 @@ protected:
 private:
     void gather(unsigned char* buffer, unsigned int room, unsigned int* length, bool cutting);
 
+    std::atomic<uint64_t> m_link{0};
     unsigned int m_gatherRoom = kGatherLimit;
     bool m_gatherCutting = false;
     bool m_gatherWasCut = false;

@@ -1,6 +1,8 @@
 // The builder base: the twelve status stubs and the send and read services every language uses.
 #include "valdric/CommandMethord.h"
 
+#include <optional>
+
 #include "builder/UnaskedReports.h"
 #include "core/SdkLog.h"
 #include "valdric/Printer.h"
@@ -21,8 +23,30 @@ int CommandMethord::cmdIsCutterError() { return 0; }
 int CommandMethord::cmdIsPrinterBusy() { return 0; }
 int CommandMethord::cmdHasOtherError() { return 0; }
 
-unsigned int CommandMethord::setAsideUnasked(unsigned char* reply, unsigned int length) {
-    return m_unasked ? m_unasked->setAside(reply, length) : length;
+unsigned int CommandMethord::lineAnswerEnd(const unsigned char* reply, unsigned int length) {
+    for (unsigned int i = 0; i + 1 < length; ++i)
+        if (reply[i] == '\r' && reply[i + 1] == '\n') return i + 2;
+    return 0;
+}
+
+unsigned int CommandMethord::setAsideBeforeAnswer(unsigned char* reply, unsigned int length, bool* begun) {
+    if (!m_unasked) {
+        *begun = length > 0;
+        return length;
+    }
+    return m_unasked->setAsideLeading(reply, length, m_printer->getConnection()->link(), begun);
+}
+
+unsigned int CommandMethord::setAsideAfterAnswer(unsigned char* reply, unsigned int length, unsigned int answerEnd) {
+    if (!m_unasked) return length;
+    return m_unasked->setAsideTrailing(reply, length, answerEnd ? std::optional<unsigned int>(answerEnd) : std::nullopt,
+                                       m_printer->getConnection()->link());
+}
+
+unsigned int CommandMethord::setAsideAroundAnswer(unsigned char* reply, unsigned int length, AnswerEnd end) {
+    bool begun = false;
+    length = setAsideBeforeAnswer(reply, length, &begun);
+    return setAsideAfterAnswer(reply, length, end(reply, length));
 }
 
 void CommandMethord::writeCommandText(const char* data, unsigned int length, unsigned int* written) {

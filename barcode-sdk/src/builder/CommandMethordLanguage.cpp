@@ -153,9 +153,9 @@ int CommandMethordLanguage::sendBytes(const unsigned char* bytes, unsigned int l
     return 0;
 }
 
-std::string CommandMethordLanguage::replyText(const char* query, ReplyEnded ended) {
+std::string CommandMethordLanguage::replyText(const char* query, AnswerEnd end) {
     unsigned int length = 0;
-    bsdk::MallocBuffer reply(ended ? queryWhole(query, &length, ended) : queryText(query, &length));
+    bsdk::MallocBuffer reply(end ? queryWhole(query, &length, end) : queryText(query, &length));
     return std::string(reinterpret_cast<const char*>(reply.get()), strnlen(reinterpret_cast<const char*>(reply.get()), length));
 }
 

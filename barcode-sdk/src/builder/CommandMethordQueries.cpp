@@ -36,6 +36,9 @@ constexpr unsigned int kArrivingPollMs = 10;  // one wait for more of it
 
 using Reply = bsdk::MallocBuffer;
 using Ended = std::function<bool(const unsigned char* reply, unsigned int length)>;
+// Where the answer at the start of a reply ends, its closing bytes included; 0 while it has not
+// (see CommandMethord::AnswerEnd).
+using End = std::function<unsigned int(const unsigned char* reply, unsigned int length)>;
 
 Reply newReply() {
     auto* p = static_cast<unsigned char*>(std::calloc(kBuffer, 1));
@@ -55,11 +58,27 @@ bool contains(const unsigned char* text, unsigned int length, const char* what) 
     return std::string_view(reinterpret_cast<const char*>(text), length).find(what) != std::string_view::npos;
 }
 
-// One reply being gathered into its buffer. With cut null a reply longer than the buffer is
-// code 10; else it is cut there and *cut raised. Either way its rest is read and dropped.
+// An answer that closes with marker (and the CR LF right after it, where one follows).
+End closedBy(const char* marker) {
+    return [marker](const unsigned char* reply, unsigned int length) -> unsigned int {
+        const std::string_view text(reinterpret_cast<const char*>(reply), length);
+        const size_t at = text.find(marker);
+        if (at == std::string_view::npos) return 0;
+        const size_t end = at + std::strlen(marker);
+        return static_cast<unsigned int>(text.compare(end, 2, "\r\n") == 0 ? end + 2 : end);
+    };
+}
+
+bool ended(const End& end, const unsigned char* reply, unsigned int length) { return end && end(reply, length) > 0; }
+
+// One reply being gathered into its buffer: an answer whose end end tells (no end: the answer
+// runs to the reply's end), with the reports the printer sent on its own just ahead of it or
+// right behind it set aside. With cut null a reply longer than the buffer is code 10; else it is
+// cut there and *cut raised. Either way its rest is read and dropped.
 class Gathering {
 public:
-    Gathering(CommandMethord& builder, unsigned char* buffer, bool* cut) : m_builder(builder), m_buf(buffer), m_cut(cut) {
+    Gathering(CommandMethord& builder, unsigned char* buffer, bool* cut, End end)
+        : m_builder(builder), m_buf(buffer), m_cut(cut), m_end(std::move(end)) {
         if (m_cut) *m_cut = false;
     }
 
@@ -107,14 +126,22 @@ public:
         }
     }
 
-    unsigned int total() const { return m_total; }
+    // The reply is read: what follows its answer is set aside. Its length.
+    unsigned int finish() {
+        m_total = m_builder.setAsideAfterAnswer(m_buf, m_total, m_end ? m_end(m_buf, m_total) : 0);
+        return m_total;
+    }
+
+    const End& end() const { return m_end; }
 
 private:
-    // n bytes came after the reply so far: reports the printer sent on its own go aside (a
-    // report may have begun in an earlier read). The bytes the reply grew by.
+    // n bytes came after the reply so far: until its answer has begun, the reports the printer
+    // sent ahead of it go aside (one may have begun in an earlier read). The bytes the reply
+    // grew by.
     unsigned int settle(unsigned int n) {
         const unsigned int before = m_total;
-        m_total = m_builder.setAsideUnasked(m_buf, m_total + n);
+        m_total += n;
+        if (!m_begun) m_total = m_builder.setAsideBeforeAnswer(m_buf, m_total, &m_begun);
         return m_total > before ? m_total - before : 0;
     }
 
@@ -128,7 +155,9 @@ private:
     CommandMethord& m_builder;
     unsigned char* m_buf;
     bool* m_cut;
+    End m_end;
     unsigned int m_total = 0;
+    bool m_begun = false;  // the answer's first byte came
     bool m_wasCut = false;
 };
 
@@ -139,8 +168,10 @@ void CommandMethord::askPrinter(const char* text) {
     unsigned long dropped = 0;
     if (m_unasked) {
         unsigned long aside = 0;
-        dropped = connection->discardInput(
-            kStaleQuietMs, [&](const unsigned char* bytes, unsigned int n) { aside += m_unasked->setAsideDropped(bytes, n); });
+        const uint64_t link = connection->link();
+        dropped = connection->discardInput(kStaleQuietMs, [&](const unsigned char* bytes, unsigned int n) {
+            aside += m_unasked->setAsideDropped(bytes, n, link);
+        });
         m_unasked->endDropped();
         dropped -= aside;
     } else {
@@ -155,7 +186,9 @@ void CommandMethord::askPrinter(const char* text) {
 
 unsigned int CommandMethord::queryHexValue(const char* text) {
     Reply reply = ask(*this, text, 50);
-    const unsigned int n = Gathering(*this, reply.get(), nullptr).once();
+    Gathering g(*this, reply.get(), nullptr, &lineAnswerEnd);
+    g.once();
+    const unsigned int n = g.finish();
     const char* start = reinterpret_cast<const char*>(reply.get()) + (n >= 7 ? n - 6 : 0);
     // A reply without a hexadecimal number is no setting value.
     while (*start && std::isspace(static_cast<unsigned char>(*start))) ++start;
@@ -167,24 +200,28 @@ unsigned int CommandMethord::queryHexValue(const char* text) {
 
 unsigned char* CommandMethord::queryText(const char* text, unsigned int* length, bool* cut) {
     Reply reply = ask(*this, text, 100);
-    const unsigned int n = Gathering(*this, reply.get(), cut).once();
+    Gathering g(*this, reply.get(), cut, &lineAnswerEnd);
+    g.once();
+    const unsigned int n = g.finish();
     if (length) *length = n;
     return reply.release();
 }
 
-unsigned char* CommandMethord::queryWhole(const char* text, unsigned int* length, ReplyEnded ended) {
+unsigned char* CommandMethord::queryWhole(const char* text, unsigned int* length, AnswerEnd end) {
     Reply reply = ask(*this, text, 100);
-    Gathering g(*this, reply.get(), nullptr);
+    Gathering g(*this, reply.get(), nullptr, end);
     g.once();
-    g.rest(ended, std::min<uint64_t>(Clock::scaled(kRestOfReplyMs), m_printer->getConnection()->getReadTimeout()));
-    if (length) *length = g.total();
+    g.rest([&](const unsigned char* r, unsigned int n) { return ended(g.end(), r, n); },
+           std::min<uint64_t>(Clock::scaled(kRestOfReplyMs), m_printer->getConnection()->getReadTimeout()));
+    const unsigned int n = g.finish();
+    if (length) *length = n;
     return reply.release();
 }
 
 unsigned char* CommandMethord::queryUntilTimeout(const char* text, unsigned int* length, bool* cut) {
     Reply reply = ask(*this, text, 100);
     unsigned char* buf = reply.get();
-    Gathering g(*this, buf, cut);
+    Gathering g(*this, buf, cut, nullptr);
     g.until([](const unsigned char* r, unsigned int n) { return contains(r, n, "\r\n"); },
             Clock::scaled(kListingWaitMs), false);
     const long lines = std::strtol(reinterpret_cast<const char*>(buf), nullptr, 10);
@@ -195,16 +232,18 @@ unsigned char* CommandMethord::queryUntilTimeout(const char* text, unsigned int*
             return feeds >= lines + 1;
         },
         Clock::scaled(kListingWaitMs), false);
-    if (length) *length = g.total();
+    const unsigned int n = g.finish();
+    if (length) *length = n;
     return reply.release();
 }
 
 unsigned char* CommandMethord::queryUntilMarker(const char* text, unsigned int* length, const char* marker,
                                                 bool* cut) {
     Reply reply = ask(*this, text, 100);
-    Gathering g(*this, reply.get(), cut);
-    g.until([marker](const unsigned char* r, unsigned int n) { return contains(r, n, marker); },
-            Clock::scaled(kListingWaitMs), true);
-    if (length) *length = g.total();
+    Gathering g(*this, reply.get(), cut, closedBy(marker));
+    g.until([&](const unsigned char* r, unsigned int n) { return ended(g.end(), r, n); }, Clock::scaled(kListingWaitMs),
+            true);
+    const unsigned int n = g.finish();
+    if (length) *length = n;
     return reply.release();
 }

@@ -1,6 +1,5 @@
 #include "builder/CommandMethordSharedReads.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,9 +11,14 @@ namespace {
 // The error lines name the GvrZ builder, whose reads these are, in every language that shares them.
 constexpr const char* kCls = "CommandMethordGvrZ";
 
-// The host status has come whole with the ETX of its third line.
-bool threeLines(const unsigned char* reply, unsigned int length) {
-    return std::count(reply, reply + length, 0x03) >= 3;
+// The host status has come whole with the ETX of its third line (and the CR LF after it).
+unsigned int threeLines(const unsigned char* reply, unsigned int length) {
+    unsigned int etx = 0;
+    for (unsigned int i = 0; i < length; ++i) {
+        if (reply[i] != 0x03 || ++etx < 3) continue;
+        return i + 3 <= length && reply[i + 1] == '\r' && reply[i + 2] == '\n' ? i + 3 : i + 1;
+    }
+    return 0;
 }
 
 // Sign and magnitude of a setting byte: bit 7 is the sign.

@@ -7,6 +7,7 @@ using platform::Clock;
 
 namespace {
 constexpr unsigned int kPollMs = 10;  // one wait for input while dropping it
+std::atomic<uint64_t> g_lastLink{0};
 }  // namespace
 
 Connection::Connection() = default;
@@ -18,10 +19,14 @@ unsigned int Connection::getWaitTimeAfterRead() const { return m_waitAfterRead; 
 unsigned int Connection::getWaitTimeAfterWrite() const { return m_waitAfterWrite; }
 unsigned int Connection::getDiscoverDeviceTimeout() const { return m_discoverTimeout; }
 unsigned int Connection::isConnected() const { return m_connected; }
+uint64_t Connection::link() const { return m_link.load(); }
 void Connection::setWaitTimeAfterRead(unsigned int ms) { m_waitAfterRead = ms; }
 void Connection::setWaitTimeAfterWrite(unsigned int ms) { m_waitAfterWrite = ms; }
 void Connection::setDiscoverDeviceTimeout(unsigned int ms) { m_discoverTimeout = ms; }
-void Connection::setConnectedFlag(unsigned int connected) { m_connected = connected; }
+void Connection::setConnectedFlag(unsigned int connected) {
+    m_connected = connected;
+    m_link = ++g_lastLink;
+}
 
 void Connection::readGather(unsigned char* buffer, unsigned int room, unsigned int* length) {
     gather(buffer, room, length, false);

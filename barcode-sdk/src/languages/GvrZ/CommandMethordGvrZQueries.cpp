@@ -206,20 +206,22 @@ int CommandMethordGvrZ::cmdGetPrintPcsNum(int flag) {
         askPrinter("~wn25@printpcs,r");
         Clock::sleepMs(150);
         readReply(bytes, kCounterBuffer - 1, &length);
-        length = setAsideUnasked(bytes, length);
+        length = setAsideAroundAnswer(bytes, length, &lineAnswerEnd);
         if (length > 0 && pcsNumber(reply, &value)) return value;
         Clock::sleepMs(200);
     }
     std::memset(reply, 0, sizeof reply);
     readReply(bytes, kCounterBuffer - 1, &length);
-    length = setAsideUnasked(bytes, length);
+    length = setAsideAroundAnswer(bytes, length, &lineAnswerEnd);
     if (length > 0 && pcsNumber(reply, &value)) return value;
     return 0;
 }
 
 int CommandMethordGvrZ::cmdReadCount(int* count, int* second, char* status) {
+    // Reports kept of an earlier connection, or of another printer, are not this printer's.
+    const uint64_t link = getPrinter()->getConnection()->link();
     std::string report;
-    if (std::optional<std::string> kept = m_countReports.take()) {
+    if (std::optional<std::string> kept = m_countReports.take(link)) {
         report = std::move(*kept);  // it came before this call
     } else {
         char reply[kCounterBuffer] = {};
@@ -231,8 +233,8 @@ int CommandMethordGvrZ::cmdReadCount(int* count, int* second, char* status) {
             readReply(bytes, kCounterBuffer - 1, &length);
         } while (length == 0 && Clock::tickMs() < deadline);
         // Several reports in one read: the first is this call's, the others wait for the next.
-        length = m_countReports.setAside(bytes, length);
-        if (std::optional<std::string> first = m_countReports.take())
+        length = m_countReports.setAside(bytes, length, link);
+        if (std::optional<std::string> first = m_countReports.take(link))
             report = std::move(*first);
         else
             report.assign(reply, length);

@@ -1,0 +1,271 @@
+// The count reports that a counting GvrZ printer sends on its own, end to end: wherever the
+// printer puts one (between answers, just ahead of an answer, right behind it) readCount gets it
+// and the answer is read as it was sent; bytes of an answer that merely look like a report stay
+// in the answer; and what was kept of one connection is gone when it disconnects or connects.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GvrZRig.h"
+
+namespace bsdktest {
+namespace {
+
+// The count report that a counting printer sends on its own after a label waits for readCount:
+// a query asked before it neither drops the report nor reads it as its own answer.
+TEST(GvrZInformationPart, CountReportsWaitForReadCount) {
+    // Count field 12, second field 1, flag bytes 0x03 and 0x00: what the peer reports for its
+    // 13th label when it has printed 12 before.
+    const std::string report = "\x02" "00000012,01,0300 \x03";
+    const std::string status = "\x02" "030,0,0,1245,000,0,0,0,000,0,0,0\x03\r\n"
+                               "\x02" "000,0,0,0,0,2,4,0,00000000,0,0\x03\r\n"
+                               "\x02" "1234,0\x03\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(GvrZRig&)> before;  // brings the report
+    };
+    const Case cases[] = {
+        {"a label printed before the queries",
+         [](GvrZRig& rig) {
+             rig.printer()->getPrinterConfigure()->StartingCounter(true);
+             rig.builder()->cmdSetLabelSize(100, 100);
+             rig.builder()->cmdPrintLabels(1, 1);
+         }},
+        {"waiting when a query asks",
+         [&](GvrZRig& rig) {
+             rig.printer()->getPrinterQuery()->isPaperOut();  // the line is up
+             rig.peer().send(rig.endpoint(), report);
+             ASSERT_TRUE(rig.peer().waitForHostInput(rig.endpoint(), 5000));
+         }},
+        {"ahead of the status answer",
+         [&](GvrZRig& rig) {
+             rig.peer().addRule({"~HS", {bpeer::Reply::text(report), bpeer::Reply::text(status, 100)}, 1});
+         }},
+        {"ahead of a text answer",
+         [&](GvrZRig& rig) {
+             rig.peer().addRule({"~WN00@ini,r,PrinterName~",
+                                 {bpeer::Reply::text(report), bpeer::Reply::text("KRW-D816\r\n", 30)}, 1});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GvrZRig rig;
+        {
+            auto l = rig.profile().lock();
+            rig.profile().state().printed = 12;
+        }
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        c.before(rig);
+        unsigned int paperOut = 9;
+        EXPECT_EQ(codeOf([&] { paperOut = q->isPaperOut(); }), 0u);
+        EXPECT_EQ(paperOut, 0u);
+        char name[260] = {};
+        EXPECT_EQ(codeOf([&] { q->getPrinterName(name); }), 0u);
+        EXPECT_STREQ(name, "KRW-D816");
+        int count = 0, second = 0;
+        char flags[9] = {};
+        EXPECT_EQ(q->readCount(&count, &second, flags), 0);
+        EXPECT_EQ(count, 13);
+        EXPECT_EQ(second, 1);
+        EXPECT_EQ(std::vector<char>(flags, flags + 9), (std::vector<char>{1, 1, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(q->readCount(&count, &second, flags), -1);  // read once, gone
+    }
+
+    // Two reports before a query: each readCount takes the next, in the order they came.
+    GvrZRig rig;
+    PrinterQuery* q = rig.printer()->getPrinterQuery();
+    q->isPaperOut();  // the line is up
+    rig.peer().send(rig.endpoint(), report + "\x02" "00000013,01,0300 \x03");
+    ASSERT_TRUE(rig.peer().waitForHostInput(rig.endpoint(), 5000));
+    char name[260] = {};
+    EXPECT_EQ(codeOf([&] { q->getPrinterName(name); }), 0u);
+    int count = 0, second = 0;
+    char flags[9] = {};
+    EXPECT_EQ(q->readCount(&count, &second, flags), 0);
+    EXPECT_EQ(count, 13);
+    EXPECT_EQ(q->readCount(&count, &second, flags), 0);
+    EXPECT_EQ(count, 14);
+}
+
+
+// A counting printer may put a label's report on its own between answers, or hold it for its
+// next answer and send it just ahead of that answer or right behind it. Every query reads its
+// own answer whole and as it was sent, and readCount takes the report from wherever it came.
+TEST(GvrZCountReports, AroundEveryAnswer) {
+    using Place = bpeer::GvrZProfile::State::ReportPlace;
+    const std::string label = "^XA^FO1,1^FDstored^FS^XZ";
+    struct Answer {
+        const char* what;
+        std::function<void(PrinterQuery*, int printed)> ask;  // asks, and checks the answer
+    };
+    const Answer answers[] = {
+        {"host status", [](PrinterQuery* q, int) { EXPECT_EQ(q->isReadyToPrint(), 1u); }},
+        {"extended status",
+         [](PrinterQuery* q, int) {
+             tagPrinterStatus s{};
+             s.size = sizeof s;
+             q->getPrinterStatusEX(&s);
+             EXPECT_EQ(s.ready, 1u);
+             EXPECT_EQ(s.otherError + s.headOpened + s.headTooHot, 0u);
+         }},
+        {"printer name",
+         [](PrinterQuery* q, int) {
+             char name[260] = {};
+             EXPECT_STREQ(q->getPrinterName(name), "KRW-D816");
+         }},
+        {"setting cell", [](PrinterQuery* q, int) { EXPECT_EQ(q->getPrintDensity(), 15); }},
+        {"font names",
+         [](PrinterQuery* q, int) {
+             std::vector<char> names(260 * 100);
+             unsigned int count = 0, need = 0;
+             q->getFontFileName(names.data(), &count, &need);
+             EXPECT_EQ(count, 1u);
+             EXPECT_STREQ(names.data(), "E:A.TTF");
+         }},
+        {"stored format",
+         [&](PrinterQuery* q, int) {
+             std::vector<char> content(Connection::kReplyBufferSize);
+             unsigned int length = 0, need = 0;
+             q->getFormatFileContent("E:L", content.data(), &length, &need);
+             EXPECT_EQ(std::string(content.data(), length), label);
+         }},
+        {"free memory",
+         [](PrinterQuery* q, int) {
+             unsigned int flash = 0, ram = 0;
+             q->getRemainingMemory(&flash, &ram);
+             EXPECT_EQ(flash, 6291456u);
+             EXPECT_EQ(ram, 1536000u);
+         }},
+        {"label counter", [](PrinterQuery* q, int printed) { EXPECT_EQ(q->getPrintPcsNum(false), printed); }},
+    };
+    const std::pair<Place, const char*> places[] = {{Place::OnItsOwn, "on its own"},
+                                                    {Place::AheadOfNextAnswer, "ahead of the answer"},
+                                                    {Place::BehindNextAnswer, "behind the answer"}};
+    for (const auto& [place, placeName] : places) {
+        SCOPED_TRACE(placeName);
+        GvrZRig rig;
+        {
+            auto l = rig.profile().lock();
+            auto& st = rig.profile().state();
+            st.printed = 12;
+            st.files = {{"E:A.TTF", "f"}, {"E:L.ZPL", label}};
+            st.reportsAt = place;
+        }
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        rig.printer()->getPrinterConfigure()->StartingCounter(true);
+        rig.sentOnce("~wn25@printpcs,s,a");
+        int printed = 12;
+        for (const Answer& a : answers) {
+            SCOPED_TRACE(a.what);
+            rig.builder()->cmdPrintLabels(1, 1);
+            ++printed;
+            EXPECT_EQ(codeOf([&] { a.ask(q, printed); }), 0u);
+            int count = 0, second = 0;
+            char flags[9] = {};
+            EXPECT_EQ(q->readCount(&count, &second, flags), 0);
+            EXPECT_EQ(count, printed);
+            EXPECT_EQ(second, 1);
+        }
+    }
+}
+
+// Bytes inside an answer that look like a count report (STX, 8 digits, a byte, 2 digits, a byte,
+// 5 hexadecimal digits) are the answer's: the query returns them as the printer sent them, and
+// readCount, with no label printed, finds no report.
+TEST(GvrZCountReports, ReportShapedBytesInAnAnswerStayInIt) {
+    const std::string shaped = "\x02" "20240117,01,0300 \x03";
+    const std::string format = "^XA^FO10,10^FD" + shaped + "^FS^XZ";
+    struct Case {
+        const char* what;
+        std::function<void(bpeer::GvrZProfile::State&)> store;
+        std::function<void(PrinterQuery*)> ask;  // asks, and checks the answer
+    };
+    const Case cases[] = {
+        {"a stored format's field data",
+         [&](bpeer::GvrZProfile::State& st) { st.files = {{"E:F.ZPL", format}}; },
+         [&](PrinterQuery* q) {
+             unsigned int need = 0, length = 0;
+             q->getFormatFileContent("E:F", nullptr, nullptr, &need);
+             ASSERT_EQ(need, format.size());
+             std::unique_ptr<char[]> content(new char[need]);
+             EXPECT_EQ(codeOf([&] { q->getFormatFileContent("E:F", content.get(), &length, &need); }), 0u);
+             EXPECT_EQ(std::string(content.get(), length), format);
+         }},
+        {"the printer's name",
+         [&](bpeer::GvrZProfile::State& st) { st.name = "F" + shaped; },
+         [&](PrinterQuery* q) {
+             char name[260] = {};
+             EXPECT_STREQ(q->getPrinterName(name), ("F" + shaped).c_str());
+         }},
+        {"the third line of the host status",
+         [&](bpeer::GvrZProfile::State& st) { st.l3 = shaped.substr(1, shaped.size() - 2); },
+         [](PrinterQuery* q) {
+             tagPrinterStatus s{};
+             s.size = sizeof s;
+             EXPECT_EQ(codeOf([&] { q->getPrinterStatus(&s); }), 0u);
+             EXPECT_EQ(s.ready, 1u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GvrZRig rig;
+        {
+            auto l = rig.profile().lock();
+            c.store(rig.profile().state());
+        }
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        c.ask(q);
+        int count = 0, second = 0;
+        char flags[9] = {};
+        EXPECT_EQ(q->readCount(&count, &second, flags), -1);
+        EXPECT_EQ(count, 0);
+    }
+}
+
+// Reports kept belong to one connection to one printer: after a disconnect, and after the same
+// connection object connects again (to another printer or the same one), readCount gets only
+// what the printer now connected reports.
+TEST(GvrZCountReports, KeptReportsEndWithTheirConnection) {
+    struct Case {
+        const char* what;
+        bool anotherPrinter;
+        int count;  // of the label printed after the connect
+    };
+    const Case cases[] = {{"another printer", true, 101}, {"the same printer again", false, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bpeer::BarcodePrinterPeer other;
+        auto otherProfile = std::make_shared<bpeer::GvrZProfile>();
+        otherProfile->state().printed = 100;
+        otherProfile->state().counting = true;
+        const int otherEndpoint = other.listenTcp(0);
+        other.setProfile(otherProfile);
+        other.start();
+
+        GvrZRig rig;
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        rig.printer()->getPrinterConfigure()->StartingCounter(true);
+        rig.sentOnce("~wn25@printpcs,s,a");
+        for (int i = 0; i < 3; ++i) rig.builder()->cmdPrintLabels(1, 1);
+        EXPECT_EQ(q->isPaperOut(), 0u);  // the three reports came before its answer: kept
+        rig.connection()->disconnect();
+        int count = 0, second = 0;
+        char flags[9] = {};
+        EXPECT_EQ(codeOf([&] { q->readCount(&count, &second, flags); }), 13u);
+        EXPECT_EQ(count, 0);
+
+        tagPortInfo record = netRecord("127.0.0.1", c.anotherPrinter ? other.tcpPort(otherEndpoint)
+                                                                    : rig.peer().tcpPort(rig.endpoint()));
+        rig.connection()->connect(&record);
+        rig.builder()->cmdPrintLabels(1, 1);
+        EXPECT_EQ(q->readCount(&count, &second, flags), 0);
+        EXPECT_EQ(count, c.count);
+    }
+}
+
+}  // namespace
+}  // namespace bsdktest
