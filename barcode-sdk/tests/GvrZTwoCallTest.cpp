@@ -361,6 +361,19 @@ TEST(TwoCallBounds, ABufferThatHoldsTheListGetsEveryName) {
         unsigned int room, handed;  // the data call's buffer and need_bytes
         bool onANewThread;          // the data call on a thread started after the calls before
     };
+    // The caller's thread sized a list of two fonts and fetched it, handing in handed; then two
+    // more fonts were stored.
+    auto sizedAndFetched = [](unsigned int handed) {
+        return [handed](GvrZRig& rig, PrinterQuery* q, CallerThread& t) {
+            storeFonts(rig, 2);
+            t.run([&] {
+                ASSERT_EQ(fontListSize(q), 520u);
+                std::vector<char> names(520);
+                EXPECT_EQ(fontData(q, names.data(), handed).code, 0u);
+            });
+            storeFonts(rig, 4);
+        };
+    };
     const Case cases[] = {
         {"another thread sized the list after it grew; its buffer and size handed on",
          [](GvrZRig& rig, PrinterQuery* q, CallerThread& y) {
@@ -371,27 +384,9 @@ TEST(TwoCallBounds, ABufferThatHoldsTheListGetsEveryName) {
              x.run([&] { EXPECT_EQ(fontListSize(q), 1040u); });
          },
          1040, 1040, false},
-        {"need_bytes 0 after this thread's size and data calls of a shorter list",
-         [](GvrZRig& rig, PrinterQuery* q, CallerThread& t) {
-             storeFonts(rig, 2);
-             t.run([&] {
-                 ASSERT_EQ(fontListSize(q), 520u);
-                 std::vector<char> names(520);
-                 EXPECT_EQ(fontData(q, names.data(), 0).code, 0u);
-             });
-             storeFonts(rig, 4);
-         },
-         10240, 0, false},
-        {"need_bytes 0 after this thread's size call and a data call with its own room",
-         [](GvrZRig& rig, PrinterQuery* q, CallerThread& t) {
-             storeFonts(rig, 2);
-             t.run([&] {
-                 ASSERT_EQ(fontListSize(q), 520u);
-                 std::vector<char> names(520);
-                 EXPECT_EQ(fontData(q, names.data(), 520).code, 0u);
-             });
-             storeFonts(rig, 4);
-         },
+        {"need_bytes 0 after this thread's size call and a data call handing in 0", sizedAndFetched(0), 10240, 0,
+         false},
+        {"need_bytes 0 after this thread's size call and a data call handing in its room", sizedAndFetched(520),
          10240, 0, false},
         {"need_bytes 0 on a new thread after an ended thread was told a shorter list",
          [](GvrZRig& rig, PrinterQuery* q, CallerThread&) {

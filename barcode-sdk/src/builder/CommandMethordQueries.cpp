@@ -69,8 +69,6 @@ End closedBy(const char* marker) {
     };
 }
 
-bool ended(const End& end, const unsigned char* reply, unsigned int length) { return end && end(reply, length) > 0; }
-
 // One reply being gathered into its buffer: an answer whose end end tells (no end: the answer
 // runs to the reply's end), with the reports the printer sent on its own just ahead of it or
 // right behind it set aside. With cut null a reply longer than the buffer is code 10; else it is
@@ -132,7 +130,10 @@ public:
         return m_total;
     }
 
-    const End& end() const { return m_end; }
+    // Whether the answer has come whole, as its end tells.
+    Ended answerWhole() const {
+        return [this](const unsigned char* r, unsigned int n) { return m_end && m_end(r, n) > 0; };
+    }
 
 private:
     // n bytes came after the reply so far: until its answer has begun, the reports the printer
@@ -211,7 +212,7 @@ unsigned char* CommandMethord::queryWhole(const char* text, unsigned int* length
     Reply reply = ask(*this, text, 100);
     Gathering g(*this, reply.get(), nullptr, end);
     g.once();
-    g.rest([&](const unsigned char* r, unsigned int n) { return ended(g.end(), r, n); },
+    g.rest(g.answerWhole(),
            std::min<uint64_t>(Clock::scaled(kRestOfReplyMs), m_printer->getConnection()->getReadTimeout()));
     const unsigned int n = g.finish();
     if (length) *length = n;
@@ -241,8 +242,7 @@ unsigned char* CommandMethord::queryUntilMarker(const char* text, unsigned int* 
                                                 bool* cut) {
     Reply reply = ask(*this, text, 100);
     Gathering g(*this, reply.get(), cut, closedBy(marker));
-    g.until([&](const unsigned char* r, unsigned int n) { return ended(g.end(), r, n); }, Clock::scaled(kListingWaitMs),
-            true);
+    g.until(g.answerWhole(), Clock::scaled(kListingWaitMs), true);
     const unsigned int n = g.finish();
     if (length) *length = n;
     return reply.release();
