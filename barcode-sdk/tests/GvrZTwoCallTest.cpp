@@ -250,6 +250,50 @@ TEST(TwoCallQueries, NeedBytesZeroIsBoundedOnlyByTheSizeItsThreadWasTold) {
     EXPECT_EQ(need, 4u * 260);
     EXPECT_EQ(count, 3u);
     EXPECT_TRUE(guardIntact(names, 3 * 260));
+    // The caller tries again with a buffer of the size reported: the size told was used up, so a
+    // fresh 0 and need_bytes as the call left it both take the whole list.
+    for (unsigned int handed : {0u, 4u * 260}) {
+        SCOPED_TRACE(handed);
+        names.assign(4 * 260 + kTwoCallGuard, kTwoCallGuardByte);
+        const FontDataCall r = fontData(q, names.data(), handed);
+        EXPECT_EQ(r.code, 0u);
+        EXPECT_EQ(r.count, 4u);
+        EXPECT_EQ(r.need, 4u * 260);
+        EXPECT_STREQ(names.data() + 3 * 260, "E:D.TTF");
+        EXPECT_TRUE(guardIntact(names, 4 * 260));
+    }
+}
+
+// A caller that never asks the size hands in 0 with a buffer of its own, taken to hold what the
+// query's work buffer of 10240 bytes holds: 39 names. A longer list gives code 10, the 39 names
+// and the whole list's size, and not a byte past those 10240; a caller that states the room of a
+// buffer that holds the list gets every name.
+TEST(TwoCallBounds, NeedBytesZeroWithNoSizeAskedHoldsToTenKilobytes) {
+    constexpr unsigned int kOwnRoom = 10240;
+    struct Case {
+        int fonts;
+        unsigned int code;
+    };
+    for (const Case& c : {Case{39, 0}, Case{40, 10}, Case{41, 10}}) {
+        SCOPED_TRACE(c.fonts);
+        GvrZRig rig;
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        storeFonts(rig, c.fonts);
+        const unsigned int whole = 260u * c.fonts;
+        {
+            std::unique_ptr<char[]> names(new char[kOwnRoom]);
+            const FontDataCall r = fontData(q, names.get(), 0);
+            EXPECT_EQ(r.code, c.code);
+            EXPECT_EQ(r.count, 39u);
+            EXPECT_EQ(r.need, whole);
+            EXPECT_EQ(std::string(names.get() + 38 * 260), fontName(38));
+        }
+        std::unique_ptr<char[]> names(new char[whole]);
+        const FontDataCall r = fontData(q, names.get(), whole);
+        EXPECT_EQ(r.code, 0u);
+        EXPECT_EQ(r.count, unsigned(c.fonts));
+        EXPECT_EQ(std::string(names.get() + whole - 260), fontName(c.fonts - 1));
+    }
 }
 
 // A caller polling a growing list with its own buffer: each data call is bounded by the room it
@@ -351,7 +395,7 @@ TEST(TwoCallBounds, TheRoomHandedInBoundsTheDataCall) {
 
 // A caller whose buffer holds the list gets code 0 and every name, on whichever thread it calls
 // and whatever that thread was told before: the size a thread was told bounds only its own next
-// data call that hands in 0, and dies with the thread.
+// data call of the same list on the same printer that hands in 0, and dies with the thread.
 TEST(TwoCallBounds, ABufferThatHoldsTheListGetsEveryName) {
     struct Case {
         const char* what;
@@ -374,6 +418,7 @@ TEST(TwoCallBounds, ABufferThatHoldsTheListGetsEveryName) {
             storeFonts(rig, 4);
         };
     };
+    std::unique_ptr<GvrZRig> otherPrinter;  // a second printer the caller drives
     const Case cases[] = {
         {"another thread sized the list after it grew; its buffer and size handed on",
          [](GvrZRig& rig, PrinterQuery* q, CallerThread& y) {
@@ -395,12 +440,35 @@ TEST(TwoCallBounds, ABufferThatHoldsTheListGetsEveryName) {
              storeFonts(rig, 4);
          },
          10240, 0, true},
+        {"need_bytes 0 after this thread sized a shorter list on another printer",
+         [&otherPrinter](GvrZRig& rig, PrinterQuery*, CallerThread& t) {
+             otherPrinter = std::make_unique<GvrZRig>();
+             storeFonts(*otherPrinter, 2);
+             t.run([&] { EXPECT_EQ(fontListSize(otherPrinter->printer()->getPrinterQuery()), 520u); });
+             storeFonts(rig, 4);
+         },
+         10240, 0, false},
+        {"need_bytes 0 after this thread sized a shorter list of images",
+         [](GvrZRig& rig, PrinterQuery* q, CallerThread& t) {
+             storeFonts(rig, 4);
+             {
+                 auto l = rig.profile().lock();
+                 rig.profile().state().files["E:LOGO.PNG"] = "p";
+             }
+             t.run([&] {
+                 unsigned int need = 0;
+                 q->getImageFileName(nullptr, nullptr, &need);
+                 EXPECT_EQ(need, 260u);
+             });
+         },
+         10240, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GvrZRig rig;
         PrinterQuery* q = rig.printer()->getPrinterQuery();
         auto dataCall = [&] {
+            SCOPED_TRACE(c.what);  // the trace is per thread
             std::unique_ptr<char[]> names(new char[c.room]);
             const FontDataCall r = fontData(q, names.get(), c.handed);
             EXPECT_EQ(r.code, 0u);

@@ -127,9 +127,10 @@ void PrinterQueryLanguage::listNames(const char* op, ListFn list, QueryTraits::N
     }
     if (sizeCall) sizeReported(op, "", *need_bytes);
     if (file_names) {
-        // The work buffer holds the whole listing; a longer one was cut by the builder.
+        // The work buffer holds the whole listing; a longer one was cut by the builder. A caller
+        // that states no room and was told no size has sized its buffer by the query's own.
         const unsigned int listed = std::min(count, kMaxNames);
-        const unsigned int names = room ? std::min(listed, *room / kNameSlot) : listed;
+        const unsigned int names = std::min(listed, room.value_or(kNameWork) / kNameSlot);
         for (unsigned int i = 0; i < names; ++i) {
             char name[kNameSlot];
             const char* slot = work.data() + i * kNameSlot;

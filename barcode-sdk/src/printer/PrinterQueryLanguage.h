@@ -41,6 +41,9 @@ public:
     // a stored format's content 10240 bytes; text replies 260 (name) and 128 bytes.
     static constexpr unsigned int kNameSlot = 260;
     static constexpr unsigned int kMaxNames = 100;
+    // A name list's room for a caller that states none and asked no size: 10240 bytes, 39
+    // names, the buffer such callers hand in.
+    static constexpr unsigned int kNameWork = 10240;
     static constexpr unsigned int kContentBuffer = 10240;
     static constexpr unsigned int kNameBuffer = 260;
     static constexpr unsigned int kTextBuffer = 128;
@@ -101,7 +104,8 @@ private:
     // The room of the buffer a caller hands to a data call of the two-call query op (about the
     // stored format named, for the content; "" for the name lists): need_bytes when the caller
     // set it, and nothing else then; with 0, the size that this thread's own size call of op
-    // about it reported, by which the caller sized its buffer; else unknown, and all is copied.
+    // about it reported, by which the caller sized its buffer; else unknown, and the caller's
+    // buffer is taken to hold what the query's work buffer holds (kNameWork, kContentBuffer).
     // The size a thread was told serves its next data call of op about it only, whatever that
     // call hands in.
     std::optional<unsigned int> callerRoom(const char* op, const std::string& about, unsigned int handed) const;
