@@ -4,6 +4,7 @@
 // in the answer; and what was kept of one connection is gone when it disconnects or connects.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,6 +15,27 @@
 
 namespace bsdktest {
 namespace {
+
+// A count report as a counting printer sends it: count field, second field 1, flag bytes 0x03 and
+// 0x00, and tail (a CR LF, where the printer ends it with one).
+std::string countReport(int countField, const char* tail = "") {
+    char text[40];
+    std::snprintf(text, sizeof text, "\x02%08d,01,0300 \x03%s", countField, tail);
+    return text;
+}
+
+// readCount's result and count.
+struct ReadCount {
+    unsigned int code = 0;
+    int rc = 0, count = 0;
+};
+ReadCount readCount(PrinterQuery* q) {
+    ReadCount r;
+    int second = 0;
+    char flags[9] = {};
+    r.code = codeOf([&] { r.rc = q->readCount(&r.count, &second, flags); });
+    return r;
+}
 
 // The count report that a counting printer sends on its own after a label waits for readCount:
 // a query asked before it neither drops the report nor reads it as its own answer.
@@ -98,6 +120,7 @@ TEST(GvrZInformationPart, CountReportsWaitForReadCount) {
 TEST(GvrZCountReports, AroundEveryAnswer) {
     using Place = bpeer::GvrZProfile::State::ReportPlace;
     const std::string label = "^XA^FO1,1^FDstored^FS^XZ";
+    LabelEdit* edit = nullptr;  // the label editing part of the printer asked
     struct Answer {
         const char* what;
         std::function<void(PrinterQuery*, int printed)> ask;  // asks, and checks the answer
@@ -141,6 +164,13 @@ TEST(GvrZCountReports, AroundEveryAnswer) {
              EXPECT_EQ(ram, 1536000u);
          }},
         {"label counter", [](PrinterQuery* q, int printed) { EXPECT_EQ(q->getPrintPcsNum(false), printed); }},
+        {"RFID log",
+         [&](PrinterQuery*, int) {
+             char log[64] = {};
+             unsigned int length = sizeof log;
+             edit->rfidLogData(log, &length);
+             EXPECT_EQ(std::string(log, length), "RFID OK\r\n");
+         }},
     };
     const std::pair<Place, const char*> places[] = {{Place::OnItsOwn, "on its own"},
                                                     {Place::AheadOfNextAnswer, "ahead of the answer"},
@@ -156,6 +186,7 @@ TEST(GvrZCountReports, AroundEveryAnswer) {
             st.reportsAt = place;
         }
         PrinterQuery* q = rig.printer()->getPrinterQuery();
+        edit = rig.printer()->getLabelEdit();
         rig.printer()->getPrinterConfigure()->StartingCounter(true);
         rig.sentOnce("~wn25@printpcs,s,a");
         int printed = 12;
@@ -181,13 +212,18 @@ TEST(GvrZCountReports, ReportShapedBytesInAnAnswerStayInIt) {
     const std::string format = "^XA^FO10,10^FD" + shaped + "^FS^XZ";
     struct Case {
         const char* what;
-        std::function<void(bpeer::GvrZProfile::State&)> store;
-        std::function<void(PrinterQuery*)> ask;  // asks, and checks the answer
+        std::function<void(GvrZRig&)> store;  // what the printer holds, or how it answers
+        std::function<void(GvrZRig&)> ask;    // asks, and checks the answer
+    };
+    auto state = [](GvrZRig& rig, const std::function<void(bpeer::GvrZProfile::State&)>& change) {
+        auto l = rig.profile().lock();
+        change(rig.profile().state());
     };
     const Case cases[] = {
         {"a stored format's field data",
-         [&](bpeer::GvrZProfile::State& st) { st.files = {{"E:F.ZPL", format}}; },
-         [&](PrinterQuery* q) {
+         [&](GvrZRig& rig) { state(rig, [&](auto& st) { st.files = {{"E:F.ZPL", format}}; }); },
+         [&](GvrZRig& rig) {
+             PrinterQuery* q = rig.printer()->getPrinterQuery();
              unsigned int need = 0, length = 0;
              q->getFormatFileContent("E:F", nullptr, nullptr, &need);
              ASSERT_EQ(need, format.size());
@@ -196,33 +232,122 @@ TEST(GvrZCountReports, ReportShapedBytesInAnAnswerStayInIt) {
              EXPECT_EQ(std::string(content.get(), length), format);
          }},
         {"the printer's name",
-         [&](bpeer::GvrZProfile::State& st) { st.name = "F" + shaped; },
-         [&](PrinterQuery* q) {
+         [&](GvrZRig& rig) { state(rig, [&](auto& st) { st.name = "F" + shaped; }); },
+         [&](GvrZRig& rig) {
              char name[260] = {};
-             EXPECT_STREQ(q->getPrinterName(name), ("F" + shaped).c_str());
+             EXPECT_STREQ(rig.printer()->getPrinterQuery()->getPrinterName(name), ("F" + shaped).c_str());
+         }},
+        {"the printer's name sent without a line end",
+         [&](GvrZRig& rig) {
+             rig.peer().addRule({"~WN00@ini,r,PrinterName~", {bpeer::Reply::text("F" + shaped + "G")}, 1});
+         },
+         [&](GvrZRig& rig) {
+             char name[260] = {};
+             EXPECT_STREQ(rig.printer()->getPrinterQuery()->getPrinterName(name), ("F" + shaped + "G").c_str());
          }},
         {"the third line of the host status",
-         [&](bpeer::GvrZProfile::State& st) { st.l3 = shaped.substr(1, shaped.size() - 2); },
-         [](PrinterQuery* q) {
+         [&](GvrZRig& rig) { state(rig, [&](auto& st) { st.l3 = shaped.substr(1, shaped.size() - 2); }); },
+         [](GvrZRig& rig) {
              tagPrinterStatus s{};
              s.size = sizeof s;
-             EXPECT_EQ(codeOf([&] { q->getPrinterStatus(&s); }), 0u);
+             EXPECT_EQ(codeOf([&] { rig.printer()->getPrinterQuery()->getPrinterStatus(&s); }), 0u);
              EXPECT_EQ(s.ready, 1u);
+         }},
+        {"the RFID log",
+         [&](GvrZRig& rig) { state(rig, [&](auto& st) { st.rfidLog = "TAG " + shaped + " OK\r\n"; }); },
+         [&](GvrZRig& rig) {
+             char log[64] = {};
+             unsigned int length = sizeof log;
+             EXPECT_EQ(codeOf([&] { rig.printer()->getLabelEdit()->rfidLogData(log, &length); }), 0u);
+             EXPECT_EQ(std::string(log, length), "TAG " + shaped + " OK\r\n");
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GvrZRig rig;
-        {
-            auto l = rig.profile().lock();
-            c.store(rig.profile().state());
-        }
+        c.store(rig);
         PrinterQuery* q = rig.printer()->getPrinterQuery();
-        c.ask(q);
+        c.ask(rig);
         int count = 0, second = 0;
         char flags[9] = {};
         EXPECT_EQ(q->readCount(&count, &second, flags), -1);
         EXPECT_EQ(count, 0);
+    }
+}
+
+// A setting value is hexadecimal digits and blanks, and a printer may send it without a line end:
+// reports right behind it, with or without CR LF, are no part of it; readCount gets them.
+TEST(GvrZCountReports, BehindASettingValueWithoutLineEnd) {
+    struct Case {
+        const char* what;
+        std::string reply;
+        std::vector<int> counts;
+    };
+    const Case cases[] = {
+        {"a report", "0000000F" + countReport(40), {41}},
+        {"a report with CR LF", "0000000F" + countReport(40, "\r\n"), {41}},
+        {"two reports with CR LF", "0000000F" + countReport(40, "\r\n") + countReport(41, "\r\n"), {41, 42}},
+        {"a report with CR LF behind a value with CR LF", "0000000F\r\n" + countReport(40, "\r\n"), {41}},
+        {"a report with CR LF ahead of the value", countReport(40, "\r\n") + "0000000F", {41}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GvrZRig rig;
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        rig.peer().addRule({"~WN00@eep,r,12,0,7~", {bpeer::Reply::text(c.reply)}, 1});
+        int density = 0;
+        EXPECT_EQ(codeOf([&] { density = q->getPrintDensity(); }), 0u);
+        EXPECT_EQ(density, 15);
+        for (int count : c.counts) {
+            const ReadCount r = readCount(q);
+            EXPECT_EQ(r.rc, 0);
+            EXPECT_EQ(r.count, count);
+        }
+    }
+}
+
+// Reports that waited unread, so many that one read brings them all: readCount takes one per
+// call and keeps the rest for the calls after it, in the order they came.
+TEST(GvrZCountReports, ManyWaitingReportsAreTakenInTurn) {
+    struct Case {
+        int reports;
+        const char* tail;
+    };
+    for (const Case& c : {Case{6, ""}, Case{7, "\r\n"}, Case{8, ""}}) {
+        SCOPED_TRACE(c.reports);
+        GvrZRig rig;
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        q->isPaperOut();  // the line is up
+        std::string waiting;
+        for (int i = 0; i < c.reports; ++i) waiting += countReport(40 + i, c.tail);
+        rig.peer().send(rig.endpoint(), waiting);
+        ASSERT_TRUE(rig.peer().waitForHostInput(rig.endpoint(), 5000));
+        for (int i = 0; i < c.reports; ++i) {
+            const ReadCount r = readCount(q);
+            EXPECT_EQ(r.code, 0u);
+            EXPECT_EQ(r.rc, 0);
+            EXPECT_EQ(r.count, 41 + i);
+        }
+    }
+}
+
+// getPrintPcsNum listening only reads the label counter the printer sends on its own; a report
+// just ahead of it or right behind it is set aside for readCount.
+TEST(GvrZCountReports, ListenOnlyCounterRead) {
+    const std::string counter = "PrintPcsNum=41\r\n";
+    const std::pair<const char*, std::string> cases[] = {{"ahead", countReport(40) + counter},
+                                                         {"behind", counter + countReport(40)}};
+    for (const auto& [what, sent] : cases) {
+        SCOPED_TRACE(what);
+        GvrZRig rig;
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        q->isPaperOut();  // the line is up
+        rig.peer().send(rig.endpoint(), sent);
+        ASSERT_TRUE(rig.peer().waitForHostInput(rig.endpoint(), 5000));
+        EXPECT_EQ(q->getPrintPcsNum(true), 41);
+        const ReadCount r = readCount(q);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(r.count, 41);
     }
 }
 

@@ -167,12 +167,17 @@ public:
     using AnswerEnd = unsigned int (*)(const unsigned char* reply, unsigned int length);
     // An answer of one line: up to and including its first CR LF.
     static unsigned int lineAnswerEnd(const unsigned char* reply, unsigned int length);
+    // A setting value: one line of hexadecimal digits and blanks, which holds no STX. An STX
+    // before its CR LF begins what came behind a value sent without one, so that CR LF is not
+    // its end: it tells none then, and the reports that end the reply are not its.
+    static unsigned int settingAnswerEnd(const unsigned char* reply, unsigned int length);
     // Move the reports that the printer sent on its own out of a reply, for their reader (see
     // keepUnasked), and never a byte of the answer: while the answer has not begun (*begun
     // tells), the whole reports at the reply's front; once the reply is read, the whole reports
     // that follow the answer's end (answerEnd; where its shape tells none, those that end the
     // reply). The reply's new length. The query services do both on every reply;
-    // setAsideAroundAnswer does both on a reply read in one go.
+    // setAsideAroundAnswer does both on a reply read in one go (a null end: an answer whose
+    // shape tells no end).
     unsigned int setAsideBeforeAnswer(unsigned char* reply, unsigned int length, bool* begun);
     unsigned int setAsideAfterAnswer(unsigned char* reply, unsigned int length, unsigned int answerEnd);
     unsigned int setAsideAroundAnswer(unsigned char* reply, unsigned int length, AnswerEnd end);
@@ -185,8 +190,8 @@ public:
     // Sends text, waits 50 ms and reads the hexadecimal number of the reply (its last 6
     // characters when it has 7 or more). Code 17 when the reply holds no hexadecimal number.
     unsigned int queryHexValue(const char* text);
-    // The answer of queryHexValue and queryText is one line (lineAnswerEnd), or the whole reply
-    // when it holds no CR LF.
+    // The answer of queryText is one line (lineAnswerEnd), or the whole reply when it holds no
+    // CR LF; that of queryHexValue a setting value (settingAnswerEnd).
     unsigned char* queryText(const char* text, unsigned int* length, bool* cut = nullptr);
     // queryText for an answer whose end the caller knows: after the gather read, reads what
     // arrives until end says it is whole or a short wait of its own has passed (1 s, at most the

@@ -1,6 +1,7 @@
 // The builder base: the twelve status stubs and the send and read services every language uses.
 #include "valdric/CommandMethord.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "builder/UnaskedReports.h"
@@ -29,6 +30,12 @@ unsigned int CommandMethord::lineAnswerEnd(const unsigned char* reply, unsigned 
     return 0;
 }
 
+unsigned int CommandMethord::settingAnswerEnd(const unsigned char* reply, unsigned int length) {
+    const unsigned int line = lineAnswerEnd(reply, length);
+    const unsigned char* upTo = reply + (line ? line : length);
+    return std::find(reply, upTo, 0x02) != upTo ? 0 : line;
+}
+
 unsigned int CommandMethord::setAsideBeforeAnswer(unsigned char* reply, unsigned int length, bool* begun) {
     if (!m_unasked) {
         *begun = length > 0;
@@ -46,7 +53,7 @@ unsigned int CommandMethord::setAsideAfterAnswer(unsigned char* reply, unsigned 
 unsigned int CommandMethord::setAsideAroundAnswer(unsigned char* reply, unsigned int length, AnswerEnd end) {
     bool begun = false;
     length = setAsideBeforeAnswer(reply, length, &begun);
-    return setAsideAfterAnswer(reply, length, end(reply, length));
+    return setAsideAfterAnswer(reply, length, end ? end(reply, length) : 0);
 }
 
 void CommandMethord::writeCommandText(const char* data, unsigned int length, unsigned int* written) {

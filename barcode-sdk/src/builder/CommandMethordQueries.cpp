@@ -187,7 +187,7 @@ void CommandMethord::askPrinter(const char* text) {
 
 unsigned int CommandMethord::queryHexValue(const char* text) {
     Reply reply = ask(*this, text, 50);
-    Gathering g(*this, reply.get(), nullptr, &lineAnswerEnd);
+    Gathering g(*this, reply.get(), nullptr, &settingAnswerEnd);
     g.once();
     const unsigned int n = g.finish();
     const char* start = reinterpret_cast<const char*>(reply.get()) + (n >= 7 ? n - 6 : 0);

@@ -224,20 +224,20 @@ int CommandMethordGvrZ::cmdReadCount(int* count, int* second, char* status) {
     if (std::optional<std::string> kept = m_countReports.take(link)) {
         report = std::move(*kept);  // it came before this call
     } else {
-        char reply[kCounterBuffer] = {};
+        // Reports left unread come together in one read: room for more of them than are kept.
+        std::vector<unsigned char> bytes(Connection::kReplyBufferSize);
         unsigned int length = 0;
-        auto* bytes = reinterpret_cast<unsigned char*>(reply);
         // The report comes unasked once counting runs; wait for it no longer than the read time-out.
         const uint64_t deadline = Clock::tickMs() + getPrinter()->getConnection()->getReadTimeout();
         do {
-            readReply(bytes, kCounterBuffer - 1, &length);
+            readReply(bytes.data(), Connection::kGatherLimit, &length);
         } while (length == 0 && Clock::tickMs() < deadline);
         // Several reports in one read: the first is this call's, the others wait for the next.
-        length = m_countReports.setAside(bytes, length, link);
+        length = m_countReports.setAside(bytes.data(), length, link);
         if (std::optional<std::string> first = m_countReports.take(link))
             report = std::move(*first);
         else
-            report.assign(reply, length);
+            report.assign(reinterpret_cast<const char*>(bytes.data()), length);
     }
     const size_t stx = report.find('\x02');
     if (stx == std::string::npos) return -1;

@@ -32,6 +32,9 @@ void LabelEditGvrZ::rfidRead(const char* op, char* receive_buf, unsigned int* le
         call(builder);
         std::memset(reply, 0, sizeof reply);
         builder->getPrinter()->getConnection()->readGather(reply, Connection::kGatherLimit, &received);
+        // The answer is what comes until the printer falls silent, with no closing bytes of its
+        // own: the count reports just ahead of it and those that end the reply are not its.
+        received = builder->setAsideAroundAnswer(reply, received, nullptr);
         if (received == 0 || received > *length) {
             *length = received;
             bsdk::raise(18);
