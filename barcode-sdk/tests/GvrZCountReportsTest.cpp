@@ -306,6 +306,38 @@ TEST(GvrZCountReports, BehindASettingValueWithoutLineEnd) {
     }
 }
 
+// The extended status is one byte, whatever it holds: a report behind it, with or without CR LF,
+// is the report's, and a status byte of STX is still the status.
+TEST(GvrZCountReports, BehindTheExtendedStatusByte) {
+    struct Case {
+        const char* what;
+        std::string reply;
+        unsigned int headOpened;
+    };
+    const Case cases[] = {
+        {"a report", std::string(1, '\0') + countReport(40), 0},
+        {"a report with CR LF", std::string(1, '\0') + countReport(40, "\r\n"), 0},
+        {"a status of STX with CR LF, then a report with CR LF", "\x02\r\n" + countReport(40, "\r\n"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GvrZRig rig;
+        {
+            auto l = rig.profile().lock();
+            rig.profile().state().hqes = c.reply;
+        }
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        tagPrinterStatus s{};
+        s.size = sizeof s;
+        EXPECT_EQ(codeOf([&] { q->getPrinterStatusEX(&s); }), 0u);
+        EXPECT_EQ(s.ready, c.headOpened ? 0u : 1u);
+        EXPECT_EQ(s.headOpened, c.headOpened);
+        const ReadCount r = readCount(q);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(r.count, 41);
+    }
+}
+
 // Reports that waited unread, so many that one read brings them all: readCount takes one per
 // call and keeps the rest for the calls after it, in the order they came.
 TEST(GvrZCountReports, ManyWaitingReportsAreTakenInTurn) {

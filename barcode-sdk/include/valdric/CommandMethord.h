@@ -171,6 +171,9 @@ public:
     // before its CR LF begins what came behind a value sent without one, so that CR LF is not
     // its end: it tells none then, and the reports that end the reply are not its.
     static unsigned int settingAnswerEnd(const unsigned char* reply, unsigned int length);
+    // A status byte: the first byte, whatever it is, and the CR LF right after it where one
+    // follows.
+    static unsigned int statusByteAnswerEnd(const unsigned char* reply, unsigned int length);
     // Move the reports that the printer sent on its own out of a reply, for their reader (see
     // keepUnasked), and never a byte of the answer: while the answer has not begun (*begun
     // tells), the whole reports at the reply's front; once the reply is read, the whole reports
@@ -191,8 +194,9 @@ public:
     // characters when it has 7 or more). Code 17 when the reply holds no hexadecimal number.
     unsigned int queryHexValue(const char* text);
     // The answer of queryText is one line (lineAnswerEnd), or the whole reply when it holds no
-    // CR LF; that of queryHexValue a setting value (settingAnswerEnd).
-    unsigned char* queryText(const char* text, unsigned int* length, bool* cut = nullptr);
+    // CR LF, unless end tells another shape; that of queryHexValue a setting value
+    // (settingAnswerEnd).
+    unsigned char* queryText(const char* text, unsigned int* length, bool* cut = nullptr, AnswerEnd end = &lineAnswerEnd);
     // queryText for an answer whose end the caller knows: after the gather read, reads what
     // arrives until end says it is whole or a short wait of its own has passed (1 s, at most the
     // read time-out), so an answer that comes late or in pieces within it is read whole.

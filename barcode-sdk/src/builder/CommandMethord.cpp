@@ -36,6 +36,11 @@ unsigned int CommandMethord::settingAnswerEnd(const unsigned char* reply, unsign
     return std::find(reply, upTo, 0x02) != upTo ? 0 : line;
 }
 
+unsigned int CommandMethord::statusByteAnswerEnd(const unsigned char* reply, unsigned int length) {
+    if (length == 0) return 0;
+    return length >= 3 && reply[1] == '\r' && reply[2] == '\n' ? 3 : 1;
+}
+
 unsigned int CommandMethord::setAsideBeforeAnswer(unsigned char* reply, unsigned int length, bool* begun) {
     if (!m_unasked) {
         *begun = length > 0;

@@ -199,9 +199,9 @@ unsigned int CommandMethord::queryHexValue(const char* text) {
     return static_cast<unsigned int>(value);
 }
 
-unsigned char* CommandMethord::queryText(const char* text, unsigned int* length, bool* cut) {
+unsigned char* CommandMethord::queryText(const char* text, unsigned int* length, bool* cut, AnswerEnd end) {
     Reply reply = ask(*this, text, 100);
-    Gathering g(*this, reply.get(), cut, &lineAnswerEnd);
+    Gathering g(*this, reply.get(), cut, end);
     g.once();
     const unsigned int n = g.finish();
     if (length) *length = n;

@@ -100,8 +100,9 @@ int CommandMethordGvrZ::cmdGetPrinterStatus(tagPrinterStatus* status) {
 int CommandMethordGvrZ::cmdGetPrinterStatusEX(tagPrinterStatus* status) {
     if (!status) return 3;
     unsigned int length = 0;
-    bsdk::MallocBuffer reply(queryText("~HQES", &length));
-    if (length == 0) reply.reset(queryText("~HQES", &length));
+    // The answer is its first byte: a report behind it is not part of it.
+    bsdk::MallocBuffer reply(queryText("~HQES", &length, nullptr, &statusByteAnswerEnd));
+    if (length == 0) reply.reset(queryText("~HQES", &length, nullptr, &statusByteAnswerEnd));
     // Silence twice is no status: it must not read as a ready printer.
     if (length == 0) bsdk::failCode(kCls, "cmdGetPrinterStatusEX", 17);
     bsdk::clearStatusFlags(status);
