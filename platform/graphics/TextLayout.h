@@ -37,7 +37,9 @@ struct TextBox {
 
 // A text laid out with pango in the layer's fonts. Text is UTF-8; invalid sequences become
 // U+FFFD. Every method takes the process-wide text lock, so layouts may be used on any thread,
-// one call at a time each. Throws GraphicsError (BadArgument for a size outside sizeInRange).
+// one call at a time each. Extents and drawing are true at every size, however long the text.
+// Throws GraphicsError (BadArgument for a size outside sizeInRange, TooLarge for a paragraph
+// beyond what can be laid out: millions of characters).
 class TextLayout {
 public:
     // The largest em size a layout takes: far beyond any label, and within what pango can raster.
@@ -67,6 +69,10 @@ public:
     static void drawInBox(Canvas& canvas, const std::string& text, const TextStyle& style, const TextBox& box);
 
 private:
+    // (Re)makes the pango layout at 1 / the state's scale of the asked sizes.
+    void setLayout(const std::string& utf8, const TextStyle& style, double wrapWidth, TextBox::Wrap wrap,
+                   TextBox::HAlign align);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "InkBox.h"
+#include "Paragraph.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/GraphicsError.h"
@@ -172,4 +173,61 @@ TEST(TextLayout, BoxesClipAndSingleBitTextHasNoGreys) {
     };
     EXPECT_EQ(levels(false), (std::set<uint8_t>{0, 255}));
     EXPECT_GT(levels(true).size(), 10u);
+}
+
+// pango keeps lengths in 32-bit units of 1/1024 pixel: a paragraph wider than about 2.1 million
+// pixels unwrapped (this one from an em of about 1253, ten of them at 150), or a layout that
+// tall, is beyond them. Extents stay true there: whole lines of the font's height, as many as the
+// paragraph's width needs at the wrap width.
+TEST(TextLayout, ExtentsOfLongParagraphsStayTrueAtEverySize) {
+    struct Case {
+        double em, wrap;
+        int copies;
+    } cases[] = {
+        {1000, 4800, 1},  // within the units
+        {1300, 4800, 1},  // the paragraph's width beyond them
+        {3000, 4800, 1},  // ... by more than twice
+        {4000, 4800, 1},
+        {700, 300, 1},   // the wrapped height beyond them
+        {150, 600, 10},  // a long text at a small size
+        {1300, 0, 1},    // one line, unwrapped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "em " << c.em << " wrap " << c.wrap << " copies " << c.copies);
+        const std::string text = paragraph(c.copies);
+        // The paragraph's width, from a size far inside the units; one line's height.
+        const double width = TextLayout(text, dejaVu(20)).logicalExtents().width * c.em / 20;
+        const double line = TextLayout("Hg", dejaVu(c.em)).logicalExtents().height;
+        const TextLayout layout(text, dejaVu(c.em), c.wrap, TextBox::Wrap::Word);
+        const TextRect extents = layout.logicalExtents();
+        if (c.wrap == 0) {
+            EXPECT_NEAR(extents.width, width, width * 0.005);
+            EXPECT_NEAR(extents.height, line, 1);
+            continue;
+        }
+        // A letter and its hyphen wider than the wrap width stand alone on a line.
+        const double widest = std::max(c.wrap, 1.4 * c.em);
+        EXPECT_GT(extents.width, 0);
+        EXPECT_LE(extents.width, widest);
+        const double lines = extents.height / line;
+        EXPECT_NEAR(lines, std::round(lines), 0.01);
+        EXPECT_GE(lines, width / widest);
+        EXPECT_LE(lines, static_cast<double>(text.size()));
+    }
+}
+
+// Drawn, such a text is wrapped into its box: its first lines stand where a short text of its
+// first words sets them (two lines and a third cut by the box).
+TEST(TextLayout, LongParagraphsAreDrawnOnWrappedLines) {
+    const int w = 900, h = 420;
+    TextBox box{0, 0, w, h, TextBox::HAlign::Left, TextBox::VAlign::Top, TextBox::Wrap::Word};
+    const std::vector<InkBand> lines = inkBands(drawn(w, h, paragraph(10), dejaVu(150), box), w, h);
+    const std::string firstWords = paragraph().substr(0, 40);
+    const std::vector<InkBand> shortLines = inkBands(drawn(w, h, firstWords, dejaVu(150), box), w, h);
+    ASSERT_EQ(shortLines.size(), 3u);
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NEAR(lines[i].top, shortLines[i].top, 1) << i;
+        EXPECT_NEAR(lines[i].bottom, shortLines[i].bottom, 1) << i;
+    }
 }
