@@ -9,6 +9,8 @@
 #include "PageReader.h"
 #include "Tolvprint.h"
 #include "platform/graphics/Fonts.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/tests/Paragraph.h"
 
 namespace {
 
@@ -40,15 +42,45 @@ protected:
     }
     static PagePixels draw(const char* text, int x, int y, int w, int h, const char* font = "DejaVu Sans",
                            int itemOrientation = 0, unsigned hAlign = 0, unsigned vAlign = 0, int page = 0,
-                           int fontHeight = 0) {
+                           int fontHeight = 0, int pageWidth = 300, int pageHeight = 200) {
         tolvtest::resetEngine();
-        EXPECT_EQ(TvkStartJob(300, 200, 0, page, 0, "#!#Preview"), 0);
+        EXPECT_EQ(TvkStartJob(pageWidth, pageHeight, 0, page, 0, "#!#Preview"), 0);
         EXPECT_EQ(TvkSetItemOrientation(itemOrientation), 0);
         EXPECT_EQ(TvkSetItemHorizontalAlignment(hAlign), 0);
         EXPECT_EQ(TvkSetItemVerticalAlignment(vAlign), 0);
         EXPECT_EQ(TvkDrawText(text, x, y, w, h, font, fontHeight, 0), 0);
         EXPECT_EQ(TvkCommitJob(), 0);
         return tolvtest::readPage(0);
+    }
+    // A paragraph of 3240 characters drawn in a box 2400 dots wide, judged by its lines of ink:
+    // bands of rows at a steady pitch (the font's line), each as tall as a line's ascenders and
+    // descenders.
+    static void expectWrappedToFit(int boxHeight, int fontHeight) {
+        SCOPED_TRACE(::testing::Message() << "font height " << fontHeight << " in a box " << boxHeight << " high");
+        constexpr double kEmOfLine = 2048.0 / 2384;  // DejaVu Sans
+        constexpr int kWidth = 2400;
+        const std::string text = paragraph();
+        platform::graphics::TextStyle style;
+        style.family = "DejaVu Sans";
+        style.sizePx = 100;
+        const double widthPerEm = platform::graphics::TextLayout(text, style).logicalExtents().width / 100;
+        const std::vector<InkBand> lines = draw(text.c_str(), 0, 0, kWidth, boxHeight, "DejaVu Sans", 0, 0, 0, 0,
+                                                fontHeight, kWidth, boxHeight)
+                                               .lines();
+        ASSERT_GE(lines.size(), 3u);
+        const int n = static_cast<int>(lines.size());
+        const double pitch = static_cast<double>(lines.back().top - lines.front().top) / (n - 1);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(lines[i].top, lines.front().top + i * pitch, 0.05 * pitch) << i;
+            EXPECT_GT(lines[i].height(), 0.7 * pitch) << i;
+            EXPECT_LT(lines[i].height(), 0.95 * pitch) << i;
+        }
+        // The whole text: as many lines as its width fills at this size, the lines mostly full.
+        const double width = widthPerEm * pitch * kEmOfLine;
+        EXPECT_GE(n, width / kWidth * 0.99);
+        EXPECT_LE(n, width / (0.85 * kWidth) + 1);
+        EXPECT_LE(n * pitch, boxHeight + 1);
+        EXPECT_GT(n * pitch, 0.8 * boxHeight);
     }
 };
 
@@ -169,6 +201,20 @@ TEST_F(TextItems, TextBeyondTheLargestFontIsShrunkToFit) {
         EXPECT_LE(ink.y + ink.h, c.h);
         EXPECT_GT(ink.h, c.h / 4);  // set large, not at the smallest size
     }
+}
+
+// A long paragraph is wrapped at the box width: whole lines of text one below the other, as many
+// as its width needs at their size, inside the box, at the largest size that fits (the lines fill
+// most of the box: the size before, 1 / 0.95 larger, did not fit). Boxes and font heights on
+// both sides of 1400 and 1500 dots (where the paragraph's width outgrew what the text layout
+// held) and of 4000 (the largest font). Each large start costs dozens of layouts of the whole
+// paragraph: the table is kept to these.
+TEST_F(TextItems, ALongTextIsWrappedIntoBoxesOfEveryHeight) {
+    for (int boxHeight : {1400, 1500, 4100}) expectWrappedToFit(boxHeight, 0);
+}
+
+TEST_F(TextItems, ALongTextIsWrappedIntoItsBoxFromEveryFontHeight) {
+    for (int fontHeight : {1400, 1500, 4100}) expectWrappedToFit(2000, fontHeight);
 }
 
 TEST_F(TextItems, AlignmentPlacesTheInk) {
