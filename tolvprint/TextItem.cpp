@@ -1,5 +1,6 @@
 // Text in a box: the font fitted to the box height, shrunk until the text fits, then drawn
 // aligned and turned with the page and the item.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,11 +41,15 @@ double CTolvprint::fontSizeForHeight(const char* name, int style, int heightDots
     const int hundredths = IntRange::truncate(static_cast<double>(heightDots) * 2540.0 / dpiY + 0.5);
     // Text is measured without the page's surface, so the rounds run with or without a page.
     double size = hundredths * 72.0 / 2540.0;
+    // Beyond the largest font nothing can be measured: the line is measured at the largest and
+    // scaled, as lines scale with the em.
+    const double largest = largestFontSize(name, style);
     for (int round = 0; round < 3; ++round) {
-        const double h = textMetrics().height("WHg", createFont(name, style, size), 0);
+        const double at = std::min(size, largest);
+        const double h = textMetrics().height("WHg", createFont(name, style, at), 0);
         // A failed, empty or absurd measurement ends the rounds with the size reached so far.
         if (!measured(h)) break;
-        const double next = size * heightDots / h;
+        const double next = at * heightDots / h;
         if (!measured(next)) break;
         size = next;
     }

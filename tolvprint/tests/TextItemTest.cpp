@@ -203,6 +203,33 @@ TEST_F(TextItems, TextBeyondTheLargestFontIsShrunkToFit) {
     }
 }
 
+// Text is drawn at the height asked up to the line of the largest font the graphics layer makes
+// (4000 dots to the em: a line of 4656 dots in DejaVu Sans), and at that font above it; font
+// height 0 asks the box height, so a taller box never gets smaller text. "I" stands its cap
+// height: 1493 of the 2384 units of DejaVu Sans' line.
+TEST_F(TextItems, TextIsDrawnAtTheHeightAskedUpToTheLargestFont) {
+    constexpr double kCapOfLine = 1493.0 / 2384, kLargestLine = 4000.0 * 2384 / 2048;
+    struct Case {
+        int boxHeight, fontHeight;
+    } cases[] = {
+        {4800, 3900}, {4800, 4001}, {4800, 4500}, {4800, 4656}, {4800, 100000},
+        {4000, 0},    {4001, 0},    {4100, 0},    {4600, 0},    {4800, 0},
+    };
+    int smaller = 0;  // the ink of the box before, in boxes that grow
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "font height " << c.fontHeight << " in a box " << c.boxHeight << " high");
+        // The page as large as the ink of the largest "I" needs (it stands 3713 dots down).
+        const PagePixels::Box ink =
+            draw("I", 0, 0, 1200, c.boxHeight, "DejaVu Sans", 0, 0, 0, 0, c.fontHeight, 1000, 3800).inkBox();
+        const int asked = c.fontHeight ? c.fontHeight : c.boxHeight;
+        EXPECT_NEAR(ink.h, std::min(asked, static_cast<int>(kLargestLine)) * kCapOfLine, 2);
+        if (c.fontHeight == 0) {
+            EXPECT_GE(ink.h, smaller);
+            smaller = ink.h;
+        }
+    }
+}
+
 // A long paragraph is wrapped at the box width: whole lines of text one below the other, as many
 // as its width needs at their size, inside the box, at the largest size that fits (the lines fill
 // most of the box: the size before, 1 / 0.95 larger, did not fit). Boxes and font heights on
