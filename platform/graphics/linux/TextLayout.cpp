@@ -48,7 +48,9 @@ struct LayoutUnits {
     int64_t reached = 0;   // the widest paragraph (its glyphs' advances on whatever lines they
                            // stand) or the height of all lines, whichever is larger
     int64_t expected = 0;  // the same with each wrapped paragraph on at least as many lines as its
-                           // width fills at the wrap width: what a layout set wrong needs once set right
+                           // width fills at the wrap width (but no more lines than it has characters,
+                           // as a wrap narrower than a character sets one a line): what a layout set
+                           // wrong needs once set right
 };
 
 // The advances of a run's glyphs, less a hyphen the line breaker added at its end (a glyph of the
@@ -71,18 +73,22 @@ LayoutUnits unitsOf(PangoLayout* layout, double lineSpacing) {
     const int64_t wrapWidth = pango_layout_get_width(layout);
     LayoutUnits units;
     int64_t height = 0, expectedHeight = 0;
-    int64_t width = 0, lines = 0, linesHeight = 0, tallest = 0;  // of the paragraph in hand
+    int64_t width = 0, characters = 0, lines = 0, linesHeight = 0, tallest = 0;  // of the paragraph in hand
     auto endParagraph = [&] {
         units.reached = std::max(units.reached, width);
         height += linesHeight;
-        const int64_t filled = wrapWidth > 0 ? (width + wrapWidth - 1) / wrapWidth : 0;
+        const int64_t filled = wrapWidth > 0 ? std::min((width + wrapWidth - 1) / wrapWidth, characters) : 0;
         expectedHeight += std::max(linesHeight, filled * tallest);
-        width = lines = linesHeight = tallest = 0;
+        width = characters = lines = linesHeight = tallest = 0;
     };
     for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
         auto* line = static_cast<PangoLayoutLine*>(l->data);
         if (line->is_paragraph_start && lines > 0) endParagraph();
-        for (GSList* r = line->runs; r; r = r->next) width += runAdvance(static_cast<PangoGlyphItem*>(r->data));
+        for (GSList* r = line->runs; r; r = r->next) {
+            const auto* run = static_cast<PangoGlyphItem*>(r->data);
+            width += runAdvance(run);
+            characters += run->item->num_chars;
+        }
         PangoRectangle logical;
         pango_layout_line_get_extents(line, nullptr, &logical);
         const auto lineHeight =
@@ -204,6 +210,14 @@ std::string TextLayout::family() const { return m_state->family; }
 void TextLayout::drawAt(Canvas& canvas, double x, double y) const {
     std::lock_guard<std::recursive_mutex> hold(FontSystem::get().lock);
     cairo_t* cr = canvas.native();
+    PangoRectangle logical;
+    pango_layout_get_extents(m_state->layout, nullptr, &logical);
+    // The layout's own font options (antialiasing) win over the surface's. The context takes the
+    // canvas's transform before a layout set smaller is scaled back: pango sets blank lines,
+    // underline and strikeout by the context's matrix, and a matrix with the scale in it would
+    // set them smaller again by the scale.
+    pango_cairo_update_context(cr, m_state->context);
+    pango_layout_context_changed(m_state->layout);
     const double scale = m_state->scale;
     if (scale != 1) {
         // A layout set smaller is drawn scaled back, from its own top-left corner.
@@ -212,11 +226,6 @@ void TextLayout::drawAt(Canvas& canvas, double x, double y) const {
         cairo_scale(cr, scale, scale);
         x = y = 0;
     }
-    PangoRectangle logical;
-    pango_layout_get_extents(m_state->layout, nullptr, &logical);
-    // The layout's own font options (antialiasing) win over the surface's.
-    pango_cairo_update_context(cr, m_state->context);
-    pango_layout_context_changed(m_state->layout);
     cairo_move_to(cr, x - static_cast<double>(logical.x) / PANGO_SCALE, y - static_cast<double>(logical.y) / PANGO_SCALE);
     pango_cairo_show_layout(cr, m_state->layout);
     cairo_new_path(cr);

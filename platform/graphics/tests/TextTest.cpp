@@ -177,12 +177,16 @@ TEST(TextLayout, BoxesClipAndSingleBitTextHasNoGreys) {
 
 // pango keeps lengths in 32-bit units of 1/1024 pixel: a paragraph wider than about 2.1 million
 // pixels unwrapped (this one from an em of about 1253, ten of them at 150), or a layout that
-// tall, is beyond them. Extents stay true there: whole lines of the font's height, as many as the
-// paragraph's width needs at the wrap width.
+// tall, is beyond them. Extents stay true there: whole lines of the font's height (at the line
+// spacing), as many as the paragraph's width needs at the wrap width, and as wide as it with
+// letter spacing between its characters.
 TEST(TextLayout, ExtentsOfLongParagraphsStayTrueAtEverySize) {
     struct Case {
         double em, wrap;
         int copies;
+        double letterSpacing = 0, lineSpacing = 0;
+        const char* more = "";              // a paragraph after the long one
+        size_t length = std::string::npos;  // of the long paragraph
     } cases[] = {
         {1000, 4800, 1},  // within the units
         {1300, 4800, 1},  // the paragraph's width beyond them
@@ -191,14 +195,27 @@ TEST(TextLayout, ExtentsOfLongParagraphsStayTrueAtEverySize) {
         {700, 300, 1},   // the wrapped height beyond them
         {150, 600, 10},  // a long text at a small size
         {1300, 0, 1},    // one line, unwrapped
+        {1300, 0, 1, 100},            // letter spacing takes it further beyond
+        {500, 600, 1, 0, 2},          // only the line spacing takes the height beyond
+        {1300, 4800, 1, 0, 0, "\nend"},  // a short paragraph after the long one
+        {4000, 1, 1, 0, 0, "", 600},  // a character a line: 600 lines of the largest font
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "em " << c.em << " wrap " << c.wrap << " copies " << c.copies);
-        const std::string text = paragraph(c.copies);
-        // The paragraph's width, from a size far inside the units; one line's height.
-        const double width = TextLayout(text, dejaVu(20)).logicalExtents().width * c.em / 20;
+        SCOPED_TRACE(::testing::Message() << "em " << c.em << " wrap " << c.wrap << " copies " << c.copies
+                                          << " letter spacing " << c.letterSpacing << " line spacing "
+                                          << c.lineSpacing << " then \"" << c.more << "\" length " << c.length);
+        const std::string longest = paragraph(c.copies).substr(0, c.length);
+        const std::string text = longest + c.more;
+        // The paragraph's width, from a size far inside the units (letter spacing does not scale:
+        // it goes between each two of its characters); one line's height and the line pitch.
+        const double width = TextLayout(longest, dejaVu(20)).logicalExtents().width * c.em / 20 +
+                             c.letterSpacing * static_cast<double>(longest.size() - 1);
         const double line = TextLayout("Hg", dejaVu(c.em)).logicalExtents().height;
-        const TextLayout layout(text, dejaVu(c.em), c.wrap, TextBox::Wrap::Word);
+        const double pitch = line * (c.lineSpacing > 0 ? c.lineSpacing : 1);
+        TextStyle style = dejaVu(c.em);
+        style.letterSpacingPx = c.letterSpacing;
+        style.lineSpacing = c.lineSpacing;
+        const TextLayout layout(text, style, c.wrap, TextBox::Wrap::Word);
         const TextRect extents = layout.logicalExtents();
         if (c.wrap == 0) {
             EXPECT_NEAR(extents.width, width, width * 0.005);
@@ -209,10 +226,44 @@ TEST(TextLayout, ExtentsOfLongParagraphsStayTrueAtEverySize) {
         const double widest = std::max(c.wrap, 1.4 * c.em);
         EXPECT_GT(extents.width, 0);
         EXPECT_LE(extents.width, widest);
-        const double lines = extents.height / line;
-        EXPECT_NEAR(lines, std::round(lines), 0.01);
+        const double lines = (extents.height - line) / pitch + 1;
+        // Line spacing set smaller and scaled back rounds each line a little.
+        EXPECT_NEAR(lines, std::round(lines), c.lineSpacing > 0 ? 0.1 : 0.01);
         EXPECT_GE(lines, width / widest);
         EXPECT_LE(lines, static_cast<double>(text.size()));
+    }
+}
+
+// A layout beyond the units is drawn as a layout within them draws: a blank line keeps its
+// height, underline and strikeout their thickness, and the lines stand in the box wherever the
+// box is. The text: a few lines, the last of them spaces and a full stop (whose underline or
+// strikeout shows apart from other ink), over a line of
+// 72000 letters (at an em of 100 about twice the units wide) below the box, cut by it.
+TEST(TextLayout, LayoutsBeyondTheUnitsDrawLikeLayoutsWithinThem) {
+    const std::string head = "A\n\nB\n    .";
+    const std::string beyond = head + "\n" + std::string(72000, 'x');
+    const int w = 480, h = 520;
+    const TextBox box{37, 23, 400, 4 * TextLayout("A", dejaVu(100)).logicalExtents().height};
+    for (int decoration = 0; decoration < 3; ++decoration) {
+        SCOPED_TRACE(decoration == 0 ? "plain" : decoration == 1 ? "underline" : "strikeout");
+        TextStyle style = dejaVu(100);
+        style.underline = decoration == 1;
+        style.strikeout = decoration == 2;
+        const std::vector<uint8_t> within = drawn(w, h, head, style, box), drawnBeyond = drawn(w, h, beyond, style, box);
+        const std::vector<InkBand> lines = inkBands(within, w, h), linesBeyond = inkBands(drawnBeyond, w, h);
+        if (decoration == 0) ASSERT_EQ(lines.size(), 3u);  // A, B and the full stop
+        else ASSERT_GE(lines.size(), 4u);                  // and the line over or under the spaces
+        ASSERT_EQ(linesBeyond.size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_NEAR(linesBeyond[i].top, lines[i].top, 1) << i;
+            EXPECT_NEAR(linesBeyond[i].bottom, lines[i].bottom, 1) << i;
+        }
+        // pango strikes the first line of some layouts with a very long line (within the units
+        // as well) out to the layout's width: the ink's sides are compared without decorations.
+        if (decoration != 0) continue;
+        const InkBox ink = inkBox(within, w, h), inkBeyond = inkBox(drawnBeyond, w, h);
+        EXPECT_NEAR(inkBeyond.left, ink.left, 1);
+        EXPECT_NEAR(inkBeyond.right, ink.right, 1);
     }
 }
 
