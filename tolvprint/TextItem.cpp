@@ -72,10 +72,12 @@ double CTolvprint::fittedTextSize(const std::string& text, const char* fontName,
     const double largest = largestFontSize(fontName, fontStyle);
     if (!(size <= largest)) size = largest;
     const double minSize = fontSizeForHeight(fontName, fontStyle, minDots);
-    // Shrink by 0.95 until the text's lines fit the box height or the minimum is reached.
+    // Shrink by 0.95 until the text's lines fit the box height or the minimum is reached. A failed
+    // measurement fits nothing: the size shrinks on. A height a step of the layer's precision over
+    // the box fits: it is the box height measured (a taller box would otherwise get smaller text).
     for (int round = 0; size > minSize && round < kMaxShrinkRounds; ++round) {
         const double needed = textMetrics().height(text, createFont(fontName, fontStyle, size), boxWidth);
-        if (needed <= boxHeight) break;
+        if (measured(needed) && needed <= boxHeight + TextLayout::kPrecisionPx) break;
         size *= 0.95;
     }
     return size;

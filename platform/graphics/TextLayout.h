@@ -44,6 +44,9 @@ class TextLayout {
 public:
     // The largest em size a layout takes: far beyond any label, and within what pango can raster.
     static constexpr double kMaxSizePx = 4000;
+    // Extents are counted in steps of this (pango's units): the same height measured at sizes
+    // computed for it may come out a step above it.
+    static constexpr double kPrecisionPx = 1.0 / 1024;
     // Whether a font of that em size can be made: finite, above 0 and at most kMaxSizePx. Takes
     // no lock.
     static bool sizeInRange(double sizePx);

@@ -8,6 +8,7 @@
 #include "CTolvprint.h"
 #include "PageReader.h"
 #include "Tolvprint.h"
+#include "platform/graphics/tests/Paragraph.h"
 
 namespace {
 
@@ -67,11 +68,30 @@ TEST_F(TextFitting, SizesOfTextsInBoxes) {
         {"Big", "DejaVu Sans", 0, 200, 300, 120, 36.485978822771798},
         {"wrap these words please", "DejaVu Sans", 0, 30, 60, 30, 3.2769007213939969},
         {"", "DejaVu Sans", 0, 20, 100, 20, 6.0942620602927757},
+        // a character a line from the largest font down: no size fits, the minimum is taken
+        {std::string(600, 'H'), "DejaVu Sans", 0, 4800, 1, 4800, 3.3364288965521052},
+        {paragraph(), "DejaVu Sans", 0, 4800, 6, 4800, 3.3364288965521052},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(engine().fittedTextSize(c.text, c.font, c.style, c.heightDots, c.boxWidth, c.boxHeight),
                          c.points)
             << c.text.substr(0, 30) << " " << c.heightDots << " in " << c.boxWidth << " x " << c.boxHeight;
+    }
+}
+
+// With the box height as the font height, a line of text in a taller box is never set smaller:
+// boxes from 10 to 8000 dots, and every box from 3900 to 4700 (about the largest font).
+TEST_F(TextFitting, ATallerBoxNeverSetsOneLineSmaller) {
+    struct Sweep {
+        int from, to, step;
+    } sweeps[] = {{10, 8000, 10}, {3900, 4700, 1}};
+    for (const Sweep& sweep : sweeps) {
+        double before = 0;
+        for (int box = sweep.from; box <= sweep.to; box += sweep.step) {
+            const double size = engine().fittedTextSize("I", "DejaVu Sans", 0, box, 1200, box);
+            EXPECT_GE(size, before) << "box " << box;
+            before = size;
+        }
     }
 }
 

@@ -98,6 +98,8 @@ TEST_F(TextItems, ShrinksBySteps0f95UntilTheLinesFit) {
     EXPECT_GT(metrics.sizes[metrics.sizes.size() - 2] * 2, 40.0);
 }
 
+// A measurement that failed (0, not a number, infinite) is no fit: the size shrinks on, to the
+// minimum at the latest (17 dots: the 1.41 mm size, with "WHg" unmeasured).
 TEST_F(TextItems, MeasurementsOfZeroOrNanEndTheLoops) {
     RecordingMetrics metrics;
     tolv::CTolvprint::instance().setTextMetrics(&metrics);
@@ -109,18 +111,33 @@ TEST_F(TextItems, MeasurementsOfZeroOrNanEndTheLoops) {
         const double size = tolv::CTolvprint::instance().fontSizeForHeight(nullptr, 0, 40);
         EXPECT_TRUE(std::isfinite(size) && size > 0) << answer;
         EXPECT_LT(metrics.sizes.size(), 100u) << answer;  // ended, at the latest at the minimum size
+        ASSERT_FALSE(metrics.sizes.empty()) << answer;
+        EXPECT_LE(metrics.sizes.back() * 0.95, 17.0) << answer;
     }
 }
 
+// However narrow the box: a character a line that no size fits into 4800 dots (and a 600-dot
+// paragraph at the start size laid out beyond what the text layout could hold once).
 TEST_F(TextItems, ATextThatNeverFitsIsDrawnAtTheMinimumAndCut) {
-    const std::string longText(400, 'W');
-    const PagePixels page = draw(longText.c_str(), 40, 50, 120, 12);
-    const PagePixels::Box ink = page.inkBox();
-    ASSERT_GT(ink.w, 0);
-    EXPECT_GE(ink.x, 40);
-    EXPECT_GE(ink.y, 50);
-    EXPECT_LE(ink.x + ink.w, 160);
-    EXPECT_LE(ink.y + ink.h, 62);
+    struct Case {
+        std::string text;
+        int x, y, w, h;
+    } cases[] = {
+        {std::string(400, 'W'), 40, 50, 120, 12},
+        {std::string(600, 'H'), 10, 10, 1, 4800},
+        {paragraph(), 10, 10, 6, 4800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text.size() << " characters in " << c.w << " x " << c.h);
+        const PagePixels page =
+            draw(c.text.c_str(), c.x, c.y, c.w, c.h, "DejaVu Sans", 0, 0, 0, 0, 0, 200, c.y + c.h + 10);
+        const PagePixels::Box ink = page.inkBox(255);
+        ASSERT_GT(ink.w, 0);
+        EXPECT_GE(ink.x, c.x);
+        EXPECT_GE(ink.y, c.y);
+        EXPECT_LE(ink.x + ink.w, c.x + c.w);
+        EXPECT_LE(ink.y + ink.h, c.y + c.h);
+    }
 }
 
 TEST_F(TextItems, TheFontFillsTheBoxHeight) {
@@ -213,7 +230,9 @@ TEST_F(TextItems, TextIsDrawnAtTheHeightAskedUpToTheLargestFont) {
         int boxHeight, fontHeight;
     } cases[] = {
         {4800, 3900}, {4800, 4001}, {4800, 4500}, {4800, 4656}, {4800, 100000},
-        {4000, 0},    {4001, 0},    {4100, 0},    {4600, 0},    {4800, 0},
+        // Boxes whose text measured a 1/1024 dot taller than the box and shrank a step: 3912, 4631
+        {3911, 0},    {3912, 0},    {4000, 0},    {4001, 0},    {4100, 0},
+        {4600, 0},    {4630, 0},    {4631, 0},    {4800, 0},
     };
     int smaller = 0;  // the ink of the box before, in boxes that grow
     for (const Case& c : cases) {
