@@ -72,12 +72,23 @@ double CTolvprint::fittedTextSize(const std::string& text, const char* fontName,
     const double largest = largestFontSize(fontName, fontStyle);
     if (!(size <= largest)) size = largest;
     const double minSize = fontSizeForHeight(fontName, fontStyle, minDots);
+    if (!(size > minSize)) return size;
+    // A height a step of the layer's precision over the box fits: it is the box height measured
+    // (a taller box would otherwise get smaller text).
+    const double fits = boxHeight + TextLayout::kPrecisionPx;
+    // What the text needs at least at the start size and in proportion below it: a size at which
+    // that passes the box cannot fit and is stepped past without laying the text out (a long text
+    // takes up to seconds a layout at the largest sizes).
+    const double start = size;
+    const platform::graphics::TextHeightBound least =
+        textMetrics().heightBound(text, createFont(fontName, fontStyle, start));
     // Shrink by 0.95 until the text's lines fit the box height or the minimum is reached. A failed
-    // measurement fits nothing: the size shrinks on. A height a step of the layer's precision over
-    // the box fits: it is the box height measured (a taller box would otherwise get smaller text).
+    // measurement fits nothing: the size shrinks on.
     for (int round = 0; size > minSize && round < kMaxShrinkRounds; ++round) {
-        const double needed = textMetrics().height(text, createFont(fontName, fontStyle, size), boxWidth);
-        if (measured(needed) && needed <= boxHeight + TextLayout::kPrecisionPx) break;
+        if (least.at(boxWidth, size / start) <= fits) {
+            const double needed = textMetrics().height(text, createFont(fontName, fontStyle, size), boxWidth);
+            if (measured(needed) && needed <= fits) break;
+        }
         size *= 0.95;
     }
     return size;

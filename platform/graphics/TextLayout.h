@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/TextHeightBound.h"
 
 namespace platform::graphics {
 
@@ -67,6 +68,9 @@ public:
 
     // Draws with the canvas's colour and transform, the top-left of the logical extents at (x, y).
     void drawAt(Canvas& canvas, double x, double y) const;
+    // A height the text needs at least in this style (and in it at other em sizes) however it is
+    // wrapped, from one layout of it unwrapped. Throws as the constructor does.
+    static TextHeightBound heightBound(const std::string& text, const TextStyle& style);
     // Places the logical extents in the box by its alignment (wrapping at the box width when the
     // box wraps), clipped to the box when it clips.
     static void drawInBox(Canvas& canvas, const std::string& text, const TextStyle& style, const TextBox& box);

@@ -4,13 +4,38 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CTolvprint.h"
 #include "PageReader.h"
+#include "PangoTextMetrics.h"
 #include "Tolvprint.h"
 #include "platform/graphics/tests/Paragraph.h"
 
 namespace {
+
+using platform::graphics::TextHeightBound;
+
+// Measures with the graphics layer as the engine does, and records the sizes a text (other than
+// the line probe) was laid out at; unbounded, it gives no bound, so every size of a fit is laid out.
+class LayerMetrics : public tolv::TextMetrics {
+public:
+    explicit LayerMetrics(bool bounded) : m_bounded(bounded) {}
+    std::vector<double> laidOut;
+    double height(const std::string& text, const tolv::FontSpec& font, double wrapWidth) override {
+        if (text != "WHg") laidOut.push_back(font.sizePx);
+        return tolv::PangoTextMetrics::instance().height(text, font, wrapWidth);
+    }
+    double width(const std::string& text, const tolv::FontSpec& font) override {
+        return tolv::PangoTextMetrics::instance().width(text, font);
+    }
+    TextHeightBound heightBound(const std::string& text, const tolv::FontSpec& font) override {
+        return m_bounded ? tolv::PangoTextMetrics::instance().heightBound(text, font) : TextHeightBound{};
+    }
+
+private:
+    bool m_bounded;
+};
 
 class TextFitting : public ::testing::Test {
 protected:
@@ -18,7 +43,10 @@ protected:
         tolvtest::resetEngine();
         ASSERT_EQ(TvkStartJob(480, 320, 0, 0, 0, "#!#Preview"), 0);
     }
-    void TearDown() override { tolvtest::resetEngine(); }
+    void TearDown() override {
+        engine().setTextMetrics(nullptr);
+        tolvtest::resetEngine();
+    }
     static tolv::CTolvprint& engine() { return tolv::CTolvprint::instance(); }
 };
 
@@ -92,6 +120,68 @@ TEST_F(TextFitting, ATallerBoxNeverSetsOneLineSmaller) {
             EXPECT_GE(size, before) << "box " << box;
             before = size;
         }
+    }
+}
+
+// The fit steps past sizes at which the text certainly needs more than the box without laying it
+// out there, and lands on the size it lands on laying it out at every size: the boxes and font
+// heights of the text item tests, boxes narrower than a character, several fonts and
+// paragraphs, and long words that fill their lines to the last character.
+TEST_F(TextFitting, SizesSkippedUnmeasuredNeverChangeTheFit) {
+    struct Case {
+        std::string text;
+        int heightDots, boxWidth, boxHeight;
+    } cases[] = {
+        {"HHHH", 60, 260, 60},
+        {"Height", 40, 200, 40},
+        {"Height", 24, 200, 40},
+        {"Height", 100000, 200, 40},
+        {"Big text", 3900, 1200, 3900},
+        {"Big text", 4500, 1200, 4100},
+        {"Big text", 100000, 1200, 300},
+        {"Mid", 30, 200, 100},
+        {"Turned", 40, 40, 200},
+        {"ABC", 1000, 1, 1000},
+        {"a b c d e f g h", 1000, 1, 1000},
+        {"A\n\n\nB", 500, 1, 500},
+        {"Grüße 黑体 Grüße 黑体", 2000, 3, 2000},
+        {"Grüße\n黑体 and more words\n\n", 300, 90, 300},
+        {longWord(300), 600, 300, 600},
+        {longWord(300) + " " + longWord(200), 900, 500, 900},
+        {paragraph().substr(0, 1000), 1500, 2400, 1500},
+        {paragraph(), 1400, 2400, 1400},
+        {paragraph(), 1500, 2400, 2000},
+    };
+    LayerMetrics everySize(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text.substr(0, 30) << " " << c.heightDots << " in " << c.boxWidth
+                                          << " x " << c.boxHeight);
+        engine().setTextMetrics(&everySize);
+        const double laidOutEverywhere =
+            engine().fittedTextSize(c.text, "DejaVu Sans", 0, c.heightDots, c.boxWidth, c.boxHeight);
+        engine().setTextMetrics(nullptr);
+        EXPECT_DOUBLE_EQ(engine().fittedTextSize(c.text, "DejaVu Sans", 0, c.heightDots, c.boxWidth, c.boxHeight),
+                         laidOutEverywhere);
+    }
+}
+
+// A long text is laid out only at the few sizes about the one that fits: a long word in a box of
+// 2400 x 4800 dots from the largest font (laid out at every size, a minute and more), and a
+// paragraph of words.
+TEST_F(TextFitting, ALongTextIsLaidOutOnlyNearTheSizeThatFits) {
+    struct Case {
+        std::string text;
+        int boxWidth, boxHeight;
+    } cases[] = {{longWord(2000), 2400, 4800}, {paragraph(), 2400, 1400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text.substr(0, 30) << " in " << c.boxWidth << " x " << c.boxHeight);
+        LayerMetrics metrics(true);
+        engine().setTextMetrics(&metrics);
+        const double points = engine().fittedTextSize(c.text, "DejaVu Sans", 0, c.boxHeight, c.boxWidth, c.boxHeight);
+        engine().setTextMetrics(nullptr);
+        ASSERT_FALSE(metrics.laidOut.empty());
+        EXPECT_LE(metrics.laidOut.size(), 3u);
+        EXPECT_DOUBLE_EQ(metrics.laidOut.back(), engine().createFont("DejaVu Sans", 0, points).sizePx);
     }
 }
 

@@ -103,6 +103,70 @@ LayoutUnits unitsOf(PangoLayout* layout, double lineSpacing) {
     return units;
 }
 
+// The paragraphs of an unwrapped layout (a line each) as a height bound counts them: the advances
+// of their characters other than white space, in all and in pieces between the places where a
+// line may break (in front of each character pango may break before), and their lowest run.
+std::vector<TextHeightBound::Paragraph> paragraphsOf(PangoLayout* layout, double scale) {
+    struct Span {
+        int64_t advance = 0, glyphs = 0;
+    };
+    const char* text = pango_layout_get_text(layout);
+    auto next = [text](int byte) { return static_cast<int>(g_utf8_next_char(text + byte) - text); };
+    int attributeCount = 0;
+    const PangoLogAttr* attributes = pango_layout_get_log_attrs_readonly(layout, &attributeCount);
+    const double px = scale / PANGO_SCALE;
+    std::vector<TextHeightBound::Paragraph> paragraphs;
+    std::vector<Span> clusters;  // the glyphs of the line's characters other than white space, by
+                                 // the byte their cluster starts at
+    int byte = 0, character = 0;  // where the last line ended
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        auto* line = static_cast<PangoLayoutLine*>(l->data);
+        const int start = line->start_index, end = line->start_index + line->length;
+        for (; byte < start; byte = next(byte)) ++character;
+        clusters.assign(static_cast<size_t>(line->length), Span{});
+        int64_t lowest = -1;
+        for (GSList* r = line->runs; r; r = r->next) {
+            const auto* run = static_cast<PangoGlyphItem*>(r->data);
+            const PangoGlyphString* glyphs = run->glyphs;
+            for (int g = 0; g < glyphs->num_glyphs; ++g) {
+                const int at = run->item->offset + glyphs->log_clusters[g];
+                if (at < start || at >= end || g_unichar_isspace(g_utf8_get_char(text + at))) continue;
+                Span& cluster = clusters[static_cast<size_t>(at - start)];
+                cluster.advance += glyphs->glyphs[g].geometry.width;
+                ++cluster.glyphs;
+            }
+            if (glyphs->num_glyphs == 0) continue;
+            PangoRectangle logical;
+            pango_glyph_string_extents(run->glyphs, run->item->analysis.font, nullptr, &logical);
+            lowest = lowest < 0 ? logical.height : std::min<int64_t>(lowest, logical.height);
+        }
+        if (lowest < 0) {  // an empty paragraph: the line the layout's font gives it
+            PangoRectangle logical;
+            pango_layout_line_get_extents(line, nullptr, &logical);
+            lowest = logical.height;
+        }
+        Span all, piece, widest;
+        auto endPiece = [&] {
+            widest.advance = std::max(widest.advance, piece.advance);
+            widest.glyphs = std::max(widest.glyphs, piece.glyphs);
+            piece = {};
+        };
+        for (; byte < end; byte = next(byte), ++character) {
+            if (byte > start && character < attributeCount && attributes[character].is_char_break) endPiece();
+            const Span& cluster = clusters[static_cast<size_t>(byte - start)];
+            all.advance += cluster.advance, all.glyphs += cluster.glyphs;
+            piece.advance += cluster.advance, piece.glyphs += cluster.glyphs;
+        }
+        endPiece();
+        paragraphs.push_back({.width = static_cast<double>(all.advance) * px,
+                              .glyphs = all.glyphs,
+                              .widestPiece = static_cast<double>(widest.advance) * px,
+                              .pieceGlyphs = widest.glyphs,
+                              .lineHeight = static_cast<double>(std::max<int64_t>(lowest, 0)) * px});
+    }
+    return paragraphs;
+}
+
 }  // namespace
 
 bool TextLayout::sizeInRange(double sizePx) { return std::isfinite(sizePx) && sizePx > 0 && sizePx <= kMaxSizePx; }
@@ -230,6 +294,14 @@ void TextLayout::drawAt(Canvas& canvas, double x, double y) const {
     pango_cairo_show_layout(cr, m_state->layout);
     cairo_new_path(cr);
     if (scale != 1) cairo_restore(cr);
+}
+
+TextHeightBound TextLayout::heightBound(const std::string& text, const TextStyle& style) {
+    const TextLayout layout(text, style);
+    // Letter spacing does not grow with the size: nothing is known.
+    if (style.letterSpacingPx != 0) return {};
+    std::lock_guard<std::recursive_mutex> hold(FontSystem::get().lock);
+    return TextHeightBound(paragraphsOf(layout.m_state->layout, layout.m_state->scale), style.lineSpacing);
 }
 
 void TextLayout::drawInBox(Canvas& canvas, const std::string& text, const TextStyle& style, const TextBox& box) {

@@ -15,3 +15,11 @@ inline std::string paragraph(int copies = 1) {
     for (int i = 0; i < copies; ++i) out += (i ? " " : "") + text;
     return out;
 }
+
+// A word of base64 that many characters long: no place to break a line but between characters.
+inline std::string longWord(size_t length) {
+    const std::string unit = "QUJDRGVmZ2hpamtsbW5vcHFyc3R1dnd4eXo0MjQy";
+    std::string text;
+    while (text.size() < length) text += unit;
+    return text.substr(0, length);
+}

@@ -10,12 +10,14 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "InkBox.h"
 #include "Paragraph.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/GraphicsError.h"
+#include "platform/graphics/TextHeightBound.h"
 #include "platform/graphics/TextLayout.h"
 
 using namespace platform::graphics;
@@ -265,6 +267,56 @@ TEST(TextLayout, LayoutsBeyondTheUnitsDrawLikeLayoutsWithinThem) {
         EXPECT_NEAR(inkBeyond.left, ink.left, 1);
         EXPECT_NEAR(inkBeyond.right, ink.right, 1);
     }
+}
+
+// A text's height bound, measured once unwrapped, stays at or below the height the text is laid
+// out to at other sizes and wraps (a fit skips sizes by it): wraps narrower than a character,
+// white space that hangs past a line's end or fills lines of its own, several fonts and
+// paragraphs, line spacing, layouts beyond pango's units. Where lines are full and the em a
+// label's, it is close below: lines hold a hyphen and up to a character less than the wrap
+// width, and the bound a margin for the rounding of every glyph.
+TEST(TextLayout, HeightBoundsStayBelowTheHeightsLaidOut) {
+    struct Case {
+        std::string text;
+        double em, lineSpacing;
+        std::vector<double> wraps;
+        bool close = false;
+    } cases[] = {
+        {"ABC", 100, 0, {1, 7, 60, 333}},
+        {"a b c d e f g h", 100, 0, {1, 7, 60, 333}},
+        {"x" + std::string(200, ' ') + "y", 100, 0, {1, 7, 60}},
+        {"Grüße 黑体 Grüße 黑体 Grüße", 60, 0, {1, 60, 333}},
+        {"A\n\n\nB\nC\n", 80, 0, {0, 1, 60}},
+        {"a\tb\t\tc d\te", 80, 0, {1, 60}},
+        {"", 50, 0, {0, 60}},
+        {paragraph().substr(0, 700), 40, 0.5, {60, 333, 2400}},
+        {paragraph().substr(0, 700), 40, 2, {60, 333, 2400}},
+        {longWord(3000), 30, 0, {60, 333, 2400}, true},
+        {paragraph(10), 150, 0, {4800}, true},  // measured beyond the units
+    };
+    for (const Case& c : cases) {
+        TextStyle style = dejaVu(c.em);
+        style.lineSpacing = c.lineSpacing;
+        const TextHeightBound bound = TextLayout::heightBound(c.text, style);
+        for (double factor : {1.0, 0.6, 0.13}) {
+            for (double wrap : c.wraps) {
+                SCOPED_TRACE(::testing::Message() << c.text.substr(0, 20) << " em " << c.em << " line spacing "
+                                                  << c.lineSpacing << " at " << factor << " wrapped at " << wrap);
+                TextStyle at = style;
+                at.sizePx = c.em * factor;
+                const double height =
+                    TextLayout(c.text, at, wrap, wrap > 0 ? TextBox::Wrap::Word : TextBox::Wrap::None)
+                        .logicalExtents()
+                        .height;
+                const double least = bound.at(wrap, factor);
+                EXPECT_LE(least, height);
+                if (c.close && at.sizePx >= 10 && wrap >= 10 * at.sizePx) {
+                    EXPECT_GT(least, 0.8 * height);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(TextHeightBound().at(100, 1), 0);  // made empty: nothing known
 }
 
 // Drawn, such a text is wrapped into its box: its first lines stand where a short text of its
