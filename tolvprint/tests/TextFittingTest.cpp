@@ -151,6 +151,10 @@ TEST_F(TextFitting, SizesSkippedUnmeasuredNeverChangeTheFit) {
         {paragraph().substr(0, 1000), 1500, 2400, 1500},
         {paragraph(), 1400, 2400, 1400},
         {paragraph(), 1500, 2400, 2000},
+        // Characters no font has are drawn as boxes lower than the font's line: a line of them
+        // alone is lower than a line of letters or spaces.
+        {"中文 文本 测试", 60, 33, 300},
+        {"\uE000\uE001 \uE002\uE003 \uE004\uE005", 60, 33, 300},
     };
     LayerMetrics everySize(false);
     for (const Case& c : cases) {

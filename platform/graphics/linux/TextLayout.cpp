@@ -129,16 +129,17 @@ std::vector<TextHeightBound::Paragraph> paragraphsOf(PangoLayout* layout, double
             const auto* run = static_cast<PangoGlyphItem*>(r->data);
             const PangoGlyphString* glyphs = run->glyphs;
             for (int g = 0; g < glyphs->num_glyphs; ++g) {
+                // A line is as high as its glyphs together: at least its lowest glyph. Glyphs of
+                // one run differ (a character no font has is a box lower than the font's line).
+                PangoRectangle logical;
+                pango_font_get_glyph_extents(run->item->analysis.font, glyphs->glyphs[g].glyph, nullptr, &logical);
+                lowest = lowest < 0 ? logical.height : std::min<int64_t>(lowest, logical.height);
                 const int at = run->item->offset + glyphs->log_clusters[g];
                 if (at < start || at >= end || g_unichar_isspace(g_utf8_get_char(text + at))) continue;
                 Span& cluster = clusters[static_cast<size_t>(at - start)];
                 cluster.advance += glyphs->glyphs[g].geometry.width;
                 ++cluster.glyphs;
             }
-            if (glyphs->num_glyphs == 0) continue;
-            PangoRectangle logical;
-            pango_glyph_string_extents(run->glyphs, run->item->analysis.font, nullptr, &logical);
-            lowest = lowest < 0 ? logical.height : std::min<int64_t>(lowest, logical.height);
         }
         if (lowest < 0) {  // an empty paragraph: the line the layout's font gives it
             PangoRectangle logical;
