@@ -69,6 +69,14 @@ double PangoTextMetrics::width(const std::string& text, const FontSpec& font) {
     });
 }
 
+platform::graphics::TextHeightBound PangoTextMetrics::heightBound(const std::string& text, const FontSpec& font) {
+    try {
+        return TextLayout::heightBound(text, font.textStyle());
+    } catch (const GraphicsError&) {
+        return {};
+    }
+}
+
 PangoTextMetrics& PangoTextMetrics::instance() {
     static PangoTextMetrics metrics;
     return metrics;

@@ -15,6 +15,8 @@ class PangoTextMetrics : public TextMetrics {
 public:
     double height(const std::string& text, const FontSpec& font, double wrapWidth) override;
     double width(const std::string& text, const FontSpec& font) override;
+    // Not kept: it is asked once a fit.
+    platform::graphics::TextHeightBound heightBound(const std::string& text, const FontSpec& font) override;
     static PangoTextMetrics& instance();
 
 private:

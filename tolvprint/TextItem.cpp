@@ -1,5 +1,6 @@
 // Text in a box: the font fitted to the box height, shrunk until the text fits, then drawn
 // aligned and turned with the page and the item.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,11 +41,15 @@ double CTolvprint::fontSizeForHeight(const char* name, int style, int heightDots
     const int hundredths = IntRange::truncate(static_cast<double>(heightDots) * 2540.0 / dpiY + 0.5);
     // Text is measured without the page's surface, so the rounds run with or without a page.
     double size = hundredths * 72.0 / 2540.0;
+    // Beyond the largest font nothing can be measured: the line is measured at the largest and
+    // scaled, as lines scale with the em.
+    const double largest = largestFontSize(name, style);
     for (int round = 0; round < 3; ++round) {
-        const double h = textMetrics().height("WHg", createFont(name, style, size), 0);
+        const double at = std::min(size, largest);
+        const double h = textMetrics().height("WHg", createFont(name, style, at), 0);
         // A failed, empty or absurd measurement ends the rounds with the size reached so far.
         if (!measured(h)) break;
-        const double next = size * heightDots / h;
+        const double next = at * heightDots / h;
         if (!measured(next)) break;
         size = next;
     }
@@ -67,10 +72,23 @@ double CTolvprint::fittedTextSize(const std::string& text, const char* fontName,
     const double largest = largestFontSize(fontName, fontStyle);
     if (!(size <= largest)) size = largest;
     const double minSize = fontSizeForHeight(fontName, fontStyle, minDots);
-    // Shrink by 0.95 until the text's lines fit the box height or the minimum is reached.
+    if (!(size > minSize)) return size;
+    // A height a step of the layer's precision over the box fits: it is the box height measured
+    // (a taller box would otherwise get smaller text).
+    const double fits = boxHeight + TextLayout::kPrecisionPx;
+    // What the text needs at least at the start size and in proportion below it: a size at which
+    // that passes the box cannot fit and is stepped past without laying the text out (a long text
+    // takes up to seconds a layout at the largest sizes).
+    const double start = size;
+    const platform::graphics::TextHeightBound least =
+        textMetrics().heightBound(text, createFont(fontName, fontStyle, start));
+    // Shrink by 0.95 until the text's lines fit the box height or the minimum is reached. A failed
+    // measurement fits nothing: the size shrinks on.
     for (int round = 0; size > minSize && round < kMaxShrinkRounds; ++round) {
-        const double needed = textMetrics().height(text, createFont(fontName, fontStyle, size), boxWidth);
-        if (needed <= boxHeight) break;
+        if (least.at(boxWidth, size / start) <= fits) {
+            const double needed = textMetrics().height(text, createFont(fontName, fontStyle, size), boxWidth);
+            if (measured(needed) && needed <= fits) break;
+        }
         size *= 0.95;
     }
     return size;

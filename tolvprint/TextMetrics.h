@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/graphics/TextHeightBound.h"
 #include "platform/graphics/TextLayout.h"
 
 namespace tolv {
@@ -35,6 +36,11 @@ public:
     virtual double height(const std::string& text, const FontSpec& font, double wrapWidth) = 0;
     // Width in dots of the text on one line.
     virtual double width(const std::string& text, const FontSpec& font) = 0;
+    // A height the text needs at least at this font and sizes in proportion to it, however it is
+    // wrapped: sizes at which it passes the box cannot fit. This default knows nothing.
+    virtual platform::graphics::TextHeightBound heightBound(const std::string& /*text*/, const FontSpec& /*font*/) {
+        return {};
+    }
 };
 
 }  // namespace tolv

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/TextHeightBound.h"
 
 namespace platform::graphics {
 
@@ -37,11 +38,16 @@ struct TextBox {
 
 // A text laid out with pango in the layer's fonts. Text is UTF-8; invalid sequences become
 // U+FFFD. Every method takes the process-wide text lock, so layouts may be used on any thread,
-// one call at a time each. Throws GraphicsError (BadArgument for a size outside sizeInRange).
+// one call at a time each. Extents and drawing are true at every size, however long the text.
+// Throws GraphicsError (BadArgument for a size outside sizeInRange, TooLarge for a paragraph
+// beyond what can be laid out: millions of characters).
 class TextLayout {
 public:
     // The largest em size a layout takes: far beyond any label, and within what pango can raster.
     static constexpr double kMaxSizePx = 4000;
+    // Extents are counted in steps of this (pango's units): the same height measured at sizes
+    // computed for it may come out a step above it.
+    static constexpr double kPrecisionPx = 1.0 / 1024;
     // Whether a font of that em size can be made: finite, above 0 and at most kMaxSizePx. Takes
     // no lock.
     static bool sizeInRange(double sizePx);
@@ -62,11 +68,18 @@ public:
 
     // Draws with the canvas's colour and transform, the top-left of the logical extents at (x, y).
     void drawAt(Canvas& canvas, double x, double y) const;
+    // A height the text needs at least in this style (and in it at other em sizes) however it is
+    // wrapped, from one layout of it unwrapped. Throws as the constructor does.
+    static TextHeightBound heightBound(const std::string& text, const TextStyle& style);
     // Places the logical extents in the box by its alignment (wrapping at the box width when the
     // box wraps), clipped to the box when it clips.
     static void drawInBox(Canvas& canvas, const std::string& text, const TextStyle& style, const TextBox& box);
 
 private:
+    // (Re)makes the pango layout at 1 / the state's scale of the asked sizes.
+    void setLayout(const std::string& utf8, const TextStyle& style, double wrapWidth, TextBox::Wrap wrap,
+                   TextBox::HAlign align);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

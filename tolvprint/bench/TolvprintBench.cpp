@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Tolvprint.h"
@@ -12,6 +13,7 @@
 #include "barcode/QRSymbol.h"
 #include "platform/Memory.h"
 #include "platform/graphics/bench/CairoReference.h"
+#include "platform/graphics/tests/Paragraph.h"
 
 namespace {
 
@@ -118,10 +120,30 @@ void LabelCairo(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// A long text fitted to a large box from the box height (the largest font): a word with no place
+// to break but between characters, of state.range(0) characters, in 2400 x 4800 dots; prose of
+// 51855 characters in 4800 x 4800.
+void FitText(benchmark::State& state, const std::string& text, int width, int height) {
+    for (auto _ : state) {
+        TvkStartJob(width, height, 0, 0, 0, "#!#Preview");
+        benchmark::DoNotOptimize(TvkDrawText(text.c_str(), 0, 0, width, height, "DejaVu Sans", 0, 0));
+        TvkCommitJob();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void LongWordFitTolvprint(benchmark::State& state) {
+    FitText(state, longWord(static_cast<size_t>(state.range(0))), 2400, 4800);
+}
+
+void ProseFitTolvprint(benchmark::State& state) { FitText(state, paragraph(16), 4800, 4800); }
+
 BENCHMARK(PicturePageTolvprint)->Unit(benchmark::kMillisecond);
 BENCHMARK(PicturePageCairo)->Unit(benchmark::kMillisecond);
 BENCHMARK(LabelTolvprint)->Unit(benchmark::kMillisecond);
 BENCHMARK(LabelCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(LongWordFitTolvprint)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProseFitTolvprint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

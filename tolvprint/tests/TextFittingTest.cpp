@@ -4,12 +4,38 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CTolvprint.h"
 #include "PageReader.h"
+#include "PangoTextMetrics.h"
 #include "Tolvprint.h"
+#include "platform/graphics/tests/Paragraph.h"
 
 namespace {
+
+using platform::graphics::TextHeightBound;
+
+// Measures with the graphics layer as the engine does, and records the sizes a text (other than
+// the line probe) was laid out at; unbounded, it gives no bound, so every size of a fit is laid out.
+class LayerMetrics : public tolv::TextMetrics {
+public:
+    explicit LayerMetrics(bool bounded) : m_bounded(bounded) {}
+    std::vector<double> laidOut;
+    double height(const std::string& text, const tolv::FontSpec& font, double wrapWidth) override {
+        if (text != "WHg") laidOut.push_back(font.sizePx);
+        return tolv::PangoTextMetrics::instance().height(text, font, wrapWidth);
+    }
+    double width(const std::string& text, const tolv::FontSpec& font) override {
+        return tolv::PangoTextMetrics::instance().width(text, font);
+    }
+    TextHeightBound heightBound(const std::string& text, const tolv::FontSpec& font) override {
+        return m_bounded ? tolv::PangoTextMetrics::instance().heightBound(text, font) : TextHeightBound{};
+    }
+
+private:
+    bool m_bounded;
+};
 
 class TextFitting : public ::testing::Test {
 protected:
@@ -17,7 +43,10 @@ protected:
         tolvtest::resetEngine();
         ASSERT_EQ(TvkStartJob(480, 320, 0, 0, 0, "#!#Preview"), 0);
     }
-    void TearDown() override { tolvtest::resetEngine(); }
+    void TearDown() override {
+        engine().setTextMetrics(nullptr);
+        tolvtest::resetEngine();
+    }
     static tolv::CTolvprint& engine() { return tolv::CTolvprint::instance(); }
 };
 
@@ -67,11 +96,96 @@ TEST_F(TextFitting, SizesOfTextsInBoxes) {
         {"Big", "DejaVu Sans", 0, 200, 300, 120, 36.485978822771798},
         {"wrap these words please", "DejaVu Sans", 0, 30, 60, 30, 3.2769007213939969},
         {"", "DejaVu Sans", 0, 20, 100, 20, 6.0942620602927757},
+        // a character a line from the largest font down: no size fits, the minimum is taken
+        {std::string(600, 'H'), "DejaVu Sans", 0, 4800, 1, 4800, 3.3364288965521052},
+        {paragraph(), "DejaVu Sans", 0, 4800, 6, 4800, 3.3364288965521052},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(engine().fittedTextSize(c.text, c.font, c.style, c.heightDots, c.boxWidth, c.boxHeight),
                          c.points)
             << c.text.substr(0, 30) << " " << c.heightDots << " in " << c.boxWidth << " x " << c.boxHeight;
+    }
+}
+
+// With the box height as the font height, a line of text in a taller box is never set smaller:
+// boxes from 10 to 8000 dots, and every box from 3900 to 4700 (about the largest font).
+TEST_F(TextFitting, ATallerBoxNeverSetsOneLineSmaller) {
+    struct Sweep {
+        int from, to, step;
+    } sweeps[] = {{10, 8000, 10}, {3900, 4700, 1}};
+    for (const Sweep& sweep : sweeps) {
+        double before = 0;
+        for (int box = sweep.from; box <= sweep.to; box += sweep.step) {
+            const double size = engine().fittedTextSize("I", "DejaVu Sans", 0, box, 1200, box);
+            EXPECT_GE(size, before) << "box " << box;
+            before = size;
+        }
+    }
+}
+
+// The fit steps past sizes at which the text certainly needs more than the box without laying it
+// out there, and lands on the size it lands on laying it out at every size: the boxes and font
+// heights of the text item tests, boxes narrower than a character, several fonts and
+// paragraphs, and long words that fill their lines to the last character.
+TEST_F(TextFitting, SizesSkippedUnmeasuredNeverChangeTheFit) {
+    struct Case {
+        std::string text;
+        int heightDots, boxWidth, boxHeight;
+    } cases[] = {
+        {"HHHH", 60, 260, 60},
+        {"Height", 40, 200, 40},
+        {"Height", 24, 200, 40},
+        {"Height", 100000, 200, 40},
+        {"Big text", 3900, 1200, 3900},
+        {"Big text", 4500, 1200, 4100},
+        {"Big text", 100000, 1200, 300},
+        {"Mid", 30, 200, 100},
+        {"Turned", 40, 40, 200},
+        {"ABC", 1000, 1, 1000},
+        {"a b c d e f g h", 1000, 1, 1000},
+        {"A\n\n\nB", 500, 1, 500},
+        {"Grüße 黑体 Grüße 黑体", 2000, 3, 2000},
+        {"Grüße\n黑体 and more words\n\n", 300, 90, 300},
+        {longWord(300), 600, 300, 600},
+        {longWord(300) + " " + longWord(200), 900, 500, 900},
+        {paragraph().substr(0, 1000), 1500, 2400, 1500},
+        {paragraph(), 1400, 2400, 1400},
+        {paragraph(), 1500, 2400, 2000},
+        // Characters no font has are drawn as boxes lower than the font's line: a line of them
+        // alone is lower than a line of letters or spaces.
+        {"中文 文本 测试", 60, 33, 300},
+        {"\uE000\uE001 \uE002\uE003 \uE004\uE005", 60, 33, 300},
+    };
+    LayerMetrics everySize(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text.substr(0, 30) << " " << c.heightDots << " in " << c.boxWidth
+                                          << " x " << c.boxHeight);
+        engine().setTextMetrics(&everySize);
+        const double laidOutEverywhere =
+            engine().fittedTextSize(c.text, "DejaVu Sans", 0, c.heightDots, c.boxWidth, c.boxHeight);
+        engine().setTextMetrics(nullptr);
+        EXPECT_DOUBLE_EQ(engine().fittedTextSize(c.text, "DejaVu Sans", 0, c.heightDots, c.boxWidth, c.boxHeight),
+                         laidOutEverywhere);
+    }
+}
+
+// A long text is laid out only at the few sizes about the one that fits: a long word in a box of
+// 2400 x 4800 dots from the largest font (laid out at every size, a minute and more), and a
+// paragraph of words.
+TEST_F(TextFitting, ALongTextIsLaidOutOnlyNearTheSizeThatFits) {
+    struct Case {
+        std::string text;
+        int boxWidth, boxHeight;
+    } cases[] = {{longWord(2000), 2400, 4800}, {paragraph(), 2400, 1400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text.substr(0, 30) << " in " << c.boxWidth << " x " << c.boxHeight);
+        LayerMetrics metrics(true);
+        engine().setTextMetrics(&metrics);
+        const double points = engine().fittedTextSize(c.text, "DejaVu Sans", 0, c.boxHeight, c.boxWidth, c.boxHeight);
+        engine().setTextMetrics(nullptr);
+        ASSERT_FALSE(metrics.laidOut.empty());
+        EXPECT_LE(metrics.laidOut.size(), 3u);
+        EXPECT_DOUBLE_EQ(metrics.laidOut.back(), engine().createFont("DejaVu Sans", 0, points).sizePx);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "PageReader.h"
 #include "Tolvprint.h"
 #include "platform/graphics/Fonts.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/tests/Paragraph.h"
 
 namespace {
 
@@ -40,15 +42,45 @@ protected:
     }
     static PagePixels draw(const char* text, int x, int y, int w, int h, const char* font = "DejaVu Sans",
                            int itemOrientation = 0, unsigned hAlign = 0, unsigned vAlign = 0, int page = 0,
-                           int fontHeight = 0) {
+                           int fontHeight = 0, int pageWidth = 300, int pageHeight = 200) {
         tolvtest::resetEngine();
-        EXPECT_EQ(TvkStartJob(300, 200, 0, page, 0, "#!#Preview"), 0);
+        EXPECT_EQ(TvkStartJob(pageWidth, pageHeight, 0, page, 0, "#!#Preview"), 0);
         EXPECT_EQ(TvkSetItemOrientation(itemOrientation), 0);
         EXPECT_EQ(TvkSetItemHorizontalAlignment(hAlign), 0);
         EXPECT_EQ(TvkSetItemVerticalAlignment(vAlign), 0);
         EXPECT_EQ(TvkDrawText(text, x, y, w, h, font, fontHeight, 0), 0);
         EXPECT_EQ(TvkCommitJob(), 0);
         return tolvtest::readPage(0);
+    }
+    // A paragraph of 3240 characters drawn in a box 2400 dots wide, judged by its lines of ink:
+    // bands of rows at a steady pitch (the font's line), each as tall as a line's ascenders and
+    // descenders.
+    static void expectWrappedToFit(int boxHeight, int fontHeight) {
+        SCOPED_TRACE(::testing::Message() << "font height " << fontHeight << " in a box " << boxHeight << " high");
+        constexpr double kEmOfLine = 2048.0 / 2384;  // DejaVu Sans
+        constexpr int kWidth = 2400;
+        const std::string text = paragraph();
+        platform::graphics::TextStyle style;
+        style.family = "DejaVu Sans";
+        style.sizePx = 100;
+        const double widthPerEm = platform::graphics::TextLayout(text, style).logicalExtents().width / 100;
+        const std::vector<InkBand> lines = draw(text.c_str(), 0, 0, kWidth, boxHeight, "DejaVu Sans", 0, 0, 0, 0,
+                                                fontHeight, kWidth, boxHeight)
+                                               .lines();
+        ASSERT_GE(lines.size(), 3u);
+        const int n = static_cast<int>(lines.size());
+        const double pitch = static_cast<double>(lines.back().top - lines.front().top) / (n - 1);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(lines[i].top, lines.front().top + i * pitch, 0.05 * pitch) << i;
+            EXPECT_GT(lines[i].height(), 0.7 * pitch) << i;
+            EXPECT_LT(lines[i].height(), 0.95 * pitch) << i;
+        }
+        // The whole text: as many lines as its width fills at this size, the lines mostly full.
+        const double width = widthPerEm * pitch * kEmOfLine;
+        EXPECT_GE(n, width / kWidth * 0.99);
+        EXPECT_LE(n, width / (0.85 * kWidth) + 1);
+        EXPECT_LE(n * pitch, boxHeight + 1);
+        EXPECT_GT(n * pitch, 0.8 * boxHeight);
     }
 };
 
@@ -66,6 +98,8 @@ TEST_F(TextItems, ShrinksBySteps0f95UntilTheLinesFit) {
     EXPECT_GT(metrics.sizes[metrics.sizes.size() - 2] * 2, 40.0);
 }
 
+// A measurement that failed (0, not a number, infinite) is no fit: the size shrinks on, to the
+// minimum at the latest (17 dots: the 1.41 mm size, with "WHg" unmeasured).
 TEST_F(TextItems, MeasurementsOfZeroOrNanEndTheLoops) {
     RecordingMetrics metrics;
     tolv::CTolvprint::instance().setTextMetrics(&metrics);
@@ -77,18 +111,33 @@ TEST_F(TextItems, MeasurementsOfZeroOrNanEndTheLoops) {
         const double size = tolv::CTolvprint::instance().fontSizeForHeight(nullptr, 0, 40);
         EXPECT_TRUE(std::isfinite(size) && size > 0) << answer;
         EXPECT_LT(metrics.sizes.size(), 100u) << answer;  // ended, at the latest at the minimum size
+        ASSERT_FALSE(metrics.sizes.empty()) << answer;
+        EXPECT_LE(metrics.sizes.back() * 0.95, 17.0) << answer;
     }
 }
 
+// However narrow the box: a character a line that no size fits into 4800 dots (and a 600-dot
+// paragraph at the start size laid out beyond what the text layout could hold once).
 TEST_F(TextItems, ATextThatNeverFitsIsDrawnAtTheMinimumAndCut) {
-    const std::string longText(400, 'W');
-    const PagePixels page = draw(longText.c_str(), 40, 50, 120, 12);
-    const PagePixels::Box ink = page.inkBox();
-    ASSERT_GT(ink.w, 0);
-    EXPECT_GE(ink.x, 40);
-    EXPECT_GE(ink.y, 50);
-    EXPECT_LE(ink.x + ink.w, 160);
-    EXPECT_LE(ink.y + ink.h, 62);
+    struct Case {
+        std::string text;
+        int x, y, w, h;
+    } cases[] = {
+        {std::string(400, 'W'), 40, 50, 120, 12},
+        {std::string(600, 'H'), 10, 10, 1, 4800},
+        {paragraph(), 10, 10, 6, 4800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text.size() << " characters in " << c.w << " x " << c.h);
+        const PagePixels page =
+            draw(c.text.c_str(), c.x, c.y, c.w, c.h, "DejaVu Sans", 0, 0, 0, 0, 0, 200, c.y + c.h + 10);
+        const PagePixels::Box ink = page.inkBox(255);
+        ASSERT_GT(ink.w, 0);
+        EXPECT_GE(ink.x, c.x);
+        EXPECT_GE(ink.y, c.y);
+        EXPECT_LE(ink.x + ink.w, c.x + c.w);
+        EXPECT_LE(ink.y + ink.h, c.y + c.h);
+    }
 }
 
 TEST_F(TextItems, TheFontFillsTheBoxHeight) {
@@ -169,6 +218,49 @@ TEST_F(TextItems, TextBeyondTheLargestFontIsShrunkToFit) {
         EXPECT_LE(ink.y + ink.h, c.h);
         EXPECT_GT(ink.h, c.h / 4);  // set large, not at the smallest size
     }
+}
+
+// Text is drawn at the height asked up to the line of the largest font the graphics layer makes
+// (4000 dots to the em: a line of 4656 dots in DejaVu Sans), and at that font above it; font
+// height 0 asks the box height, so a taller box never gets smaller text. "I" stands its cap
+// height: 1493 of the 2384 units of DejaVu Sans' line.
+TEST_F(TextItems, TextIsDrawnAtTheHeightAskedUpToTheLargestFont) {
+    constexpr double kCapOfLine = 1493.0 / 2384, kLargestLine = 4000.0 * 2384 / 2048;
+    struct Case {
+        int boxHeight, fontHeight;
+    } cases[] = {
+        {4800, 3900}, {4800, 4001}, {4800, 4500}, {4800, 4656}, {4800, 100000},
+        // Boxes whose text measured a 1/1024 dot taller than the box and shrank a step: 3912, 4631
+        {3911, 0},    {3912, 0},    {4000, 0},    {4001, 0},    {4100, 0},
+        {4600, 0},    {4630, 0},    {4631, 0},    {4800, 0},
+    };
+    int smaller = 0;  // the ink of the box before, in boxes that grow
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "font height " << c.fontHeight << " in a box " << c.boxHeight << " high");
+        // The page as large as the ink of the largest "I" needs (it stands 3713 dots down).
+        const PagePixels::Box ink =
+            draw("I", 0, 0, 1200, c.boxHeight, "DejaVu Sans", 0, 0, 0, 0, c.fontHeight, 1000, 3800).inkBox();
+        const int asked = c.fontHeight ? c.fontHeight : c.boxHeight;
+        EXPECT_NEAR(ink.h, std::min(asked, static_cast<int>(kLargestLine)) * kCapOfLine, 2);
+        if (c.fontHeight == 0) {
+            EXPECT_GE(ink.h, smaller);
+            smaller = ink.h;
+        }
+    }
+}
+
+// A long paragraph is wrapped at the box width: whole lines of text one below the other, as many
+// as its width needs at their size, inside the box, at the largest size that fits (the lines fill
+// most of the box: the size before, 1 / 0.95 larger, did not fit). Boxes and font heights on
+// both sides of 1400 and 1500 dots (where the paragraph's width outgrew what the text layout
+// held) and of 4000 (the largest font). Each large start costs dozens of layouts of the whole
+// paragraph: the table is kept to these.
+TEST_F(TextItems, ALongTextIsWrappedIntoBoxesOfEveryHeight) {
+    for (int boxHeight : {1400, 1500, 4100}) expectWrappedToFit(boxHeight, 0);
+}
+
+TEST_F(TextItems, ALongTextIsWrappedIntoItsBoxFromEveryFontHeight) {
+    for (int fontHeight : {1400, 1500, 4100}) expectWrappedToFit(2000, fontHeight);
 }
 
 TEST_F(TextItems, AlignmentPlacesTheInk) {

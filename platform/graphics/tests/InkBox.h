@@ -26,6 +26,35 @@ inline InkBox inkBox(const std::vector<uint8_t>& grey, int width, int height, in
     return box;
 }
 
+// A run of rows holding ink between blank rows (first and last row): one line of a drawn text.
+struct InkBand {
+    int top = 0, bottom = 0;
+    int height() const { return bottom - top + 1; }
+};
+
+// The bands of a picture of `height` rows, top to bottom; rowHasInk(y) tells whether row y holds ink.
+template <typename RowHasInk>
+std::vector<InkBand> inkBands(int height, RowHasInk rowHasInk) {
+    std::vector<InkBand> bands;
+    bool inBand = false;
+    for (int y = 0; y < height; ++y) {
+        const bool ink = rowHasInk(y);
+        if (ink && !inBand) bands.push_back({y, y});
+        if (ink) bands.back().bottom = y;
+        inBand = ink;
+    }
+    return bands;
+}
+
+inline std::vector<InkBand> inkBands(const std::vector<uint8_t>& grey, int width, int height, uint8_t threshold = 128) {
+    return inkBands(height, [&](int y) {
+        const uint8_t* row = grey.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            if (row[x] < threshold) return true;
+        return false;
+    });
+}
+
 inline std::ostream& operator<<(std::ostream& out, const InkBox& b) {
     return out << "{" << b.left << "," << b.top << "," << b.right << "," << b.bottom << "}";
 }

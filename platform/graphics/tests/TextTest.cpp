@@ -10,11 +10,14 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "InkBox.h"
+#include "Paragraph.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/GraphicsError.h"
+#include "platform/graphics/TextHeightBound.h"
 #include "platform/graphics/TextLayout.h"
 
 using namespace platform::graphics;
@@ -172,4 +175,162 @@ TEST(TextLayout, BoxesClipAndSingleBitTextHasNoGreys) {
     };
     EXPECT_EQ(levels(false), (std::set<uint8_t>{0, 255}));
     EXPECT_GT(levels(true).size(), 10u);
+}
+
+// pango keeps lengths in 32-bit units of 1/1024 pixel: a paragraph wider than about 2.1 million
+// pixels unwrapped (this one from an em of about 1253, ten of them at 150), or a layout that
+// tall, is beyond them. Extents stay true there: whole lines of the font's height (at the line
+// spacing), as many as the paragraph's width needs at the wrap width, and as wide as it with
+// letter spacing between its characters.
+TEST(TextLayout, ExtentsOfLongParagraphsStayTrueAtEverySize) {
+    struct Case {
+        double em, wrap;
+        int copies;
+        double letterSpacing = 0, lineSpacing = 0;
+        const char* more = "";              // a paragraph after the long one
+        size_t length = std::string::npos;  // of the long paragraph
+    } cases[] = {
+        {1000, 4800, 1},  // within the units
+        {1300, 4800, 1},  // the paragraph's width beyond them
+        {3000, 4800, 1},  // ... by more than twice
+        {4000, 4800, 1},
+        {700, 300, 1},   // the wrapped height beyond them
+        {150, 600, 10},  // a long text at a small size
+        {1300, 0, 1},    // one line, unwrapped
+        {1300, 0, 1, 100},            // letter spacing takes it further beyond
+        {500, 600, 1, 0, 2},          // only the line spacing takes the height beyond
+        {1300, 4800, 1, 0, 0, "\nend"},  // a short paragraph after the long one
+        {4000, 1, 1, 0, 0, "", 600},  // a character a line: 600 lines of the largest font
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "em " << c.em << " wrap " << c.wrap << " copies " << c.copies
+                                          << " letter spacing " << c.letterSpacing << " line spacing "
+                                          << c.lineSpacing << " then \"" << c.more << "\" length " << c.length);
+        const std::string longest = paragraph(c.copies).substr(0, c.length);
+        const std::string text = longest + c.more;
+        // The paragraph's width, from a size far inside the units (letter spacing does not scale:
+        // it goes between each two of its characters); one line's height and the line pitch.
+        const double width = TextLayout(longest, dejaVu(20)).logicalExtents().width * c.em / 20 +
+                             c.letterSpacing * static_cast<double>(longest.size() - 1);
+        const double line = TextLayout("Hg", dejaVu(c.em)).logicalExtents().height;
+        const double pitch = line * (c.lineSpacing > 0 ? c.lineSpacing : 1);
+        TextStyle style = dejaVu(c.em);
+        style.letterSpacingPx = c.letterSpacing;
+        style.lineSpacing = c.lineSpacing;
+        const TextLayout layout(text, style, c.wrap, TextBox::Wrap::Word);
+        const TextRect extents = layout.logicalExtents();
+        if (c.wrap == 0) {
+            EXPECT_NEAR(extents.width, width, width * 0.005);
+            EXPECT_NEAR(extents.height, line, 1);
+            continue;
+        }
+        // A letter and its hyphen wider than the wrap width stand alone on a line.
+        const double widest = std::max(c.wrap, 1.4 * c.em);
+        EXPECT_GT(extents.width, 0);
+        EXPECT_LE(extents.width, widest);
+        const double lines = (extents.height - line) / pitch + 1;
+        // Line spacing set smaller and scaled back rounds each line a little.
+        EXPECT_NEAR(lines, std::round(lines), c.lineSpacing > 0 ? 0.1 : 0.01);
+        EXPECT_GE(lines, width / widest);
+        EXPECT_LE(lines, static_cast<double>(text.size()));
+    }
+}
+
+// A layout beyond the units is drawn as a layout within them draws: a blank line keeps its
+// height, underline and strikeout their thickness, and the lines stand in the box wherever the
+// box is. The text: a few lines, the last of them spaces and a full stop (whose underline or
+// strikeout shows apart from other ink), over a line of
+// 72000 letters (at an em of 100 about twice the units wide) below the box, cut by it.
+TEST(TextLayout, LayoutsBeyondTheUnitsDrawLikeLayoutsWithinThem) {
+    const std::string head = "A\n\nB\n    .";
+    const std::string beyond = head + "\n" + std::string(72000, 'x');
+    const int w = 480, h = 520;
+    const TextBox box{37, 23, 400, 4 * TextLayout("A", dejaVu(100)).logicalExtents().height};
+    for (int decoration = 0; decoration < 3; ++decoration) {
+        SCOPED_TRACE(decoration == 0 ? "plain" : decoration == 1 ? "underline" : "strikeout");
+        TextStyle style = dejaVu(100);
+        style.underline = decoration == 1;
+        style.strikeout = decoration == 2;
+        const std::vector<uint8_t> within = drawn(w, h, head, style, box), drawnBeyond = drawn(w, h, beyond, style, box);
+        const std::vector<InkBand> lines = inkBands(within, w, h), linesBeyond = inkBands(drawnBeyond, w, h);
+        if (decoration == 0) ASSERT_EQ(lines.size(), 3u);  // A, B and the full stop
+        else ASSERT_GE(lines.size(), 4u);                  // and the line over or under the spaces
+        ASSERT_EQ(linesBeyond.size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_NEAR(linesBeyond[i].top, lines[i].top, 1) << i;
+            EXPECT_NEAR(linesBeyond[i].bottom, lines[i].bottom, 1) << i;
+        }
+        // pango strikes the first line of some layouts with a very long line (within the units
+        // as well) out to the layout's width: the ink's sides are compared without decorations.
+        if (decoration != 0) continue;
+        const InkBox ink = inkBox(within, w, h), inkBeyond = inkBox(drawnBeyond, w, h);
+        EXPECT_NEAR(inkBeyond.left, ink.left, 1);
+        EXPECT_NEAR(inkBeyond.right, ink.right, 1);
+    }
+}
+
+// A text's height bound, measured once unwrapped, stays at or below the height the text is laid
+// out to at other sizes and wraps (a fit skips sizes by it): wraps narrower than a character,
+// white space that hangs past a line's end or fills lines of its own, several fonts and
+// paragraphs, line spacing, layouts beyond pango's units. Where lines are full and the em a
+// label's, it is close below: lines hold a hyphen and up to a character less than the wrap
+// width, and the bound a margin for the rounding of every glyph.
+TEST(TextLayout, HeightBoundsStayBelowTheHeightsLaidOut) {
+    struct Case {
+        std::string text;
+        double em, lineSpacing;
+        std::vector<double> wraps;
+        bool close = false;
+    } cases[] = {
+        {"ABC", 100, 0, {1, 7, 60, 333}},
+        {"a b c d e f g h", 100, 0, {1, 7, 60, 333}},
+        {"x" + std::string(200, ' ') + "y", 100, 0, {1, 7, 60}},
+        {"Grüße 黑体 Grüße 黑体 Grüße", 60, 0, {1, 60, 333}},
+        {"A\n\n\nB\nC\n", 80, 0, {0, 1, 60}},
+        {"a\tb\t\tc d\te", 80, 0, {1, 60}},
+        {"", 50, 0, {0, 60}},
+        {paragraph().substr(0, 700), 40, 0.5, {60, 333, 2400}},
+        {paragraph().substr(0, 700), 40, 2, {60, 333, 2400}},
+        {longWord(3000), 30, 0, {60, 333, 2400}, true},
+        {paragraph(10), 150, 0, {4800}, true},  // measured beyond the units
+    };
+    for (const Case& c : cases) {
+        TextStyle style = dejaVu(c.em);
+        style.lineSpacing = c.lineSpacing;
+        const TextHeightBound bound = TextLayout::heightBound(c.text, style);
+        for (double factor : {1.0, 0.6, 0.13}) {
+            for (double wrap : c.wraps) {
+                SCOPED_TRACE(::testing::Message() << c.text.substr(0, 20) << " em " << c.em << " line spacing "
+                                                  << c.lineSpacing << " at " << factor << " wrapped at " << wrap);
+                TextStyle at = style;
+                at.sizePx = c.em * factor;
+                const double height =
+                    TextLayout(c.text, at, wrap, wrap > 0 ? TextBox::Wrap::Word : TextBox::Wrap::None)
+                        .logicalExtents()
+                        .height;
+                const double least = bound.at(wrap, factor);
+                EXPECT_LE(least, height);
+                if (c.close && at.sizePx >= 10 && wrap >= 10 * at.sizePx) {
+                    EXPECT_GT(least, 0.8 * height);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(TextHeightBound().at(100, 1), 0);  // made empty: nothing known
+}
+
+// Drawn, such a text is wrapped into its box: its first lines stand where a short text of its
+// first words sets them (two lines and a third cut by the box).
+TEST(TextLayout, LongParagraphsAreDrawnOnWrappedLines) {
+    const int w = 900, h = 420;
+    TextBox box{0, 0, w, h, TextBox::HAlign::Left, TextBox::VAlign::Top, TextBox::Wrap::Word};
+    const std::vector<InkBand> lines = inkBands(drawn(w, h, paragraph(10), dejaVu(150), box), w, h);
+    const std::string firstWords = paragraph().substr(0, 40);
+    const std::vector<InkBand> shortLines = inkBands(drawn(w, h, firstWords, dejaVu(150), box), w, h);
+    ASSERT_EQ(shortLines.size(), 3u);
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NEAR(lines[i].top, shortLines[i].top, 1) << i;
+        EXPECT_NEAR(lines[i].bottom, shortLines[i].bottom, 1) << i;
+    }
 }
