@@ -198,20 +198,39 @@ INSTANTIATE_TEST_SUITE_P(EveryReader, ShortAnswer, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ShortCase>& info) { return std::string(info.param.name); });
 
 // The printer's word at a pause (0xD3) carries a row number and its decision in data byte 2: a
-// word of two data bytes whose check byte is 1 is no "go on", and the question is asked again.
+// word of two data bytes whose check byte is 1 is no "go on", and the pause question is asked
+// (again). Each reader of the word: the pause question itself, and the R7's dot-position row at a
+// 200-row mark, whose word is read in its own row.
 TEST_F(ShortAnswers, RowWordWithoutItsDecision) {
-    generic(*this);
-    ASSERT_FALSE(HasFatalFailure());
-    qvsim::SimFault f;
-    f.kind = qvsim::SimFault::Kind::Replace;
-    f.command = 0x86;
-    f.bytes = frameOf(0xD3, {0xD0, 0x00});
-    ASSERT_EQ(f.bytes[6], 0x01);  // where the decision would stand
-    sim->inject(f);
-    resetRecord();
-    EXPECT_TRUE(dynamic_cast<CqvPrinter&>(*p).qvAskAfterPause(199));
-    EXPECT_GE(sim->frames(0x86).size(), 2u);
-    expectRecord(true, 0, "no error!");
+    struct Case {
+        const char* what;
+        void (*start)(ShortAnswers&);
+        uint8_t command;  // the frame whose answer is the short word
+        bool (*ask)(cPrinter&);
+        size_t questions;  // pause questions (0x86) at least
+    } const cases[] = {
+        {"pause question", generic, 0x86,
+         [](cPrinter& p) { return dynamic_cast<CqvPrinter&>(p).qvAskAfterPause(199); }, 2},
+        {"R7 dot-position row", r7, 0x83,
+         [](cPrinter& p) { return dynamic_cast<Cr7Printer&>(p).qvSetPostionTransferMode(199, 1, 1, {0x00, 0x07}); },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.start(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        qvsim::SimFault f;
+        f.kind = qvsim::SimFault::Kind::Replace;
+        f.command = c.command;
+        f.bytes = frameOf(0xD3, {0xD0, 0x00});
+        ASSERT_EQ(f.bytes[6], 0x01);  // where the decision would stand
+        sim->inject(f);
+        resetRecord();
+        EXPECT_TRUE(c.ask(*p));
+        EXPECT_FALSE(sim->frames(c.command).empty());
+        EXPECT_GE(sim->frames(0x86).size(), c.questions);
+        expectRecord(true, 0, "no error!");
+    }
 }
 
 // A setting's answer carries its status byte (data byte 0: 0 refused, else taken). A whole answer
