@@ -265,8 +265,13 @@ public:
         const uint64_t wholeWait = uint64_t(cPrinter::kExchangeReads) * platform::Clock::portWaitMs(1);
         if (call.endMs - call.startMs < wholeWait) return false;
         const auto frames = sim->frames(command);
+        // The wait counts from the frame's arrival: a host held up before it wrote its frame did not wait.
         return std::any_of(frames.begin() + static_cast<std::ptrdiff_t>(std::min(from, frames.size())), frames.end(),
-                           [&](const qvsim::SimFrame& f) { return f.answeredMs == 0 || f.answeredMs >= call.endMs; });
+                           [&](const qvsim::SimFrame& f) {
+                               const uint64_t waited = f.atMs + wholeWait;
+                               return call.endMs >= waited &&
+                                      (f.answeredMs == 0 || f.answeredMs >= std::min(call.endMs, waited));
+                           });
     }
     bool consoleHas(const std::string& line) {
         std::lock_guard<std::mutex> lk(m_consoleLock);
