@@ -149,8 +149,9 @@ public:
     // (StatusReport::Bytes::dataBytes), in place of the handshake's.
     static AnswerBook::Rows status(uint8_t reads);
     // A setting's row (density, speed, label type, language, power-off time, factory reset,
-    // paper, print mode, material): its answer is judged by its status byte, data byte 0 (0
-    // refused, else taken), so an answer without a data byte is none.
+    // paper, print mode, material; the service commands, print count among them): its answer is
+    // judged by its status byte, data byte 0 (0 refused, else taken), so an answer without a data
+    // byte is none.
     static constexpr AnswerBook::Row setting(uint8_t command, AnswerBook::Accepts accepts) {
         return {.command = command, .accepts = accepts, .reads = 1};
     }

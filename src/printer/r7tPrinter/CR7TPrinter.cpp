@@ -121,7 +121,7 @@ const AnswerBook& CR7TPrinter::answerBook() const {
     static const AnswerBook book({Ck40Printer::answerBook().rows(), AnswerRows::status(kR7StatusBytes.dataBytes()),
                                   {
                                       {.command = 0x05, .accepts = Accepts::open(Usual::Next)},  // copy totals
-                                      {.command = 0x15, .accepts = Accepts::open(Usual::Next)},  // print count
+                                      AnswerRows::setting(0x15, Accepts::open(Usual::Next)),  // print count
                                       {.command = 0x1E, .accepts = Accepts::open(Usual::Next)},  // blank-top count
                                       AnswerRows::setting(0x26, Accepts::open(Usual::Next, Usual::Tenth)),  // language
                                       AnswerRows::setting(0x2C, Accepts::open(Usual::Next, Usual::Tenth)),  // print mode

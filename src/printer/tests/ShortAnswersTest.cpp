@@ -169,6 +169,20 @@ const ShortCase kCases[] = {
     {"Gen3Status", k40V3, 0xDC, filled(0xDD, 12), status, "false untouched", -1, kStatusTimeout},
     {"Gen3K6TStatus", k6tV3, 0xDC, filled(0xDD, 9), status, "false untouched", -1, kStatusTimeout},
     {"Gen3SerialNumber", k40V3, 0x40, filled(0x4B, 4), serial, "false untouched", -1, "timeout!"},
+    // Commands judged by their status byte alone (data byte 0, not 0 for yes): an answer without
+    // it is none, whatever reads it.
+    {"K52PrintCount", k52, 0x15, frameOf(0x16, {}), [](cPrinter& p) { return said(dynamic_cast<Ck52Printer&>(p).qvSetPrintCount(2), ""); },
+     "false ", 22, "printer command timeout or refuse!"},
+    {"K52Epc", k52, 0x70, frameOf(0x71, {}), [](cPrinter& p) { return said(dynamic_cast<Ck52Printer&>(p).qvWriteEpc("11223344"), ""); },
+     "false ", 20, "rfid timeout!"},
+    {"R7TPrintCount", r7t, 0x15, frameOf(0x16, {}), [](cPrinter& p) { return said(dynamic_cast<CR7TPrinter&>(p).qvSetPrintCount(2), ""); },
+     "false ", 22, "printer command timeout or refuse!"},
+    {"Gen3PrintCount", k40V3, 0x15, frameOf(0x25, {}), [](cPrinter& p) { return said(dynamic_cast<cPrinterV3&>(p).qvSetPrintCount(2), ""); },
+     "false ", 22, "printer command timeout or refuse!"},
+    {"Gen3MotorDrive", k6tV3, 0x24, frameOf(0x34, {}), [](cPrinter& p) { return said(dynamic_cast<cPrinterV3&>(p).qvSetMotorDrive(), ""); },
+     "false ", 22, "qvSetMotorDrive timeout!"},
+    {"Gen3CancelPrint", k805V3, 0xDA, frameOf(0xEA, {}), [](cPrinter& p) { return said(dynamic_cast<cPrinterV3&>(p).qvSetCanclePrint(), ""); },
+     "false ", 22, "qvSetCanclePrint timeout!"},
 };
 
 // Named in the test's name, not dumped as bytes.
