@@ -95,6 +95,34 @@ class DepartingOwner(JobPrinter):
                 self.assertEqual([d for d in nxt.docs if failed(d)], [])
                 self.assertEqual(ack(ended)["info"], "endJob ok!", ended)
 
+    def test_the_page_a_departing_owner_left_stops_short_of_its_copies(self):
+        # The other client stays: the owner's going ends its job, not the printer's connection.
+        for how in ("close", "abort"):
+            with self.subTest(how=how):
+                async def run():
+                    async with connect(self.server) as b:
+                        nxt = Texts(b)
+                        a = await connect(self.server)
+                        owner = Texts(a)
+                        before = self.pages()
+                        await self.start_page(owner, self.LONG)
+                        await owner.until(lambda d: copies(d) == 1, 30)
+                        await leave(a, how)
+                        await self.left(1)
+                        # A page of the other client's prints only after the departed one has
+                        # ended (stopped, or all its copies printed): the printer's pages then
+                        # tell how far the departed page went.
+                        started = await nxt.ask(start_job(1), "startJob", 30)
+                        self.assertEqual(ack(started)["info"], "startJob ok!", started)
+                        await nxt.ask(page_request(picture(2), 1), "commitJob", 60)
+                        done = await self.own_page_printed(nxt, 1, 120)
+                        self.assertEqual(copies(done), 1, done)
+                        await nxt.ask(request("endJob"), "endJob")
+                        return self.pages() - before - 1
+                departed = self.talk(run())
+                self.assertGreaterEqual(departed, 1)
+                self.assertLess(departed, self.LONG // 2)
+
 
 class CopiesOfAnEndedPage(JobPrinter):
     COPIES = 20

@@ -134,9 +134,10 @@ const AnswerBook::Rows& AnswerRows::printRoad() {
 }
 
 const AnswerBook::Rows& AnswerRows::epc() {
-    // Only 0x71 with status 0 marks a refusal; the answer's code is not looked at otherwise.
+    // Only 0x71 with status 0 marks a refusal; the answer's code is not looked at otherwise. An
+    // answer without its status byte is none.
     static const AnswerBook::Rows rows = {
-        {.command = 0x70, .form = -1, .accepts = Accepts::open(Usual::Next)},
+        {.command = 0x70, .form = -1, .accepts = Accepts::open(Usual::Next), .reads = 1},
     };
     return rows;
 }

@@ -24,12 +24,14 @@
 // the reports the class's printer sends unasked.
 //
 // Writing a class's book (one place per class): a static AnswerBook built from the shared
-// groups the class sends (AnswerRows), then its own rows with designated initialisers (the
-// reason in a comment where the protocol names a code), and the codes of its unasked reports:
+// groups the class sends (AnswerRows), then its own rows with designated initialisers, its
+// settings as AnswerRows::setting (the reason in a comment where the protocol names a code),
+// and the codes of its unasked reports:
 //     const AnswerBook& CK99::answerBook() const {
 //         static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(),
-//                                       {{.command = 0x21, .accepts = Accepts::open(Usual::Next)},  // density
-//                                        {.command = 0x8E, .accepts = Accepts::named(0x8F)}}},       // paper
+//                                       {{.command = 0x1E, .accepts = Accepts::open(Usual::Next)},  // blank top
+//                                        AnswerRows::setting(0x21, Accepts::open(Usual::Next)),     // density
+//                                        AnswerRows::setting(0x8E, Accepts::named(0x8F))}},         // paper
 //                                      {0xE0});                                                     // copy report
 //         return book;
 //     }
@@ -109,8 +111,9 @@ public:
         // at fixed places).
         bool longAnswers = false;
         // The data bytes the command's readers take at fixed places of the answer (a value, a
-        // text, a report); an answer with fewer is none, so no value comes from its check byte
-        // or tail. 0: its readers look at the length first, or judge only a status byte.
+        // text, a report, a setting's status byte); an answer with fewer is none, so nothing is
+        // read from its check byte or tail. 0: its readers look at the length first, or (the
+        // print road) judge the status byte by their generation's own rule.
         uint8_t reads = 0;
     };
     using Rows = std::vector<Row>;
@@ -145,6 +148,13 @@ public:
     // The status 0xDC of types 1 and 2 (0xDD) of a class whose report reads `reads` data bytes
     // (StatusReport::Bytes::dataBytes), in place of the handshake's.
     static AnswerBook::Rows status(uint8_t reads);
+    // A setting's row (density, speed, label type, language, power-off time, factory reset,
+    // paper, print mode, material; the service commands, print count among them): its answer is
+    // judged by its status byte, data byte 0 (0 refused, else taken), so an answer without a data
+    // byte is none.
+    static constexpr AnswerBook::Row setting(uint8_t command, AnswerBook::Accepts accepts) {
+        return {.command = command, .accepts = accepts, .reads = 1};
+    }
     // Blank rows 0x84 and a bitmap row 0x85 (the word at a 200-row mark) and the pause question
     // 0x86: 0xD3.
     static const AnswerBook::Rows& rowWords();

@@ -154,6 +154,9 @@ public:
                                              int n);
     // XOR of all bytes (0 for none).
     static uint8_t xorCheckByte(const std::vector<uint8_t>& bytes);
+    // Reads of an exchange that gets no answer before it gives up: the first and the re-reads
+    // until an answer is whole, each up to the port time-out.
+    static constexpr int kExchangeReads = 12;
     // Writes frame and collects its answer: a whole frame (head, length, check byte and tail
     // agreeing) that the rule takes, or an error or no-support frame; anything else read is no
     // answer (kSendNoFrame, as for silence). The frames that count are copied into reply from

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kMaxReReads = 11;  // further reads until an answer is whole
+constexpr int kMaxReReads = cPrinter::kExchangeReads - 1;  // further reads until an answer is whole
 constexpr int kMaxDrainReads = 16;  // a printer that never stops sending cannot hold a command back
 constexpr int kReadCommandTries = 50;
 constexpr uint32_t kReadCommandTimeoutMs = 50;

@@ -17,29 +17,29 @@ const AnswerBook::Rows& commandRows() {
         {.command = 0x40, .form = 11, .accepts = Accepts::named(0x4B), .reads = 5},
         {.command = 0xA6, .accepts = Accepts::open(Usual::Next)},  // resume
         // --- settings ---
-        {.command = 0x21, .accepts = Accepts::open(Usual::Tenth)},  // density
+        AnswerRows::setting(0x21, Accepts::open(Usual::Tenth)),  // density
         // Speed: any answer with status 1 takes it; only its usual 0x32 marks a refusal.
-        {.command = 0x22, .accepts = Accepts::open(Usual::Tenth)},
-        {.command = 0x23, .accepts = Accepts::named(0x33)},  // label type: counted only in 0x33
-        {.command = 0x27, .accepts = Accepts::open(Usual::Tenth)},  // power-off time
-        {.command = 0x28, .accepts = Accepts::open(Usual::Tenth)},  // factory reset
-        {.command = 0x8E, .accepts = Accepts::named(0x8F)},  // paper: counted only in 0x8F
+        AnswerRows::setting(0x22, Accepts::open(Usual::Tenth)),
+        AnswerRows::setting(0x23, Accepts::named(0x33)),  // label type: counted only in 0x33
+        AnswerRows::setting(0x27, Accepts::open(Usual::Tenth)),  // power-off time
+        AnswerRows::setting(0x28, Accepts::open(Usual::Tenth)),  // factory reset
+        AnswerRows::setting(0x8E, Accepts::named(0x8F)),  // paper: counted only in 0x8F
         // --- service commands: a status byte, not 0 for yes ---
-        {.command = 0x15, .accepts = Accepts::open(Usual::Tenth)},  // print count
-        {.command = 0x1C, .accepts = Accepts::open(Usual::Tenth)},  // encode key
-        {.command = 0x24, .accepts = Accepts::open(Usual::Tenth)},  // motor drive
-        {.command = 0x25, .accepts = Accepts::open(Usual::Tenth)},  // paper feed
-        {.command = 0x29, .accepts = Accepts::open(Usual::Tenth)},  // hardware version
-        {.command = 0x2A, .accepts = Accepts::open(Usual::Tenth)},  // serial number
-        {.command = 0x2B, .accepts = Accepts::open(Usual::Tenth)},  // sensor limits
+        AnswerRows::setting(0x15, Accepts::open(Usual::Tenth)),  // print count
+        AnswerRows::setting(0x1C, Accepts::open(Usual::Tenth)),  // encode key
+        AnswerRows::setting(0x24, Accepts::open(Usual::Tenth)),  // motor drive
+        AnswerRows::setting(0x25, Accepts::open(Usual::Tenth)),  // paper feed
+        AnswerRows::setting(0x29, Accepts::open(Usual::Tenth)),  // hardware version
+        AnswerRows::setting(0x2A, Accepts::open(Usual::Tenth)),  // serial number
+        AnswerRows::setting(0x2B, Accepts::open(Usual::Tenth)),  // sensor limits
         // Photocell: the whole answer is handed on as text, however long.
         {.command = 0x50, .accepts = Accepts::open(Usual::Tenth), .longAnswers = true},
-        {.command = 0x80, .accepts = Accepts::open(Usual::Tenth)},  // test page
-        {.command = 0x83, .accepts = Accepts::open(Usual::Tenth)},  // rows by position
-        {.command = 0xA0, .accepts = Accepts::open(Usual::Tenth)},  // Wi-Fi name
-        {.command = 0xA1, .accepts = Accepts::open(Usual::Tenth)},  // Wi-Fi password
-        {.command = 0xDA, .accepts = Accepts::open(Usual::Tenth)},  // cancel
-        {.command = 0xFE, .accepts = Accepts::open(Usual::Tenth)},  // disconnect
+        AnswerRows::setting(0x80, Accepts::open(Usual::Tenth)),  // test page
+        AnswerRows::setting(0x83, Accepts::open(Usual::Tenth)),  // rows by position
+        AnswerRows::setting(0xA0, Accepts::open(Usual::Tenth)),  // Wi-Fi name
+        AnswerRows::setting(0xA1, Accepts::open(Usual::Tenth)),  // Wi-Fi password
+        AnswerRows::setting(0xDA, Accepts::open(Usual::Tenth)),  // cancel
+        AnswerRows::setting(0xFE, Accepts::open(Usual::Tenth)),  // disconnect
     };
     return rows;
 }
@@ -48,7 +48,7 @@ const AnswerBook::Rows& commandRows() {
 // any answer that names nothing else, its usual code being the basic information's 0x46.
 const AnswerBook::Rows& languageRows() {
     static const AnswerBook::Rows rows = {
-        {.command = 0x26, .accepts = Accepts::open(Usual::Tenth)},
+        AnswerRows::setting(0x26, Accepts::open(Usual::Tenth)),
         {.command = 0x40, .form = 6, .accepts = Accepts::openAnswer(0x46), .reads = 1},
     };
     return rows;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "SdkLibrary.h"
 #include "SimPorts.h"
@@ -86,6 +88,45 @@ TEST_F(SettingsExports, StatusReportFallsBackAfterAReconnect) {
     ports.unplug(*sim);
     EXPECT_EQ(take(SDK_FN(lib, getPrinterHighLevelInfo)()), "null");
     EXPECT_FALSE(lib.lastError().success);
+}
+
+// A thread with no call of its own reads the outcome of the process's latest call, a success as
+// much as a failure: a success after a failure is what it reads, not the older failure.
+TEST_F(SettingsExports, AThreadWithoutACallReadsTheLatestOutcomeAlsoASuccess) {
+    struct Seen {
+        bool success;
+        int code;
+        std::string text;
+    };
+    // The record as a thread that has made no call reads it.
+    auto freshRead = [&] {
+        Seen s{};
+        std::thread([&] {
+            const PrintLastError* e = SDK_FN(lib, getPrintLastError)();
+            s = {e->success, e->code, e->text ? e->text : "<null>"};
+        }).join();
+        return s;
+    };
+    int v = 0;
+    const struct {
+        const char* what;
+        std::function<void()> call;  // on a thread of its own
+        bool success;
+        int code;
+        const char* text;
+    } steps[] = {
+        {"a speed out of range", [&] { SDK_FN(lib, setPrintSpeed)(0); }, false, -3, "error setPrintSpeed scope(1~5)!!"},
+        {"then a density read", [&] { SDK_FN(lib, getPrintDensity)(&v); }, true, 0, "no error!"},
+        {"then a print mode refused", [&] { SDK_FN(lib, setPrintMode)(2); }, false, -3, "set print mode no support!"},
+        {"then a density set", [&] { SDK_FN(lib, setPrintDensity)(4); }, true, 0, "no error!"},
+    };
+    for (const auto& s : steps) {
+        std::thread(s.call).join();
+        const Seen got = freshRead();
+        EXPECT_EQ(got.success, s.success) << s.what;
+        EXPECT_EQ(got.code, s.code) << s.what;
+        EXPECT_EQ(got.text, s.text) << s.what;
+    }
 }
 
 }  // namespace

@@ -26,13 +26,13 @@ const AnswerBook::Rows& cPrinterV2::generationRows() {
         {.command = 0xA3, .accepts = Accepts::open(Usual::Tenth)},
         // The settings. The speed's refusal counts only in 0x32 (its setting row says so); its
         // acceptance in any code.
-        {.command = 0x21, .accepts = Accepts::open(Usual::Tenth)},  // density
-        {.command = 0x22, .accepts = Accepts::open(Usual::Tenth)},  // speed
-        {.command = 0x23, .accepts = Accepts::named(0x33)},         // label type: the printer answers 0x33
-        {.command = 0x26, .accepts = Accepts::open(Usual::Tenth)},  // language
-        {.command = 0x27, .accepts = Accepts::open(Usual::Tenth)},  // power-off time
-        {.command = 0x28, .accepts = Accepts::open(Usual::Tenth)},  // factory settings
-        {.command = 0x8E, .accepts = Accepts::named(0x8F)},         // paper: the printer answers 0x8F
+        AnswerRows::setting(0x21, Accepts::open(Usual::Tenth)),  // density
+        AnswerRows::setting(0x22, Accepts::open(Usual::Tenth)),  // speed
+        AnswerRows::setting(0x23, Accepts::named(0x33)),         // label type: the printer answers 0x33
+        AnswerRows::setting(0x26, Accepts::open(Usual::Tenth)),  // language
+        AnswerRows::setting(0x27, Accepts::open(Usual::Tenth)),  // power-off time
+        AnswerRows::setting(0x28, Accepts::open(Usual::Tenth)),  // factory settings
+        AnswerRows::setting(0x8E, Accepts::named(0x8F)),         // paper: the printer answers 0x8F
         // The connection information: the versions (data bytes 0 to 3) and the head mode (7).
         {.command = 0xDC, .form = 3, .accepts = Accepts::named(0xDE), .reads = 8},
     };

@@ -147,7 +147,7 @@ Ck40M5QPrinter::Ck40M5QPrinter() : Ck40Printer(kM5QParams) {
 // one in 0x32 with status 0 is a refusal.
 const AnswerBook& Ck40M5QPrinter::answerBook() const {
     static const AnswerBook book({Ck40Printer::answerBook().rows(),
-                                  {{.command = 0x22, .accepts = Accepts::open(Usual::Next, Usual::Tenth)}}},  // speed
+                                  {AnswerRows::setting(0x22, Accepts::open(Usual::Next, Usual::Tenth))}},  // speed
                                  {0x90, 0x9A, 0x9D});
     return book;
 }

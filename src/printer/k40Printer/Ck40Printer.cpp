@@ -167,11 +167,11 @@ const AnswerBook& Ck40Printer::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::printRoad(),
                                   AnswerRows::consumables(), AnswerRows::status(kK40StatusBytes.dataBytes()),
                                   {
-                                      {.command = 0x21, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // density
-                                      {.command = 0x23, .accepts = Accepts::named(0x33)},  // label type: 0x33 only
-                                      {.command = 0x8E, .accepts = Accepts::named(0x8F)},  // paper: 0x8F only
-                                      {.command = 0x27, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // power-off time
-                                      {.command = 0x28, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // factory reset
+                                      AnswerRows::setting(0x21, Accepts::open(Usual::Next, Usual::Tenth)),  // density
+                                      AnswerRows::setting(0x23, Accepts::named(0x33)),  // label type: 0x33 only
+                                      AnswerRows::setting(0x8E, Accepts::named(0x8F)),  // paper: 0x8F only
+                                      AnswerRows::setting(0x27, Accepts::open(Usual::Next, Usual::Tenth)),  // power-off time
+                                      AnswerRows::setting(0x28, Accepts::open(Usual::Next, Usual::Tenth)),  // factory reset
                                   }},
                                  {0x90, 0x9A, 0x9D});
     return book;

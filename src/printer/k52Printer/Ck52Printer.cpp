@@ -258,10 +258,10 @@ const AnswerBook& Ck52Printer::answerBook() const {
     static const AnswerBook book({Ck40Printer::answerBook().rows(), AnswerRows::epc(),
                                   AnswerRows::status(kK52StatusBytes.dataBytes()),
                                   {
-                                      {.command = 0x15, .accepts = Accepts::open(Usual::Next)},  // copy count
-                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // language
-                                      {.command = 0x2C, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // print mode
-                                      {.command = 0x2D, .accepts = Accepts::named(0x3D)},  // material: 0x3D only
+                                      AnswerRows::setting(0x15, Accepts::open(Usual::Next)),  // copy count
+                                      AnswerRows::setting(0x26, Accepts::open(Usual::Next, Usual::Tenth)),  // language
+                                      AnswerRows::setting(0x2C, Accepts::open(Usual::Next, Usual::Tenth)),  // print mode
+                                      AnswerRows::setting(0x2D, Accepts::named(0x3D)),  // material: 0x3D only
                                   }},
                                  {0x90, 0x9A, 0x9D, kCopyReport, kResetReport});
     return book;

@@ -132,13 +132,13 @@ const AnswerBook& CqvPrinter::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::printRoad(),
                                   AnswerRows::status(kStatusBytes.dataBytes()),
                                   {
-                                      {.command = 0x21, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // density
-                                      {.command = 0x22, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // speed
-                                      {.command = 0x23, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // label type
-                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // language
-                                      {.command = 0x27, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // power-off time
-                                      {.command = 0x28, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // factory reset
-                                      {.command = 0x8E, .accepts = Accepts::named(0x8F)},  // paper
+                                      AnswerRows::setting(0x21, Accepts::open(Usual::Next, Usual::Tenth)),  // density
+                                      AnswerRows::setting(0x22, Accepts::open(Usual::Next, Usual::Tenth)),  // speed
+                                      AnswerRows::setting(0x23, Accepts::open(Usual::Next, Usual::Tenth)),  // label type
+                                      AnswerRows::setting(0x26, Accepts::open(Usual::Next, Usual::Tenth)),  // language
+                                      AnswerRows::setting(0x27, Accepts::open(Usual::Next, Usual::Tenth)),  // power-off time
+                                      AnswerRows::setting(0x28, Accepts::open(Usual::Next, Usual::Tenth)),  // factory reset
+                                      AnswerRows::setting(0x8E, Accepts::named(0x8F)),  // paper
                                   }},
                                  {0x90, 0x9A, 0x9D});
     return book;

@@ -161,10 +161,10 @@ const AnswerBook& Cr7Printer::answerBook() const {
                                       {.command = 0x83, .accepts = Accepts::named(0xD3), .reads = 3},
                                       {.command = 0x05, .accepts = Accepts::open(Usual::Next)},  // label total
                                       {.command = 0x1E, .accepts = Accepts::open(Usual::Next)},  // blank-top count
-                                      {.command = 0x21, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // density
-                                      {.command = 0x23, .accepts = Accepts::named(0x33)},  // label type: 0x33 only
-                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // language
-                                      {.command = 0x28, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // factory reset
+                                      AnswerRows::setting(0x21, Accepts::open(Usual::Next, Usual::Tenth)),  // density
+                                      AnswerRows::setting(0x23, Accepts::named(0x33)),  // label type: 0x33 only
+                                      AnswerRows::setting(0x26, Accepts::open(Usual::Next, Usual::Tenth)),  // language
+                                      AnswerRows::setting(0x28, Accepts::open(Usual::Next, Usual::Tenth)),  // factory reset
                                       {.command = 0xF7, .accepts = Accepts::open(Usual::Next)},  // front-panel update
                                   }},
                                  {0x90, 0x9A, 0x9D});

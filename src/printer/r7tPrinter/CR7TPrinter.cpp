@@ -121,10 +121,10 @@ const AnswerBook& CR7TPrinter::answerBook() const {
     static const AnswerBook book({Ck40Printer::answerBook().rows(), AnswerRows::status(kR7StatusBytes.dataBytes()),
                                   {
                                       {.command = 0x05, .accepts = Accepts::open(Usual::Next)},  // copy totals
-                                      {.command = 0x15, .accepts = Accepts::open(Usual::Next)},  // print count
+                                      AnswerRows::setting(0x15, Accepts::open(Usual::Next)),  // print count
                                       {.command = 0x1E, .accepts = Accepts::open(Usual::Next)},  // blank-top count
-                                      {.command = 0x26, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // language
-                                      {.command = 0x2C, .accepts = Accepts::open(Usual::Next, Usual::Tenth)},  // print mode
+                                      AnswerRows::setting(0x26, Accepts::open(Usual::Next, Usual::Tenth)),  // language
+                                      AnswerRows::setting(0x2C, Accepts::open(Usual::Next, Usual::Tenth)),  // print mode
                                   }},
                                  {0x90, 0x9A, 0x9D, CopyReports::kReport});
     return book;

@@ -7,9 +7,13 @@
 #include <string>
 
 #include "src/printer/AnswerBook.h"
+#include "src/printer/V2/K40Printer/cK40V2.h"
 #include "src/printer/V2/K52Printer/cK52V2.h"
 #include "src/printer/V2/K6TPrinter/cK6tV2.h"
 #include "src/printer/V2/R7Printer/cR7V2.h"
+#include "src/printer/V3/K40Printer/cK40V3.h"
+#include "src/printer/V3/K6TPrinter/cK6tV3.h"
+#include "src/printer/V3/K805Printer/cK805V3.h"
 #include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
 #include "src/printer/k40Printer/Ck40Printer.h"
 #include "src/printer/k52Printer/Ck52Printer.h"
@@ -19,6 +23,27 @@
 #include "src/printer/tests/AnswerRuleCases.h"
 
 using namespace answer_rules;
+
+namespace {
+
+// One object of each printer class, for its book.
+struct EveryClass {
+    const CqvPrinter generic;
+    const Ck40Printer k40;
+    const Ck40M5QPrinter m5q;
+    const Ck52Printer k52;
+    const Cr7Printer r7;
+    const CR7TPrinter r7t;
+    const cK6tV2 k6tV2;
+    const cK40V2 k40V2;
+    const cK52V2 k52V2;
+    const cR7V2 r7V2;
+    const cK40V3 k40V3;
+    const cK6tV3 k6tV3;
+    const cK805V3 k805V3;
+};
+
+}  // namespace
 
 // The generic first-generation printer, command by command.
 TEST(AnswerBook, FirstGenerationRules) {
@@ -60,12 +85,7 @@ TEST(AnswerBook, FirstGenerationRules) {
 // class sends (a late answer of that setting); a setting the protocol names (label type 0x33,
 // material 0x3D, paper 0x8F) still takes only its own code.
 TEST(AnswerBook, FirstGenerationSettingsTakeTheirOwnTenthAndRefuseAnother) {
-    const CqvPrinter generic;
-    const Ck40Printer k40;
-    const Ck40M5QPrinter m5q;
-    const Ck52Printer k52;
-    const Cr7Printer r7;
-    const CR7TPrinter r7t;
+    const EveryClass e;
     // Each class's settings: command, a value, and the code of its late answer from a printer
     // that answers + 0x10 (the named code where the protocol names one).
     struct Setting {
@@ -77,20 +97,20 @@ TEST(AnswerBook, FirstGenerationSettingsTakeTheirOwnTenthAndRefuseAnother) {
         const cPrinter& p;
         std::vector<Setting> settings;
     } classes[] = {
-        {"generic", generic,
+        {"generic", e.generic,
          {{0x21, 3, 0x31, false}, {0x22, 3, 0x32, false}, {0x23, 3, 0x33, false}, {0x26, 1, 0x36, false},
           {0x27, 2, 0x37, false}, {0x28, 1, 0x38, false}, {0x8E, 2, 0x8F, true}}},
-        {"K40", k40,
+        {"K40", e.k40,
          {{0x21, 3, 0x31, false}, {0x23, 3, 0x33, true}, {0x27, 2, 0x37, false}, {0x28, 1, 0x38, false},
           {0x8E, 2, 0x8F, true}}},
-        {"K40M5Q", m5q,
+        {"K40M5Q", e.m5q,
          {{0x21, 3, 0x31, false}, {0x22, 3, 0x32, false}, {0x23, 3, 0x33, true}, {0x27, 2, 0x37, false},
           {0x28, 1, 0x38, false}, {0x8E, 2, 0x8F, true}}},
-        {"K52", k52,
+        {"K52", e.k52,
          {{0x21, 3, 0x31, false}, {0x23, 1, 0x33, true}, {0x26, 1, 0x36, false}, {0x27, 2, 0x37, false},
           {0x28, 1, 0x38, false}, {0x2C, 1, 0x3C, false}, {0x2D, 4, 0x3D, true}, {0x8E, 2, 0x8F, true}}},
-        {"R7", r7, {{0x21, 3, 0x31, false}, {0x23, 6, 0x33, true}, {0x26, 1, 0x36, false}, {0x28, 1, 0x38, false}}},
-        {"R7T", r7t,
+        {"R7", e.r7, {{0x21, 3, 0x31, false}, {0x23, 6, 0x33, true}, {0x26, 1, 0x36, false}, {0x28, 1, 0x38, false}}},
+        {"R7T", e.r7t,
          {{0x21, 3, 0x31, false}, {0x23, 1, 0x33, true}, {0x26, 1, 0x36, false}, {0x27, 2, 0x37, false},
           {0x28, 1, 0x38, false}, {0x2C, 1, 0x3C, false}, {0x8E, 2, 0x8F, true}}},
     };
@@ -110,6 +130,43 @@ TEST(AnswerBook, FirstGenerationSettingsTakeTheirOwnTenthAndRefuseAnother) {
                 EXPECT_EQ(judged(rule, other.lateCode), Takes::Never) << "late answer 0x" << std::hex << int(other.lateCode);
             }
         }
+    }
+}
+
+// A setting's answer is judged by its status byte (data byte 0): in every class's book a whole
+// answer without a data byte is none, in each code the setting takes first, and the same answer
+// with its status byte is taken.
+TEST(AnswerBook, SettingsReadTheirStatusByteInEveryBook) {
+    const EveryClass e;
+    const struct {
+        const char* what;
+        const cPrinter& p;
+    } books[] = {{"generic", e.generic}, {"K40", e.k40},       {"K40M5Q", e.m5q},     {"K52", e.k52},
+                 {"R7", e.r7},           {"R7T", e.r7t},       {"K6T gen2", e.k6tV2}, {"K40 gen2", e.k40V2},
+                 {"K52 gen2", e.k52V2},  {"R7 gen2", e.r7V2},  {"K40 gen3", e.k40V3}, {"K6T gen3", e.k6tV3},
+                 {"K805 gen3", e.k805V3}};
+    // Density, speed, label type, language, power-off time, factory reset, print mode, material,
+    // paper: those the class sends.
+    const uint8_t settings[] = {0x21, 0x22, 0x23, 0x26, 0x27, 0x28, 0x2C, 0x2D, 0x8E};
+    for (const auto& b : books) {
+        int rows = 0;
+        for (uint8_t command : settings) {
+            const Bytes frame = frameOf(command, {1});
+            if (!b.p.answerBook().find(frame)) continue;
+            ++rows;
+            const AnswerRule rule = b.p.answerFor(frame);
+            for (int code = 0; code < 256; ++code) {
+                if (!rule.takesFirst(static_cast<uint8_t>(code))) continue;
+                char what[64];
+                std::snprintf(what, sizeof what, "%s setting 0x%02X answered 0x%02X", b.what, command, code);
+                SCOPED_TRACE(what);
+                const Bytes bare = frameOf(static_cast<uint8_t>(code), {});
+                const Bytes withStatus = frameOf(static_cast<uint8_t>(code), {1});
+                EXPECT_EQ(ReplyJudge::pick(bare.data(), bare.size(), rule).pick, ReplyJudge::Pick::None);
+                EXPECT_EQ(ReplyJudge::pick(withStatus.data(), withStatus.size(), rule).pick, ReplyJudge::Pick::Answer);
+            }
+        }
+        EXPECT_GE(rows, 4) << b.what;
     }
 }
 

@@ -6,12 +6,15 @@
 #include <ostream>
 #include <string>
 
+#include "src/printer/HexText.h"
 #include "src/printer/V2/K40Printer/cK40V2.h"
 #include "src/printer/V2/K52Printer/cK52V2.h"
 #include "src/printer/V2/K6TPrinter/cK6tV2.h"
 #include "src/printer/V2/R7Printer/cR7V2.h"
 #include "src/printer/V3/K40Printer/cK40V3.h"
 #include "src/printer/V3/K6TPrinter/cK6tV3.h"
+#include "src/printer/V3/K805Printer/cK805V3.h"
+#include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
 #include "src/printer/k40Printer/Ck40Printer.h"
 #include "src/printer/k52Printer/Ck52Printer.h"
 #include "src/printer/qvPrinter/tests/SimBench.h"
@@ -83,6 +86,7 @@ void genericFirmware5(ShortAnswers& b) {
     b.knowVersion();
 }
 void k40(ShortAnswers& b) { b.startAs<Ck40Printer>("K40", 1, [](qvsim::SimProfile& s) { s.subType = 1; }); }
+void k40m5q(ShortAnswers& b) { b.startAs<Ck40M5QPrinter>("K40", 1); }
 void k52(ShortAnswers& b) { b.startAs<Ck52Printer>("K52U", 1); }
 void r7(ShortAnswers& b) {
     b.startAs<Cr7Printer>("R7", 1, [](qvsim::SimProfile& s) {
@@ -97,6 +101,7 @@ void k52V2(ShortAnswers& b) { b.startAs<cK52V2>("K52U", 2); }
 void r7V2(ShortAnswers& b) { b.startAs<cR7V2>("R7T", 2); }
 void k40V3(ShortAnswers& b) { b.startAs<cK40V3>("K40", 3); }
 void k6tV3(ShortAnswers& b) { b.startAs<cK6tV3>("K6T", 3); }
+void k805V3(ShortAnswers& b) { b.startAs<cK805V3>("K805", 3); }
 
 std::string protocolVersion(cPrinter& p) { return std::to_string(p.getProtocolVersion()); }
 std::string softwareVersion(cPrinter& p) {
@@ -164,6 +169,20 @@ const ShortCase kCases[] = {
     {"Gen3Status", k40V3, 0xDC, filled(0xDD, 12), status, "false untouched", -1, kStatusTimeout},
     {"Gen3K6TStatus", k6tV3, 0xDC, filled(0xDD, 9), status, "false untouched", -1, kStatusTimeout},
     {"Gen3SerialNumber", k40V3, 0x40, filled(0x4B, 4), serial, "false untouched", -1, "timeout!"},
+    // Commands judged by their status byte alone (data byte 0, not 0 for yes): an answer without
+    // it is none, whatever reads it.
+    {"K52PrintCount", k52, 0x15, frameOf(0x16, {}), [](cPrinter& p) { return said(dynamic_cast<Ck52Printer&>(p).qvSetPrintCount(2), ""); },
+     "false ", 22, "printer command timeout or refuse!"},
+    {"K52Epc", k52, 0x70, frameOf(0x71, {}), [](cPrinter& p) { return said(dynamic_cast<Ck52Printer&>(p).qvWriteEpc("11223344"), ""); },
+     "false ", 20, "rfid timeout!"},
+    {"R7TPrintCount", r7t, 0x15, frameOf(0x16, {}), [](cPrinter& p) { return said(dynamic_cast<CR7TPrinter&>(p).qvSetPrintCount(2), ""); },
+     "false ", 22, "printer command timeout or refuse!"},
+    {"Gen3PrintCount", k40V3, 0x15, frameOf(0x25, {}), [](cPrinter& p) { return said(dynamic_cast<cPrinterV3&>(p).qvSetPrintCount(2), ""); },
+     "false ", 22, "printer command timeout or refuse!"},
+    {"Gen3MotorDrive", k6tV3, 0x24, frameOf(0x34, {}), [](cPrinter& p) { return said(dynamic_cast<cPrinterV3&>(p).qvSetMotorDrive(), ""); },
+     "false ", 22, "qvSetMotorDrive timeout!"},
+    {"Gen3CancelPrint", k805V3, 0xDA, frameOf(0xEA, {}), [](cPrinter& p) { return said(dynamic_cast<cPrinterV3&>(p).qvSetCanclePrint(), ""); },
+     "false ", 22, "qvSetCanclePrint timeout!"},
 };
 
 // Named in the test's name, not dumped as bytes.
@@ -193,18 +212,113 @@ INSTANTIATE_TEST_SUITE_P(EveryReader, ShortAnswer, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ShortCase>& info) { return std::string(info.param.name); });
 
 // The printer's word at a pause (0xD3) carries a row number and its decision in data byte 2: a
-// word of two data bytes whose check byte is 1 is no "go on", and the question is asked again.
+// word of two data bytes whose check byte is 1 is no "go on", and the pause question is asked
+// (again). Each reader of the word: the pause question itself, and the R7's dot-position row at a
+// 200-row mark, whose word is read in its own row.
 TEST_F(ShortAnswers, RowWordWithoutItsDecision) {
-    generic(*this);
-    ASSERT_FALSE(HasFatalFailure());
-    qvsim::SimFault f;
-    f.kind = qvsim::SimFault::Kind::Replace;
-    f.command = 0x86;
-    f.bytes = frameOf(0xD3, {0xD0, 0x00});
-    ASSERT_EQ(f.bytes[6], 0x01);  // where the decision would stand
-    sim->inject(f);
-    resetRecord();
-    EXPECT_TRUE(dynamic_cast<CqvPrinter&>(*p).qvAskAfterPause(199));
-    EXPECT_GE(sim->frames(0x86).size(), 2u);
-    expectRecord(true, 0, "no error!");
+    struct Case {
+        const char* what;
+        void (*start)(ShortAnswers&);
+        uint8_t command;  // the frame whose answer is the short word
+        bool (*ask)(cPrinter&);
+        size_t questions;  // pause questions (0x86) at least
+    } const cases[] = {
+        {"pause question", generic, 0x86,
+         [](cPrinter& p) { return dynamic_cast<CqvPrinter&>(p).qvAskAfterPause(199); }, 2},
+        {"R7 dot-position row", r7, 0x83,
+         [](cPrinter& p) { return dynamic_cast<Cr7Printer&>(p).qvSetPostionTransferMode(199, 1, 1, {0x00, 0x07}); },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.start(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        qvsim::SimFault f;
+        f.kind = qvsim::SimFault::Kind::Replace;
+        f.command = c.command;
+        f.bytes = frameOf(0xD3, {0xD0, 0x00});
+        ASSERT_EQ(f.bytes[6], 0x01);  // where the decision would stand
+        sim->inject(f);
+        resetRecord();
+        EXPECT_TRUE(c.ask(*p));
+        EXPECT_FALSE(sim->frames(c.command).empty());
+        EXPECT_GE(sim->frames(0x86).size(), c.questions);
+        expectRecord(true, 0, "no error!");
+    }
+}
+
+// A setting's answer carries its status byte (data byte 0: 0 refused, else taken). A whole answer
+// without any data byte has none, and the byte at its place is the check byte: the setting is not
+// answered, in every class that sends the single settings (language, factory reset) and every way
+// its printer answers. The same answer with a status byte is taken, whatever non-zero status it
+// carries.
+TEST_F(ShortAnswers, SettingAnswerWithoutItsStatusByte) {
+    struct Setter {
+        const char* what;
+        uint8_t command;
+        bool (*set)(cPrinter&);
+        const char* unanswered;  // the record when no answer came
+    } const setters[] = {
+        {"language", 0x26, [](cPrinter& p) { return p.setPrinterLanguageType(2); }, "qvSetPrintLanguage timeout!"},
+        {"factory reset", 0x28, [](cPrinter& p) { return p.setPrinterReset(); }, "qvSetRecovery timeout!"},
+    };
+    struct Class {
+        const char* what;
+        void (*start)(ShortAnswers&);
+        bool language;  // sends the language setting (the others refuse it unsent)
+    } const classes[] = {
+        {"generic", generic, true}, {"K40", k40, false},     {"K40M5Q", k40m5q, false}, {"K52", k52, true},
+        {"R7", r7, true},           {"R7T", r7t, true},      {"K6T gen2", k6tV2, true}, {"K40 gen2", k40V2, true},
+        {"K52 gen2", k52V2, true},  {"R7 gen2", r7V2, true}, {"K40 gen3", k40V3, false}, {"K6T gen3", k6tV3, true},
+        {"K805 gen3", k805V3, true},
+    };
+    // One setting answered with `answer` (null: the printer's own). A single exchange waits the
+    // shortest wait: only where the answer came after the host's whole wait is it made again.
+    const auto set = [&](const Setter& s, const Bytes* answer) {
+        bool ok = false;
+        for (int i = 0; i < 5; ++i) {
+            sim->clearFaults();
+            sim->clearRecords();
+            if (answer) {
+                qvsim::SimFault f;
+                f.kind = qvsim::SimFault::Kind::Replace;
+                f.command = s.command;
+                f.bytes = *answer;
+                sim->inject(f);
+            }
+            resetRecord();
+            HostCall call;
+            ok = timed(call, [&] { return s.set(*p); });
+            if (!answerLate(s.command, call)) break;
+        }
+        return ok;
+    };
+    for (const Class& c : classes) {
+        c.start(*this);
+        ASSERT_FALSE(HasFatalFailure()) << c.what;
+        for (const Setter& s : setters) {
+            if (s.command == 0x26 && !c.language) continue;
+            SCOPED_TRACE(std::string(c.what) + " " + s.what);
+            // The code this printer answers the setting with.
+            ASSERT_TRUE(set(s, nullptr)) << LastError::text();
+            const auto answers = sim->answers();
+            ASSERT_FALSE(answers.empty());
+            ASSERT_GT(answers.back().size(), 4u);
+            const uint8_t code = answers.back()[2];
+            const struct {
+                Bytes answer;
+                bool taken;
+            } ways[] = {{frameOf(code, {}), false}, {frameOf(code, {7}), true}, {frameOf(code, {1}), true}};
+            for (const auto& w : ways) {
+                EXPECT_EQ(set(s, &w.answer), w.taken) << toHexString(w.answer.data(), w.answer.size(), " ");
+                if (w.taken) {
+                    expectRecord(true, 0, "no error!");
+                } else {
+                    expectRecord(false, -1, s.unanswered);
+                }
+                EXPECT_EQ(sim->frames(s.command).size(), 1u);
+            }
+            sim->clearFaults();
+        }
+    }
 }

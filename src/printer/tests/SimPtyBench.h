@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/cPrinter.h"
 #include "tools/qvPrinterSim/PrinterSim.h"
 #include "tools/qvPrinterSim/SimAnswerCodes.h"
 
@@ -239,14 +240,38 @@ public:
         }
         return missing;
     }
+    // When a call of the host ran (platform::Clock::tickMs, the clock of the simulator's record).
+    struct HostCall {
+        uint64_t startMs = 0;
+        uint64_t endMs = 0;
+    };
+    // Runs call (a call of the host on the printer) and notes when it ran in `when`.
+    template <class Call>
+    static auto timed(HostCall& when, Call&& call) {
+        when.startMs = platform::Clock::tickMs();
+        auto result = call();
+        when.endMs = platform::Clock::tickMs();
+        return result;
+    }
     // Whether the printer's answer to a frame of command, from the from-th on, came too late for
-    // the host or not at all (SimFrame::answeredInTime), which a busy machine can cause. A call
-    // that failed with every answer in time, or with no frame sent, failed by itself.
-    bool answerLate(uint8_t command, size_t from = 0) const {
+    // a host that waited for it, which a busy machine can cause: the host gave up before the
+    // answer could be read (the call had ended when the answer went out, by the simulator's
+    // record, or none went out) and had waited the whole wait of an exchange before it gave up
+    // (every read, each at least the shortest port wait). A host that gave up sooner did not
+    // wait, however late the simulator was; an answer out before the call ended was there to be
+    // read: either call's outcome is the host's own, and so is that of a call without a frame.
+    bool answerLate(uint8_t command, const HostCall& call, size_t from = 0) const {
         settle();
+        const uint64_t wholeWait = uint64_t(cPrinter::kExchangeReads) * platform::Clock::portWaitMs(1);
+        if (call.endMs - call.startMs < wholeWait) return false;
         const auto frames = sim->frames(command);
+        // The wait counts from the frame's arrival: a host held up before it wrote its frame did not wait.
         return std::any_of(frames.begin() + static_cast<std::ptrdiff_t>(std::min(from, frames.size())), frames.end(),
-                           [](const qvsim::SimFrame& f) { return !f.answeredInTime(); });
+                           [&](const qvsim::SimFrame& f) {
+                               const uint64_t waited = f.atMs + wholeWait;
+                               return call.endMs >= waited &&
+                                      (f.answeredMs == 0 || f.answeredMs >= std::min(call.endMs, waited));
+                           });
     }
     bool consoleHas(const std::string& line) {
         std::lock_guard<std::mutex> lk(m_consoleLock);

@@ -113,8 +113,8 @@ const AnswerBook& cK52V2::answerBook() const {
     static const AnswerBook book({AnswerRows::handshake(), AnswerRows::rowWords(), AnswerRows::consumables(),
                                   AnswerRows::printRoad(), generationRows(), AnswerRows::epc(),
                                   AnswerRows::status(kStatusBytes.dataBytes()),
-                                  {{.command = 0x2C, .accepts = Accepts::open(Usual::Tenth)},  // print mode
-                                   {.command = 0x2D, .accepts = Accepts::named(0x3D)}}},       // material
+                                  {AnswerRows::setting(0x2C, Accepts::open(Usual::Tenth)),  // print mode
+                                   AnswerRows::setting(0x2D, Accepts::named(0x3D))}},       // material
                                  {0x90, 0x9A, 0x9D});
     return book;
 }

@@ -82,7 +82,7 @@ const AnswerBook& cR7V2::answerBook() const {
                                   AnswerRows::printRoad(), generationRows(), AnswerRows::status(kStatusBytes.dataBytes()),
                                   {{.command = 0x05, .accepts = Accepts::open(Usual::Tenth)},  // the job's counts
                                    {.command = 0x1E, .accepts = Accepts::open(Usual::Tenth)},  // the blank top
-                                   {.command = 0x2C, .accepts = Accepts::open(Usual::Tenth)}}},  // print mode
+                                   AnswerRows::setting(0x2C, Accepts::open(Usual::Tenth))}},  // print mode
                                  {0x90, 0x9A, 0x9D, kCopyReport});
     return book;
 }

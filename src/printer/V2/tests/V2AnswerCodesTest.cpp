@@ -101,14 +101,16 @@ TEST_F(V2AnswerCodes, EveryClassInEveryWay) {
             SCOPED_TRACE(std::string(f.what) + ", " + w.way);
             (this->*f.start)(f.model, w.way);
             if (w.settings) {
-                // The reset is one try of the shortest wait: an answer a busy machine brings later
-                // is rightly none to it, and only then is the reset asked again.
+                // The reset is one try of the shortest wait: an answer a busy machine brings after
+                // the host's whole wait is rightly none to it, and only then is the reset asked
+                // again.
                 bool reset = false;
                 for (int i = 0; i < 5 && !reset; ++i) {
                     const size_t before = sent(0x28);
                     resetRecord();
-                    reset = p->setPrinterReset();
-                    if (!reset && !answerLate(0x28, before)) break;
+                    HostCall call;
+                    reset = timed(call, [&] { return p->setPrinterReset(); });
+                    if (!reset && !answerLate(0x28, call, before)) break;
                 }
                 EXPECT_TRUE(reset) << LastError::text();
                 resetRecord();

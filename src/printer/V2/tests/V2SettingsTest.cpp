@@ -64,20 +64,29 @@ TEST_F(V2Settings, SettingsTable) {
          3, 0, "no error!"},
         {"reset", [](cPrinterV2& q) { return q.setPrinterReset(); }, nullptr, true, 0x28, 1, nullptr, -1, 0,
          "no error!"},
+        // Answered a while after the frame (100 ms at the bench's scale), well inside the host's
+        // wait: a host that gives up without waiting never reads the answer, however quick the
+        // machine.
+        {"language 2 answered a while after", [](cPrinterV2& q) { return q.setPrinterLanguageType(2); },
+         "late:26:1:1000", true, 0x26, 1, &qvsim::SimProfile::language, 2, 0, "no error!"},
+        {"reset answered a while after", [](cPrinterV2& q) { return q.setPrinterReset(); }, "late:28:1:1000", true,
+         0x28, 1, nullptr, -1, 0, "no error!"},
     };
     start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         bool ok = false;
         // The single exchanges (language, reset) wait the shortest wait: an answer a loaded
-        // machine brings later is rightly none to them. Such a run, and only such, is made again.
+        // machine brings after the host's whole wait is rightly none to them. Such a run, and only
+        // such, is made again; a host that gave up without waiting is never excused.
         for (int i = 0; i < 5; ++i) {
             sim->clearRecords();
             sim->clearFaults();
             if (c.fault) inject(c.fault);
             resetRecord();
-            ok = c.call(*p);
-            if (!answerLate(c.command)) break;
+            HostCall call;
+            ok = timed(call, [&] { return c.call(*p); });
+            if (!answerLate(c.command, call)) break;
         }
         settle();
         EXPECT_EQ(ok, c.ok);
