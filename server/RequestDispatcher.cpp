@@ -178,9 +178,9 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         reply = callHandler(row, request);
         return true;
     case RowKind::Gated:
-        if (!s.claimPrinter()) return false;
+        if (!s.holdPrinter()) return false;
         reply = callHandler(row, request);
-        s.printerFree = true;
+        s.releasePrinter();
         return true;
     case RowKind::StopPrint:
         Console::line("call stopPrint begin");
@@ -234,12 +234,12 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
     case RowKind::UpdateFirmware:
     case RowKind::UpdateFrontpanel: {
         std::atomic<bool>& idle = row.kind == RowKind::UpdateFirmware ? s.firmwareIdle : s.frontpanelIdle;
-        if (!s.claimPrinter()) return false;
+        if (!s.holdPrinter()) return false;
         idle = false;
         s.setUpdateConnection(request.connection);
         reply = callHandler(row, request);
         s.settle(5000);
-        s.printerFree = true;
+        s.releasePrinter();
         idle = true;
         return true;
     }

@@ -60,6 +60,21 @@ bool cQvPrinterService::claimPrinter() {
     return printerFree.compare_exchange_strong(expected, false);
 }
 
+bool cQvPrinterService::holdPrinter() {
+    const auto claims = holdClaims();
+    std::lock_guard<std::mutex> lk(m_holdLock);
+    bool expected = true;
+    if (!printerFree.compare_exchange_strong(expected, false)) return false;
+    m_printerHeld = true;
+    return true;
+}
+
+void cQvPrinterService::releasePrinter() {
+    std::lock_guard<std::mutex> lk(m_holdLock);
+    m_printerHeld = false;
+    printerFree = true;
+}
+
 void cQvPrinterService::sendReply(const std::string& text) { sendTo(replyPath().second, text); }
 
 void cQvPrinterService::sendTo(void* connection, const std::string& text) {
@@ -107,7 +122,11 @@ void cQvPrinterService::resetJob() {
     printQueue.reset();
     m_printedCount = 0;
     m_totalPrintCount = 0;
-    printerFree = true;
+    {
+        // A printer that a gated request or an update holds stays its own until that row ends.
+        std::lock_guard<std::mutex> lk(m_holdLock);
+        if (!m_printerHeld) printerFree = true;
+    }
     m_printState = 0;
     printWorker.wakePaused();
     // Frees only the mutexes the calling thread holds.

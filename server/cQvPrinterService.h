@@ -75,8 +75,8 @@ public:
     void sendTo(void* connection, const std::string& text);
 
     // Job reset: empties the print ring, zeroes the job's counts, sets the state IDLE (waking a
-    // worker held by a pause), frees the printer for the next request and releases the process
-    // mutexes this thread holds.
+    // worker held by a pause), frees the printer for the next request (unless a gated request or
+    // an update holds it) and releases the process mutexes this thread holds.
     void resetJob();
     // resetJob, then the library frees the printer object's job locks.
     void changeStateToIdle();
@@ -92,9 +92,14 @@ public:
 
     // Flags shared by the transport and the dispatcher.
     std::atomic<bool> printerFree{true};     // a gated request or a job start may take the printer
-    // Takes printerFree for a gated request, an update or a job start; false when it is taken.
-    // Waits for a heartbeat status read in progress (one status export). Any thread.
+    // Takes printerFree for a job start; false when it is taken. Waits for a heartbeat status
+    // read in progress (one status export). Any thread.
     bool claimPrinter();
+    // Takes printerFree for a gated request or an update, as claimPrinter, and keeps it taken
+    // until releasePrinter, whatever job resets come meanwhile (a switch of the printer ends with
+    // one): no other gated request runs beside the one that holds it. Any thread.
+    bool holdPrinter();
+    void releasePrinter();
     // Held by the heartbeat over its status read, which it begins only while the printer is
     // free: a claim made meanwhile waits for the read's end, so the printer gets no status
     // question in the middle of a gated request's exchanges (an update's above all).
@@ -187,6 +192,8 @@ public:
 
 private:
     std::mutex m_claimLock;  // see holdClaims
+    std::mutex m_holdLock;   // m_printerHeld, and printerFree where a reset sets it
+    bool m_printerHeld = false;
     mutable std::mutex m_selectionLock;
     std::string m_selectedPrinterName;
     int m_selectedPrinterPort = 0;
