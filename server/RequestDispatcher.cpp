@@ -48,6 +48,10 @@ const ControlNotice kControlNotices[] = {
     {JobControl::Resume,
      [](int before, int after) { return before == cQvPrinterService::kPause && after == cQvPrinterService::kPrinting; },
      "resumed", "resume", 0},
+    // The printer refused to go on: the resume has ended the paused job.
+    {JobControl::Resume,
+     [](int before, int after) { return before == cQvPrinterService::kPause && after == cQvPrinterService::kIdle; },
+     "ended", "cancel", -1},
 };
 
 void setStatus(ImageSdkStatus& status) {
@@ -71,6 +75,8 @@ size_t RequestDispatcher::callPrintApi(std::string request, void* connection) {
 }
 
 std::string RequestDispatcher::dispatch(std::string& request, void* connection) {
+    // Whatever it asks, a request of the job's owner keeps the job from being idle.
+    const JobOwnership::Request underWay(m_service.jobs, connection);
     // A job owner that has gone is cleaned up after first: nothing later may meet its job.
     m_service.jobs.waitDepartures();
     for (const Bridge& bridge : m_bridges) {

@@ -29,6 +29,8 @@ WsProtocol::WsProtocol(cQvPrinterService& service, RequestDispatcher& dispatcher
       m_pacer([this](void* connection, std::string message) { startRequest(connection, std::move(message)); }) {
     g_protocol = this;
     m_service.setReplySink(&WsProtocol::pushOutgoingMessage);
+    // A request left behind by a client that has gone acts on no job.
+    m_service.jobs.setGoneCheck([this](void* connection) { return m_pacer.gone(connection); });
     // lws 4.1 takes writeable requests only on its service thread: wake it with lws_cancel_service.
     m_queue.setWaker([this] { wake(); });
     m_pacer.setWaker([this] { wake(); });
@@ -41,6 +43,7 @@ void WsProtocol::setContext(struct lws_context* context) {
 }
 
 WsProtocol::~WsProtocol() {
+    m_service.jobs.setGoneCheck(nullptr);
     m_pacer.stop();
     m_chores.stop();
     m_beats.stop();

@@ -1,0 +1,250 @@
+"""Several clients, one job and one printer: the owner hears what another client's resume did to
+its job, a page stopped while another client starts a job is reported to its own owner only, an
+owner at work keeps its job, a client that has gone starts nothing, and a printer claimed by a
+request stays its own across a switch of the printer. Real server, simulated printers, clients
+over loopback."""
+import asyncio
+import time
+import unittest
+import zlib
+
+from clients_ws_test import Texts, start_job
+from print_e2e_test import page_request, picture
+from server_ws_test import Simulator, connect, request
+from shared_job_ws_test import OK_COMMIT, PRINTER, JobPrinter, busy, copies, failed, leave, told
+
+STOPPED = {"errorCode": 0, "info": "stop success", "result": "true"}
+PAUSED = {"errorCode": 0, "info": "pause success", "result": 0}
+UPDATED = {"errorCode": 0, "info": "updateFirmwareApi ok!", "result": 0}
+
+
+def update_request(test, name, size):
+    """An "updateFirmware" request of a file of `size` bytes written in the test's folder."""
+    data = bytes((i * 7 + 3) & 0xFF for i in range(size))
+    return request("updateFirmware", {"fileName": test.path(name, data), "strSwVersion": "5.00",
+                                      "strCrc": "%08X" % zlib.crc32(data), "strHwVersion": "", "nPrinterType": 0})
+
+
+def update_reply(doc):
+    return doc.get("apiName") == "updateFirmware" and "onUpdateFirmwareCompleted" not in doc.get("resultAck", {})
+
+
+class RefusedResume(JobPrinter):
+    # A job started for one copy whose page asks for more: once a copy has printed, the library
+    # refuses to go on with it, and the resume ends the job.
+    COPIES = 20
+
+    def test_a_resume_the_printer_refuses_ends_the_job_and_its_owner_is_told(self):
+        ended = told("the job was ended by another client's resumePrint!", "cancel")
+        for pauser in ("the other client", "the owner"):
+            with self.subTest(pauser=pauser):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b:
+                        owner, other = Texts(a), Texts(b)
+                        started = await owner.ask(start_job(1), "startJob")
+                        committed = await owner.ask(page_request(picture(1), self.COPIES), "commitJob")
+                        await owner.until(lambda d: copies(d) == 2, 30)
+                        pausing = other if pauser == "the other client" else owner
+                        paused = await pausing.ask(request("pausePrint"), "pausePrint", 30)
+                        resumed = await other.ask(request("resumePrint"), "resumePrint", 30)
+                        heard = await owner.until(lambda d: d.get("resultAck") == ended, 30)
+                        await self.quiet(owner)
+                        return owner, other, started, committed, paused, resumed, heard
+                owner, other, started, committed, paused, resumed, heard = self.talk(run())
+                self.assertEqual(ack_of(started)["info"], "startJob ok!", started)
+                self.assertEqual(ack_of(committed), OK_COMMIT)
+                self.assertEqual(ack_of(paused), PAUSED)
+                self.assertEqual(ack_of(resumed), {"errorCode": 6, "info": "", "result": -1})
+                self.assertIsNotNone(heard, "the owner was not told that the resume ended its job")
+                self.assertLess(max(owner.notices()), self.COPIES)
+                self.assertEqual(other.notices(), [])
+
+
+class StartDuringAStop(JobPrinter):
+    SCALE = "0.5"  # the library's stop of a page takes about a second
+    COPIES = 40
+
+    def test_a_job_started_while_a_page_is_stopped_hears_nothing_of_that_page(self):
+        # (who stops the owner's page, seconds from the stop until another client starts a job)
+        cases = [("a third client", 0.05), ("a third client", 0.15), ("the owner", 0.05), ("the owner", 0.15)]
+        for stopper, delay in cases:
+            with self.subTest(stopper=stopper, delay=delay):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
+                        owner, nxt, third = Texts(a), Texts(b), Texts(c)
+                        await self.start_page(owner, self.COPIES)
+                        await owner.until(lambda d: copies(d) == 2, 30)
+                        stopping = owner if stopper == "the owner" else third
+                        stop = asyncio.ensure_future(stopping.ask(request("stopPrint"), "stopPrint", 30))
+                        await asyncio.sleep(delay)
+                        started = await nxt.ask(start_job(1), "startJob", 30)
+                        stopped = await stop
+                        await self.quiet(nxt, 1.5)
+                        ended = await nxt.ask(request("endJob"), "endJob")
+                        return owner, nxt, started, stopped, ended
+                owner, nxt, started, stopped, ended = self.talk(run())
+                self.assertEqual(ack_of(stopped), STOPPED)
+                self.assertEqual(ack_of(started)["info"], "startJob ok!", started)
+                self.assertEqual(nxt.notices(), [], "the stopped page's notices reached the next job's client")
+                self.assertEqual([d for d in nxt.docs if failed(d)], [])
+                self.assertEqual(ack_of(ended)["info"], "endJob ok!", ended)
+                self.assertLess(max(owner.notices()), self.COPIES)
+
+
+class OwnerAtWork(JobPrinter):
+    SCALE = "0.5"
+    IDLE = 10.0 * 0.5  # seconds without a page after which a job of an owner at rest is ended
+
+    async def update(self, owner):
+        # Past the idle time: about 8 s of transfer at this scale.
+        await asyncio.sleep(1.0)
+        await owner.ws.send(update_request(self, "fw.bin", 255 * 320))
+        return [await owner.until(update_reply, 60)]
+
+    async def late_settings(self, owner):
+        # Two settings the printer answers late, the first sent a second before the idle time is
+        # up: each is under way until the library gives up on it.
+        await asyncio.sleep(self.IDLE - 1.0)
+        self.assertEqual(self.sim.control("fault late:21:2:40000"), "ok")
+        return [await owner.ask(request("setPrintDensity", {"nDensity": 3}), "setPrintDensity", 30)
+                for _ in range(2)]
+
+    async def reads(self, owner):
+        # A read every 1.5 s (at the real pace), for three times the idle time.
+        got = []
+        end = time.time() + 3 * self.IDLE
+        while time.time() < end:
+            got.append(await owner.ask(request("getPrintDensity"), "getPrintDensity", 30))
+            await asyncio.sleep(1.5 * float(self.SCALE))
+        return got
+
+    def test_a_job_whose_owner_has_a_request_under_way_or_answered_lately_is_not_idle(self):
+        select = request("selectPrinter", {"printerName": PRINTER, "port": self.COM})
+        ended = told("the job was ended by another client's selectPrinter after 10 s without a page!", "cancel")
+        # (what the owner does after its page, what each answer to it must hold)
+        cases = [
+            (self.update, UPDATED),
+            (self.late_settings, {"errorCode": -1, "info": "printer command timeout!", "result": -1}),
+            (self.reads, {"errorCode": 0}),
+        ]
+        for work, expected in cases:
+            with self.subTest(work.__name__):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b:
+                        owner, other = Texts(a), Texts(b)
+                        await self.start_page(owner, 1)
+                        await owner.until(lambda d: copies(d) == 1, 30)
+                        printed = time.time()
+                        working = asyncio.ensure_future(work(owner))
+                        answers = []
+                        # Another client asks for the printer while the owner works.
+                        while not working.done():
+                            answers.append(ack_of(await other.ask(select, "selectPrinter", 30)))
+                            await asyncio.sleep(0.25)
+                        outcomes = await working
+                        worked = time.time() - printed
+                        await owner.ask(request("endJob"), "endJob")
+                        return owner, answers, outcomes, worked
+                owner, answers, outcomes, worked = self.talk(run())
+                self.assertGreater(worked, 1.2 * self.IDLE, "the owner's work ended before its job could be idle")
+                self.assertEqual([a for a in answers if a != busy(False)], [])
+                self.assertEqual([o for o in outcomes if {k: ack_of(o).get(k) for k in expected} != expected], [])
+                self.assertEqual([d for d in owner.docs if d.get("resultAck") == ended], [])
+
+
+class DepartedClientsStart(JobPrinter):
+    LONG = 60  # copies of the departing owner's page: still printing when it goes
+
+    def test_a_start_of_a_client_that_has_gone_opens_no_job(self):
+        for how in ("close", "abort"):
+            with self.subTest(how=how):
+                async def run():
+                    async with connect(self.server) as c:
+                        third = Texts(c)
+                        a = await connect(self.server)
+                        b = await connect(self.server)
+                        owner = Texts(a)
+                        await self.start_page(owner, self.LONG)
+                        await owner.until(lambda d: copies(d) == 1, 30)
+                        # The owner goes: its page is stopped, and every request waits for that.
+                        await leave(a, "abort")
+                        await self.left(2)
+                        await b.send(start_job(1))
+                        await asyncio.sleep(0.3)
+                        await leave(b, how)
+                        await self.left(1)
+                        # Answered once the owner's page has been stopped, as the start of the
+                        # client that went is.
+                        await third.ask(request("getConnectPrinter"), "getConnectPrinter", 30)
+                        started = await third.ask(start_job(1), "startJob", 30)
+                        ended = await third.ask(request("endJob"), "endJob")
+                        return started, ended
+                started, ended = self.talk(run())
+                self.assertEqual(ack_of(started)["info"], "startJob ok!", started)
+                self.assertEqual(ack_of(ended)["info"], "endJob ok!", ended)
+
+
+class ClaimAcrossASwitch(JobPrinter):
+    """The heartbeat selects the printer again while one client's update waits for that switch to
+    end, and another client reads a setting every tenth of a second: the update keeps the printer
+    to itself until it is answered."""
+    SECOND = (52, "K6T")
+
+    def setUp(self):
+        super().setUp()
+        self.second = None
+
+    def tearDown(self):
+        if self.second:
+            self.second.stop()
+        super().tearDown()
+
+    def test_a_printer_claimed_while_a_switch_runs_stays_claimed_until_its_request_ends(self):
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b:
+                updating, reading = Texts(a), Texts(b)
+                # Selected without a name: the heartbeat looks for a printer again at the next
+                # change of the printer list.
+                selected = await updating.ask(request("selectPrinter", {"printerName": "", "port": -1}),
+                                              "selectPrinter", 30)
+                self.assertEqual(ack_of(selected)["info"], "select printer ok!", selected)
+                # That switch connects the printer again and gets its answer late, holding the
+                # printer meanwhile.
+                handshakes = self.sim.frames("c1")
+                self.assertEqual(self.sim.control("fault late:c1:1:9000"), "ok")
+                self.second = Simulator(self.port_map, *self.SECOND)
+                end = time.time() + 30
+                while self.sim.frames("c1") == handshakes and time.time() < end:
+                    await asyncio.sleep(0.02)
+                self.assertGreater(self.sim.frames("c1"), handshakes, "the printer was not selected again")
+                await a.send(update_request(self, "fw.bin", 255 * 40))
+                await asyncio.sleep(0.3)  # the update has claimed the printer
+
+                async def reads(stop):
+                    while not stop.is_set():
+                        await b.send(request("getPrintDensity"))
+                        try:
+                            await asyncio.wait_for(stop.wait(), 0.1)
+                        except asyncio.TimeoutError:
+                            pass
+                stop = asyncio.Event()
+                reader = asyncio.ensure_future(reads(stop))
+                done = await updating.until(lambda d: update_reply(d) or
+                                            d.get("resultAck", {}).get("onUpdateFirmwareCompleted") == 100, 60)
+                read_before = await reading.until(lambda d: d.get("apiName") == "getPrintDensity", 0.1)
+                answered = await updating.until(update_reply, 30)
+                stop.set()
+                await reader
+                return done, read_before, answered
+        done, read_before, answered = self.talk(run())
+        self.assertIsNotNone(done, "the update neither ended nor came to its end")
+        self.assertIsNone(read_before, "a read was answered while the update had the printer")
+        self.assertEqual(ack_of(answered), UPDATED)
+
+
+def ack_of(doc):
+    return doc["resultAck"] if doc else None
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
