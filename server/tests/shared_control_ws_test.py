@@ -12,6 +12,7 @@ from clients_ws_test import Texts, start_job
 from print_e2e_test import page_request, picture
 from server_ws_test import Simulator, connect, request
 from shared_job_ws_test import OK_COMMIT, PRINTER, JobPrinter, busy, copies, failed, leave, told
+from shared_printer_ws_test import repeat
 
 STOPPED = {"errorCode": 0, "info": "stop success", "result": "true"}
 PAUSED = {"errorCode": 0, "info": "pause success", "result": 0}
@@ -219,16 +220,8 @@ class ClaimAcrossASwitch(JobPrinter):
                 self.assertGreater(self.sim.frames("c1"), handshakes, "the printer was not selected again")
                 await a.send(update_request(self, "fw.bin", 255 * 40))
                 await asyncio.sleep(0.3)  # the update has claimed the printer
-
-                async def reads(stop):
-                    while not stop.is_set():
-                        await b.send(request("getPrintDensity"))
-                        try:
-                            await asyncio.wait_for(stop.wait(), 0.1)
-                        except asyncio.TimeoutError:
-                            pass
                 stop = asyncio.Event()
-                reader = asyncio.ensure_future(reads(stop))
+                reader = asyncio.ensure_future(repeat(b, request("getPrintDensity"), 0.1, stop))
                 done = await updating.until(lambda d: update_reply(d) or
                                             d.get("resultAck", {}).get("onUpdateFirmwareCompleted") == 100, 60)
                 read_before = await reading.until(lambda d: d.get("apiName") == "getPrintDensity", 0.1)
