@@ -204,15 +204,17 @@ class ClaimAcrossASwitch(JobPrinter):
         async def run():
             async with connect(self.server) as a, connect(self.server) as b:
                 updating, reading = Texts(a), Texts(b)
-                # Selected without a name: the heartbeat looks for a printer again at the next
-                # change of the printer list.
+                # Once the heartbeat has listed the printers (it selects one of its own first),
+                # the printer is selected without a name: the heartbeat looks for a printer again
+                # at the next change of the list.
+                self.assertIsNotNone(await updating.until(lambda d: d.get("apiName") == "printStatus", 30))
                 selected = await updating.ask(request("selectPrinter", {"printerName": "", "port": -1}),
                                               "selectPrinter", 30)
                 self.assertEqual(ack_of(selected)["info"], "select printer ok!", selected)
-                # That switch connects the printer again and gets its answer late, holding the
-                # printer meanwhile.
+                # A second printer plugged in changes the list. The switch connects the first
+                # printer again, which answers 0.6 s late: the switch holds the selection as long.
                 handshakes = self.sim.frames("c1")
-                self.assertEqual(self.sim.control("fault late:c1:1:9000"), "ok")
+                self.assertEqual(self.sim.control("fault late:c1:1:6000"), "ok")
                 self.second = Simulator(self.port_map, *self.SECOND)
                 end = time.time() + 30
                 while self.sim.frames("c1") == handshakes and time.time() < end:
