@@ -28,7 +28,7 @@ enum class RowKind {
     StopPrint,         // console lines around the handler
     StartJob,          // claims printerFree or ends without reply; a failed start frees it again
     CommitJob,         // only while no update runs; resets busyTicks afterwards
-    EndJob,            // sets printerFree afterwards
+    EndJob,            // frees the printer afterwards (freePrinter)
     PausePrint,        // waits up to three seconds for the worker to leave its wait
     UpdateFirmware,    // gated, firmwareIdle cleared during the handler and a 5 s settle time
     UpdateFrontpanel,  // the same with frontpanelIdle

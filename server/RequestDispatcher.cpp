@@ -202,7 +202,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         // A second client's start finds the first one's job running, or being started.
         const JobOwnership::Start start = s.jobs.takeForStart(request.connection);
         if (!start.taken) {
-            s.printerFree = true;
+            s.freePrinter();
             reply = busy(request.apiName, row.job.failure);
             return true;
         }
@@ -213,7 +213,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         int result = 0;
         if (ApiReply::parse(reply, root) && root.isObject() && root["resultAck"].isObject() &&
             ApiReply::jsonToInt(root["resultAck"]["result"], &result) && result == -1) {
-            s.printerFree = true;
+            s.freePrinter();
         }
         Console::line("call startJob end");
         return true;
@@ -225,7 +225,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         return true;
     case RowKind::EndJob:
         reply = callHandler(row, request);
-        s.printerFree = true;
+        s.freePrinter();
         return true;
     case RowKind::PausePrint:
         for (int attempt = 0; attempt < 3; ++attempt) {

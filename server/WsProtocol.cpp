@@ -294,7 +294,7 @@ int WsProtocol::onTimer(struct lws* wsi, Session* session) {
                now - m_lastBusyTick >= kTickMs) {
         // Ticks are counted once per tick time, however many clients are connected.
         m_lastBusyTick = now;
-        if (++s.busyTicks >= kBusyTickLimit) s.printerFree = true;
+        if (++s.busyTicks >= kBusyTickLimit) s.freePrinter();
     }
     armTimer(wsi);
     return 0;

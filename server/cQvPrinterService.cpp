@@ -75,6 +75,11 @@ void cQvPrinterService::releasePrinter() {
     printerFree = true;
 }
 
+void cQvPrinterService::freePrinter() {
+    std::lock_guard<std::mutex> lk(m_holdLock);
+    if (!m_printerHeld) printerFree = true;
+}
+
 void cQvPrinterService::sendReply(const std::string& text) { sendTo(replyPath().second, text); }
 
 void cQvPrinterService::sendTo(void* connection, const std::string& text) {
@@ -122,11 +127,7 @@ void cQvPrinterService::resetJob() {
     printQueue.reset();
     m_printedCount = 0;
     m_totalPrintCount = 0;
-    {
-        // A printer that a gated request or an update holds stays its own until that row ends.
-        std::lock_guard<std::mutex> lk(m_holdLock);
-        if (!m_printerHeld) printerFree = true;
-    }
+    freePrinter();
     m_printState = 0;
     printWorker.wakePaused();
     // Frees only the mutexes the calling thread holds.

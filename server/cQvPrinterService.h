@@ -100,6 +100,11 @@ public:
     // one): no other gated request runs beside the one that holds it. Any thread.
     bool holdPrinter();
     void releasePrinter();
+    // Frees the printer for the next gated request or job start, unless a gated request or an
+    // update holds it: that one's releasePrinter frees it. Every place that gives the printer
+    // back but the holder itself (a job's end or reset, a failed start, busy ticks, a pause).
+    // Any thread.
+    void freePrinter();
     // Held by the heartbeat over its status read, which it begins only while the printer is
     // free: a claim made meanwhile waits for the read's end, so the printer gets no status
     // question in the middle of a gated request's exchanges (an update's above all).
@@ -192,7 +197,7 @@ public:
 
 private:
     std::mutex m_claimLock;  // see holdClaims
-    std::mutex m_holdLock;   // m_printerHeld, and printerFree where a reset sets it
+    std::mutex m_holdLock;   // m_printerHeld, and printerFree wherever it is set free
     bool m_printerHeld = false;
     mutable std::mutex m_selectionLock;
     std::string m_selectedPrinterName;

@@ -237,6 +237,69 @@ class ClaimAcrossASwitch(JobPrinter):
         self.assertEqual(ack_of(answered), UPDATED)
 
 
+class HeldPrinter(JobPrinter):
+    """A request that holds the printer (an update, a setting the printer answers late) keeps it
+    to itself whatever else would free the printer meanwhile: a third client's single read sent
+    then is refused at the gate (never answered), and the holder's request ends as it would
+    alone."""
+    UPDATE = 255 * 200
+
+    async def updating(self, holder):
+        await holder.ws.send(update_request(self, "fw.bin", self.UPDATE))
+        await asyncio.sleep(0.5)
+        return lambda: holder.until(update_reply, 60), UPDATED
+
+    async def another_clients_end_job(self, holder, other):
+        answer, expected = await self.updating(holder)
+        ended = await other.ask(request("endJob"), "endJob", 20)
+        self.assertEqual(ack_of(ended)["info"], "endJob ok!", ended)
+        return answer, expected
+
+    async def busy_ticks_of_an_open_job(self, holder, other):
+        # A job is open and printing, without a page: the timer counts busy ticks meanwhile.
+        started = await other.ask(start_job(1), "startJob", 20)
+        self.assertEqual(ack_of(started)["info"], "startJob ok!", started)
+        self.assertEqual(self.sim.control("fault late:21:1:30000"), "ok")
+        await holder.ws.send(request("setPrintDensity", {"nDensity": 3}))
+        await asyncio.sleep(0.6)
+        timeout = {"errorCode": -1, "info": "printer command timeout!", "result": -1}
+        return lambda: holder.until(lambda d: d.get("apiName") == "setPrintDensity", 30), timeout
+
+    async def a_page_paused_on_a_fault(self, holder, other):
+        # Another client's page prints (its busy ticks let the update in), then pauses on paper
+        # out while the update runs: the worker waits for a resume.
+        await self.start_page(other, 60)
+        await other.until(lambda d: copies(d) == 1, 30)
+        answer, expected = await self.updating(holder)
+        self.assertEqual(self.sim.control("fault error:03:1:2"), "ok")
+        self.assertIsNotNone(await other.until(failed, 30), "the page did not pause")
+        await asyncio.sleep(0.3)
+        # The paused page's own exchanges may end the update: only its answer counts here.
+        return answer, {}
+
+    def test_a_held_printer_stays_held_whatever_would_free_it(self):
+        for what in (self.another_clients_end_job, self.busy_ticks_of_an_open_job, self.a_page_paused_on_a_fault):
+            with self.subTest(what.__name__):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
+                        holder, other, reader = Texts(a), Texts(b), Texts(c)
+                        await holder.until(lambda d: d.get("apiName") == "printStatus", 10)
+                        answer, expected = await what(holder, other)
+                        await c.send(request("getPrintDensity"))
+                        held = await answer()
+                        self.sim.control("clear-faults")
+                        # A read that passed the gate is answered within moments of its printer
+                        # exchange; one refused there never is.
+                        read = await reader.until(lambda d: d.get("apiName") == "getPrintDensity", 3)
+                        await other.ask(request("stopPrint"), "stopPrint", 30)
+                        await other.ask(request("endJob"), "endJob", 20)
+                        return held, expected, read
+                held, expected, read = self.talk(run())
+                self.assertIsNotNone(held, "the holder's request was not answered")
+                self.assertEqual({k: ack_of(held).get(k) for k in expected}, expected)
+                self.assertIsNone(read, "another client's read ran while the printer was held")
+
+
 def ack_of(doc):
     return doc["resultAck"] if doc else None
 
