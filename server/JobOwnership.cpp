@@ -135,6 +135,13 @@ JobOwnership::Start JobOwnership::takeForStart(void* connection) {
     m_startWaiting = stepsOfOther(connection);
     m_changed.wait(lk, [&] { return !stepsOfOther(connection); });
     m_startWaiting = false;
+    if (goneLocked(connection)) {
+        // Its client went while it waited: it acts for nobody (an idle job it ended stays ended).
+        start.taken = false;
+        m_starting = nullptr;
+        m_changed.notify_all();
+        return start;
+    }
     m_owner = connection;
     noteActivity();
     return start;

@@ -92,8 +92,9 @@ public:
     // A job start: makes the connection the job's, unless another connection's job runs or is
     // being started (not taken then; an idle one is ended instead, as for TakesOver) or the
     // connection's client has gone, once the steps of other connections under way have ended
-    // (they are refused meanwhile, and the old job's texts still go to its owner; blocks).
-    // endStart when its handler has returned.
+    // (they are refused meanwhile, and the old job's texts still go to its owner; blocks). Not
+    // taken either when its client went during that wait. endStart when its handler has
+    // returned; an ended owner is told whether taken or not.
     struct Start {
         bool taken = false;
         void* endedOwner = nullptr;

@@ -201,12 +201,12 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         }
         // A second client's start finds the first one's job running, or being started.
         const JobOwnership::Start start = s.jobs.takeForStart(request.connection);
+        if (start.endedOwner) endIdleJob(start.endedOwner, row);
         if (!start.taken) {
             s.freePrinter();
             reply = busy(request.apiName, row.job.failure);
             return true;
         }
-        if (start.endedOwner) endIdleJob(start.endedOwner, row);
         reply = callHandler(row, request);
         s.jobs.endStart(request.connection);
         Json::Value root;

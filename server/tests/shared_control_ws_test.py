@@ -185,6 +185,39 @@ class DepartedClientsStart(JobPrinter):
                 self.assertEqual(ack_of(ended)["info"], "endJob ok!", ended)
 
 
+class DepartedClientsStartBehindAStep(JobPrinter):
+    SCALE = "0.5"
+
+    def test_a_start_that_waited_for_another_clients_step_opens_no_job_once_its_client_has_gone(self):
+        for how in ("close", "abort"):
+            with self.subTest(how=how):
+                async def run():
+                    async with connect(self.server) as c, connect(self.server) as d:
+                        third, later = Texts(c), Texts(d)
+                        b = await connect(self.server)
+                        await third.until(lambda x: x.get("apiName") == "printStatus", 10)
+                        # The server's console shows each start that ran to its end.
+                        starts = self.server.stdout().count("call startJob end")
+                        # Nothing prints: the pause waits about three seconds for the worker, and
+                        # a start sent meanwhile waits for it.
+                        pause = asyncio.ensure_future(third.ask(request("pausePrint"), "pausePrint", 30))
+                        await asyncio.sleep(0.3)
+                        await b.send(start_job(1))
+                        await asyncio.sleep(0.4)
+                        await leave(b, how)
+                        await self.left(2)
+                        paused = await pause
+                        # Served once the departed client's start is over, whatever became of it.
+                        started = await later.ask(start_job(1), "startJob", 30)
+                        ended = await later.ask(request("endJob"), "endJob", 20)
+                        return paused, self.server.stdout().count("call startJob end") - starts, started, ended
+                paused, starts, started, ended = self.talk(run())
+                self.assertEqual(ack_of(paused)["errorCode"], 9, paused)
+                self.assertEqual(starts, 1, "the start of the client that had gone ran")
+                self.assertEqual(ack_of(started)["info"], "startJob ok!", started)
+                self.assertEqual(ack_of(ended)["info"], "endJob ok!", ended)
+
+
 class ClaimAcrossASwitch(JobPrinter):
     """The heartbeat selects the printer again while one client's update waits for that switch to
     end, and another client reads a setting every tenth of a second: the update keeps the printer
