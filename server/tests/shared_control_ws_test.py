@@ -152,6 +152,68 @@ class OwnerAtWork(JobPrinter):
                 self.assertEqual([o for o in outcomes if {k: ack_of(o).get(k) for k in expected} != expected], [])
                 self.assertEqual([d for d in owner.docs if d.get("resultAck") == ended], [])
 
+    def test_a_job_whose_owner_was_answered_a_moment_ago_is_not_idle(self):
+        # The owner's update lasts longer than the idle time; the selection comes a second after
+        # its answer.
+        select = request("selectPrinter", {"printerName": PRINTER, "port": self.COM})
+
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b:
+                owner, other = Texts(a), Texts(b)
+                await self.start_page(owner, 1)
+                await owner.until(lambda d: copies(d) == 1, 30)
+                printed = time.time()
+                [updated] = await self.update(owner)
+                worked = time.time() - printed
+                await asyncio.sleep(1.0)
+                selected = await other.ask(select, "selectPrinter", 30)
+                ended = await owner.ask(request("endJob"), "endJob")
+                return updated, worked, selected, ended
+        updated, worked, selected, ended = self.talk(run())
+        self.assertEqual(ack_of(updated), UPDATED)
+        self.assertGreater(worked, 1.2 * self.IDLE, "the update ended before the job could be idle")
+        self.assertEqual(ack_of(selected), busy(False))
+        self.assertEqual(ack_of(ended)["info"], "endJob ok!", ended)
+
+
+class ControlInAPause(JobPrinter):
+    COPIES = 40
+    PAUSED_BY = told("the job was paused by another client's pausePrint!", "pause")
+    RESUMED_BY = told("the job was resumed by another client's resumePrint!", "resume", 0)
+    STOPPED_BY = told("the job was stopped by another client's stopPrint!", "cancel")
+
+    def test_the_owner_hears_what_another_clients_request_did_to_its_paused_job(self):
+        # (what pauses the page, the other client's request, what the owner is told of it)
+        cases = [
+            ("the owner", "stopPrint", self.STOPPED_BY),
+            ("paper out", "stopPrint", self.STOPPED_BY),
+            ("the owner", "resumePrint", self.RESUMED_BY),
+            ("paper out", "resumePrint", self.RESUMED_BY),
+        ]
+        for pause, api, expected in cases:
+            with self.subTest(pause=pause, api=api):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b:
+                        owner, other = Texts(a), Texts(b)
+                        await self.start_page(owner, self.COPIES)
+                        await owner.until(lambda d: copies(d) == 1, 30)
+                        if pause == "paper out":
+                            self.assertEqual(self.sim.control("fault error:03:1:2"), "ok")
+                            self.assertIsNotNone(await owner.until(failed, 30), "the page did not pause")
+                        else:
+                            self.assertEqual(ack_of(await owner.ask(request("pausePrint"), "pausePrint", 30)), PAUSED)
+                        await other.ask(request(api), api, 30)
+                        await owner.until(lambda d: copies(d) == self.COPIES or (
+                            failed(d) and ack_of(d).get("cacheStatus") == "cancel"), 60)
+                        await self.quiet(owner)
+                        await owner.ask(request("stopPrint"), "stopPrint", 30)
+                        await owner.ask(request("endJob"), "endJob", 20)
+                        return owner, other
+                owner, other = self.talk(run())
+                told_owner = [ack_of(d) for d in owner.docs if "another client's" in ack_of(d).get("info", "")]
+                self.assertEqual(told_owner, [expected])
+                self.assertEqual(other.notices(), [])
+
 
 class DepartedClientsStart(JobPrinter):
     LONG = 60  # copies of the departing owner's page: still printing when it goes
