@@ -25,8 +25,8 @@ enum class RowKind {
     Plain,             // always runs
     Gated,             // runs only when it can claim printerFree, which it gives back afterwards
     NoReply,           // known name without a handler: matched, nothing runs, no reply
-    StopPrint,         // console lines around the handler
-    StartJob,          // claims printerFree or ends without reply; a failed start frees it again
+    StopPrint,         // console lines around the handler; a start waits for it
+    StartJob,          // after any stop under way, claims printerFree or ends without reply; a failed start frees it
     CommitJob,         // only while no update runs; resets busyTicks afterwards
     EndJob,            // frees the printer afterwards (freePrinter)
     PausePrint,        // waits up to three seconds for the worker to leave its wait

@@ -69,6 +69,22 @@ JobOwnership::Request::~Request() {
     if (m_connection == m_jobs.m_owner) m_jobs.noteActivity();
 }
 
+JobOwnership::Stop::Stop(JobOwnership& jobs) : m_jobs(jobs) {
+    std::lock_guard<std::mutex> lk(jobs.m_lock);
+    ++jobs.m_stops;
+}
+
+JobOwnership::Stop::~Stop() {
+    std::lock_guard<std::mutex> lk(m_jobs.m_lock);
+    --m_jobs.m_stops;
+    m_jobs.m_changed.notify_all();
+}
+
+void JobOwnership::waitStops() {
+    std::unique_lock<std::mutex> lk(m_lock);
+    m_changed.wait(lk, [&] { return m_stops == 0; });
+}
+
 bool JobOwnership::idleLocked() const {
     if (m_starting || std::find(m_requests.begin(), m_requests.end(), m_owner) != m_requests.end()) return false;
     // Pages first: the worker notes a page before it stops counting as pending.

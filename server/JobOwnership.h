@@ -89,6 +89,22 @@ public:
         void* m_connection;
     };
 
+    // A stop of the job under way, from its row until its handler has returned. Ends when
+    // destroyed.
+    class Stop {
+    public:
+        explicit Stop(JobOwnership& jobs);
+        ~Stop();
+        Stop(const Stop&) = delete;
+        Stop& operator=(const Stop&) = delete;
+
+    private:
+        JobOwnership& m_jobs;
+    };
+    // Blocks until no stop is under way: a start asked meanwhile comes after the stop's reset,
+    // which would otherwise end the new job (a stop's end is bounded by the library's).
+    void waitStops();
+
     // A job start: makes the connection the job's, unless another connection's job runs or is
     // being started (not taken then; an idle one is ended instead, as for TakesOver) or the
     // connection's client has gone, once the steps of other connections under way have ended
@@ -141,5 +157,6 @@ private:
     std::vector<void*> m_requests;   // the connection of each request under way
     std::function<bool(void*)> m_gone;
     bool m_startWaiting = false;     // a start waits for the steps of others
+    int m_stops = 0;                 // stops under way
     std::atomic<uint64_t> m_activeMs{0};  // the job's last start, page or owner's request (tick)
 };

@@ -188,13 +188,17 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         reply = callHandler(row, request);
         s.releasePrinter();
         return true;
-    case RowKind::StopPrint:
+    case RowKind::StopPrint: {
+        const JobOwnership::Stop stopping(s.jobs);
         Console::line("call stopPrint begin");
         reply = callHandler(row, request);
         Console::line("call stopPrint end");
         return true;
+    }
     case RowKind::StartJob: {
         Console::line("call startJob begin");
+        // A stop under way resets the job when the library's stop ends: a start comes after it.
+        s.jobs.waitStops();
         if (!s.claimPrinter()) {
             Console::line("call startJob return");
             return true;

@@ -92,6 +92,41 @@ class StartDuringAStop(JobPrinter):
                 self.assertLess(max(owner.notices()), self.COPIES)
 
 
+class OwnStartAfterItsStop(JobPrinter):
+    SCALE = "0.5"
+    COPIES = 40
+
+    def test_a_job_started_right_after_a_stop_was_asked_is_not_ended_by_it(self):
+        # The printer answers the stopped page's end late: the stop outlasts the pace at which a
+        # client's requests may overlap (a second), and the start comes while it is under way.
+        for late in (0, 9000):
+            with self.subTest(page_end_answered_late=late):
+                async def run():
+                    async with connect(self.server) as a:
+                        owner = Texts(a)
+                        await self.start_page(owner, self.COPIES)
+                        await owner.until(lambda d: copies(d) == 2, 30)
+                        if late:
+                            self.assertEqual(self.sim.control("fault late:e3:1:%d" % late), "ok")
+                        # The start goes without waiting for the stop's answer.
+                        await a.send(request("stopPrint"))
+                        started = await owner.ask(start_job(2), "startJob", 30)
+                        stopped = await owner.until(lambda d: d.get("apiName") == "stopPrint", 30)
+                        self.sim.control("clear-faults")
+                        mark = len(owner.docs)
+                        committed = await owner.ask(page_request(picture(2), 2), "commitJob", 20)
+                        printed = await owner.until(lambda d: any(d is e for e in owner.docs[mark:]) and (
+                            copies(d) == 2 or failed(d)), 30)
+                        ended = await owner.ask(request("endJob"), "endJob", 20)
+                        return stopped, started, committed, printed, ended
+                stopped, started, committed, printed, ended = self.talk(run())
+                self.assertEqual(ack_of(stopped), STOPPED)
+                self.assertEqual(ack_of(started)["info"], "startJob ok!", started)
+                self.assertEqual(ack_of(committed), OK_COMMIT)
+                self.assertEqual(copies(printed), 2, printed)
+                self.assertEqual(ack_of(ended)["info"], "endJob ok!", ended)
+
+
 class OwnerAtWork(JobPrinter):
     SCALE = "0.5"
     IDLE = 10.0 * 0.5  # seconds without a page after which a job of an owner at rest is ended
