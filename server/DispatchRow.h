@@ -62,6 +62,9 @@ struct JobRule {
     JobAccess access = JobAccess::Free;
     Failure failure = Failure::Integer;
     JobControl control = JobControl::None;
+    // Ends the job or reconnects the printer (stop, selection, closing): waits first for a
+    // request that holds the printer (an update, a setting) to end, so as never to cut it.
+    bool afterHold = false;
 };
 
 // One row of the dispatch table: a row matches when its name occurs in the request's apiName.

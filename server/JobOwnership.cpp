@@ -10,6 +10,11 @@ void JobOwnership::setGoneCheck(std::function<bool(void*)> gone) {
     m_gone = std::move(gone);
 }
 
+bool JobOwnership::gone(void* connection) const {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return goneLocked(connection);
+}
+
 void* JobOwnership::owner() const {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_owner;

@@ -35,6 +35,9 @@ public:
     // connection counts as there.
     void setGoneCheck(std::function<bool(void* connection)> gone);
 
+    // Whether the connection's client has gone (never without the check).
+    bool gone(void* connection) const;
+
     // The job's connection, where its texts go; null while there is none. A start that takes the
     // job over has it once the requests of others on the old job have ended.
     void* owner() const;

@@ -122,6 +122,11 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
         // request's effect.
         const JobOwnership::Step step = m_service.jobs.enter(connection, row.job.access);
         if (step.refused()) return busy(apiName, row.job.failure);
+        if (row.job.afterHold) {
+            m_service.waitHoldEnd();
+            // Its client may have gone meanwhile: then it acts for nobody.
+            if (m_service.jobs.gone(connection)) return {};
+        }
         if (step.endedOwner()) endIdleJob(step.endedOwner(), row);
         const int stateBefore = m_service.m_printState;
         std::string reply;

@@ -70,9 +70,17 @@ bool cQvPrinterService::holdPrinter() {
 }
 
 void cQvPrinterService::releasePrinter() {
-    std::lock_guard<std::mutex> lk(m_holdLock);
-    m_printerHeld = false;
-    printerFree = true;
+    {
+        std::lock_guard<std::mutex> lk(m_holdLock);
+        m_printerHeld = false;
+        printerFree = true;
+    }
+    m_holdEnded.notify_all();
+}
+
+void cQvPrinterService::waitHoldEnd() {
+    std::unique_lock<std::mutex> lk(m_holdLock);
+    m_holdEnded.wait(lk, [this] { return !m_printerHeld; });
 }
 
 void cQvPrinterService::freePrinter() {

@@ -105,6 +105,9 @@ public:
     // back but the holder itself (a job's end or reset, a failed start, busy ticks, a pause).
     // Any thread.
     void freePrinter();
+    // Blocks until no gated request or update holds the printer: each hold ends with its row,
+    // whose exchanges are bounded. Any thread but a holder's; holds no lock while it waits.
+    void waitHoldEnd();
     // Held by the heartbeat over its status read, which it begins only while the printer is
     // free: a claim made meanwhile waits for the read's end, so the printer gets no status
     // question in the middle of a gated request's exchanges (an update's above all).
@@ -199,6 +202,7 @@ private:
     std::mutex m_claimLock;  // see holdClaims
     std::mutex m_holdLock;   // m_printerHeld, and printerFree wherever it is set free
     bool m_printerHeld = false;
+    std::condition_variable m_holdEnded;
     mutable std::mutex m_selectionLock;
     std::string m_selectedPrinterName;
     int m_selectedPrinterPort = 0;

@@ -4,6 +4,7 @@ owner at work keeps its job, a client that has gone starts nothing, and a printe
 request stays its own across a switch of the printer. Real server, simulated printers, clients
 over loopback."""
 import asyncio
+import json
 import time
 import unittest
 import zlib
@@ -428,6 +429,57 @@ class HeldPrinter(JobPrinter):
                 self.assertIsNotNone(held, "the holder's request was not answered")
                 self.assertEqual({k: ack_of(held).get(k) for k in expected}, expected)
                 self.assertIsNone(read, "another client's read ran while the printer was held")
+
+
+class WorkUnderWay(JobPrinter):
+    """Another client's stop, selection or closing waits for an update or a setting under way,
+    whether its client owns a job or not: the update or setting ends as it would alone, and the
+    other request is served after it."""
+
+    async def update(self, texts):
+        await texts.ws.send(update_request(self, "fw.bin", 255 * 200))
+        return lambda: texts.until(update_reply, 60), UPDATED
+
+    async def late_setting(self, texts):
+        # The printer answers the setting late, yet in time for the library.
+        self.assertEqual(self.sim.control("fault late:21:1:8000"), "ok")
+        await texts.ws.send(request("setPrintDensity", {"nDensity": 3}))
+        return (lambda: texts.until(lambda d: d.get("apiName") == "setPrintDensity", 30),
+                {"errorCode": 0, "info": "set density ok!", "result": 0})
+
+    def test_another_clients_stop_or_switch_waits_for_an_update_or_setting_under_way(self):
+        select = request("selectPrinter", {"printerName": PRINTER, "port": self.COM})
+        # (whether the working client has a job, its work, the other client's request, what that
+        # request is answered)
+        cases = [
+            (True, self.update, request("stopPrint"), STOPPED),
+            (True, self.late_setting, request("stopPrint"), STOPPED),
+            (False, self.update, request("closePrinter"), {"result": "true"}),
+            (False, self.update, select, {"info": "select printer ok!"}),
+        ]
+        for has_job, work, other_request, answered in cases:
+            api = json.loads(other_request)["apiName"]
+            with self.subTest(job=has_job, work=work.__name__, other=api):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b:
+                        worker, other = Texts(a), Texts(b)
+                        await worker.until(lambda d: d.get("apiName") == "printStatus", 10)
+                        if has_job:
+                            await self.start_page(worker, 1)
+                            await worker.until(lambda d: copies(d) == 1, 30)
+                        outcome, expected = await work(worker)
+                        await asyncio.sleep(0.4)
+                        replied = await other.ask(other_request, api, 60)
+                        done = await outcome()
+                        self.sim.control("clear-faults")
+                        if has_job:
+                            await worker.ask(request("endJob"), "endJob")
+                        return done, expected, replied
+                done, expected, replied = self.talk(run())
+                self.assertIsNotNone(done, "the work was not answered")
+                self.assertEqual({k: ack_of(done).get(k) for k in expected}, expected)
+                self.assertIsNotNone(replied, "the other client's request was not answered")
+                self.assertEqual({k: ack_of(replied).get(k) for k in answered}, answered)
 
 
 def ack_of(doc):
