@@ -169,9 +169,7 @@ class OwnerAtWork(JobPrinter):
                 async def run():
                     async with connect(self.server) as a, connect(self.server) as b:
                         owner, other = Texts(a), Texts(b)
-                        await self.start_page(owner, 1)
-                        await owner.until(lambda d: copies(d) == 1, 30)
-                        printed = time.time()
+                        printed = await self.one_copy_printed(owner)
                         working = asyncio.ensure_future(work(owner))
                         answers = []
                         # Another client asks for the printer while the owner works.
@@ -196,9 +194,7 @@ class OwnerAtWork(JobPrinter):
         async def run():
             async with connect(self.server) as a, connect(self.server) as b:
                 owner, other = Texts(a), Texts(b)
-                await self.start_page(owner, 1)
-                await owner.until(lambda d: copies(d) == 1, 30)
-                printed = time.time()
+                printed = await self.one_copy_printed(owner)
                 [updated] = await self.update(owner)
                 worked = time.time() - printed
                 await asyncio.sleep(1.0)
@@ -465,8 +461,7 @@ class WorkUnderWay(JobPrinter):
                         worker, other = Texts(a), Texts(b)
                         await worker.until(lambda d: d.get("apiName") == "printStatus", 10)
                         if has_job:
-                            await self.start_page(worker, 1)
-                            await worker.until(lambda d: copies(d) == 1, 30)
+                            await self.one_copy_printed(worker)
                         outcome, expected = await work(worker)
                         await asyncio.sleep(0.4)
                         replied = await other.ask(other_request, api, 60)
