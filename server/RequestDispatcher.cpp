@@ -118,15 +118,13 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
                        ? ApiReply::makeResult(name, kFailed, kUntrustedText, kUntrusted)
                        : ApiReply::makeBoolResult(name, false, kUntrustedText, kUntrusted);
         }
+        // The job is judged once the hold has ended: its owner may have worked meanwhile, and a
+        // request whose client has gone meanwhile acts for nobody (the step refuses it).
+        if (row.job.afterHold) m_service.waitHoldEnd();
         // Held until the row has run: no other client's job starts between the check and the
         // request's effect.
         const JobOwnership::Step step = m_service.jobs.enter(connection, row.job.access);
         if (step.refused()) return busy(apiName, row.job.failure);
-        if (row.job.afterHold) {
-            m_service.waitHoldEnd();
-            // Its client may have gone meanwhile: then it acts for nobody.
-            if (m_service.jobs.gone(connection)) return {};
-        }
         if (step.endedOwner()) endIdleJob(step.endedOwner(), row);
         const int stateBefore = m_service.m_printState;
         std::string reply;

@@ -477,6 +477,71 @@ class WorkUnderWay(JobPrinter):
                 self.assertEqual({k: ack_of(replied).get(k) for k in answered}, answered)
 
 
+class IdleJobBehindAnUpdate(JobPrinter):
+    """A selection or closing that waits for another client's update judges the owner's job idle
+    only once the update has ended: an owner at work meanwhile keeps its job, and a request whose
+    client went meanwhile ends nothing; a job ended later is told to its owner."""
+    SCALE = "0.5"
+    IDLE = 10.0 * 0.5
+
+    async def owner_works(self, owner, requester):
+        # The owner reads every quarter second until the update has been answered.
+        while not self.updated.done():
+            await owner.ask(request("getConnectPrinter"), "getConnectPrinter", 30)
+            await asyncio.sleep(0.25)
+
+    async def requester_leaves(self, owner, requester):
+        await asyncio.sleep(0.5)
+        await leave(requester.ws, "abort")
+
+    def test_the_owners_job_is_judged_after_the_wait_and_whatever_ends_it_tells_the_owner(self):
+        select = request("selectPrinter", {"printerName": PRINTER, "port": self.COM})
+        # (the waiting request, its refusal, what happens during the wait)
+        cases = [
+            (select, busy(False), self.owner_works),
+            (request("closePrinter"), busy("false"), self.owner_works),
+            (select, None, self.requester_leaves),
+            (request("closePrinter"), None, self.requester_leaves),
+        ]
+        for waiting, refusal, meanwhile in cases:
+            api = json.loads(waiting)["apiName"]
+            with self.subTest(api=api, meanwhile=meanwhile.__name__):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as c:
+                        owner, updater = Texts(a), Texts(c)
+                        requester = Texts(await connect(self.server))
+                        await self.one_copy_printed(owner)
+                        await asyncio.sleep(1.3 * self.IDLE)
+                        await c.send(update_request(self, "fw.bin", 255 * 200))
+                        await asyncio.sleep(0.6)
+                        await requester.ws.send(waiting)
+                        self.updated = asyncio.ensure_future(updater.until(update_reply, 90))
+                        await meanwhile(owner, requester)
+                        updated = await self.updated
+                        answered = await requester.until(lambda d: d.get("apiName") == api, 20) \
+                            if refusal else None
+                        await self.quiet(owner, 0.5)
+                        heard = [ack_of(d) for d in owner.docs if "ended by another client" in
+                                 ack_of(d).get("info", "")]
+                        # The job left after the wait, idle: a later start ends it.
+                        started = await updater.ask(start_job(1), "startJob", 20) if not refusal else None
+                        await self.quiet(owner, 0.5)
+                        after = [ack_of(d) for d in owner.docs if "ended by another client" in
+                                 ack_of(d).get("info", "")]
+                        if refusal:
+                            await requester.ws.close()
+                        return updated, answered, heard, started, after
+                updated, answered, heard, started, after = self.talk(run())
+                self.assertEqual(ack_of(updated), UPDATED)
+                self.assertEqual(heard, [], "the owner's job was ended by a request judged before the wait")
+                if refusal:
+                    self.assertEqual(ack_of(answered), refusal)
+                else:
+                    self.assertEqual(ack_of(started)["info"], "startJob ok!", started)
+                    self.assertEqual(after, [told("the job was ended by another client's startJob after 10 s "
+                                                  "without a page!", "cancel")])
+
+
 def ack_of(doc):
     return doc["resultAck"] if doc else None
 
