@@ -147,6 +147,8 @@ int WsProtocol::onClosed(Session* session) {
         const bool posted = m_chores.post([this, token, ownsJob, lastClient] {
             if (ownsJob) {
                 m_service.jobs.waitStartOf(token);
+                // As another client's stop: after an update or a setting under way, never beside it.
+                m_service.waitHoldEnd();
                 m_service.stopPrintApi();
             }
             if (lastClient) m_service.closePrinterApi();

@@ -542,6 +542,29 @@ class IdleJobBehindAnUpdate(JobPrinter):
                                                   "without a page!", "cancel")])
 
 
+class DepartureDuringAnUpdate(JobPrinter):
+    """A job owner that goes while another client's update runs: its job's clean-up waits for the
+    update, as another client's stop does, and the update ends as it would alone."""
+
+    def test_the_departed_owners_clean_up_waits_for_an_update_under_way(self):
+        async def run():
+            async with connect(self.server) as b, connect(self.server) as c:
+                later, updater = Texts(b), Texts(c)
+                a = await connect(self.server)
+                await self.one_copy_printed(Texts(a))
+                await c.send(update_request(self, "fw.bin", 255 * 200))
+                await asyncio.sleep(0.6)
+                await leave(a, "abort")
+                updated = await updater.until(update_reply, 90)
+                started = await later.ask(start_job(1), "startJob", 30)
+                ended = await later.ask(request("endJob"), "endJob", 20)
+                return updated, started, ended
+        updated, started, ended = self.talk(run())
+        self.assertEqual(ack_of(updated), UPDATED)
+        self.assertEqual(ack_of(started)["info"], "startJob ok!", started)
+        self.assertEqual(ack_of(ended)["info"], "endJob ok!", ended)
+
+
 def ack_of(doc):
     return doc["resultAck"] if doc else None
 
