@@ -63,7 +63,8 @@ struct JobRule {
     Failure failure = Failure::Integer;
     JobControl control = JobControl::None;
     // Ends the job or reconnects the printer (stop, selection, closing): waits first for a
-    // request that holds the printer (an update, a setting) to end, so as never to cut it.
+    // request that holds the printer (an update, a setting) to end, so as never to cut it; none
+    // takes the printer then until the row has run.
     bool afterHold = false;
 };
 

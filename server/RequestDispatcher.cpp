@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 
 #include "platform/Console.h"
@@ -120,7 +121,8 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
         }
         // The job is judged once the hold has ended: its owner may have worked meanwhile, and a
         // request whose client has gone meanwhile acts for nobody (the step refuses it).
-        if (row.job.afterHold) m_service.waitHoldEnd();
+        std::optional<cQvPrinterService::HoldBar> alone;
+        if (row.job.afterHold) alone.emplace(m_service);
         // Held until the row has run: no other client's job starts between the check and the
         // request's effect.
         const JobOwnership::Step step = m_service.jobs.enter(connection, row.job.access);

@@ -148,7 +148,7 @@ int WsProtocol::onClosed(Session* session) {
             if (ownsJob) {
                 m_service.jobs.waitStartOf(token);
                 // As another client's stop: after an update or a setting under way, never beside it.
-                m_service.waitHoldEnd();
+                const cQvPrinterService::HoldBar alone(m_service);
                 m_service.stopPrintApi();
             }
             if (lastClient) m_service.closePrinterApi();

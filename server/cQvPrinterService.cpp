@@ -61,12 +61,21 @@ bool cQvPrinterService::claimPrinter() {
 }
 
 bool cQvPrinterService::holdPrinter() {
-    const auto claims = holdClaims();
-    std::lock_guard<std::mutex> lk(m_holdLock);
-    bool expected = true;
-    if (!printerFree.compare_exchange_strong(expected, false)) return false;
-    m_printerHeld = true;
-    return true;
+    // Each turn waits for the bars standing; another turn only when a bar was raised between the
+    // wait and the claim (each bar ends with its handler).
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lk(m_holdLock);
+            m_holdEnded.wait(lk, [this] { return m_holdBars == 0; });
+        }
+        const auto claims = holdClaims();
+        std::lock_guard<std::mutex> lk(m_holdLock);
+        if (m_holdBars > 0) continue;
+        bool expected = true;
+        if (!printerFree.compare_exchange_strong(expected, false)) return false;
+        m_printerHeld = true;
+        return true;
+    }
 }
 
 void cQvPrinterService::releasePrinter() {
@@ -81,6 +90,15 @@ void cQvPrinterService::releasePrinter() {
 void cQvPrinterService::waitHoldEnd() {
     std::unique_lock<std::mutex> lk(m_holdLock);
     m_holdEnded.wait(lk, [this] { return !m_printerHeld; });
+    ++m_holdBars;
+}
+
+void cQvPrinterService::endHoldBar() {
+    {
+        std::lock_guard<std::mutex> lk(m_holdLock);
+        --m_holdBars;
+    }
+    m_holdEnded.notify_all();
 }
 
 void cQvPrinterService::freePrinter() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -232,7 +233,7 @@ TEST_F(DispatcherTest, ARequestWaitingForASwitchIsAlreadyAtWork) {
         ran = false;
         std::unique_lock<SwitchLock> switching(m_service.selectionLock);
         std::thread t([&] { d.callPrintApi(request(api), nullptr); });
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (m_service.requestIdle() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
         EXPECT_FALSE(m_service.requestIdle()) << api << ": not counted while it waits for the switch";
         EXPECT_FALSE(ran) << api;
@@ -301,6 +302,44 @@ TEST_F(DispatcherTest, APrinterClaimedDuringASwitchStaysClaimedUntilItsRequestEn
     EXPECT_EQ(most, 1) << "two gated handlers ran at once";
     releaseFirst = true;
     first.join();
+    EXPECT_TRUE(m_service.printerFree);
+}
+
+// A stop that has waited for the printer's hold to end, and then waits for a switch before its
+// handler, keeps the printer from any gated request that comes meanwhile: the two never run at
+// once, whatever order the switch lets them go in.
+TEST_F(DispatcherTest, AGatedRequestNeverRunsBesideAStopThatWaitedForTheHold) {
+    m_service.printerSelected = true;
+    std::mutex lock;
+    std::condition_variable changed;
+    int inside = 0, most = 0, ran = 0;
+    const auto handler = [&](cQvPrinterService&, ApiRequest& r) {
+        std::unique_lock<std::mutex> lk(lock);
+        most = std::max(most, ++inside);
+        ++ran;
+        changed.notify_all();
+        // Long enough for the other handler, were it let in, to come in too.
+        changed.wait_for(lk, std::chrono::seconds(2), [&] { return inside > 1; });
+        --inside;
+        return ApiReply::makeResult(r.apiName, 0, "", 0);
+    };
+    RequestDispatcher d(m_service, {{"stopPrint", RowKind::StopPrint, handler, {},
+                                     {JobAccess::AnyClient, Failure::Text, JobControl::Stop, true}},
+                                    {"getPrintSpeed", RowKind::Gated, handler}});
+    int stopper = 0, reader = 0;
+    std::unique_lock<SwitchLock> switching(m_service.selectionLock);
+    std::thread stopping([&] { d.callPrintApi(request("stopPrint"), &stopper); });
+    while (m_service.requestsRunning < 1) std::this_thread::yield();
+    std::thread reading([&] { d.callPrintApi(request("getPrintSpeed"), &reader); });
+    // The read is dispatched and has passed the gate, or has been passed over.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (m_service.requestsRunning < 2 && m_service.printerFree && std::chrono::steady_clock::now() < end) {
+        std::this_thread::yield();
+    }
+    switching.unlock();
+    stopping.join();
+    reading.join();
+    EXPECT_EQ(most, 1) << "a gated handler ran beside the stop";
     EXPECT_TRUE(m_service.printerFree);
 }
 
