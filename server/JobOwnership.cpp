@@ -5,6 +5,16 @@
 #include "platform/Clock.h"
 #include "server/cQvPrinterService.h"
 
+void JobOwnership::setGoneCheck(std::function<bool(void*)> gone) {
+    std::lock_guard<std::mutex> lk(m_lock);
+    m_gone = std::move(gone);
+}
+
+bool JobOwnership::gone(void* connection) const {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return goneLocked(connection);
+}
+
 void* JobOwnership::owner() const {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_owner;
@@ -17,7 +27,7 @@ void JobOwnership::setOwner(void* connection) {
 
 bool JobOwnership::owns(void* connection) const {
     std::lock_guard<std::mutex> lk(m_lock);
-    return connection && m_owner == connection;
+    return connection && holderLocked() == connection;
 }
 
 bool JobOwnership::ofAnother(void* connection) const {
@@ -26,7 +36,8 @@ bool JobOwnership::ofAnother(void* connection) const {
 }
 
 bool JobOwnership::ofAnotherLocked(void* connection) const {
-    return (m_service.jobTakesPages() || m_starting) && m_owner && m_owner != connection;
+    void* holder = holderLocked();
+    return (m_service.jobTakesPages() || m_starting) && holder && holder != connection;
 }
 
 bool JobOwnership::departingOther(void* connection) const {
@@ -50,8 +61,37 @@ JobOwnership::Step::~Step() {
     if (m_jobs) m_jobs->leave(m_connection);
 }
 
+JobOwnership::Request::Request(JobOwnership& jobs, void* connection) : m_jobs(jobs), m_connection(connection) {
+    std::lock_guard<std::mutex> lk(jobs.m_lock);
+    jobs.m_requests.push_back(connection);
+    if (connection == jobs.m_owner) jobs.noteActivity();
+}
+
+JobOwnership::Request::~Request() {
+    std::lock_guard<std::mutex> lk(m_jobs.m_lock);
+    const auto it = std::find(m_jobs.m_requests.begin(), m_jobs.m_requests.end(), m_connection);
+    if (it != m_jobs.m_requests.end()) m_jobs.m_requests.erase(it);
+    if (m_connection == m_jobs.m_owner) m_jobs.noteActivity();
+}
+
+JobOwnership::Stop::Stop(JobOwnership& jobs) : m_jobs(jobs) {
+    std::lock_guard<std::mutex> lk(jobs.m_lock);
+    ++jobs.m_stops;
+}
+
+JobOwnership::Stop::~Stop() {
+    std::lock_guard<std::mutex> lk(m_jobs.m_lock);
+    --m_jobs.m_stops;
+    m_jobs.m_changed.notify_all();
+}
+
+void JobOwnership::waitStops() {
+    std::unique_lock<std::mutex> lk(m_lock);
+    m_changed.wait(lk, [&] { return m_stops == 0; });
+}
+
 bool JobOwnership::idleLocked() const {
-    if (m_starting || std::find(m_steps.begin(), m_steps.end(), m_owner) != m_steps.end()) return false;
+    if (m_starting || std::find(m_requests.begin(), m_requests.end(), m_owner) != m_requests.end()) return false;
     // Pages first: the worker notes a page before it stops counting as pending.
     if (m_service.printQueue.reservedPending() > 0) return false;
     return platform::Clock::tickMs() - m_activeMs.load() >= platform::Clock::scaled(kIdleJobMs);
@@ -70,6 +110,11 @@ JobOwnership::Step JobOwnership::enter(void* connection, JobAccess access) {
     Step step;
     if (access == JobAccess::Free || access == JobAccess::Start) return step;
     std::lock_guard<std::mutex> lk(m_lock);
+    if (goneLocked(connection)) {
+        // Left behind by a client that has gone: it acts for nobody.
+        step.m_refused = true;
+        return step;
+    }
     if (ofAnotherLocked(connection)) {
         if (access == JobAccess::AnyClient) {
             step.m_otherOwner = m_owner;
@@ -80,7 +125,6 @@ JobOwnership::Step JobOwnership::enter(void* connection, JobAccess access) {
             return step;
         }
     }
-    if (connection == m_owner) noteActivity();
     m_steps.push_back(connection);
     step.m_jobs = this;
     step.m_connection = connection;
@@ -91,7 +135,6 @@ void JobOwnership::leave(void* connection) {
     std::lock_guard<std::mutex> lk(m_lock);
     const auto it = std::find(m_steps.begin(), m_steps.end(), connection);
     if (it != m_steps.end()) m_steps.erase(it);
-    if (connection == m_owner) noteActivity();
     m_changed.notify_all();
 }
 
@@ -100,18 +143,27 @@ JobOwnership::Start JobOwnership::takeForStart(void* connection) {
     // A start that came before another owner's departure: after its clean-up.
     m_changed.wait(lk, [&] { return !departingOther(connection); });
     Start start;
+    if (goneLocked(connection)) return start;
     if (ofAnotherLocked(connection)) {
         if (!idleLocked()) return start;
         start.endedOwner = endIdleLocked();
     }
     start.taken = true;
-    m_owner = connection;
     m_starting = connection;
     // Requests of others already acting on the job or the printer end first; new ones are
-    // refused now that a start runs.
+    // refused now that a start runs. Till then the job's texts are the old job's (the copies of
+    // a page being stopped) and go to its owner.
     m_startWaiting = stepsOfOther(connection);
     m_changed.wait(lk, [&] { return !stepsOfOther(connection); });
     m_startWaiting = false;
+    if (goneLocked(connection)) {
+        // Its client went while it waited: it acts for nobody (an idle job it ended stays ended).
+        start.taken = false;
+        m_starting = nullptr;
+        m_changed.notify_all();
+        return start;
+    }
+    m_owner = connection;
     noteActivity();
     return start;
 }
@@ -129,7 +181,7 @@ void JobOwnership::endStart(void* connection) {
 
 bool JobOwnership::beginDeparture(void* connection) {
     std::lock_guard<std::mutex> lk(m_lock);
-    if (!connection || m_owner != connection) return false;
+    if (!connection || holderLocked() != connection) return false;
     m_departing.push_back(connection);
     return true;
 }

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -19,9 +20,9 @@ enum class JobAccess {
 // Whose the print job is. A job belongs to the connection (the transport's token, ReplySink.h)
 // that started it: its texts go there, and while it runs (printing or paused) or is being
 // started, another connection's requests on it are refused. A job that has had no page printing
-// or waiting for kIdleJobMs, and no request of its owner under way, no longer keeps the others
-// out: another connection's start, selection or closing ends it. Any thread; never blocks but
-// where said.
+// or waiting for kIdleJobMs, and no request of its owner under way or ended within that time, no
+// longer keeps the others out: another connection's start, selection or closing ends it. A
+// request whose client has gone acts on no job. Any thread; never blocks but where said.
 class JobOwnership {
 public:
     static constexpr uint32_t kIdleJobMs = 10000;  // through the clock's time scale
@@ -30,9 +31,18 @@ public:
     JobOwnership(const JobOwnership&) = delete;
     JobOwnership& operator=(const JobOwnership&) = delete;
 
-    // The job's connection; null while there is none.
+    // How to tell a connection whose client has gone (the transport's); without it every
+    // connection counts as there.
+    void setGoneCheck(std::function<bool(void* connection)> gone);
+
+    // Whether the connection's client has gone (never without the check).
+    bool gone(void* connection) const;
+
+    // The job's connection, where its texts go; null while there is none. A start that takes the
+    // job over has it once the requests of others on the old job have ended.
     void* owner() const;
     void setOwner(void* connection);
+    // The job is the connection's, or being started by it.
     bool owns(void* connection) const;
     // A job runs or is being started that another connection started.
     bool ofAnother(void* connection) const;
@@ -63,13 +73,47 @@ public:
         void* m_otherOwner = nullptr;
         void* m_endedOwner = nullptr;
     };
-    // The step of a request of the connection; refused as the access says. Never blocks.
+    // The step of a request of the connection; refused as the access says, and whatever the
+    // access but Free when the connection's client has gone. Never blocks.
     Step enter(void* connection, JobAccess access);
 
+    // A request of a connection under way, whatever it asks, from its dispatch until its reply:
+    // while one of the owner's runs, and for kIdleJobMs after the last has ended, the job is not
+    // idle. Ends when destroyed.
+    class Request {
+    public:
+        Request(JobOwnership& jobs, void* connection);
+        ~Request();
+        Request(const Request&) = delete;
+        Request& operator=(const Request&) = delete;
+
+    private:
+        JobOwnership& m_jobs;
+        void* m_connection;
+    };
+
+    // A stop of the job under way, from its row until its handler has returned. Ends when
+    // destroyed.
+    class Stop {
+    public:
+        explicit Stop(JobOwnership& jobs);
+        ~Stop();
+        Stop(const Stop&) = delete;
+        Stop& operator=(const Stop&) = delete;
+
+    private:
+        JobOwnership& m_jobs;
+    };
+    // Blocks until no stop is under way: a start asked meanwhile comes after the stop's reset,
+    // which would otherwise end the new job (a stop's end is bounded by the library's).
+    void waitStops();
+
     // A job start: makes the connection the job's, unless another connection's job runs or is
-    // being started (not taken then; an idle one is ended instead, as for TakesOver), once the
-    // steps of other connections under way have ended (they are refused meanwhile; blocks).
-    // endStart when its handler has returned.
+    // being started (not taken then; an idle one is ended instead, as for TakesOver) or the
+    // connection's client has gone, once the steps of other connections under way have ended
+    // (they are refused meanwhile, and the old job's texts still go to its owner; blocks). Not
+    // taken either when its client went during that wait. endStart when its handler has
+    // returned; an ended owner is told whether taken or not.
     struct Start {
         bool taken = false;
         void* endedOwner = nullptr;
@@ -94,6 +138,9 @@ public:
     void waitDepartures();
 
 private:
+    // The connection the job is, or is being started, for.
+    void* holderLocked() const { return m_starting ? m_starting : m_owner; }
+    bool goneLocked(void* connection) const { return connection && m_gone && m_gone(connection); }
     bool ofAnotherLocked(void* connection) const;
     bool departingOther(void* connection) const;
     bool stepsOfOther(void* connection) const;
@@ -110,6 +157,9 @@ private:
     void* m_starting = nullptr;  // the connection whose job start runs
     std::vector<void*> m_departing;  // owners gone whose clean-up has not ended
     std::vector<void*> m_steps;      // the connection of each step under way
+    std::vector<void*> m_requests;   // the connection of each request under way
+    std::function<bool(void*)> m_gone;
     bool m_startWaiting = false;     // a start waits for the steps of others
+    int m_stops = 0;                 // stops under way
     std::atomic<uint64_t> m_activeMs{0};  // the job's last start, page or owner's request (tick)
 };

@@ -182,7 +182,7 @@ void PrintWorker::waitWhilePaused(std::unique_lock<std::mutex>& lk) {
     pauseCv.wait(lk, [this] {
         if (m_stop || m_service.m_printState != cQvPrinterService::kPause) return true;
         QV_LOG_INFO << "print state change to PAUSE";
-        m_service.printerFree = true;
+        m_service.freePrinter();
         return false;
     });
 }

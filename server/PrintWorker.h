@@ -49,7 +49,8 @@ private:
     void sendCommitJob();
     void printNextPage();
     void cachePrintedPageNumber(const PrintQueue::Page& page);
-    // Holds the worker while the job is paused; printerFree is set meanwhile. Takes pauseMutex.
+    // Holds the worker while the job is paused; the printer is freed meanwhile (unless a request
+    // holds it). Takes pauseMutex.
     void waitWhilePaused(std::unique_lock<std::mutex>& lk);
     void pageUnfinished(const PrintQueue::Page& page);
     void pauseOnFault(const PrintQueue::Page& page, std::string reply);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 
 #include "platform/Console.h"
@@ -48,6 +49,10 @@ const ControlNotice kControlNotices[] = {
     {JobControl::Resume,
      [](int before, int after) { return before == cQvPrinterService::kPause && after == cQvPrinterService::kPrinting; },
      "resumed", "resume", 0},
+    // The printer refused to go on: the resume has ended the paused job.
+    {JobControl::Resume,
+     [](int before, int after) { return before == cQvPrinterService::kPause && after == cQvPrinterService::kIdle; },
+     "ended", "cancel", -1},
 };
 
 void setStatus(ImageSdkStatus& status) {
@@ -71,6 +76,8 @@ size_t RequestDispatcher::callPrintApi(std::string request, void* connection) {
 }
 
 std::string RequestDispatcher::dispatch(std::string& request, void* connection) {
+    // Whatever it asks, a request of the job's owner keeps the job from being idle.
+    const JobOwnership::Request underWay(m_service.jobs, connection);
     // A job owner that has gone is cleaned up after first: nothing later may meet its job.
     m_service.jobs.waitDepartures();
     for (const Bridge& bridge : m_bridges) {
@@ -112,6 +119,10 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
                        ? ApiReply::makeResult(name, kFailed, kUntrustedText, kUntrusted)
                        : ApiReply::makeBoolResult(name, false, kUntrustedText, kUntrusted);
         }
+        // The job is judged once the hold has ended: its owner may have worked meanwhile, and a
+        // request whose client has gone meanwhile acts for nobody (the step refuses it).
+        std::optional<cQvPrinterService::HoldBar> alone;
+        if (row.job.afterHold) alone.emplace(m_service);
         // Held until the row has run: no other client's job starts between the check and the
         // request's effect.
         const JobOwnership::Step step = m_service.jobs.enter(connection, row.job.access);
@@ -178,36 +189,40 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         reply = callHandler(row, request);
         return true;
     case RowKind::Gated:
-        if (!s.claimPrinter()) return false;
+        if (!s.holdPrinter()) return false;
         reply = callHandler(row, request);
-        s.printerFree = true;
+        s.releasePrinter();
         return true;
-    case RowKind::StopPrint:
+    case RowKind::StopPrint: {
+        const JobOwnership::Stop stopping(s.jobs);
         Console::line("call stopPrint begin");
         reply = callHandler(row, request);
         Console::line("call stopPrint end");
         return true;
+    }
     case RowKind::StartJob: {
         Console::line("call startJob begin");
+        // A stop under way resets the job when the library's stop ends: a start comes after it.
+        s.jobs.waitStops();
         if (!s.claimPrinter()) {
             Console::line("call startJob return");
             return true;
         }
         // A second client's start finds the first one's job running, or being started.
         const JobOwnership::Start start = s.jobs.takeForStart(request.connection);
+        if (start.endedOwner) endIdleJob(start.endedOwner, row);
         if (!start.taken) {
-            s.printerFree = true;
+            s.freePrinter();
             reply = busy(request.apiName, row.job.failure);
             return true;
         }
-        if (start.endedOwner) endIdleJob(start.endedOwner, row);
         reply = callHandler(row, request);
         s.jobs.endStart(request.connection);
         Json::Value root;
         int result = 0;
         if (ApiReply::parse(reply, root) && root.isObject() && root["resultAck"].isObject() &&
             ApiReply::jsonToInt(root["resultAck"]["result"], &result) && result == -1) {
-            s.printerFree = true;
+            s.freePrinter();
         }
         Console::line("call startJob end");
         return true;
@@ -219,7 +234,7 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
         return true;
     case RowKind::EndJob:
         reply = callHandler(row, request);
-        s.printerFree = true;
+        s.freePrinter();
         return true;
     case RowKind::PausePrint:
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -234,12 +249,12 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
     case RowKind::UpdateFirmware:
     case RowKind::UpdateFrontpanel: {
         std::atomic<bool>& idle = row.kind == RowKind::UpdateFirmware ? s.firmwareIdle : s.frontpanelIdle;
-        if (!s.claimPrinter()) return false;
+        if (!s.holdPrinter()) return false;
         idle = false;
         s.setUpdateConnection(request.connection);
         reply = callHandler(row, request);
         s.settle(5000);
-        s.printerFree = true;
+        s.releasePrinter();
         idle = true;
         return true;
     }

@@ -49,12 +49,24 @@ size_t RequestPacer::close(void* connection) {
     std::deque<std::string> dropped;  // freed outside the lock
     size_t bytes = 0;
     std::lock_guard<std::mutex> lk(m_lock);
-    if (auto it = m_connections.find(connection); it != m_connections.end()) {
-        dropped.swap(it->second.waiting);
-        bytes = it->second.bytes;
-        m_connections.erase(it);
+    if (auto it = m_connections.find(connection); it != m_connections.end() && !it->second.closed) {
+        Connection& c = it->second;
+        dropped.swap(c.waiting);
+        bytes = c.bytes;
+        if (c.running > 0) {
+            c.closed = true;
+            c.bytes = 0;
+        } else {
+            m_connections.erase(it);
+        }
     }
     return bytes;
+}
+
+bool RequestPacer::gone(void* connection) {
+    std::lock_guard<std::mutex> lk(m_lock);
+    auto it = m_connections.find(connection);
+    return it != m_connections.end() && it->second.closed;
 }
 
 bool RequestPacer::isFull(const Connection& c) const {
@@ -66,7 +78,7 @@ bool RequestPacer::add(void* connection, std::string message) {
     {
         std::lock_guard<std::mutex> lk(m_lock);
         auto it = m_connections.find(connection);
-        if (it == m_connections.end()) return false;
+        if (it == m_connections.end() || it->second.closed) return false;
         Connection& c = it->second;
         c.bytes += message.size();
         c.waiting.push_back(std::move(message));
@@ -81,7 +93,7 @@ void RequestPacer::finished(void* connection) {
         std::lock_guard<std::mutex> lk(m_lock);
         auto it = m_connections.find(connection);
         if (it == m_connections.end() || it->second.running == 0) return;
-        --it->second.running;
+        if (--it->second.running == 0 && it->second.closed) m_connections.erase(it);
     }
     m_cv.notify_all();
 }

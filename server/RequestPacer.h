@@ -44,8 +44,12 @@ public:
     void setWaker(std::function<void()> waker);
     void open(void* connection, bool ready);
     void setReady(void* connection);
-    // Drops the messages still waiting (nobody is left to answer) and returns their bytes.
+    // Drops the messages still waiting (nobody is left to answer) and returns their bytes. Its
+    // requests already started run on, and gone() names it while they do.
     size_t close(void* connection);
+    // Whether the connection has been closed: asked by its own requests still running (after
+    // they have ended the connection is forgotten).
+    bool gone(void* connection);
     // Queues a message; true when the connection's backlog has reached its bound.
     bool add(void* connection, std::string message);
     // A request that start() was given has ended (its thread calls this).
@@ -63,6 +67,7 @@ private:
         uint64_t nextStart = 0;
         int running = 0;
         uint64_t overlapFrom = 0;  // when the next one may start beside those still running
+        bool closed = false;       // kept only while requests it sent still run
     };
     void run();
     bool isFull(const Connection& c) const;

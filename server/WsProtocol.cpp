@@ -29,6 +29,8 @@ WsProtocol::WsProtocol(cQvPrinterService& service, RequestDispatcher& dispatcher
       m_pacer([this](void* connection, std::string message) { startRequest(connection, std::move(message)); }) {
     g_protocol = this;
     m_service.setReplySink(&WsProtocol::pushOutgoingMessage);
+    // A request left behind by a client that has gone acts on no job.
+    m_service.jobs.setGoneCheck([this](void* connection) { return m_pacer.gone(connection); });
     // lws 4.1 takes writeable requests only on its service thread: wake it with lws_cancel_service.
     m_queue.setWaker([this] { wake(); });
     m_pacer.setWaker([this] { wake(); });
@@ -41,6 +43,7 @@ void WsProtocol::setContext(struct lws_context* context) {
 }
 
 WsProtocol::~WsProtocol() {
+    m_service.jobs.setGoneCheck(nullptr);
     m_pacer.stop();
     m_chores.stop();
     m_beats.stop();
@@ -144,6 +147,8 @@ int WsProtocol::onClosed(Session* session) {
         const bool posted = m_chores.post([this, token, ownsJob, lastClient] {
             if (ownsJob) {
                 m_service.jobs.waitStartOf(token);
+                // As another client's stop: after an update or a setting under way, never beside it.
+                const cQvPrinterService::HoldBar alone(m_service);
                 m_service.stopPrintApi();
             }
             if (lastClient) m_service.closePrinterApi();
@@ -291,7 +296,7 @@ int WsProtocol::onTimer(struct lws* wsi, Session* session) {
                now - m_lastBusyTick >= kTickMs) {
         // Ticks are counted once per tick time, however many clients are connected.
         m_lastBusyTick = now;
-        if (++s.busyTicks >= kBusyTickLimit) s.printerFree = true;
+        if (++s.busyTicks >= kBusyTickLimit) s.freePrinter();
     }
     armTimer(wsi);
     return 0;

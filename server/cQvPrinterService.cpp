@@ -60,6 +60,52 @@ bool cQvPrinterService::claimPrinter() {
     return printerFree.compare_exchange_strong(expected, false);
 }
 
+bool cQvPrinterService::holdPrinter() {
+    // Each turn waits for the bars standing; another turn only when a bar was raised between the
+    // wait and the claim (each bar ends with its handler).
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lk(m_holdLock);
+            m_holdEnded.wait(lk, [this] { return m_holdBars == 0; });
+        }
+        const auto claims = holdClaims();
+        std::lock_guard<std::mutex> lk(m_holdLock);
+        if (m_holdBars > 0) continue;
+        bool expected = true;
+        if (!printerFree.compare_exchange_strong(expected, false)) return false;
+        m_printerHeld = true;
+        return true;
+    }
+}
+
+void cQvPrinterService::releasePrinter() {
+    {
+        std::lock_guard<std::mutex> lk(m_holdLock);
+        m_printerHeld = false;
+        printerFree = true;
+    }
+    m_holdEnded.notify_all();
+}
+
+void cQvPrinterService::waitHoldEnd() {
+    std::unique_lock<std::mutex> lk(m_holdLock);
+    m_holdEnded.wait(lk, [this] { return !m_printerHeld; });
+    ++m_holdBars;
+}
+
+void cQvPrinterService::endHoldBar() {
+    {
+        std::lock_guard<std::mutex> lk(m_holdLock);
+        --m_holdBars;
+    }
+    m_holdEnded.notify_all();
+}
+
+void cQvPrinterService::freePrinter() {
+    std::lock_guard<std::mutex> lk(m_holdLock);
+    if (!m_printerHeld) printerFree = true;
+}
+
 void cQvPrinterService::sendReply(const std::string& text) { sendTo(replyPath().second, text); }
 
 void cQvPrinterService::sendTo(void* connection, const std::string& text) {
@@ -107,7 +153,7 @@ void cQvPrinterService::resetJob() {
     printQueue.reset();
     m_printedCount = 0;
     m_totalPrintCount = 0;
-    printerFree = true;
+    freePrinter();
     m_printState = 0;
     printWorker.wakePaused();
     // Frees only the mutexes the calling thread holds.

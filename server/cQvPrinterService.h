@@ -75,8 +75,8 @@ public:
     void sendTo(void* connection, const std::string& text);
 
     // Job reset: empties the print ring, zeroes the job's counts, sets the state IDLE (waking a
-    // worker held by a pause), frees the printer for the next request and releases the process
-    // mutexes this thread holds.
+    // worker held by a pause), frees the printer for the next request (unless a gated request or
+    // an update holds it) and releases the process mutexes this thread holds.
     void resetJob();
     // resetJob, then the library frees the printer object's job locks.
     void changeStateToIdle();
@@ -92,9 +92,34 @@ public:
 
     // Flags shared by the transport and the dispatcher.
     std::atomic<bool> printerFree{true};     // a gated request or a job start may take the printer
-    // Takes printerFree for a gated request, an update or a job start; false when it is taken.
-    // Waits for a heartbeat status read in progress (one status export). Any thread.
+    // Takes printerFree for a job start; false when it is taken. Waits for a heartbeat status
+    // read in progress (one status export). Any thread.
     bool claimPrinter();
+    // Takes printerFree for a gated request or an update, as claimPrinter, and keeps it taken
+    // until releasePrinter, whatever job resets come meanwhile (a switch of the printer ends with
+    // one): no other gated request runs beside the one that holds it. Waits first while a
+    // HoldBar stands (bounded by that holder's handler). Any thread.
+    bool holdPrinter();
+    void releasePrinter();
+    // Frees the printer for the next gated request or job start, unless a gated request or an
+    // update holds it: that one's releasePrinter frees it. Every place that gives the printer
+    // back but the holder itself (a job's end or reset, a failed start, busy ticks, a pause).
+    // Any thread.
+    void freePrinter();
+    // A stop, selection, closing or a departed owner's clean-up: blocks until no gated request or
+    // update holds the printer (each hold ends with its row, whose exchanges are bounded), then
+    // keeps new holds waiting until dropped, so that the holder's work never runs beside one
+    // taken in between. Any thread but a holder's; holds no lock while it waits.
+    class HoldBar {
+    public:
+        explicit HoldBar(cQvPrinterService& service) : m_service(service) { service.waitHoldEnd(); }
+        ~HoldBar() { m_service.endHoldBar(); }
+        HoldBar(const HoldBar&) = delete;
+        HoldBar& operator=(const HoldBar&) = delete;
+
+    private:
+        cQvPrinterService& m_service;
+    };
     // Held by the heartbeat over its status read, which it begins only while the printer is
     // free: a claim made meanwhile waits for the read's end, so the printer gets no status
     // question in the middle of a gated request's exchanges (an update's above all).
@@ -187,6 +212,13 @@ public:
 
 private:
     std::mutex m_claimLock;  // see holdClaims
+    // HoldBar's: the wait for the hold's end, which raises the bar, and the bar's end.
+    void waitHoldEnd();
+    void endHoldBar();
+    std::mutex m_holdLock;   // m_printerHeld, and printerFree wherever it is set free
+    bool m_printerHeld = false;
+    int m_holdBars = 0;      // HoldBars standing: no new hold meanwhile
+    std::condition_variable m_holdEnded;
     mutable std::mutex m_selectionLock;
     std::string m_selectedPrinterName;
     int m_selectedPrinterPort = 0;

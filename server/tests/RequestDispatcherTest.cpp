@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -231,7 +233,7 @@ TEST_F(DispatcherTest, ARequestWaitingForASwitchIsAlreadyAtWork) {
         ran = false;
         std::unique_lock<SwitchLock> switching(m_service.selectionLock);
         std::thread t([&] { d.callPrintApi(request(api), nullptr); });
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (m_service.requestIdle() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
         EXPECT_FALSE(m_service.requestIdle()) << api << ": not counted while it waits for the switch";
         EXPECT_FALSE(ran) << api;
@@ -241,6 +243,104 @@ TEST_F(DispatcherTest, ARequestWaitingForASwitchIsAlreadyAtWork) {
         EXPECT_TRUE(ran) << api;
         EXPECT_TRUE(m_service.requestIdle()) << api;
     }
+}
+
+// The automatic connection's selection of a printer, held until the test lets it go.
+struct HeldSelection {
+    static inline std::mutex lock;
+    static inline std::condition_variable changed;
+    static inline bool selecting = false;
+    static inline bool released = false;
+
+    static bool select(char* name, int* port) {
+        std::unique_lock<std::mutex> lk(lock);
+        selecting = true;
+        changed.notify_all();
+        changed.wait(lk, [] { return released; });
+        std::strcpy(name, "K6T-stub");
+        *port = 3;
+        return true;
+    }
+    static void release() {
+        std::lock_guard<std::mutex> lk(lock);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+// A gated request that claims the printer while the automatic connection switches it waits for
+// the switch, which ends with a job reset; the printer stays that request's until its handler
+// has run: another gated request meanwhile is passed over, as beside any gated request.
+TEST_F(DispatcherTest, APrinterClaimedDuringASwitchStaysClaimedUntilItsRequestEnds) {
+    HeldSelection::selecting = HeldSelection::released = false;
+    m_service.printerSelected = true;
+    m_service.sdk().selectPrinter = &HeldSelection::select;
+    std::atomic<int> ran{0}, inside{0}, most{0};
+    std::atomic<bool> releaseFirst{false};
+    RequestDispatcher d(m_service, {{"getPrintSpeed", RowKind::Gated, [&](cQvPrinterService&, ApiRequest& r) {
+                                         const bool first = ++ran == 1;
+                                         const int now = ++inside;
+                                         for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+                                         }
+                                         while (first && !releaseFirst) std::this_thread::yield();
+                                         --inside;
+                                         return ApiReply::makeResult(r.apiName, 0, "", 0);
+                                     }}});
+    std::thread switching([&] { m_service.autoConnectPrinter(); });
+    {
+        std::unique_lock<std::mutex> lk(HeldSelection::lock);
+        HeldSelection::changed.wait(lk, [] { return HeldSelection::selecting; });
+    }
+    std::thread first([&] { d.callPrintApi(request("getPrintSpeed"), nullptr); });
+    while (!m_service.selectionLock.sharedWaiting()) std::this_thread::yield();
+    EXPECT_FALSE(m_service.printerFree) << "the waiting request has claimed the printer";
+    HeldSelection::release();
+    switching.join();
+    while (ran == 0) std::this_thread::yield();
+    std::string second = request("getPrintSpeed");
+    EXPECT_EQ(d.dispatch(second), "") << "passed over: the printer is the first request's";
+    EXPECT_EQ(most, 1) << "two gated handlers ran at once";
+    releaseFirst = true;
+    first.join();
+    EXPECT_TRUE(m_service.printerFree);
+}
+
+// A stop that has waited for the printer's hold to end, and then waits for a switch before its
+// handler, keeps the printer from any gated request that comes meanwhile: the two never run at
+// once, whatever order the switch lets them go in.
+TEST_F(DispatcherTest, AGatedRequestNeverRunsBesideAStopThatWaitedForTheHold) {
+    m_service.printerSelected = true;
+    std::mutex lock;
+    std::condition_variable changed;
+    int inside = 0, most = 0, ran = 0;
+    const auto handler = [&](cQvPrinterService&, ApiRequest& r) {
+        std::unique_lock<std::mutex> lk(lock);
+        most = std::max(most, ++inside);
+        ++ran;
+        changed.notify_all();
+        // Long enough for the other handler, were it let in, to come in too.
+        changed.wait_for(lk, std::chrono::seconds(2), [&] { return inside > 1; });
+        --inside;
+        return ApiReply::makeResult(r.apiName, 0, "", 0);
+    };
+    RequestDispatcher d(m_service, {{"stopPrint", RowKind::StopPrint, handler, {},
+                                     {JobAccess::AnyClient, Failure::Text, JobControl::Stop, true}},
+                                    {"getPrintSpeed", RowKind::Gated, handler}});
+    int stopper = 0, reader = 0;
+    std::unique_lock<SwitchLock> switching(m_service.selectionLock);
+    std::thread stopping([&] { d.callPrintApi(request("stopPrint"), &stopper); });
+    while (m_service.requestsRunning < 1) std::this_thread::yield();
+    std::thread reading([&] { d.callPrintApi(request("getPrintSpeed"), &reader); });
+    // The read is dispatched and has passed the gate, or has been passed over.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (m_service.requestsRunning < 2 && m_service.printerFree && std::chrono::steady_clock::now() < end) {
+        std::this_thread::yield();
+    }
+    switching.unlock();
+    stopping.join();
+    reading.join();
+    EXPECT_EQ(most, 1) << "a gated handler ran beside the stop";
+    EXPECT_TRUE(m_service.printerFree);
 }
 
 // While a job runs, the requests on it from another client are refused with the busy code in the

@@ -105,3 +105,24 @@ TEST_F(RequestPacerTest, AFullBacklogIsReportedAndResumedAtHalf) {
 }
 
 }  // namespace
+
+// A closed client's requests already started are told it has gone for as long as they run; then
+// it is forgotten. A client closed with none running is forgotten at once.
+TEST_F(RequestPacerTest, AClosedClientIsGoneForItsRequestsStillRunning) {
+    pacer.open(&a, true);
+    pacer.open(&b, true);
+    pacer.add(&a, "a1");
+    pacer.add(&a, "a2");
+    ASSERT_TRUE(started.waitFor(1));
+    EXPECT_FALSE(pacer.gone(&a));
+    EXPECT_EQ(pacer.close(&a), 2u);  // a2 is dropped
+    EXPECT_TRUE(pacer.gone(&a)) << "a1 still runs";
+    EXPECT_FALSE(pacer.add(&a, "a3"));
+    EXPECT_EQ(pacer.close(&a), 0u);
+    pacer.finished(&a);
+    EXPECT_FALSE(pacer.gone(&a));
+    EXPECT_EQ(pacer.close(&b), 0u);
+    EXPECT_FALSE(pacer.gone(&b));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(started.of(&a), std::vector<std::string>{"a1"});
+}

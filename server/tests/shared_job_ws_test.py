@@ -59,6 +59,13 @@ class JobPrinter(OnePrinter):
         return await job.until(lambda d: copies(d) == count or (
             failed(d) and d["resultAck"].get("cacheStatus") != "pause"), timeout)
 
+    async def one_copy_printed(self, job):
+        """Starts a job of a page of one copy on `job` and waits for the copy; returns the time it
+        was reported."""
+        await self.start_page(job, 1)
+        await job.until(lambda d: copies(d) == 1, 30)
+        return time.time()
+
     async def quiet(self, texts, seconds=1.0):
         """What comes late (a stray notice or failure) lands in texts meanwhile."""
         await texts.until(lambda d: False, seconds)
@@ -271,9 +278,7 @@ class IdleJob(JobPrinter):
                 async def run():
                     async with connect(self.server) as a, connect(self.server) as b:
                         owner, other = Texts(a), Texts(b)
-                        await self.start_page(owner, 1)
-                        await owner.until(lambda d: copies(d) == 1, 30)
-                        printed = time.time()
+                        printed = await self.one_copy_printed(owner)
                         first = await other.ask(text, api, 30)
                         answers = [first]
                         while ack(answers[-1]) == ack(first) and time.time() < printed + 8 * self.IDLE:

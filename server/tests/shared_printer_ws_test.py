@@ -33,6 +33,16 @@ def commit_outcomes(texts):
             if d.get("apiName") == "commitJob" and "onPrintPageCompleted" not in d.get("resultAck", {})]
 
 
+async def repeat(ws, text, period, stop):
+    """Sends text every `period` seconds until the event stop is set; replies are left to others."""
+    while not stop.is_set():
+        await ws.send(text)
+        try:
+            await asyncio.wait_for(stop.wait(), period)
+        except asyncio.TimeoutError:
+            pass
+
+
 class OnePrinter(PrinterAndServer):
     """One K40 (type code 0x0301) whose pages land in a folder, and a server that selects it."""
     MODEL = "K40"
@@ -219,15 +229,7 @@ class SwitchUnderLoad(PrinterAndServer):
                 await busy.send(request("getConnectPrinter"))
                 self.assertIn(name, await reply_to(busy, "getConnectPrinter") or "")
                 stop = asyncio.Event()
-
-                async def pauses():
-                    while not stop.is_set():
-                        await busy.send(request("pausePrint"))
-                        try:
-                            await asyncio.wait_for(stop.wait(), 1.0)
-                        except asyncio.TimeoutError:
-                            pass
-                load = asyncio.ensure_future(pauses())
+                load = asyncio.ensure_future(repeat(busy, request("pausePrint"), 1.0, stop))
                 try:
                     await asyncio.sleep(4)  # overlapping already
                     self.sim.stop()
