@@ -25,8 +25,8 @@ enum class RowKind {
     Plain,             // always runs
     Gated,             // runs only when it can claim printerFree, which it gives back afterwards
     NoReply,           // known name without a handler: matched, nothing runs, no reply
-    StopPrint,         // console lines around the handler; a start waits for it
-    StartJob,          // after any stop under way, claims printerFree or ends without reply; a failed start frees it
+    StopPrint,         // console lines around the handler
+    StartJob,          // claims printerFree or ends without reply; a failed start frees it
     CommitJob,         // only while no update runs; resets busyTicks afterwards
     EndJob,            // frees the printer afterwards (freePrinter)
     PausePrint,        // waits up to three seconds for the worker to leave its wait
@@ -62,10 +62,6 @@ struct JobRule {
     JobAccess access = JobAccess::Free;
     Failure failure = Failure::Integer;
     JobControl control = JobControl::None;
-    // Ends the job or reconnects the printer (stop, selection, closing): waits first for a
-    // request that holds the printer (an update, a setting) to end, so as never to cut it; none
-    // takes the printer then until the row has run.
-    bool afterHold = false;
 };
 
 // One row of the dispatch table: a row matches when its name occurs in the request's apiName.

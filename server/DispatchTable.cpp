@@ -29,11 +29,10 @@ constexpr TrustedOnly kUpdateTrust{.required = true, .replyName = "updateFirmwar
 constexpr JobRule kJobs{.access = JobAccess::OwnerOnly, .failure = Failure::Integer};
 constexpr JobRule kJobStart{.access = JobAccess::Start, .failure = Failure::Integer};
 // A selection or closing of the printer ends another client's job that has been idle a while.
-constexpr JobRule kTakeOverText{.access = JobAccess::TakesOver, .failure = Failure::Text, .afterHold = true};
-constexpr JobRule kTakeOverBool{.access = JobAccess::TakesOver, .failure = Failure::Boolean, .afterHold = true};
+constexpr JobRule kTakeOverText{.access = JobAccess::TakesOver, .failure = Failure::Text};
+constexpr JobRule kTakeOverBool{.access = JobAccess::TakesOver, .failure = Failure::Boolean};
 // Stop, pause and resume: any client's.
-constexpr JobRule kStop{
-    .access = JobAccess::AnyClient, .failure = Failure::Text, .control = JobControl::Stop, .afterHold = true};
+constexpr JobRule kStop{.access = JobAccess::AnyClient, .failure = Failure::Text, .control = JobControl::Stop};
 constexpr JobRule kPause{.access = JobAccess::AnyClient, .failure = Failure::Integer, .control = JobControl::Pause};
 constexpr JobRule kResume{.access = JobAccess::AnyClient, .failure = Failure::Integer, .control = JobControl::Resume};
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -38,25 +37,17 @@ public:
     // Whether the connection's client has gone (never without the check).
     bool gone(void* connection) const;
 
-    // The job's connection, where its texts go; null while there is none. A start that takes the
-    // job over has it once the requests of others on the old job have ended.
+    // The job's connection, where its texts go; null while there is none.
     void* owner() const;
     void setOwner(void* connection);
     // The job is the connection's, or being started by it.
     bool owns(void* connection) const;
     // A job runs or is being started that another connection started.
     bool ofAnother(void* connection) const;
-    // A request of a connection on the job, counted while it runs: a start of another
-    // connection waits for it, so that the request's check and its effect on the job are one
-    // step (no job starts between them). Ends when destroyed.
-    class Step {
-    public:
-        Step() = default;
-        Step(Step&& other) noexcept;
-        Step& operator=(Step&&) = delete;
-        Step(const Step&) = delete;
-        ~Step();
-        // The request may not act on the job (nothing is counted then).
+    // What a request of a connection on the job may do, judged when its turn in the printer's
+    // line has come (no other request on the job runs meanwhile).
+    struct Step {
+        // The request may not act on the job.
         bool refused() const { return m_refused; }
         // AnyClient: the owner of the job the request acts on when that is another connection,
         // else null.
@@ -65,10 +56,6 @@ public:
         // the caller resets it and tells the owner), else null.
         void* endedOwner() const { return m_endedOwner; }
 
-    private:
-        friend class JobOwnership;
-        JobOwnership* m_jobs = nullptr;  // set while the step is counted
-        void* m_connection = nullptr;
         bool m_refused = false;
         void* m_otherOwner = nullptr;
         void* m_endedOwner = nullptr;
@@ -92,74 +79,37 @@ public:
         void* m_connection;
     };
 
-    // A stop of the job under way, from its row until its handler has returned. Ends when
-    // destroyed.
-    class Stop {
-    public:
-        explicit Stop(JobOwnership& jobs);
-        ~Stop();
-        Stop(const Stop&) = delete;
-        Stop& operator=(const Stop&) = delete;
-
-    private:
-        JobOwnership& m_jobs;
-    };
-    // Blocks until no stop is under way: a start asked meanwhile comes after the stop's reset,
-    // which would otherwise end the new job (a stop's end is bounded by the library's).
-    void waitStops();
-
-    // A job start: makes the connection the job's, unless another connection's job runs or is
-    // being started (not taken then; an idle one is ended instead, as for TakesOver) or the
-    // connection's client has gone, once the steps of other connections under way have ended
-    // (they are refused meanwhile, and the old job's texts still go to its owner; blocks). Not
-    // taken either when its client went during that wait. endStart when its handler has
-    // returned; an ended owner is told whether taken or not.
+    // A job start, at its turn: makes the connection the job's, unless another connection's job
+    // runs (not taken then; an idle one is ended instead, as for TakesOver) or the connection's
+    // client has gone. endStart when its handler has returned; an ended owner is told whether
+    // taken or not. Never blocks.
     struct Start {
         bool taken = false;
         void* endedOwner = nullptr;
     };
     Start takeForStart(void* connection);
     void endStart(void* connection);
-    // A start waits for the steps of others to end (a snapshot, for tests and logs).
-    bool startWaiting() const;
     // The job has had a page (the print worker, before it counts a page as printed).
     void noteActivity();
 
-    // The owner's connection has closed (service thread): true when it owned the job, and then
-    // its clean-up must follow, ended by endDeparture. Meanwhile requests wait (waitDepartures)
-    // and no other connection's start takes the job, so the clean-up acts on the departed
-    // owner's job alone, before anything later is served.
-    bool beginDeparture(void* connection);
-    // The clean-up's thread: blocks while the departed connection's own job start runs, so the
-    // clean-up ends the job that start makes too.
-    void waitStartOf(void* connection);
-    void endDeparture(void* connection);
-    // Request threads, before a request is dispatched: blocks while a clean-up is in progress.
-    void waitDepartures();
+    // The connection's client has gone and its clean-up has run: the job is nobody's.
+    void departed(void* connection);
 
 private:
     // The connection the job is, or is being started, for.
     void* holderLocked() const { return m_starting ? m_starting : m_owner; }
     bool goneLocked(void* connection) const { return connection && m_gone && m_gone(connection); }
     bool ofAnotherLocked(void* connection) const;
-    bool departingOther(void* connection) const;
-    bool stepsOfOther(void* connection) const;
     // No start, no request of the owner, no page printing or waiting, for kIdleJobMs.
     bool idleLocked() const;
     // Ends the idle job of another connection (state IDLE) and returns its owner.
     void* endIdleLocked();
-    void leave(void* connection);
 
     cQvPrinterService& m_service;
     mutable std::mutex m_lock;
-    std::condition_variable m_changed;
     void* m_owner = nullptr;     // the job's: its start, the worker's replies, page notices
     void* m_starting = nullptr;  // the connection whose job start runs
-    std::vector<void*> m_departing;  // owners gone whose clean-up has not ended
-    std::vector<void*> m_steps;      // the connection of each step under way
     std::vector<void*> m_requests;   // the connection of each request under way
     std::function<bool(void*)> m_gone;
-    bool m_startWaiting = false;     // a start waits for the steps of others
-    int m_stops = 0;                 // stops under way
     std::atomic<uint64_t> m_activeMs{0};  // the job's last start, page or owner's request (tick)
 };

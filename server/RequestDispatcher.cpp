@@ -3,7 +3,6 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <optional>
 #include <shared_mutex>
 
 #include "platform/Console.h"
@@ -68,18 +67,16 @@ RequestDispatcher::RequestDispatcher(cQvPrinterService& service, std::vector<Dis
     addBridge([&service](const std::string& request) { return service.tagwellBridge.dispatchTagwellApi(request); });
 }
 
-size_t RequestDispatcher::callPrintApi(std::string request, void* connection) {
-    const std::string reply = dispatch(request, connection);
+size_t RequestDispatcher::callPrintApi(std::string request, void* connection, PrinterLine::Turn place) {
+    const std::string reply = dispatch(request, connection, std::move(place));
     if (!reply.empty()) m_service.sendTo(connection, reply);
     if (m_service.sdk().logInfo) m_service.sdk().logInfo(0, "-->end %s()", "cQvPrinterService::callPrintApi");
     return reply.size();
 }
 
-std::string RequestDispatcher::dispatch(std::string& request, void* connection) {
+std::string RequestDispatcher::dispatch(std::string& request, void* connection, PrinterLine::Turn place) {
     // Whatever it asks, a request of the job's owner keeps the job from being idle.
     const JobOwnership::Request underWay(m_service.jobs, connection);
-    // A job owner that has gone is cleaned up after first: nothing later may meet its job.
-    m_service.jobs.waitDepartures();
     for (const Bridge& bridge : m_bridges) {
         std::string reply = bridge(request);
         if (!reply.empty()) return reply;
@@ -101,10 +98,11 @@ std::string RequestDispatcher::dispatch(std::string& request, void* connection) 
         return ApiReply::makeBoolResult(apiName, false, "select printer connect first!", kNotConnected);
     }
     platform::Console::line(apiName + "heartbeat " + (m_service.printerFree ? "1" : "0"));
-    return runTable(request, apiName, connection);
+    return runTable(request, apiName, connection, place);
 }
 
-std::string RequestDispatcher::runTable(std::string& request, const std::string& apiName, void* connection) {
+std::string RequestDispatcher::runTable(std::string& request, const std::string& apiName, void* connection,
+                                        PrinterLine::Turn& place) {
     ApiRequest call{request, apiName, {}, connection};
     for (const DispatchRow& row : m_rows) {
         if (apiName.find(row.name) == std::string::npos) continue;
@@ -119,23 +117,104 @@ std::string RequestDispatcher::runTable(std::string& request, const std::string&
                        ? ApiReply::makeResult(name, kFailed, kUntrustedText, kUntrusted)
                        : ApiReply::makeBoolResult(name, false, kUntrustedText, kUntrusted);
         }
-        // The job is judged once the hold has ended: its owner may have worked meanwhile, and a
-        // request whose client has gone meanwhile acts for nobody (the step refuses it).
-        std::optional<cQvPrinterService::HoldBar> alone;
-        if (row.job.afterHold) alone.emplace(m_service);
-        // Held until the row has run: no other client's job starts between the check and the
-        // request's effect.
-        const JobOwnership::Step step = m_service.jobs.enter(connection, row.job.access);
-        if (step.refused()) return busy(apiName, row.job.failure);
-        if (step.endedOwner()) endIdleJob(step.endedOwner(), row);
-        const int stateBefore = m_service.m_printState;
         std::string reply;
-        if (runRow(row, call, reply)) {
-            if (step.otherOwner()) tellOwner(step.otherOwner(), row, stateBefore);
-            return reply;
+        if (usesPrinter(row)) {
+            if (runInLine(row, call, reply, place)) return reply;
+        } else {
+            place.leave();  // needs nothing of the printer: nobody waits for it
+            if (runRow(row, call, reply)) return reply;
         }
     }
     return {};
+}
+
+bool RequestDispatcher::usesPrinter(const DispatchRow& row) {
+    switch (row.kind) {
+    case RowKind::Plain: return row.job.access != JobAccess::Free;
+    case RowKind::NoReply:
+    case RowKind::CancelFirmware:
+    case RowKind::CancelFrontpanel: return false;  // a cancel reaches the running update at once
+    default: return true;
+    }
+}
+
+bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std::string& reply,
+                                  PrinterLine::Turn& place) {
+    using platform::Console;
+    cQvPrinterService& s = m_service;
+    void* const me = call.connection;
+    // What the gate drops it drops as the request arrives, whatever waits in the line: a page
+    // during an update, a gated request while another holds the printer, a start during its own
+    // client's gated request or update (its own overlap).
+    if (row.kind == RowKind::CommitJob && (!s.firmwareIdle || !s.frontpanelIdle)) return false;
+    // Its place is the one taken when it arrived, when the transport took one.
+    PrinterLine::Turn turn = place.held() ? std::move(place) : s.line.take();
+    enum class Claim { None, Start, Hold } claim = Claim::None;
+    switch (row.kind) {
+    case RowKind::Gated:
+    case RowKind::UpdateFirmware:
+    case RowKind::UpdateFrontpanel:
+        if (!s.holdPrinter(me)) return false;
+        claim = Claim::Hold;
+        break;
+    case RowKind::StartJob:
+        Console::line("call startJob begin");
+        if (s.claimPrinter(me)) {
+            claim = Claim::Start;
+        } else if (void* claimer = s.printerClaimer(); !claimer || claimer == me) {
+            Console::line("call startJob return");
+            return true;
+        }
+        // Else another client's start, setting or update has the printer: the start takes its
+        // turn after it.
+        break;
+    default:
+        break;
+    }
+    const auto giveBack = [&] {
+        if (claim == Claim::Hold) s.releasePrinter();
+        if (claim == Claim::Start) s.freePrinter();
+        claim = Claim::None;
+    };
+    // A stop, pause or resume of a page at work reaches it at once, through the job's flags, and
+    // is answered when the work has taken it: it waits for no turn before it, while later ones
+    // (a start right after a stop) wait for it. An end of a job of nobody's needs nothing of the
+    // printer: it goes beside another client's update.
+    const bool reachesWork = row.job.control != JobControl::None && s.workAtPage();
+    const bool needsNothing = row.kind == RowKind::EndJob && !s.jobs.owns(me) && !s.jobTakesPages();
+    if (!reachesWork &&
+        s.line.wait(turn, me, needsNothing ? PrinterLine::Mode::Beside : PrinterLine::Mode::Needs) ==
+            PrinterLine::Waited::Refused) {
+        // Another client's update runs: no request waits for it.
+        giveBack();
+        reply = busy(call.apiName, row.job.failure);
+        return true;
+    }
+    // Judged now that its turn has come: a request whose client has gone acts for nobody.
+    if (s.jobs.gone(me)) {
+        QV_LOG_INFO << call.apiName << " of a client that has gone dropped";
+        giveBack();
+        return true;
+    }
+    if (row.kind == RowKind::StartJob && claim == Claim::None) {
+        if (!s.claimPrinter(me)) {
+            Console::line("call startJob return");
+            return true;
+        }
+        claim = Claim::Start;
+    }
+    JobOwnership::Step step = s.jobs.enter(me, row.job.access);
+    if (step.refused()) {
+        giveBack();
+        reply = busy(call.apiName, row.job.failure);
+        return true;
+    }
+    if (step.endedOwner()) endIdleJob(step.endedOwner(), row);
+    const int stateBefore = s.m_printState;
+    claim = Claim::None;  // the row gives it back from here on
+    if (!runTurn(row, call, reply, turn)) return false;
+    if (step.otherOwner()) tellOwner(step.otherOwner(), row, stateBefore);
+    return true;
 }
 
 void RequestDispatcher::tellOwner(void* owner, const DispatchRow& row, int stateBefore) {
@@ -182,33 +261,40 @@ std::string RequestDispatcher::callHandler(const DispatchRow& row, ApiRequest& r
 }
 
 bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std::string& reply) {
+    cQvPrinterService& s = m_service;
+    switch (row.kind) {
+    case RowKind::CancelFirmware:
+    case RowKind::CancelFrontpanel: {
+        const bool idle = row.kind == RowKind::CancelFirmware ? s.firmwareIdle.load() : s.frontpanelIdle.load();
+        if (idle) return false;
+        reply = callHandler(row, request);
+        s.settle(3000);
+        return true;
+    }
+    case RowKind::NoReply:
+        return true;
+    default:
+        reply = callHandler(row, request);
+        return true;
+    }
+}
+
+bool RequestDispatcher::runTurn(const DispatchRow& row, ApiRequest& request, std::string& reply,
+                                PrinterLine::Turn& turn) {
     using platform::Console;
     cQvPrinterService& s = m_service;
     switch (row.kind) {
-    case RowKind::Plain:
-        reply = callHandler(row, request);
-        return true;
     case RowKind::Gated:
-        if (!s.holdPrinter()) return false;
         reply = callHandler(row, request);
         s.releasePrinter();
         return true;
-    case RowKind::StopPrint: {
-        const JobOwnership::Stop stopping(s.jobs);
+    case RowKind::StopPrint:
         Console::line("call stopPrint begin");
         reply = callHandler(row, request);
         Console::line("call stopPrint end");
         return true;
-    }
     case RowKind::StartJob: {
-        Console::line("call startJob begin");
-        // A stop under way resets the job when the library's stop ends: a start comes after it.
-        s.jobs.waitStops();
-        if (!s.claimPrinter()) {
-            Console::line("call startJob return");
-            return true;
-        }
-        // A second client's start finds the first one's job running, or being started.
+        // A second client's start finds the first one's job running.
         const JobOwnership::Start start = s.jobs.takeForStart(request.connection);
         if (start.endedOwner) endIdleJob(start.endedOwner, row);
         if (!start.taken) {
@@ -249,25 +335,21 @@ bool RequestDispatcher::runRow(const DispatchRow& row, ApiRequest& request, std:
     case RowKind::UpdateFirmware:
     case RowKind::UpdateFrontpanel: {
         std::atomic<bool>& idle = row.kind == RowKind::UpdateFirmware ? s.firmwareIdle : s.frontpanelIdle;
-        if (!s.holdPrinter()) return false;
         idle = false;
         s.setUpdateConnection(request.connection);
+        s.beginWork();
+        {
+            // Long work: the line goes on without it, and refuses what would need the printer.
+            const PrinterLine::Work work = s.line.beginWork(turn, request.connection);
+            reply = callHandler(row, request);
+            s.settle(5000, true);
+            s.releasePrinter();
+            idle = true;
+        }
+        return true;
+    }
+    default:
         reply = callHandler(row, request);
-        s.settle(5000);
-        s.releasePrinter();
-        idle = true;
         return true;
     }
-    case RowKind::CancelFirmware:
-    case RowKind::CancelFrontpanel: {
-        const bool idle = row.kind == RowKind::CancelFirmware ? s.firmwareIdle.load() : s.frontpanelIdle.load();
-        if (idle) return false;
-        reply = callHandler(row, request);
-        s.settle(3000);
-        return true;
-    }
-    case RowKind::NoReply:
-        return true;
-    }
-    return false;
 }

@@ -4,16 +4,17 @@
 #include <vector>
 
 #include "server/DispatchRow.h"
+#include "server/PrinterLine.h"
 
 class cQvPrinterService;
 
 // Dispatches one complete request text: bridges first, strict JSON parse, the refusal while no
 // printer is selected, then the first matching table row whose condition holds. The reply, if
 // any, goes to the connection that sent the request; a job start makes that connection the
-// job's, an update start the update's. A request on the job is checked against its owner and
-// run as one step (JobOwnership); the clean-up after a departed job owner comes before any
-// request. Runs on a request thread; several may run at once. Bad input never escapes as an
-// exception.
+// job's, an update start the update's. A request that uses the printer or the job takes its turn
+// in the printer's line (PrinterLine) and is judged against the job's owner when its turn comes
+// (JobOwnership); the rest are answered at once, whatever runs. Runs on a request thread; several
+// may run at once. Bad input never escapes as an exception.
 class RequestDispatcher {
 public:
     // A bridge returns a reply text when it claims the request, an empty text otherwise. It reads
@@ -26,15 +27,23 @@ public:
     void addBridge(Bridge bridge) { m_bridges.push_back(std::move(bridge)); }
 
     // Dispatches a request of the connection (the transport's token) and sends the reply, if
-    // any, to that connection. Returns the length of the reply sent (0: none).
-    size_t callPrintApi(std::string request, void* connection);
+    // any, to that connection. Returns the length of the reply sent (0: none). place: the
+    // request's place in the printer's line, taken as it arrived (none: taken at dispatch); a
+    // request that needs nothing of the printer gives it back.
+    size_t callPrintApi(std::string request, void* connection, PrinterLine::Turn place = {});
     // The reply text for a request (empty: no reply), without sending it.
-    std::string dispatch(std::string& request, void* connection = nullptr);
+    std::string dispatch(std::string& request, void* connection = nullptr, PrinterLine::Turn place = {});
 
 private:
-    std::string runTable(std::string& request, const std::string& apiName, void* connection);
-    // Runs the row if its condition holds; false when it was passed over.
+    std::string runTable(std::string& request, const std::string& apiName, void* connection, PrinterLine::Turn& place);
+    // Rows that use the printer or the job: they take their turn in the printer's line.
+    static bool usesPrinter(const DispatchRow& row);
+    // Runs the row if its condition holds; false when it was passed over. runInLine for the
+    // rows that use the printer: the gate as the request arrives, then its turn, judged when it
+    // has come (client gone, owner, idle job), then runTurn.
     bool runRow(const DispatchRow& row, ApiRequest& request, std::string& reply);
+    bool runInLine(const DispatchRow& row, ApiRequest& request, std::string& reply, PrinterLine::Turn& place);
+    bool runTurn(const DispatchRow& row, ApiRequest& request, std::string& reply, PrinterLine::Turn& turn);
     std::string callHandler(const DispatchRow& row, ApiRequest& request);
     // Tells the owner of a job what another client's stop, pause or resume did to it.
     void tellOwner(void* owner, const DispatchRow& row, int stateBefore);

@@ -5,7 +5,7 @@
 
 #include "platform/Clock.h"
 
-RequestPacer::RequestPacer(Start start) : m_start(std::move(start)) {
+RequestPacer::RequestPacer(Start start, PrinterLine* line) : m_start(std::move(start)), m_line(line) {
     m_thread = std::thread([this] { run(); });
 }
 
@@ -35,12 +35,17 @@ void RequestPacer::open(void* connection, bool ready) {
     m_cv.notify_all();
 }
 
+void RequestPacer::reserve(Connection& c) {
+    if (m_line && c.ready && !c.closed && !c.waiting.empty() && !c.place.held()) c.place = m_line->take();
+}
+
 void RequestPacer::setReady(void* connection) {
     {
         std::lock_guard<std::mutex> lk(m_lock);
         auto it = m_connections.find(connection);
         if (it == m_connections.end()) return;
         it->second.ready = true;
+        reserve(it->second);
     }
     m_cv.notify_all();
 }
@@ -52,6 +57,7 @@ size_t RequestPacer::close(void* connection) {
     if (auto it = m_connections.find(connection); it != m_connections.end() && !it->second.closed) {
         Connection& c = it->second;
         dropped.swap(c.waiting);
+        c.place.leave();
         bytes = c.bytes;
         if (c.running > 0) {
             c.closed = true;
@@ -82,6 +88,7 @@ bool RequestPacer::add(void* connection, std::string message) {
         Connection& c = it->second;
         c.bytes += message.size();
         c.waiting.push_back(std::move(message));
+        reserve(c);
         full = c.full = isFull(c);
     }
     m_cv.notify_all();
@@ -134,6 +141,8 @@ void RequestPacer::run() {
         c.nextStart = now + platform::Clock::scaled(kPauseMs);
         c.overlapFrom = now + kOverlapMs;
         ++c.running;
+        PrinterLine::Turn place = std::move(c.place);
+        reserve(c);
         bool resumed = false;
         if (c.full && c.waiting.size() <= kMaxWaiting / 2 && c.bytes <= kMaxWaitingBytes / 2) {
             c.full = false;
@@ -142,7 +151,7 @@ void RequestPacer::run() {
         }
         std::function<void()> waker = resumed ? m_waker : nullptr;
         lk.unlock();
-        m_start(due, std::move(message));
+        m_start(due, std::move(message), std::move(place));
         if (waker) waker();
         lk.lock();
     }

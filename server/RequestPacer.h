@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/PrinterLine.h"
 #include "server/TransportLimits.h"
 
 // Hands the complete messages of each connection, in the order they came, to request threads:
@@ -19,6 +20,10 @@
 // client's answers come in the order of its requests while a long request (an update) still
 // lets the next one (its cancel) run beside it. Connections do not wait for each other, and the
 // service thread never waits for the pause.
+//
+// Each connection's next message takes its place in the printer's line (when a line is given) as
+// soon as it is next, whatever the pause or the overlap still hold it back: the printer's work is
+// ordered by when the requests arrived, not by when their connection let them go.
 //
 // Each connection's waiting messages are bounded: add() reports when the bound is reached, so
 // that the caller stops reading from that client; takeResumable() names the connections that
@@ -32,10 +37,11 @@ public:
     static constexpr size_t kMaxWaitingBytes = size_t(64) << 20;
     static_assert(kMaxWaitingBytes >= TransportLimits::kMaxMessageBytes, "a whole message fits a backlog");
 
-    // start runs on the pacer's thread and must not block (it starts a request thread).
-    using Start = std::function<void(void* connection, std::string message)>;
+    // start runs on the pacer's thread and must not block (it starts a request thread); place is
+    // the message's place in the line (none without a line).
+    using Start = std::function<void(void* connection, std::string message, PrinterLine::Turn place)>;
 
-    explicit RequestPacer(Start start);
+    explicit RequestPacer(Start start, PrinterLine* line = nullptr);
     ~RequestPacer();  // stop()
     RequestPacer(const RequestPacer&) = delete;
     RequestPacer& operator=(const RequestPacer&) = delete;
@@ -68,11 +74,15 @@ private:
         int running = 0;
         uint64_t overlapFrom = 0;  // when the next one may start beside those still running
         bool closed = false;       // kept only while requests it sent still run
+        PrinterLine::Turn place;   // the next message's place in the line
     };
+    // The connection's next message takes its place in the line, once it is ready.
+    void reserve(Connection& c);
     void run();
     bool isFull(const Connection& c) const;
 
     Start m_start;
+    PrinterLine* m_line;
     std::function<void()> m_waker;
     std::mutex m_lock;
     std::condition_variable m_cv;

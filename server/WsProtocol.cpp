@@ -1,5 +1,6 @@
 #include "server/WsProtocol.h"
 
+#include <memory>
 #include <thread>
 
 #include "platform/Clock.h"
@@ -26,7 +27,9 @@ WsProtocol::WsProtocol(cQvPrinterService& service, RequestDispatcher& dispatcher
     : m_service(service),
       m_dispatcher(dispatcher),
       m_queue(service.hMutexSend, OutgoingQueue::kMaxBytes, OutgoingQueue::kMaxTexts, &m_queued),
-      m_pacer([this](void* connection, std::string message) { startRequest(connection, std::move(message)); }) {
+      m_pacer([this](void* connection, std::string message,
+                     PrinterLine::Turn place) { startRequest(connection, std::move(message), std::move(place)); },
+              &service.line) {
     g_protocol = this;
     m_service.setReplySink(&WsProtocol::pushOutgoingMessage);
     // A request left behind by a client that has gone acts on no job.
@@ -46,6 +49,7 @@ WsProtocol::~WsProtocol() {
     m_service.jobs.setGoneCheck(nullptr);
     m_pacer.stop();
     m_chores.stop();
+    m_departures.stop();
     m_beats.stop();
     m_queue.setWaker(nullptr);
     m_queued.setWaker(nullptr);
@@ -140,23 +144,26 @@ int WsProtocol::onClosed(Session* session) {
     const bool lastClient = --clientCount == 0;
     setIdleValue();
     lwsl_user("LWS_CALLBACK_CLOSED\n");
-    // Only what this client held is released: its job, and the printer when nobody is left. Its
-    // job's clean-up is done before any later request is served, and touches no later job.
-    const bool ownsJob = m_service.jobs.beginDeparture(token);
+    // Only what this client held is released: its job, and the printer when nobody is left.
+    // The clean-up takes its place in the printer's line now, after every request that came
+    // before, and acts when its turn comes on a job its client still owns.
+    const bool ownsJob = m_service.jobs.owns(token);
     if (ownsJob || lastClient) {
-        const bool posted = m_chores.post([this, token, ownsJob, lastClient] {
-            if (ownsJob) {
-                m_service.jobs.waitStartOf(token);
-                // As another client's stop: after an update or a setting under way, never beside it.
-                const cQvPrinterService::HoldBar alone(m_service);
-                m_service.stopPrintApi();
-            }
+        auto turn = std::make_shared<PrinterLine::Turn>(m_service.line.take());
+        const auto cleanUp = [this, token, lastClient, turn] {
+            // Nobody is left to hear of an update: it is cancelled, and the clean-up comes after it.
+            if (lastClient) m_service.cutWork();
+            m_service.line.wait(*turn, token, PrinterLine::Mode::After);
+            const bool owns = m_service.jobs.owns(token);
+            if (owns) m_service.stopPrintApi();
             if (lastClient) m_service.closePrinterApi();
-            m_service.resetJob();
-            if (ownsJob) m_service.jobs.endDeparture(token);
-        });
-        // Shutting down: the server's own shut-down ends the job.
-        if (!posted && ownsJob) m_service.jobs.endDeparture(token);
+            if (owns || lastClient) m_service.resetJob();
+            m_service.jobs.departed(token);
+        };
+        // A departed owner's clean-up may wait for another client's update: apart from the new
+        // clients' connections, which never wait for it. The last client's comes before the
+        // next client's connection.
+        (lastClient ? m_chores : m_departures).post(cleanUp);
     }
     return 0;
 }
@@ -203,12 +210,13 @@ int WsProtocol::onReceive(struct lws* wsi, Session* session, const char* in, siz
     return 0;
 }
 
-void WsProtocol::startRequest(void* connection, std::string message) {
+void WsProtocol::startRequest(void* connection, std::string message, PrinterLine::Turn place) {
     ++m_requestsRunning;
     const size_t bytes = message.size();
     try {
-        m_requestThreads.run([this, connection, bytes, message = std::move(message)]() mutable {
-            const size_t replied = m_dispatcher.callPrintApi(std::move(message), connection);
+        auto held = std::make_shared<PrinterLine::Turn>(std::move(place));  // a task is copyable
+        m_requestThreads.run([this, connection, bytes, held, message = std::move(message)]() mutable {
+            const size_t replied = m_dispatcher.callPrintApi(std::move(message), connection, std::move(*held));
             // A reply of megabytes (a file, a preview) was built of copies that the heap keeps
             // once freed; given back, what the clients cost is what is counted for them.
             if (replied >= kReleaseBytes) platform::Memory::releaseFreed();
@@ -228,11 +236,12 @@ void WsProtocol::stopTaking() {
     m_stopping = true;
     m_pacer.stop();
     m_chores.close();
+    m_departures.close();
     m_beats.close();
 }
 
 bool WsProtocol::waitQuiet(uint64_t deadlineMs) {
-    const bool chores = m_chores.waitIdle(deadlineMs);
+    const bool chores = m_chores.waitIdle(deadlineMs) && m_departures.waitIdle(deadlineMs);
     const bool beats = m_beats.waitIdle(deadlineMs);
     while (m_requestsRunning > 0 && platform::Clock::tickMs() < deadlineMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -249,6 +258,7 @@ void WsProtocol::waitWritten(uint64_t deadlineMs) {
 void WsProtocol::shutdown() {
     stopTaking();
     m_chores.stop();
+    m_departures.stop();
     m_beats.stop();
 }
 

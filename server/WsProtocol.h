@@ -82,7 +82,7 @@ private:
     Connection* find(void* token);
     // Drops everything held for the connection and has the library close it.
     void closeHolding(void* token, Connection& c);
-    void startRequest(void* connection, std::string message);
+    void startRequest(void* connection, std::string message, PrinterLine::Turn place);
     void connectPrinterFor(void* connection, bool onlyClient);
     void setIdleValue();
     void wake();
@@ -107,6 +107,7 @@ private:
     // Last: their threads end before the rest goes. Clients' connections and clean-ups, in order;
     // beats apart, so that a new client never waits behind a beat probing silent ports.
     ServiceChores m_chores;
+    ServiceChores m_departures;  // departed job owners' clean-ups, in their turn in the line
     ServiceChores m_beats;
     RequestPacer m_pacer;
 };

@@ -54,56 +54,42 @@ std::pair<ReplySink, void*> cQvPrinterService::updatePath() {
     return {replySink, m_updateConnection};
 }
 
-bool cQvPrinterService::claimPrinter() {
+bool cQvPrinterService::claimPrinter(void* connection) {
     const auto claims = holdClaims();
+    std::lock_guard<std::mutex> lk(m_holdLock);
     bool expected = true;
-    return printerFree.compare_exchange_strong(expected, false);
+    if (!printerFree.compare_exchange_strong(expected, false)) return false;
+    m_claimer = connection;
+    return true;
 }
 
-bool cQvPrinterService::holdPrinter() {
-    // Each turn waits for the bars standing; another turn only when a bar was raised between the
-    // wait and the claim (each bar ends with its handler).
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lk(m_holdLock);
-            m_holdEnded.wait(lk, [this] { return m_holdBars == 0; });
-        }
-        const auto claims = holdClaims();
-        std::lock_guard<std::mutex> lk(m_holdLock);
-        if (m_holdBars > 0) continue;
-        bool expected = true;
-        if (!printerFree.compare_exchange_strong(expected, false)) return false;
-        m_printerHeld = true;
-        return true;
-    }
+bool cQvPrinterService::holdPrinter(void* connection) {
+    const auto claims = holdClaims();
+    std::lock_guard<std::mutex> lk(m_holdLock);
+    bool expected = true;
+    if (!printerFree.compare_exchange_strong(expected, false)) return false;
+    m_printerHeld = true;
+    m_claimer = connection;
+    return true;
 }
 
 void cQvPrinterService::releasePrinter() {
-    {
-        std::lock_guard<std::mutex> lk(m_holdLock);
-        m_printerHeld = false;
-        printerFree = true;
-    }
-    m_holdEnded.notify_all();
+    std::lock_guard<std::mutex> lk(m_holdLock);
+    m_printerHeld = false;
+    m_claimer = nullptr;
+    printerFree = true;
 }
 
-void cQvPrinterService::waitHoldEnd() {
-    std::unique_lock<std::mutex> lk(m_holdLock);
-    m_holdEnded.wait(lk, [this] { return !m_printerHeld; });
-    ++m_holdBars;
-}
-
-void cQvPrinterService::endHoldBar() {
-    {
-        std::lock_guard<std::mutex> lk(m_holdLock);
-        --m_holdBars;
-    }
-    m_holdEnded.notify_all();
+void* cQvPrinterService::printerClaimer() {
+    std::lock_guard<std::mutex> lk(m_holdLock);
+    return printerFree ? nullptr : m_claimer;
 }
 
 void cQvPrinterService::freePrinter() {
     std::lock_guard<std::mutex> lk(m_holdLock);
-    if (!m_printerHeld) printerFree = true;
+    if (m_printerHeld) return;
+    m_claimer = nullptr;
+    printerFree = true;
 }
 
 void cQvPrinterService::sendReply(const std::string& text) { sendTo(replyPath().second, text); }
@@ -143,9 +129,29 @@ void cQvPrinterService::beginStopping() {
     m_stopped.notify_all();
 }
 
-void cQvPrinterService::settle(uint32_t ms) {
+void cQvPrinterService::settle(uint32_t ms, bool endsWithWork) {
     std::unique_lock<std::mutex> lk(m_stopLock);
-    m_stopped.wait_for(lk, std::chrono::milliseconds(platform::Clock::scaled(ms)), [this] { return stopping.load(); });
+    m_stopped.wait_for(lk, std::chrono::milliseconds(platform::Clock::scaled(ms)),
+                       [&] { return stopping.load() || (endsWithWork && m_workCut); });
+}
+
+void cQvPrinterService::beginWork() {
+    std::lock_guard<std::mutex> lk(m_stopLock);
+    m_workCut = false;
+}
+
+void cQvPrinterService::cutWork() {
+    if (!firmwareIdle || !frontpanelIdle) {
+        QV_LOG_INFO << "the last client has gone: the running update is cancelled";
+        updateCancelled = true;
+        if (!firmwareIdle && m_sdk.cancleUpdateFirmware) m_sdk.cancleUpdateFirmware();
+        if (!frontpanelIdle && m_sdk.cancleUpdateFrontpanel) m_sdk.cancleUpdateFrontpanel();
+    }
+    {
+        std::lock_guard<std::mutex> lk(m_stopLock);
+        m_workCut = true;
+    }
+    m_stopped.notify_all();
 }
 
 void cQvPrinterService::resetJob() {

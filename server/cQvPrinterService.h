@@ -17,6 +17,7 @@
 #include "server/JobOwnership.h"
 #include "server/PrintQueue.h"
 #include "server/PrintWorker.h"
+#include "server/PrinterLine.h"
 #include "server/ProgressPoller.h"
 #include "server/ReplySink.h"
 #include "server/SdkBinding.h"
@@ -92,34 +93,27 @@ public:
 
     // Flags shared by the transport and the dispatcher.
     std::atomic<bool> printerFree{true};     // a gated request or a job start may take the printer
-    // Takes printerFree for a job start; false when it is taken. Waits for a heartbeat status
-    // read in progress (one status export). Any thread.
-    bool claimPrinter();
-    // Takes printerFree for a gated request or an update, as claimPrinter, and keeps it taken
-    // until releasePrinter, whatever job resets come meanwhile (a switch of the printer ends with
-    // one): no other gated request runs beside the one that holds it. Waits first while a
-    // HoldBar stands (bounded by that holder's handler). Any thread.
-    bool holdPrinter();
+    // Takes printerFree for a job start of the connection; false when it is taken. Waits for a
+    // heartbeat status read in progress (one status export). Any thread.
+    bool claimPrinter(void* connection = nullptr);
+    // Takes printerFree for a gated request or an update of the connection, as claimPrinter,
+    // and keeps it taken until releasePrinter, whatever job resets come meanwhile (a switch of
+    // the printer ends with one): no other gated request runs beside the one that holds it. Any
+    // thread.
+    bool holdPrinter(void* connection = nullptr);
     void releasePrinter();
+    // Who took printerFree, while it is taken by a start, a gated request or an update: another
+    // connection's, which a start arriving meanwhile waits for in the line; the connection's
+    // own, which is its own overlap. Null while free or cleared otherwise (a resume). Any thread.
+    void* printerClaimer();
     // Frees the printer for the next gated request or job start, unless a gated request or an
     // update holds it: that one's releasePrinter frees it. Every place that gives the printer
     // back but the holder itself (a job's end or reset, a failed start, busy ticks, a pause).
     // Any thread.
     void freePrinter();
-    // A stop, selection, closing or a departed owner's clean-up: blocks until no gated request or
-    // update holds the printer (each hold ends with its row, whose exchanges are bounded), then
-    // keeps new holds waiting until dropped, so that the holder's work never runs beside one
-    // taken in between. Any thread but a holder's; holds no lock while it waits.
-    class HoldBar {
-    public:
-        explicit HoldBar(cQvPrinterService& service) : m_service(service) { service.waitHoldEnd(); }
-        ~HoldBar() { m_service.endHoldBar(); }
-        HoldBar(const HoldBar&) = delete;
-        HoldBar& operator=(const HoldBar&) = delete;
-
-    private:
-        cQvPrinterService& m_service;
-    };
+    // The printer's work in one ordered line (PrinterLine): requests on the printer or the job,
+    // and clean-ups after departed owners.
+    PrinterLine line;
     // Held by the heartbeat over its status read, which it begins only while the printer is
     // free: a claim made meanwhile waits for the read's end, so the printer gets no status
     // question in the middle of a gated request's exchanges (an update's above all).
@@ -143,8 +137,13 @@ public:
     // The server is shutting down (ServerShutdown): settle waits end at once.
     std::atomic<bool> stopping{false};
     void beginStopping();
-    // The dispatcher's settle time after a request: scaled(ms), or until the server stops.
-    void settle(uint32_t ms);
+    // The dispatcher's settle time after a request: scaled(ms), or until the server stops or,
+    // for an update's, until its work is cut (cutWork).
+    void settle(uint32_t ms, bool endsWithWork = false);
+    // The last client has gone: a running update is cancelled and its settle time cut, since
+    // nobody is left to hear of it and a newcomer finds the printer free. Any thread.
+    void cutWork();
+    void beginWork();  // an update begins: no cut is pending
     std::atomic<bool> workerWaitingForTask{false};
     // What m_printState holds.
     enum PrintState : int { kIdle = 0, kPrinting = 1, kPause = 2, kStopping = 3 };
@@ -153,6 +152,11 @@ public:
     bool jobTakesPages() const {
         const int state = m_printState;
         return state == kPrinting || state == kPause;
+    }
+    // The job's work is at a page: pages pending, or the worker at one (printing it, or held
+    // by a pause after it).
+    bool workAtPage() const {
+        return jobTakesPages() && (printQueue.reservedPending() > 0 || !workerWaitingForTask);
     }
     // A page prints: the job prints and has pages pending, or the worker is at one.
     bool pagePrinting() const {
@@ -212,13 +216,10 @@ public:
 
 private:
     std::mutex m_claimLock;  // see holdClaims
-    // HoldBar's: the wait for the hold's end, which raises the bar, and the bar's end.
-    void waitHoldEnd();
-    void endHoldBar();
-    std::mutex m_holdLock;   // m_printerHeld, and printerFree wherever it is set free
+    std::mutex m_holdLock;   // m_printerHeld and m_claimer, and printerFree wherever it is set free
     bool m_printerHeld = false;
-    int m_holdBars = 0;      // HoldBars standing: no new hold meanwhile
-    std::condition_variable m_holdEnded;
+    void* m_claimer = nullptr;
+    bool m_workCut = false;  // under m_stopLock
     mutable std::mutex m_selectionLock;
     std::string m_selectedPrinterName;
     int m_selectedPrinterPort = 0;

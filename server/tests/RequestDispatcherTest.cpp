@@ -305,9 +305,9 @@ TEST_F(DispatcherTest, APrinterClaimedDuringASwitchStaysClaimedUntilItsRequestEn
     EXPECT_TRUE(m_service.printerFree);
 }
 
-// A stop that has waited for the printer's hold to end, and then waits for a switch before its
-// handler, keeps the printer from any gated request that comes meanwhile: the two never run at
-// once, whatever order the switch lets them go in.
+// A stop that waits for a switch before its handler keeps its turn in the printer's line: a gated
+// request that comes meanwhile waits behind it, and the two never run at once, whatever order the
+// switch lets them go in.
 TEST_F(DispatcherTest, AGatedRequestNeverRunsBesideAStopThatWaitedForTheHold) {
     m_service.printerSelected = true;
     std::mutex lock;
@@ -324,7 +324,7 @@ TEST_F(DispatcherTest, AGatedRequestNeverRunsBesideAStopThatWaitedForTheHold) {
         return ApiReply::makeResult(r.apiName, 0, "", 0);
     };
     RequestDispatcher d(m_service, {{"stopPrint", RowKind::StopPrint, handler, {},
-                                     {JobAccess::AnyClient, Failure::Text, JobControl::Stop, true}},
+                                     {JobAccess::AnyClient, Failure::Text, JobControl::Stop}},
                                     {"getPrintSpeed", RowKind::Gated, handler}});
     int stopper = 0, reader = 0;
     std::unique_lock<SwitchLock> switching(m_service.selectionLock);
@@ -390,10 +390,10 @@ TEST_F(DispatcherTest, RequestsOnAnotherClientsJobAreRefused) {
     EXPECT_TRUE(m_service.jobs.owns(&other));
 }
 
-// A request on the job that has passed its check (another client's selection here) has its
-// effect before any job starts: a start of another client waits for it to end, and requests
-// of others are refused while that start waits.
-TEST_F(DispatcherTest, AJobStartWaitsForAnotherClientsRequestUnderWay) {
+// Requests on the job take their turns in the order they came: a start that comes while another
+// client's selection runs waits for it, and a selection of that other client that comes after
+// the start is judged after it, on the job the start has made (refused: it is running).
+TEST_F(DispatcherTest, AJobStartTakesItsTurnAfterAnotherClientsRequestUnderWay) {
     m_service.printerSelected = true;
     std::mutex lock;
     std::condition_variable changed;
@@ -415,9 +415,10 @@ TEST_F(DispatcherTest, AJobStartWaitsForAnotherClientsRequestUnderWay) {
                                          events.push_back("selected");
                                          return ApiReply::makeResult(r.apiName, 0, "", 0);
                                      },
-                                     {}, {JobAccess::OwnerOnly, Failure::Boolean}},
+                                     {}, {JobAccess::TakesOver, Failure::Boolean}},
                                     {"startJob", RowKind::StartJob,
-                                     [&](cQvPrinterService&, ApiRequest& r) {
+                                     [&](cQvPrinterService& s, ApiRequest& r) {
+                                         s.m_printState = cQvPrinterService::kPrinting;
                                          note("started");
                                          return ApiReply::makeResult(r.apiName, 0, "startJob ok!", 0);
                                      },
@@ -436,25 +437,28 @@ TEST_F(DispatcherTest, AJobStartWaitsForAnotherClientsRequestUnderWay) {
         d.dispatch(text, &owner);
         note("start answered");
     });
-    // The start waits for the selection, or (the fault) has run beside it.
-    while (!m_service.jobs.startWaiting()) {
-        std::unique_lock<std::mutex> lk(lock);
-        if (!events.empty()) break;
-        changed.wait_for(lk, std::chrono::milliseconds(5));
-    }
-    std::string again = request("selectPrinter");
-    EXPECT_EQ(d.dispatch(again, &other),
-              "{\"apiName\":\"selectPrinter\",\"resultAck\":{\"errorCode\":9,"
-              "\"info\":\"another client's job is running!\",\"result\":false}}\n");
+    while (m_service.line.waiting() < 2) std::this_thread::yield();
+    std::string again;
+    std::thread selectingAgain([&] {
+        std::string text = request("selectPrinter");
+        again = d.dispatch(text, &other);
+    });
+    while (m_service.line.waiting() < 3) std::this_thread::yield();
     {
         std::lock_guard<std::mutex> lk(lock);
+        EXPECT_EQ(events, std::vector<std::string>{}) << "the start ran beside the selection";
         release = true;
         changed.notify_all();
     }
     selecting.join();
     starting.join();
+    selectingAgain.join();
+    EXPECT_EQ(again,
+              "{\"apiName\":\"selectPrinter\",\"resultAck\":{\"errorCode\":9,"
+              "\"info\":\"another client's job is running!\",\"result\":false}}\n");
     EXPECT_EQ(events, (std::vector<std::string>{"selected", "started", "start answered"}));
     EXPECT_TRUE(m_service.jobs.owns(&owner));
+    m_service.m_printState = cQvPrinterService::kIdle;
 }
 
 // A heartbeat status read that lasts until the test ends it, and what happened around it in

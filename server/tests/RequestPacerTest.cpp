@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,7 +46,7 @@ protected:
     void SetUp() override { platform::Clock::setTimeScale(0.01); }
     void TearDown() override { platform::Clock::setTimeScale(1.0); }
     Started started;
-    RequestPacer pacer{[this](void* c, std::string m) { started.add(c, std::move(m)); }};
+    RequestPacer pacer{[this](void* c, std::string m, PrinterLine::Turn) { started.add(c, std::move(m)); }};
     int a = 0, b = 0;
 };
 
@@ -125,4 +127,51 @@ TEST_F(RequestPacerTest, AClosedClientIsGoneForItsRequestsStillRunning) {
     EXPECT_FALSE(pacer.gone(&b));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(started.of(&a), std::vector<std::string>{"a1"});
+}
+
+// A message held back behind its own client's running request keeps the place in the printer's
+// line that it took as it came: another client's message that comes later, and starts first,
+// still takes its turn after it.
+TEST(RequestPacerLine, AMessageHeldBackKeepsThePlaceItTookAsItCame) {
+    PrinterLine line;
+    std::mutex lock;
+    std::condition_variable cv;
+    std::vector<std::pair<std::string, std::shared_ptr<PrinterLine::Turn>>> places;
+    RequestPacer pacer(
+        [&](void*, std::string m, PrinterLine::Turn place) {
+            std::lock_guard<std::mutex> lk(lock);
+            places.emplace_back(m, std::make_shared<PrinterLine::Turn>(std::move(place)));
+            cv.notify_all();
+        },
+        &line);
+    int a = 0, b = 0;
+    const auto startedPlace = [&](size_t n) {
+        std::unique_lock<std::mutex> lk(lock);
+        EXPECT_TRUE(cv.wait_for(lk, 5s, [&] { return places.size() > n; }));
+        return places.size() > n ? places[n].second : nullptr;
+    };
+    pacer.open(&a, true);
+    pacer.open(&b, true);
+    pacer.add(&a, "a1");
+    const auto a1 = startedPlace(0);
+    pacer.add(&a, "a2");  // held back while a1 runs
+    pacer.add(&b, "b1");
+    const auto b1 = startedPlace(1);
+    ASSERT_TRUE(a1 && b1);
+    EXPECT_EQ(places[1].first, "b1");
+    a1->leave();
+    std::atomic<bool> went{false};
+    std::thread waiting([&] {
+        EXPECT_EQ(line.wait(*b1, &b, PrinterLine::Mode::Needs), PrinterLine::Waited::Go);
+        went = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(went) << "b1 went before a2, which came first";
+    pacer.finished(&a);
+    const auto a2 = startedPlace(2);
+    ASSERT_TRUE(a2);
+    a2->leave();
+    waiting.join();
+    EXPECT_TRUE(went);
+    pacer.stop();
 }

@@ -428,9 +428,10 @@ class HeldPrinter(JobPrinter):
 
 
 class WorkUnderWay(JobPrinter):
-    """Another client's stop, selection or closing waits for an update or a setting under way,
-    whether its client owns a job or not: the update or setting ends as it would alone, and the
-    other request is served after it."""
+    """Another client's stop, selection or closing never cuts an update or a setting under way,
+    whether its client owns a job or not: the update or setting ends as it would alone. A setting
+    is short work, waited for in line: the other request is served after it. Nobody waits for
+    another client's update: the other request is refused busy at once."""
 
     async def update(self, texts):
         await texts.ws.send(update_request(self, "fw.bin", 255 * 200))
@@ -443,15 +444,15 @@ class WorkUnderWay(JobPrinter):
         return (lambda: texts.until(lambda d: d.get("apiName") == "setPrintDensity", 30),
                 {"errorCode": 0, "info": "set density ok!", "result": 0})
 
-    def test_another_clients_stop_or_switch_waits_for_an_update_or_setting_under_way(self):
+    def test_another_clients_stop_or_switch_is_refused_during_an_update_and_waits_for_a_setting(self):
         select = request("selectPrinter", {"printerName": PRINTER, "port": self.COM})
         # (whether the working client has a job, its work, the other client's request, what that
         # request is answered)
         cases = [
-            (True, self.update, request("stopPrint"), STOPPED),
+            (True, self.update, request("stopPrint"), busy("false")),
             (True, self.late_setting, request("stopPrint"), STOPPED),
-            (False, self.update, request("closePrinter"), {"result": "true"}),
-            (False, self.update, select, {"info": "select printer ok!"}),
+            (False, self.update, request("closePrinter"), busy("false")),
+            (False, self.update, select, busy(False)),
         ]
         for has_job, work, other_request, answered in cases:
             api = json.loads(other_request)["apiName"]
@@ -478,9 +479,9 @@ class WorkUnderWay(JobPrinter):
 
 
 class IdleJobBehindAnUpdate(JobPrinter):
-    """A selection or closing that waits for another client's update judges the owner's job idle
-    only once the update has ended: an owner at work meanwhile keeps its job, and a request whose
-    client went meanwhile ends nothing; a job ended later is told to its owner."""
+    """A selection or closing sent while another client's update runs ends no job: it is refused
+    busy at once, whether the owner works meanwhile or the request's client goes; the job left
+    idle after the update is ended by a later start, and its owner is told."""
     SCALE = "0.5"
     IDLE = 10.0 * 0.5
 
@@ -494,7 +495,7 @@ class IdleJobBehindAnUpdate(JobPrinter):
         await asyncio.sleep(0.5)
         await leave(requester.ws, "abort")
 
-    def test_the_owners_job_is_judged_after_the_wait_and_whatever_ends_it_tells_the_owner(self):
+    def test_no_request_during_an_update_ends_the_owners_job_and_a_later_start_tells_it(self):
         select = request("selectPrinter", {"printerName": PRINTER, "port": self.COM})
         # (the waiting request, its refusal, what happens during the wait)
         cases = [
@@ -543,10 +544,10 @@ class IdleJobBehindAnUpdate(JobPrinter):
 
 
 class DepartureDuringAnUpdate(JobPrinter):
-    """A job owner that goes while another client's update runs: its job's clean-up waits for the
-    update, as another client's stop does, and the update ends as it would alone."""
+    """A job owner that goes while another client's update runs: its job's clean-up takes its turn
+    after the update, and the update ends as it would alone."""
 
-    def test_the_departed_owners_clean_up_waits_for_an_update_under_way(self):
+    def test_the_departed_owners_clean_up_comes_after_an_update_under_way(self):
         async def run():
             async with connect(self.server) as b, connect(self.server) as c:
                 later, updater = Texts(b), Texts(c)
