@@ -136,13 +136,20 @@ class RestartBesideAnotherClientsWork(JobPrinter):
     async def update(self, worker):
         # Seconds of transfer, then the update's settle: the owner's requests come early in it.
         await worker.ws.send(update_request(self, "fw.bin", 255 * 100))
+        under_way = await worker.until(lambda d: "onUpdateFirmwareCompleted" in d.get("resultAck", {}), 30)
+        self.assertIsNotNone(under_way, "the update did not begin")
         return lambda: worker.until(update_reply, 120), UPDATED
 
     async def late_setting(self, worker):
         # The printer answers the setting two seconds late, yet in time for the library: the
         # owner's start comes while it still runs.
         self.assertEqual(self.sim.control("fault late:21:1:20000"), "ok")
+        sent = self.sim.frames("21")
         await worker.ws.send(request("setPrintDensity", {"nDensity": 3}))
+        end = time.time() + 30
+        while self.sim.frames("21") == sent and time.time() < end:
+            await asyncio.sleep(0.02)
+        self.assertGreater(self.sim.frames("21"), sent, "the setting did not reach the printer")
         return (lambda: worker.until(reply_of("setPrintDensity"), 30),
                 {"errorCode": 0, "info": "set density ok!", "result": 0})
 
@@ -160,8 +167,8 @@ class RestartBesideAnotherClientsWork(JobPrinter):
                         owner, worker = Texts(a), Texts(c)
                         await worker.until(lambda d: d.get("apiName") == "printStatus", 10)
                         await self.one_copy_printed(owner)
+                        # Returns once the work holds the printer.
                         outcome, expected = await work(worker)
-                        await asyncio.sleep(0.2)  # the work holds the printer
                         mark = len(owner.docs)
                         await a.send(request("stopPrint"))
                         await asyncio.sleep(0.1)
