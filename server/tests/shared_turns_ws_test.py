@@ -1,0 +1,217 @@
+"""Several clients' requests on one printer, each judged in its turn: a job started right behind a
+stop is a job at work, so a third client's selection of another printer or closing of this one,
+sent just after that start, is refused and the job's page prints on its own printer; a stop and a
+start that an owner sends while another client's update or slow setting holds the printer are
+each answered, and the owner's next page prints. Real server, simulated printers, clients over
+loopback."""
+import asyncio
+import os
+import time
+import unittest
+
+from clients_ws_test import Texts, start_job
+from print_e2e_test import page_request, picture
+from server_ws_test import Simulator, connect, request
+from shared_control_ws_test import STOPPED, UPDATED, ack_of, update_reply, update_request
+from shared_job_ws_test import OK_COMMIT, PRINTER, JobPrinter, busy, copies, failed
+
+
+async def stamped(coro):
+    """What coro returns and the moment it came: orders the replies of several connections."""
+    got = await coro
+    return got, time.monotonic()
+
+
+def reply_of(api):
+    """A predicate: the reply to `api` (its progress notices left out)."""
+    def reply(doc):
+        ack = doc.get("resultAck", {})
+        return doc.get("apiName") == api and "onPrintPageCompleted" not in ack and \
+            "onUpdateFirmwareCompleted" not in ack and (api != "startJob" or ack.get("result") in (0, -1))
+    return reply
+
+
+def first_since(texts, mark, predicate):
+    """The first document that texts received from its `mark`-th on and that predicate takes."""
+    return next((d for d in texts.docs[mark:] if predicate(d)), None)
+
+
+class TwoPrinters(JobPrinter):
+    """The job's printer (a K40, as JobPrinter's) and a second one (a K6T), both listed before the
+    server starts; each writes its pages to a folder of its own."""
+    SECOND = (52, "K6T", "K6T_12345678")
+
+    def setUp(self):
+        self.second = None
+        super().setUp()
+
+    def start_simulator(self):
+        sim = super().start_simulator()
+        if self.second is None:
+            com, model, _ = self.SECOND
+            self.second_dir = os.path.join(self.folder, "second-pages")
+            os.makedirs(self.second_dir, exist_ok=True)
+            self.second = Simulator(self.port_map, com, model, ["--pages", self.second_dir])
+        return sim
+
+    def tearDown(self):
+        if self.second:
+            self.second.stop()
+        super().tearDown()
+
+    def second_pages(self):
+        return len([n for n in os.listdir(self.second_dir) if n.endswith(".pbm")])
+
+
+class StartBehindAStop(TwoPrinters):
+    """The owner's page is being stopped (by another client, or by the owner) when the owner starts
+    a new job, and a third client asks to switch the printer just after that start: the new job is
+    at work, so the switch is refused and the job's page prints on the job's own printer."""
+    SCALE = "0.5"  # the library's stop of a page takes about a second
+    COPIES = 20
+
+    def test_a_job_started_behind_a_stop_keeps_its_printer_against_a_third_clients_switch(self):
+        com, _, name = self.SECOND
+        select = request("selectPrinter", {"printerName": name, "port": com})
+        # (who stops the owner's page, seconds from the stop to the owner's start, the third
+        # client's request sent 0.05 s after that start, what it is answered)
+        cases = [
+            ("another client", 0.05, "selectPrinter", select, busy(False)),
+            ("another client", 0.3, "selectPrinter", select, busy(False)),
+            ("the owner", 0.05, "selectPrinter", select, busy(False)),
+            ("the owner", 0.3, "selectPrinter", select, busy(False)),
+            ("another client", 0.05, "closePrinter", request("closePrinter"), busy("false")),
+            ("the owner", 0.3, "closePrinter", request("closePrinter"), busy("false")),
+        ]
+        for stopper, delay, api, switch, refusal in cases:
+            with self.subTest(stopper=stopper, delay=delay, third=api):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
+                        owner, other, third = Texts(a), Texts(b), Texts(c)
+                        elsewhere = self.second_pages()
+                        # The job's printer by name, once every client has connected (a client's
+                        # connection selects the first printer listed).
+                        own = request("selectPrinter", {"printerName": PRINTER, "port": self.COM})
+                        selected = await owner.ask(own, "selectPrinter", 30)
+                        self.assertEqual(ack_of(selected)["info"], "select printer ok!", selected)
+                        await self.start_page(owner, self.COPIES)
+                        await owner.until(lambda d: copies(d) == 1, 30)
+                        stopping = owner if stopper == "the owner" else other
+                        await stopping.ws.send(request("stopPrint"))
+                        await asyncio.sleep(delay)
+                        starting = asyncio.ensure_future(owner.ask(start_job(3), "startJob", 60))
+                        await asyncio.sleep(0.05)
+                        switched = await third.ask(switch, api, 60)
+                        started = await starting
+                        stopped = await stopping.until(reply_of("stopPrint"), 60)
+                        if ack_of(started)["info"] != "startJob ok!":
+                            return switched, stopped, started, None, None, None, None
+                        here = self.pages()
+                        mark = len(owner.docs)
+                        committed = await owner.ask(page_request(picture(3), 3), "commitJob", 30)
+                        await owner.until(lambda d: any(d is e for e in owner.docs[mark:]) and (
+                            copies(d) == 3 or failed(d)), 60)
+                        await self.quiet(owner)
+                        notices = [copies(d) for d in owner.docs[mark:] if copies(d) is not None]
+                        await owner.ask(request("endJob"), "endJob", 20)
+                        return (switched, stopped, started, committed, notices,
+                                self.pages() - here, self.second_pages() - elsewhere)
+                switched, stopped, started, committed, notices, here, elsewhere = self.talk(run())
+                self.assertEqual(ack_of(switched), refusal)
+                self.assertEqual(ack_of(stopped), STOPPED)
+                self.assertEqual(ack_of(started)["info"], "startJob ok!", started)
+                self.assertEqual(ack_of(committed), OK_COMMIT)
+                self.assertEqual(notices, [1, 2, 3])
+                self.assertEqual((here, elsewhere), (3, 0), "pages of the job's printer and of the other one")
+
+
+class RestartBesideAnotherClientsWork(JobPrinter):
+    """A job's owner stops it and, without waiting for that answer, starts another while a second
+    client's update or slow setting holds the printer: both requests are answered (refused at
+    once beside the update, served after the setting), and the owner's next page prints."""
+    # At the real pace: the library waits three seconds for a setting's answer, and a client's
+    # next request runs beside its previous one after a second.
+    SCALE = "1"
+
+    async def update(self, worker):
+        # Seconds of transfer, then the update's settle: the owner's requests come early in it.
+        await worker.ws.send(update_request(self, "fw.bin", 255 * 100))
+        under_way = await worker.until(lambda d: "onUpdateFirmwareCompleted" in d.get("resultAck", {}), 30)
+        self.assertIsNotNone(under_way, "the update did not begin")
+        return lambda: worker.until(update_reply, 120), UPDATED
+
+    async def late_setting(self, worker):
+        # The printer answers the setting two seconds late, yet in time for the library: the
+        # owner's start comes while it still runs.
+        self.assertEqual(self.sim.control("fault late:21:1:20000"), "ok")
+        sent = self.sim.frames("21")
+        await worker.ws.send(request("setPrintDensity", {"nDensity": 3}))
+        end = time.time() + 30
+        while self.sim.frames("21") == sent and time.time() < end:
+            await asyncio.sleep(0.02)
+        self.assertGreater(self.sim.frames("21"), sent, "the setting did not reach the printer")
+        return (lambda: worker.until(reply_of("setPrintDensity"), 30),
+                {"errorCode": 0, "info": "set density ok!", "result": 0})
+
+    def test_a_stop_and_start_beside_another_clients_work_are_answered_and_the_next_page_prints(self):
+        # (the other client's work, what the owner's stop and start are answered, whether both
+        # answers come before the work's)
+        cases = [
+            (self.update, busy("false"), busy(-1), True),
+            (self.late_setting, STOPPED, {"errorCode": 0, "info": "startJob ok!", "result": 0}, False),
+        ]
+        for work, stop_answer, start_answer, before in cases:
+            with self.subTest(work.__name__):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as c:
+                        owner, worker = Texts(a), Texts(c)
+                        await worker.until(lambda d: d.get("apiName") == "printStatus", 10)
+                        await self.one_copy_printed(owner)
+                        # Returns once the work holds the printer.
+                        outcome, expected = await work(worker)
+                        mark = len(owner.docs)
+                        await a.send(request("stopPrint"))
+                        await asyncio.sleep(0.1)
+                        worked = asyncio.ensure_future(stamped(outcome()))
+                        await a.send(start_job(2))
+
+                        def answers():
+                            return (first_since(owner, mark, reply_of("stopPrint")),
+                                    first_since(owner, mark, reply_of("startJob")))
+                        answering = asyncio.ensure_future(stamped(owner.until(lambda _: all(answers()), 120)))
+                        done, done_at = await worked
+                        # Answers not come by then come within moments of the work's end, or never.
+                        await asyncio.wait([answering], timeout=30)
+                        stopped, started = answers()
+                        if not answering.done():
+                            answering.cancel()
+                            return done, expected, stopped, started, None, None, None, None
+                        _, answered_at = answering.result()
+                        self.sim.control("clear-faults")
+                        # Where the start was refused, the owner starts again now.
+                        restarted = started if ack_of(started)["result"] == 0 else \
+                            await owner.ask(start_job(2), "startJob", 30)
+                        mark = len(owner.docs)
+                        committed = await owner.ask(page_request(picture(2), 2), "commitJob", 30)
+                        await owner.until(lambda d: any(d is e for e in owner.docs[mark:]) and (
+                            copies(d) == 2 or failed(d)), 60)
+                        await self.quiet(owner)
+                        notices = [copies(d) for d in owner.docs[mark:] if copies(d) is not None]
+                        await owner.ask(request("endJob"), "endJob", 20)
+                        return done, expected, stopped, started, answered_at < done_at, restarted, committed, notices
+                done, expected, stopped, started, answered_first, restarted, committed, notices = self.talk(run())
+                self.assertIsNotNone(done, "the other client's work was not answered")
+                self.assertEqual({k: ack_of(done).get(k) for k in expected}, expected)
+                self.assertIsNotNone(stopped, "the owner's stop was not answered")
+                self.assertIsNotNone(started, "the owner's start was not answered")
+                self.assertEqual(ack_of(stopped), stop_answer)
+                self.assertEqual(ack_of(started), start_answer)
+                if before:
+                    self.assertTrue(answered_first, "the owner's answers came after the work's")
+                self.assertEqual(ack_of(restarted)["info"], "startJob ok!", restarted)
+                self.assertEqual(ack_of(committed), OK_COMMIT)
+                self.assertEqual(notices, [1, 2])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

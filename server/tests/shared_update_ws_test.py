@@ -1,0 +1,146 @@
+"""Several clients while one of them updates the printer's firmware: with a paused job whose owner
+has gone, the requests that need nothing of the printer are answered while the update runs, also
+a newcomer's, and the updating client can still cancel it; a client that comes after the last
+one left during its own update is served. Real server, simulated printer, clients over loopback."""
+import asyncio
+import re
+import unittest
+
+from clients_ws_test import Texts
+from server_ws_test import connect, request
+from shared_control_ws_test import PAUSED, UPDATED, ack_of, update_reply, update_request
+from shared_job_ws_test import JobPrinter, copies, failed, leave
+
+CANCELLED = {"errorCode": 0, "info": "cancleUpdateFirmware ok!", "result": 0}
+BLOCK = "9b"  # the printer's count of the update's data blocks
+
+
+def progress(doc):
+    """The value of an update's progress notice, else None."""
+    if doc.get("apiName") != "updateFirmware":
+        return None
+    return doc.get("resultAck", {}).get("onUpdateFirmwareCompleted")
+
+
+def update_over(doc):
+    """The update's reply, or its transfer's last progress (the reply follows it)."""
+    return update_reply(doc) or progress(doc) == 100
+
+
+def replied(texts, api):
+    """The reply to api among what texts holds so far, else None."""
+    return next((d for d in texts.docs if d.get("apiName") == api), None)
+
+
+class UpdatingWhileAnOwnerLeaves(JobPrinter):
+    """One client's page is paused, another updates the firmware, and the page's owner leaves."""
+    COPIES = 60  # still printing when it pauses
+    BLOCKS = 400  # blocks of 255 bytes: the transfer runs for about 9 s
+
+    # What pauses the owner's page.
+    async def own_pause(self, owner):
+        self.assertEqual(ack_of(await owner.ask(request("pausePrint"), "pausePrint", 30)), PAUSED)
+
+    async def paper_out(self, owner):
+        self.assertEqual(self.sim.control("fault error:03:1:2"), "ok")
+        self.assertIsNotNone(await owner.until(failed, 30), "the page did not pause")
+
+    async def owner_gone_during_an_update(self, pause, a, updater):
+        """Pauses a page of the client on `a`, starts the update on updater and, while its transfer
+        runs, drops the owner's connection; returns once the server has seen it go."""
+        owner = Texts(a)
+        await self.start_page(owner, self.COPIES)
+        await owner.until(lambda d: copies(d) == 1, 30)
+        await pause(owner)
+        await updater.ws.send(update_request(self, "fw.bin", 255 * self.BLOCKS))
+        running = await updater.until(lambda d: progress(d) is not None, 30)
+        self.assertIsNotNone(running, "the update did not start")
+        await leave(a, "abort")
+        await self.left(1)
+
+    def test_requests_needing_nothing_of_the_printer_are_answered_while_the_update_runs(self):
+        asked = ("getConnectPrinter", "getAllPrinters")
+        for pause in (self.own_pause, self.paper_out):
+            with self.subTest(pause.__name__):
+                async def run():
+                    async with connect(self.server) as c:
+                        updater = Texts(c)
+                        await self.owner_gone_during_an_update(pause, await connect(self.server), updater)
+                        for api in asked:
+                            await c.send(request(api))
+                        # Judged against the transfer's end, not only the update's reply: a
+                        # request held until the update is over would be answered beside that
+                        # reply, in either order.
+                        over = asyncio.ensure_future(updater.until(update_over, 120))
+                        async with connect(self.server) as d:
+                            first = await Texts(d).ask(request("getConnectPrinter"), "getConnectPrinter", 60)
+                            first_during = not over.done()
+                        await over
+                        during = {api: replied(updater, api) is not None for api in asked}
+                        during["the new client's getConnectPrinter"] = first is not None and first_during
+                        updated = await updater.until(update_reply, 60)
+                        answers = [ack_of(await updater.until(lambda d, api=api: d.get("apiName") == api, 30))
+                                   for api in asked]
+                        self.sim.control("clear-faults")
+                        return during, answers, first, updated
+                during, answers, first, updated = self.talk(run())
+                self.assertEqual(during, {"getConnectPrinter": True, "getAllPrinters": True,
+                                          "the new client's getConnectPrinter": True},
+                                 "answered only once the update was over")
+                self.assertEqual(answers[0]["errorCode"], 0, answers[0])
+                self.assertEqual({k: answers[1].get(k) for k in ("errorCode", "result")},
+                                 {"errorCode": 0, "result": "true"})
+                self.assertEqual(ack_of(first)["errorCode"], 0, first)
+                self.assertEqual(ack_of(updated), UPDATED)
+
+    def test_the_update_is_cancelled_and_answers_nothing_of_its_own(self):
+        for pause in (self.own_pause, self.paper_out):
+            with self.subTest(pause.__name__):
+                async def run():
+                    async with connect(self.server) as c:
+                        updater = Texts(c)
+                        await self.owner_gone_during_an_update(pause, await connect(self.server), updater)
+                        await c.send(request("cancleUpdateFirmware"))
+                        cancel = await updater.until(
+                            lambda d: d.get("apiName") == "cancleUpdateFirmware" or update_over(d), 90)
+                        blocks = self.sim.frames(BLOCK)
+                        # A cancelled update gets no reply: one sent all the same, or a transfer
+                        # that went on to its end, would show within moments.
+                        late = await updater.until(lambda d: d is not cancel and update_over(d), 3.0)
+                        self.sim.control("clear-faults")
+                        return cancel, blocks, self.sim.frames(BLOCK), late
+                cancel, blocks, more_blocks, late = self.talk(run())
+                self.assertIsNotNone(cancel, "neither the cancel nor the update was answered")
+                self.assertEqual(cancel.get("apiName"), "cancleUpdateFirmware",
+                                 "the update came to its end, the cancel unanswered: %s" % cancel)
+                self.assertEqual(ack_of(cancel), CANCELLED)
+                self.assertEqual(more_blocks, blocks, "the update's transfer went on after the cancel was answered")
+                self.assertIsNone(late, "the cancelled update came to an end of its own")
+
+
+class LastClientLeavesDuringItsUpdate(JobPrinter):
+    """The only client leaves while its own update runs: the next client to come is served."""
+    BLOCKS = UpdatingWhileAnOwnerLeaves.BLOCKS
+
+    def test_a_client_coming_after_the_only_one_left_during_its_update_is_served(self):
+        async def run():
+            c = await connect(self.server)
+            updater = Texts(c)
+            await c.send(update_request(self, "fw.bin", 255 * self.BLOCKS))
+            running = await updater.until(lambda d: progress(d) is not None, 30)
+            self.assertIsNotNone(running, "the update did not start")
+            await asyncio.sleep(1.0)
+            self.assertLess(self.sim.frames(BLOCK), self.BLOCKS, "the update had ended before its client left")
+            await leave(c, "abort")
+            await self.left(0)
+            await asyncio.sleep(1.0)
+            async with connect(self.server) as d:
+                return await Texts(d).ask(request("getPrinterSoftwareVersion"), "getPrinterSoftwareVersion", 30)
+        version = self.talk(run())
+        self.assertIsNotNone(version, "the new client's request was not answered")
+        self.assertEqual(ack_of(version)["errorCode"], 0, version)
+        self.assertRegex(str(ack_of(version)["result"]), re.compile(r"^\d+\.\d+$"))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
