@@ -45,6 +45,8 @@ std::string runUpdate(cQvPrinterService& service, const UpdateParameters& p, Cal
         return ApiReply::makeResult(kReplyName, -1, "fileName too long!", kParameterError);
     }
     service.updateCancelled = false;
+    // Nobody is left to hear of it: not begun at all.
+    if (service.workCut()) return {};
     if (call(path.c_str(), p.crc.empty() ? nullptr : p.crc.c_str())) {
         return ApiReply::makeResult(kReplyName, 0, "updateFirmwareApi ok!", 0);
     }

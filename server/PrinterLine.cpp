@@ -37,6 +37,11 @@ bool PrinterLine::refusedLocked(void* connection, Mode mode) const {
     return mode == Mode::Needs && m_working && m_workOf != connection;
 }
 
+bool PrinterLine::refuses(void* connection, Mode mode) const {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return refusedLocked(connection, mode);
+}
+
 PrinterLine::Waited PrinterLine::wait(Turn& turn, void* connection, Mode mode) {
     {
         std::unique_lock<std::mutex> lk(m_lock);

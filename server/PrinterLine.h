@@ -69,6 +69,9 @@ public:
     // a connection other than the long work's, until such work runs (Refused; the place is given
     // back). Holds no lock while it waits.
     Waited wait(Turn& turn, void* connection, Mode mode);
+    // Whether a turn of the connection in that mode would be refused now (another client's long
+    // work runs). Never blocks.
+    bool refuses(void* connection, Mode mode) const;
     // The first turn becomes long work of the connection and gives up its place.
     Work beginWork(Turn& turn, void* connection);
     // The connection whose long work runs (null: none). A snapshot.

@@ -149,7 +149,7 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
     if (row.kind == RowKind::CommitJob && (!s.firmwareIdle || !s.frontpanelIdle)) return false;
     // Its place is the one taken when it arrived, when the transport took one.
     PrinterLine::Turn turn = place.held() ? std::move(place) : s.line.take();
-    enum class Claim { None, Start, Hold } claim = Claim::None;
+    enum class Claim { None, Start, Promise, Hold } claim = Claim::None;
     switch (row.kind) {
     case RowKind::Gated:
     case RowKind::UpdateFirmware:
@@ -164,9 +164,12 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
         } else if (void* claimer = s.printerClaimer(); !claimer || claimer == me) {
             Console::line("call startJob return");
             return true;
+        } else {
+            // Another client's start, setting or update has the printer: the start takes its
+            // turn after it, with the printer promised to it meanwhile.
+            s.promisePrinter(me);
+            claim = Claim::Promise;
         }
-        // Else another client's start, setting or update has the printer: the start takes its
-        // turn after it.
         break;
     default:
         break;
@@ -174,17 +177,19 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
     const auto giveBack = [&] {
         if (claim == Claim::Hold) s.releasePrinter();
         if (claim == Claim::Start) s.freePrinter();
+        if (claim == Claim::Promise) s.dropPromise(me);
         claim = Claim::None;
     };
     // A stop, pause or resume of a page at work reaches it at once, through the job's flags, and
     // is answered when the work has taken it: it waits for no turn before it, while later ones
     // (a start right after a stop) wait for it. An end of a job of nobody's needs nothing of the
     // printer: it goes beside another client's update.
+    // Even so it needs the printer: another client's update refuses it as any other.
     const bool reachesWork = row.job.control != JobControl::None && s.workAtPage();
     const bool needsNothing = row.kind == RowKind::EndJob && !s.jobs.owns(me) && !s.jobTakesPages();
-    if (!reachesWork &&
-        s.line.wait(turn, me, needsNothing ? PrinterLine::Mode::Beside : PrinterLine::Mode::Needs) ==
-            PrinterLine::Waited::Refused) {
+    const PrinterLine::Mode mode = needsNothing ? PrinterLine::Mode::Beside : PrinterLine::Mode::Needs;
+    if ((reachesWork && s.line.refuses(me, mode)) ||
+        (!reachesWork && s.line.wait(turn, me, mode) == PrinterLine::Waited::Refused)) {
         // Another client's update runs: no request waits for it.
         giveBack();
         reply = busy(call.apiName, row.job.failure);
@@ -196,8 +201,9 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
         giveBack();
         return true;
     }
-    if (row.kind == RowKind::StartJob && claim == Claim::None) {
-        if (!s.claimPrinter(me)) {
+    if (claim == Claim::Promise) {
+        claim = Claim::None;
+        if (!s.claimPromised(me)) {
             Console::line("call startJob return");
             return true;
         }
@@ -338,6 +344,12 @@ bool RequestDispatcher::runTurn(const DispatchRow& row, ApiRequest& request, std
         idle = false;
         s.setUpdateConnection(request.connection);
         s.beginWork();
+        if (s.jobs.gone(request.connection)) {
+            // Its client went as its turn came: the last client's clean-up found no update to cut.
+            s.releasePrinter();
+            idle = true;
+            return true;
+        }
         {
             // Long work: the line goes on without it, and refuses what would need the printer.
             const PrinterLine::Work work = s.line.beginWork(turn, request.connection);

@@ -1,5 +1,6 @@
 #include "server/cQvPrinterService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -57,6 +58,7 @@ std::pair<ReplySink, void*> cQvPrinterService::updatePath() {
 bool cQvPrinterService::claimPrinter(void* connection) {
     const auto claims = holdClaims();
     std::lock_guard<std::mutex> lk(m_holdLock);
+    if (!m_promised.empty()) return false;
     bool expected = true;
     if (!printerFree.compare_exchange_strong(expected, false)) return false;
     m_claimer = connection;
@@ -66,6 +68,7 @@ bool cQvPrinterService::claimPrinter(void* connection) {
 bool cQvPrinterService::holdPrinter(void* connection) {
     const auto claims = holdClaims();
     std::lock_guard<std::mutex> lk(m_holdLock);
+    if (!m_promised.empty()) return false;
     bool expected = true;
     if (!printerFree.compare_exchange_strong(expected, false)) return false;
     m_printerHeld = true;
@@ -82,7 +85,30 @@ void cQvPrinterService::releasePrinter() {
 
 void* cQvPrinterService::printerClaimer() {
     std::lock_guard<std::mutex> lk(m_holdLock);
+    if (!m_promised.empty()) return m_promised.back();
     return printerFree ? nullptr : m_claimer;
+}
+
+void cQvPrinterService::promisePrinter(void* connection) {
+    std::lock_guard<std::mutex> lk(m_holdLock);
+    m_promised.push_back(connection);
+}
+
+bool cQvPrinterService::claimPromised(void* connection) {
+    const auto claims = holdClaims();
+    std::lock_guard<std::mutex> lk(m_holdLock);
+    const auto it = std::find(m_promised.begin(), m_promised.end(), connection);
+    if (it != m_promised.end()) m_promised.erase(it);
+    bool expected = true;
+    if (!printerFree.compare_exchange_strong(expected, false)) return false;
+    m_claimer = connection;
+    return true;
+}
+
+void cQvPrinterService::dropPromise(void* connection) {
+    std::lock_guard<std::mutex> lk(m_holdLock);
+    const auto it = std::find(m_promised.begin(), m_promised.end(), connection);
+    if (it != m_promised.end()) m_promised.erase(it);
 }
 
 void cQvPrinterService::freePrinter() {
@@ -140,18 +166,25 @@ void cQvPrinterService::beginWork() {
     m_workCut = false;
 }
 
+bool cQvPrinterService::workCut() {
+    std::lock_guard<std::mutex> lk(m_stopLock);
+    return m_workCut;
+}
+
 void cQvPrinterService::cutWork() {
+    // Raised first: an update whose turn has begun but whose transfer has not looks at it
+    // before it starts.
+    {
+        std::lock_guard<std::mutex> lk(m_stopLock);
+        m_workCut = true;
+    }
+    m_stopped.notify_all();
     if (!firmwareIdle || !frontpanelIdle) {
         QV_LOG_INFO << "the last client has gone: the running update is cancelled";
         updateCancelled = true;
         if (!firmwareIdle && m_sdk.cancleUpdateFirmware) m_sdk.cancleUpdateFirmware();
         if (!frontpanelIdle && m_sdk.cancleUpdateFrontpanel) m_sdk.cancleUpdateFrontpanel();
     }
-    {
-        std::lock_guard<std::mutex> lk(m_stopLock);
-        m_workCut = true;
-    }
-    m_stopped.notify_all();
 }
 
 void cQvPrinterService::resetJob() {

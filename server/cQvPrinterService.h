@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Tagwell/cTagwellBridge.h"
 #include "platform/Mutex.h"
@@ -93,8 +94,9 @@ public:
 
     // Flags shared by the transport and the dispatcher.
     std::atomic<bool> printerFree{true};     // a gated request or a job start may take the printer
-    // Takes printerFree for a job start of the connection; false when it is taken. Waits for a
-    // heartbeat status read in progress (one status export). Any thread.
+    // Takes printerFree for a job start of the connection; false when it is taken, or promised
+    // to a start waiting in the line. Waits for a heartbeat status read in progress (one status
+    // export). Any thread.
     bool claimPrinter(void* connection = nullptr);
     // Takes printerFree for a gated request or an update of the connection, as claimPrinter,
     // and keeps it taken until releasePrinter, whatever job resets come meanwhile (a switch of
@@ -102,10 +104,17 @@ public:
     // thread.
     bool holdPrinter(void* connection = nullptr);
     void releasePrinter();
-    // Who took printerFree, while it is taken by a start, a gated request or an update: another
-    // connection's, which a start arriving meanwhile waits for in the line; the connection's
-    // own, which is its own overlap. Null while free or cleared otherwise (a resume). Any thread.
+    // Who took printerFree, or has it promised: another connection's start, gated request or
+    // update, which a start arriving meanwhile waits for in the line; the connection's own, which
+    // is its own overlap. Null while free or cleared otherwise (a resume). Any thread.
     void* printerClaimer();
+    // A start that found the printer another connection's waits in the line with the printer
+    // promised to it: requests arriving after it find it taken, as they would had it claimed
+    // it. claimPromised, at its turn, claims it (false: cleared otherwise meanwhile);
+    // dropPromise when it ends before. Any thread.
+    void promisePrinter(void* connection);
+    bool claimPromised(void* connection);
+    void dropPromise(void* connection);
     // Frees the printer for the next gated request or job start, unless a gated request or an
     // update holds it: that one's releasePrinter frees it. Every place that gives the printer
     // back but the holder itself (a job's end or reset, a failed start, busy ticks, a pause).
@@ -143,7 +152,8 @@ public:
     // The last client has gone: a running update is cancelled and its settle time cut, since
     // nobody is left to hear of it and a newcomer finds the printer free. Any thread.
     void cutWork();
-    void beginWork();  // an update begins: no cut is pending
+    void beginWork();  // an update's turn begins: no cut is pending
+    bool workCut();    // cut since: an update not begun yet is not begun at all
     std::atomic<bool> workerWaitingForTask{false};
     // What m_printState holds.
     enum PrintState : int { kIdle = 0, kPrinting = 1, kPause = 2, kStopping = 3 };
@@ -219,6 +229,7 @@ private:
     std::mutex m_holdLock;   // m_printerHeld and m_claimer, and printerFree wherever it is set free
     bool m_printerHeld = false;
     void* m_claimer = nullptr;
+    std::vector<void*> m_promised;  // starts waiting in the line for the printer, in order
     bool m_workCut = false;  // under m_stopLock
     mutable std::mutex m_selectionLock;
     std::string m_selectedPrinterName;
