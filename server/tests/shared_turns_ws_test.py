@@ -1,8 +1,9 @@
 """Several clients' requests on one printer, each judged in its turn: a job started right behind a
-stop is a job at work, so a third client's selection of another printer or closing of this one,
-sent just after that start, is refused and the job's page prints on its own printer; a stop and a
-start that an owner sends while another client's update or slow setting holds the printer are
-each answered, and the owner's next page prints. Real server, simulated printers, clients over
+stop is a job at work, so a third client's selection of another printer or closing of this one, sent
+just after that start, is refused and the job's page prints on its own printer; a stop and a start
+that an owner sends while another client's update or slow setting holds the printer are each
+answered, and the owner's next page prints; a start waiting behind another client's setting runs at
+its turn, not passed by a read that came after it. Real server, simulated printers, clients over
 loopback."""
 import asyncio
 import os
@@ -34,6 +35,21 @@ def reply_of(api):
 def first_since(texts, mark, predicate):
     """The first document that texts received from its `mark`-th on and that predicate takes."""
     return next((d for d in texts.docs[mark:] if predicate(d)), None)
+
+
+SET = {"errorCode": 0, "info": "set density ok!", "result": 0}
+
+
+async def late_setting(case, worker):
+    """Sends worker's setting, which the printer answers two seconds late, yet in time for the
+    library (at the real pace); returns once it has reached the printer."""
+    case.assertEqual(case.sim.control("fault late:21:1:20000"), "ok")
+    sent = case.sim.frames("21")
+    await worker.ws.send(request("setPrintDensity", {"nDensity": 3}))
+    end = time.time() + 30
+    while case.sim.frames("21") == sent and time.time() < end:
+        await asyncio.sleep(0.02)
+    case.assertGreater(case.sim.frames("21"), sent, "the setting did not reach the printer")
 
 
 class TwoPrinters(JobPrinter):
@@ -141,17 +157,9 @@ class RestartBesideAnotherClientsWork(JobPrinter):
         return lambda: worker.until(update_reply, 120), UPDATED
 
     async def late_setting(self, worker):
-        # The printer answers the setting two seconds late, yet in time for the library: the
-        # owner's start comes while it still runs.
-        self.assertEqual(self.sim.control("fault late:21:1:20000"), "ok")
-        sent = self.sim.frames("21")
-        await worker.ws.send(request("setPrintDensity", {"nDensity": 3}))
-        end = time.time() + 30
-        while self.sim.frames("21") == sent and time.time() < end:
-            await asyncio.sleep(0.02)
-        self.assertGreater(self.sim.frames("21"), sent, "the setting did not reach the printer")
-        return (lambda: worker.until(reply_of("setPrintDensity"), 30),
-                {"errorCode": 0, "info": "set density ok!", "result": 0})
+        # The owner's start comes while the setting still runs.
+        await late_setting(self, worker)
+        return (lambda: worker.until(reply_of("setPrintDensity"), 30), SET)
 
     def test_a_stop_and_start_beside_another_clients_work_are_answered_and_the_next_page_prints(self):
         # (the other client's work, what the owner's stop and start are answered, whether both
@@ -211,6 +219,44 @@ class RestartBesideAnotherClientsWork(JobPrinter):
                 self.assertEqual(ack_of(restarted)["info"], "startJob ok!", restarted)
                 self.assertEqual(ack_of(committed), OK_COMMIT)
                 self.assertEqual(notices, [1, 2])
+
+
+class StartBehindAnotherClientsSetting(TwoPrinters):
+    """A start that waits in line behind another client's setting runs at its turn, before a read
+    that came after it: the read, arriving while the start waits for the printer, is the one the
+    gate drops."""
+    SCALE = "1"  # the setting's late answer must come in time for the library
+
+    def test_a_start_waiting_behind_a_setting_is_not_passed_by_a_later_read(self):
+        com, _, name = self.SECOND
+
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as c, connect(self.server) as d, \
+                    connect(self.server) as e:
+                starter, setter, selector, reader = Texts(a), Texts(c), Texts(d), Texts(e)
+                await setter.until(lambda x: x.get("apiName") == "printStatus", 10)
+                await late_setting(self, setter)
+                await d.send(request("selectPrinter", {"printerName": name, "port": com}))
+                await asyncio.sleep(0.1)
+                await a.send(start_job(2))
+                setting = await setter.until(reply_of("setPrintDensity"), 30)
+                # The read comes as soon as the printer is no longer the setting's.
+                await e.send(request("getPrintSpeed"))
+                selected = await selector.until(reply_of("selectPrinter"), 30)
+                started = await starter.until(reply_of("startJob"), 30)
+                # Anything the read gets comes before the end of the job its start began: the
+                # end takes its turn after it.
+                ended = await starter.ask(request("endJob"), "endJob", 30) if started else None
+                await self.quiet(reader)
+                self.sim.control("clear-faults")
+                return setting, selected, started, ended, first_since(reader, 0, reply_of("getPrintSpeed"))
+        setting, selected, started, ended, read = self.talk(run())
+        self.assertEqual(ack_of(setting), SET)
+        self.assertEqual(ack_of(selected)["info"], "select printer ok!", selected)
+        self.assertIsNotNone(started, "the start was not answered")
+        self.assertEqual(ack_of(started), {"errorCode": 0, "info": "startJob ok!", "result": 0})
+        self.assertEqual(ack_of(ended)["info"], "endJob ok!", ended)
+        self.assertIsNone(read, "the later read was served")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 """Several clients while one of them updates the printer's firmware: with a paused job whose owner
-has gone, the requests that need nothing of the printer are answered while the update runs, also
-a newcomer's, and the updating client can still cancel it; a client that comes after the last
-one left during its own update is served. Real server, simulated printer, clients over loopback."""
+has gone, the requests that need nothing of the printer are answered while the update runs, also a
+newcomer's, and the updating client can still cancel it; the page's owner asking to resume it is
+refused at once and the update ends well; a client that comes after the last one left during its own
+update, or as it began, is served and the update's transfer stops. Real server, simulated printer,
+clients over loopback."""
 import asyncio
 import re
 import unittest
@@ -9,7 +11,7 @@ import unittest
 from clients_ws_test import Texts
 from server_ws_test import connect, request
 from shared_control_ws_test import PAUSED, UPDATED, ack_of, update_reply, update_request
-from shared_job_ws_test import JobPrinter, copies, failed, leave
+from shared_job_ws_test import JobPrinter, busy, copies, failed, leave
 
 CANCELLED = {"errorCode": 0, "info": "cancleUpdateFirmware ok!", "result": 0}
 BLOCK = "9b"  # the printer's count of the update's data blocks
@@ -32,8 +34,8 @@ def replied(texts, api):
     return next((d for d in texts.docs if d.get("apiName") == api), None)
 
 
-class UpdatingWhileAnOwnerLeaves(JobPrinter):
-    """One client's page is paused, another updates the firmware, and the page's owner leaves."""
+class PausedPageBesideAnUpdate(JobPrinter):
+    """One client's page is paused while another client updates the firmware."""
     COPIES = 60  # still printing when it pauses
     BLOCKS = 400  # blocks of 255 bytes: the transfer runs for about 9 s
 
@@ -45,16 +47,23 @@ class UpdatingWhileAnOwnerLeaves(JobPrinter):
         self.assertEqual(self.sim.control("fault error:03:1:2"), "ok")
         self.assertIsNotNone(await owner.until(failed, 30), "the page did not pause")
 
-    async def owner_gone_during_an_update(self, pause, a, updater):
-        """Pauses a page of the client on `a`, starts the update on updater and, while its transfer
-        runs, drops the owner's connection; returns once the server has seen it go."""
-        owner = Texts(a)
+    async def update_beside_a_paused_page(self, pause, owner, updater):
+        """Pauses a page of owner and starts the update on updater; returns once its transfer runs."""
         await self.start_page(owner, self.COPIES)
         await owner.until(lambda d: copies(d) == 1, 30)
         await pause(owner)
         await updater.ws.send(update_request(self, "fw.bin", 255 * self.BLOCKS))
         running = await updater.until(lambda d: progress(d) is not None, 30)
         self.assertIsNotNone(running, "the update did not start")
+
+
+class UpdatingWhileAnOwnerLeaves(PausedPageBesideAnUpdate):
+    """One client's page is paused, another updates the firmware, and the page's owner leaves."""
+
+    async def owner_gone_during_an_update(self, pause, a, updater):
+        """Pauses a page of the client on `a`, starts the update on updater and, while its transfer
+        runs, drops the owner's connection; returns once the server has seen it go."""
+        await self.update_beside_a_paused_page(pause, Texts(a), updater)
         await leave(a, "abort")
         await self.left(1)
 
@@ -118,28 +127,71 @@ class UpdatingWhileAnOwnerLeaves(JobPrinter):
                 self.assertIsNone(late, "the cancelled update came to an end of its own")
 
 
+class ResumeDuringAnotherClientsUpdate(PausedPageBesideAnUpdate):
+    """The owner of a paused page asks to resume it while another client's update runs: refused at
+    once, and the update goes on to its end undisturbed."""
+
+    def test_the_resume_is_refused_and_the_update_ends_well(self):
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as c:
+                owner, updater = Texts(a), Texts(c)
+                await self.update_beside_a_paused_page(self.own_pause, owner, updater)
+                pages = self.pages()
+                over = asyncio.ensure_future(updater.until(update_over, 120))
+                resumed = await owner.ask(request("resumePrint"), "resumePrint", 60)
+                before_the_end = not over.done()
+                await over
+                updated = await updater.until(update_reply, 60)
+                return resumed, before_the_end, updated, self.pages() - pages
+        resumed, before_the_end, updated, printed = self.talk(run())
+        self.assertEqual(ack_of(resumed), busy(-1))
+        self.assertTrue(before_the_end, "the resume was answered only once the update was over")
+        self.assertEqual(ack_of(updated), UPDATED)
+        self.assertEqual(printed, 0, "copies printed during the update")
+
+
 class LastClientLeavesDuringItsUpdate(JobPrinter):
-    """The only client leaves while its own update runs: the next client to come is served."""
+    """The only client leaves while its own update runs, or as it begins: the next client to come
+    is served, and the update's transfer ends."""
     BLOCKS = UpdatingWhileAnOwnerLeaves.BLOCKS
 
+    async def during_the_transfer(self, updater):
+        running = await updater.until(lambda d: progress(d) is not None, 30)
+        self.assertIsNotNone(running, "the update did not start")
+        await asyncio.sleep(1.0)
+        self.assertLess(self.sim.frames(BLOCK) - self.before, self.BLOCKS,
+                        "the update had ended before its client left")
+
     def test_a_client_coming_after_the_only_one_left_during_its_update_is_served(self):
-        async def run():
-            c = await connect(self.server)
-            updater = Texts(c)
-            await c.send(update_request(self, "fw.bin", 255 * self.BLOCKS))
-            running = await updater.until(lambda d: progress(d) is not None, 30)
-            self.assertIsNotNone(running, "the update did not start")
-            await asyncio.sleep(1.0)
-            self.assertLess(self.sim.frames(BLOCK), self.BLOCKS, "the update had ended before its client left")
-            await leave(c, "abort")
-            await self.left(0)
-            await asyncio.sleep(1.0)
-            async with connect(self.server) as d:
-                return await Texts(d).ask(request("getPrinterSoftwareVersion"), "getPrinterSoftwareVersion", 30)
-        version = self.talk(run())
-        self.assertIsNotNone(version, "the new client's request was not answered")
-        self.assertEqual(ack_of(version)["errorCode"], 0, version)
-        self.assertRegex(str(ack_of(version)["result"]), re.compile(r"^\d+\.\d+$"))
+        # (when the only client leaves, seconds after sending its update)
+        cases = [("during the transfer", self.during_the_transfer),
+                 ("as it is sent", lambda _: asyncio.sleep(0.0)),
+                 ("before the transfer begins", lambda _: asyncio.sleep(0.05))]
+        for when, wait in cases:
+            with self.subTest(when):
+                async def run():
+                    c = await connect(self.server)
+                    updater = Texts(c)
+                    # The connection's own selection done: the update's turn comes at once.
+                    await updater.until(lambda d: d.get("apiName") == "printStatus", 10)
+                    self.before = self.sim.frames(BLOCK)
+                    await c.send(update_request(self, "fw.bin", 255 * self.BLOCKS))
+                    await wait(updater)
+                    await leave(c, "abort")
+                    await self.left(0)
+                    await asyncio.sleep(1.0)
+                    async with connect(self.server) as d:
+                        version = await Texts(d).ask(
+                            request("getPrinterSoftwareVersion"), "getPrinterSoftwareVersion", 30)
+                    blocks = self.sim.frames(BLOCK) - self.before
+                    await asyncio.sleep(1.0)
+                    return version, blocks, self.sim.frames(BLOCK) - self.before
+                version, blocks, later = self.talk(run())
+                self.assertIsNotNone(version, "the new client's request was not answered")
+                self.assertEqual(ack_of(version)["errorCode"], 0, version)
+                self.assertRegex(str(ack_of(version)["result"]), re.compile(r"^\d+\.\d+$"))
+                self.assertLess(blocks, self.BLOCKS, "answered only once the update's transfer was over")
+                self.assertEqual(later, blocks, "the update's transfer went on")
 
 
 if __name__ == "__main__":
