@@ -172,7 +172,9 @@ class SingleClientScript(JobPrinter):
     # seconds, well past the second after which the client's next request is let in beside it.
     SCALE = "1"
     COM = COM
-    LATE = 25000  # the simulator's milliseconds, which pass ten times faster: 2.5 s, within the setting's tries
+    # The simulator's milliseconds, which pass ten times faster: 2 s, a second after the read is
+    # let in, and well before the setting's five tries (near 4 s in all) run out.
+    LATE = 20000
 
     def start_simulator(self):
         return None  # the script plugs the printer in once the client has been refused without one
