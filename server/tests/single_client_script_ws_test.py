@@ -3,6 +3,7 @@ selected, then the selection, reads, settings, a job of pages, its own pause, re
 page of many copies, a firmware update, and requests of its own sent while an earlier one still
 holds the printer, which get no reply. Every reply, every silence and every page notice is the one
 a single client has always been given. Real server, simulated printer, one client over loopback."""
+import asyncio
 import json
 import time
 import unittest
@@ -185,19 +186,30 @@ class SingleClientScript(JobPrinter):
             d.get("apiName") == "printStatus" and d["resultAck"].get("online") == "online" for d in heard.notices)),
             "the printer was not seen")
 
+    async def settled_pages(self):
+        """The pages the printer printed, once none has been added for a moment: the simulator
+        writes each page out a little after printing it."""
+        count, end = self.pages(), time.time() + 10
+        while time.time() < end:
+            await asyncio.sleep(0.3)
+            if self.pages() == count:
+                break
+            count = self.pages()
+        return count
+
     async def printed(self, heard, count):
-        self.assertEqual(self.pages(), count)
+        self.assertEqual(await self.settled_pages(), count)
 
     async def page_printed(self, heard, count):
         since = self.pages_from[-1][0]
         self.assertTrue(await heard.until(lambda: len(heard.copies(since)) >= count, 60), "the page did not end")
 
     async def printed_short(self, heard, _):
-        self.short = self.pages()
+        self.short = await self.settled_pages()
         self.assertTrue(3 + COPIES < self.short < 3 + 2 * COPIES, self.short)
 
     async def printed_nothing_more(self, heard, _):
-        self.assertEqual(self.pages(), self.short)
+        self.assertEqual(await self.settled_pages(), self.short)
 
     async def density_answered_late(self, heard, _):
         self.assertEqual(self.sim.control("fault late:21:1:%d" % self.LATE), "ok")
@@ -227,6 +239,9 @@ class SingleClientScript(JobPrinter):
             # Every silence before the marker had its turn before it: none was answered meanwhile.
             for silent_api, sent in self.silent:
                 self.assertEqual(heard.count(silent_api, sent), 0, silent_api + " was answered")
+
+    def talk(self, coro):
+        return asyncio.run(asyncio.wait_for(coro, 240))  # the script runs for over half a minute
 
     def test_a_single_clients_replies_are_those_it_has_always_been_given(self):
         self.silent, self.pending, self.pages_from, self.short = [], {}, [], None
