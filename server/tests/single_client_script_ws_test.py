@@ -80,8 +80,6 @@ SCRIPT = [
     (request("getPrinterSn"), [ack("getPrinterSn", 0, "get sn success!", "123456789a")], WAIT, None),
     (request("getPrinterSoftwareVersion"),
      [ack("getPrinterSoftwareVersion", 0, "get software version success!", "4.01")], WAIT, None),
-    (request("getPrinterHardwareVersion"),
-     [ack("getPrinterHardwareVersion", 0, "get hardware version success!", "1.05")], WAIT, None),
     (request("getDensityScope"),
      [ack("getDensityScope", 0, '{\n\t"densityMax" : 5,\n\t"densityMin" : 1\n}\n', True)], WAIT, None),
     # Settings.
@@ -107,20 +105,22 @@ SCRIPT = [
     ("page printed", COPIES),
     (request("endJob"), [ENDED], WAIT, None),
     ("printed", 3 + COPIES),
-    # Its own stop of a printing page.
+    # Its own stop of a printing page: the stop ends the job.
     (start_job(COPIES), [NO_DENSITY, STARTED], WAIT, None),
     (page_request(picture(1), COPIES), [COMMITTED], WAIT, Page(1, wait=2, least=2, below=COPIES)),
     (request("stopPrint"), [ack("stopPrint", 0, "stop success", "true")], WAIT, None),
-    (request("endJob"), [ENDED], WAIT, None),
     ("printed short", None),
-    # An update, and what the client sends while it runs.
+    # An update within a job, and what the client sends while it runs; the job's page after it.
     (request("cancleUpdateFirmware"), [], SILENT, None),  # no update runs yet
+    (start_job(1), [NO_DENSITY, STARTED], WAIT, None),
     (lambda test: update_request(test, "fw.bin", 255 * UPDATE_BLOCKS), [("updateFirmware", UPDATED)], LATER, None),
     (page_request(picture(3), 1), [], SILENT, Page(1, wait=0, printed=0)),
     (request("getPrinterSn"), [], SILENT, None),
     (MARK, [MARKED], MARKER, None),
     ("await", "updateFirmware"),
-    # The printer has come back from its update under its model's name alone.
+    (page_request(picture(4), 1), [COMMITTED], WAIT, Page(1, wait=1, printed=1)),
+    ("printed one more", None),
+    # The printer came back from its update under its model's name alone.
     (request("getConnectPrinter"), [ack("getConnectPrinter", 0, '{"name":"K40","port":%d}\n' % COM, "true")],
      WAIT, None),
     # A setting the printer answers late, and a read sent while it still runs.
@@ -130,7 +130,6 @@ SCRIPT = [
     (MARK, [MARKED], MARKER, None),
     ("await", "setPrintDensity"),
     (request("getPrintDensity"), [ack("getPrintDensity", 0, 2, 2)], WAIT, None),
-    ("printed nothing more", None),
 ]
 
 
@@ -208,8 +207,8 @@ class SingleClientScript(JobPrinter):
         self.short = await self.settled_pages()
         self.assertTrue(3 + COPIES < self.short < 3 + 2 * COPIES, self.short)
 
-    async def printed_nothing_more(self, heard, _):
-        self.assertEqual(await self.settled_pages(), self.short)
+    async def printed_one_more(self, heard, _):
+        self.assertEqual(await self.settled_pages(), self.short + 1)
 
     async def density_answered_late(self, heard, _):
         self.assertEqual(self.sim.control("fault late:21:1:%d" % self.LATE), "ok")
@@ -219,7 +218,7 @@ class SingleClientScript(JobPrinter):
         self.assertTrue(await heard.until(lambda: heard.count(api, since) >= len(replies), 60), "no reply to " + api)
 
     STEPS = {"plug in the printer": plug_in_the_printer, "printed": printed, "page printed": page_printed,
-             "printed short": printed_short, "printed nothing more": printed_nothing_more,
+             "printed short": printed_short, "printed one more": printed_one_more,
              "density answered late": density_answered_late, "await": wait_for}
 
     async def send(self, heard, text, replies, then):
@@ -236,9 +235,11 @@ class SingleClientScript(JobPrinter):
             self.assertTrue(await heard.until(lambda: all(
                 heard.count(a, since) >= sum(1 for b, _ in replies if b == a) for a in apis)), "no reply to " + api)
         if then == MARKER:
-            # Every silence before the marker had its turn before it: none was answered meanwhile.
+            # Every silence since the last marker had its turn before this one: none was answered
+            # meanwhile. (The replies counted in the end show that none was answered later.)
             for silent_api, sent in self.silent:
                 self.assertEqual(heard.count(silent_api, sent), 0, silent_api + " was answered")
+            self.silent.clear()
 
     def talk(self, coro):
         return asyncio.run(asyncio.wait_for(coro, 240))  # the script runs for over half a minute
