@@ -18,7 +18,8 @@ from print_e2e_test import ack, read_pbm, request  # noqa: E402
 
 BOARD_MM = (40, 75)
 BOARD = (BOARD_MM[0] * DOTS, BOARD_MM[1] * DOTS)
-# Three times the board's dots: drawing it and taking its label is the slow part of the commit.
+# Three times the board's dots: taking the board's label with so large a picture is the commit's
+# slow part.
 BOARD_PICTURE = half_black_bmp(3 * BOARD[0], 3 * BOARD[1])  # left half black
 PICTURE = (96, 64)  # 12 x 8 mm; its right half black, so it differs from any cut of the board
 PICTURE_BMP = bmp_base64([[1 if x >= PICTURE[0] // 2 else 0 for x in range(PICTURE[0])] for _ in range(PICTURE[1])])
