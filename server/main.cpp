@@ -77,13 +77,18 @@ int main(int argc, const char** argv) {
     server.dispatcher.addBridge([&server](const std::string& request) {
         return server.printService.drawingBoardApi.dispatchDrawingApi(request);
     });
+    if (!server.printService.initService()) {
+        // The process's end takes the log down: no thread of ours may be left that can write to it.
+        server.printService.printWorker.stop();
+        return 0;
+    }
     // The shut-down runs while the service loop still writes its replies, then ends the loop.
+    // Started only once the server will serve (the signals stay blocked until then, so one that
+    // came during start-up is taken now), so that no shut-down runs beside an ended start-up.
     ShutdownSignal::startWaiter([&server] {
         server.ending.run();
         server.websocket.stop();
     });
-
-    if (!server.printService.initService()) return 0;
 
     const char* level = lws_cmdline_option(argc, argv, "-d");
     lws_set_log_level(level ? std::atoi(level) : kDefaultLogLevel, nullptr);

@@ -57,7 +57,10 @@ def symbols(page, *formats):
     return dict(line.split(" ", 1) for line in out.splitlines())
 
 
-class DrawingEndToEnd(unittest.TestCase):
+class DrawingCase(unittest.TestCase):
+    """One simulated K6T and a server that sees only it; run_client(body) runs body(client) on a
+    connection that has selected the printer and bound the image library. Runs no test of its own."""
+
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="qvdraw_")
         self.sim = self.server = None
@@ -104,6 +107,8 @@ class DrawingEndToEnd(unittest.TestCase):
         self.assertIsNotNone(await client.until(lambda d: "onPrintPageCompleted" in d.get("resultAck", {})))
         return self.sim.wait_pages(1)
 
+
+class DrawingEndToEnd(DrawingCase):
     def test_a_drawn_label_prints_with_every_item_in_its_place(self):
         async def body(client):
             await self.draw(client, "InitDrawingBoard", width=40, height=30, rotate=0, path="ZT001.ttf")

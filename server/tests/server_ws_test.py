@@ -114,11 +114,10 @@ class Server:
             raise AssertionError("the server leaked:\n" + "\n\n".join(leaks)[-3000:])
 
     def stdout(self):
-        try:
-            with open(self.out_path, "rb") as f:
-                return f.read().decode("utf-8", "replace")
-        except FileNotFoundError:
-            return ""
+        return read_text(self.out_path)
+
+    def stderr(self):
+        return read_text(os.path.join(self.root, "stderr"))
 
     def registry(self, name):
         try:
@@ -139,6 +138,19 @@ class Server:
 
     def url(self, host="127.0.0.1"):
         return "ws://%s:%d/" % ("[%s]" % host if ":" in host else host, self.port)
+
+
+def read_text(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+    except FileNotFoundError:
+        return ""
+
+
+def thread_reports(err):
+    """The ThreadSanitizer reports of a server's standard error."""
+    return [block.strip() for block in err.split("==================\n") if "WARNING: ThreadSanitizer" in block]
 
 
 def sanitizer_leaks(err):
@@ -453,6 +465,14 @@ class Lifecycle(unittest.TestCase):
         code, out = self.binding_failure(None)
         self.assertEqual(code, 0)
         self.assertIn("init qvPrinterSdk.dll error:", out)
+
+    def test_a_start_up_ended_by_the_binding_leaves_no_thread_at_work(self):
+        # main returns, and the process's end takes the log down, only once no thread of the
+        # server can write to it any more: a thread-sanitized server reports one that still can.
+        for library in (None, "libqvStandinNocommitJobEx.so"):
+            with self.subTest(library=library):
+                code, _ = self.binding_failure(library)
+                self.assertEqual((code, thread_reports(self.servers[-1].stderr())), (0, []))
 
 
 class Simulator:
