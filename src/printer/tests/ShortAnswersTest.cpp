@@ -131,6 +131,11 @@ const ShortCase kCases[] = {
      "false ", 22, "qvSetMotorDrive timeout!"},
     {"Gen3CancelPrint", k805V3, 0xDA, frameOf(0xEA, {}), [](cPrinter& p) { return said(dynamic_cast<cPrinterV3&>(p).qvSetCanclePrint(), ""); },
      "false ", 22, "qvSetCanclePrint timeout!"},
+    {"Gen3WifiPassword", k6tV3, 0xA1, frameOf(0xB1, {}), [](cPrinter& p) { return said(dynamic_cast<cPrinterV3&>(p).qvSetWifiPassword("pw"), ""); },
+     "false ", 22, "qvSetWifiPassword timeout!"},
+    // Whatever the exchange gives, the rows by position judge byte 4: an answer without it is none.
+    {"Gen3RowsByPosition", k40V3, 0x83, frameOf(0x93, {}), [](cPrinter& p) { return said(dynamic_cast<cPrinterV3&>(p).qvSetPostionTransferMode(0, 0, 1, "\xAB"), ""); },
+     "false ", 0, "no error!"},
 };
 
 // Named in the test's name, not dumped as bytes.
