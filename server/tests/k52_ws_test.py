@@ -253,5 +253,26 @@ class K52PrintOnAnEchoingPrinter(K52PrintEndToEnd):
     sim_args = ("--answer-codes", "echo")
 
 
+class K52PrintOnAPrinterWithoutTheCopyCount(K52PrintBench):
+    """A K52U that answers the copy count with the no-support frame carrying the command's code in
+    its data byte, where the status byte stands: not 0, so the page goes on, and the copies the
+    printer reports reach the client."""
+    sim_args = ("--fault", "nosupport:15:100")
+
+    def test_the_page_prints_with_the_copies_reported(self):
+        async def body(client):
+            await self.start_job(client, 2)
+            reply = await client.ask(page_request(picture(1), 2), "commitJob")
+            self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
+            done = await client.until(lambda d: notice_of(d) == (1, 2) or
+                                      (ack(d) or {}).get("cacheStatus") == "cancel")
+            self.assertEqual(notice_of(done or {}), (1, 2), done)
+            reply = await client.ask(print_request("endJob"), "endJob")
+            self.assertEqual(ack(reply)["info"], "endJob ok!")
+            return client.notices()
+        self.assertEqual(self.run_client(body), [(1, 1), (1, 2)])
+        self.assertEqual(len(self.pages(1)), 1)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

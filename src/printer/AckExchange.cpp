@@ -58,13 +58,9 @@ bool AckExchange::run(cPrinter& printer, const Row& c, const std::vector<uint8_t
             if (c.timeoutPauseMs) platform::Clock::sleepMs(c.timeoutPauseMs);
             continue;
         }
-        if (r == cPrinter::kSendNoSupport) {
-            // The no-support frame carries the command where the status byte would be: it is
-            // never judged as a status.
-            if (c.noSupportRetries) continue;
-            cPrinter::setPrintLastError(false, -3, "no support!");
-            return false;
-        }
+        // The no-support frame's one data byte stands where the status byte does and is judged
+        // as the status (0 a refusal), unless the command looks at its answer's code.
+        if (r == cPrinter::kSendNoSupport && c.noSupportRetries) continue;
         const uint8_t status = reply[4];
         if (c.abortStatus >= 0 && status == c.abortStatus) {
             c.abortRecord.write();

@@ -28,10 +28,9 @@ namespace {
 
 using namespace ack;
 
-// The acknowledged page commands. A no-support answer costs a try like any unexpected one, and
-// byte 4 is judged whatever the answer's length; results 1 and 4 keep the exchange's record.
+// The acknowledged page commands: byte 4 is judged whatever the answer's length (the no-support
+// frame's data byte too); results 1 and 4 keep the exchange's record.
 AckExchange::Row pageRow(AckExchange::Row r) {
-    r.noSupportRetries = true;
     r.statusNeedsData = false;
     return r;
 }

@@ -89,11 +89,7 @@ bool cPrinterV3::runService(const ServiceCommand& c, const std::vector<uint8_t>&
         if (c.timeoutText) setPrintLastError(false, 22, c.timeoutText);
         return false;
     case kSendPortFailed: return false;
-    case kSendNoSupport:
-        // The no-support frame carries the command where the status byte would be: no yes.
-        setPrintLastError(false, -3, "no support!");
-        return false;
-    default: break;
+    default: break;  // an answer, or the no-support frame, whose data byte is judged as the status
     }
     if (reply[4] == 0) {
         if (c.refuseText) setPrintLastError(false, -1, c.refuseText);
@@ -177,8 +173,9 @@ bool cPrinterV3::qvSetPostionTransferMode(int row, int column, int sendTimes, st
     const uint16_t word = 0x83;
     buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
     unsigned char reply[kReplyBufferSize] = {};
-    // Only a received answer counts; the no-support frame is no yes.
-    if (qvPrintSendCommand(frame, reply, kReadSize, 2, answerFor(frame)) != kSendOk) return false;
+    // Only a received frame counts: an answer, or the no-support frame judged by its data byte.
+    const int r = qvPrintSendCommand(frame, reply, kReadSize, 2, answerFor(frame));
+    if (r != kSendOk && r != kSendNoSupport) return false;
     return reply[4] != 0;
 }
 
@@ -233,10 +230,7 @@ bool cPrinterV3::qvSetUpdateFirmware(std::string version) {
         setPrintLastError(false, 6, "qvSetUpdateFirmware timeout!");
         return false;
     }
-    if (r == kSendNoSupport) {
-        setPrintLastError(false, -3, "no support!");
-        return false;
-    }
+    // An answer, or the no-support frame, whose data byte is judged as the status.
     if (reply[4] == 0) {
         setPrintLastError(false, 5, "qvSetUpdateFirmware refuse!");
         return false;

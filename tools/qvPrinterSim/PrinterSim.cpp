@@ -281,7 +281,9 @@ std::vector<PrinterSim::Chunk> PrinterSim::answerWithFaults(const SimFrame& fram
     const uint32_t delay = platform::Clock::scaled(f.delayMs);
     switch (f.kind) {
     case SimFault::Kind::Error: return {{0, SimFrame::build(0xDB, {f.status})}};
-    case SimFault::Kind::NoSupport: return {{0, SimFrame::build(0x00, {frame.command})}};
+    case SimFault::Kind::NoSupport:
+        if (f.bytes.size() == 1) return {{0, SimFrame::build(0x00, f.bytes)}};
+        return {{0, m_firmware.noSupport(frame.command).answer}};
     case SimFault::Kind::Refuse: return {{0, reply.refusal.empty() ? reply.answer : reply.refusal}};
     case SimFault::Kind::Silence: return {};
     case SimFault::Kind::Late: return {{delay, reply.answer}};

@@ -33,6 +33,15 @@ uint8_t byWay(uint8_t command, int way) {
 // A mixed draw gives the echo, or a code that names nothing else.
 bool drawable(uint8_t command, uint8_t code) { return code == command || !protocolCodes().test(code); }
 
+// A small integer hash of seed and command: the same draw for a command all run long.
+uint32_t draw(uint32_t seed, uint8_t command) {
+    uint32_t h = seed * 0x9E3779B1u ^ (command + 0x7F4A7C15u);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
 }  // namespace
 
 uint8_t openAnswerCode(const SimProfile& p, uint8_t command, uint8_t today) {
@@ -43,12 +52,7 @@ uint8_t openAnswerCode(const SimProfile& p, uint8_t command, uint8_t today) {
     case SimProfile::AnswerCodes::Tenth: return byWay(command, 2);
     case SimProfile::AnswerCodes::Mixed: break;
     }
-    // A small integer hash of seed and command: the same draw for a command all run long.
-    uint32_t h = p.answerSeed * 0x9E3779B1u ^ (command + 0x7F4A7C15u);
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    const int first = static_cast<int>(h % 3);
+    const int first = static_cast<int>(draw(p.answerSeed, command) % 3);
     for (int i = 0; i < 3; ++i) {
         const uint8_t code = byWay(command, (first + i) % 3);
         if (drawable(command, code)) return code;
@@ -91,5 +95,30 @@ bool setAnswerCodes(SimProfile& p, const std::string& text) {
     p.answerSeed = seed;
     return true;
 }
+
+uint8_t noSupportByte(const SimProfile& p, uint8_t command) {
+    switch (p.noSupportData) {
+    case SimProfile::NoSupportData::Command: return command;
+    case SimProfile::NoSupportData::Zero: return 0;
+    case SimProfile::NoSupportData::Mixed: break;
+    }
+    // Its own draw, not the answer code's: a command answered in its echo may still say 0 here.
+    return draw(p.answerSeed ^ 0x5A5A5A5Au, command) % 2 ? command : 0;
+}
+
+bool setNoSupportData(SimProfile& p, const std::string& way) {
+    using N = SimProfile::NoSupportData;
+    if (way == "command")
+        p.noSupportData = N::Command;
+    else if (way == "zero")
+        p.noSupportData = N::Zero;
+    else if (way == "mixed")
+        p.noSupportData = N::Mixed;
+    else
+        return false;
+    return true;
+}
+
+const char* noSupportDataNames() { return "command, zero, mixed"; }
 
 }  // namespace qvsim

@@ -31,4 +31,12 @@ const char* answerCodesNames();
 // Puts the profile on "WAY" or "WAY:SEED" (the seed decimal); false, unchanged, for any other text.
 bool setAnswerCodes(SimProfile& p, const std::string& text);
 
+// The data byte of the no-support frame to the command, as the profile's no-support option says
+// (SimProfile::NoSupportData): the command's code, 0, or (mixed) one of the two per command,
+// drawn from answerSeed and the command, stable for a run.
+uint8_t noSupportByte(const SimProfile& p, uint8_t command);
+// "command", "zero", "mixed"; false, the profile unchanged, for any other text.
+bool setNoSupportData(SimProfile& p, const std::string& way);
+const char* noSupportDataNames();
+
 }  // namespace qvsim

@@ -26,7 +26,7 @@ SimFirmware::Reply statusAnswer(const SimProfile& p, const StatusLayout& layout)
 }
 
 SimFirmware::Reply tagAnswer(const SimProfile& p, const SimFrame& f) {
-    if (f.data.size() != 1) return SimFirmware::noSupport(f.command);
+    if (f.data.size() != 1) return SimFirmware::noSupport(p, f.command);
     const int k = f.data[0];
     if (k < 1 || k > p.tagRecords) return {SimFrame::build(0x63, {0}), {}};
     Bytes d;
@@ -44,7 +44,7 @@ SimFirmware::Reply countersAnswer(const SimProfile& p) {
 }
 
 SimFirmware::Reply rfidRecordAnswer(const SimProfile& p) {
-    if (p.rfidRecord == SimProfile::RfidRecord::Unsupported) return SimFirmware::noSupport(0x1A);
+    if (p.rfidRecord == SimProfile::RfidRecord::Unsupported) return SimFirmware::noSupport(p, 0x1A);
     const uint8_t code = openAnswerCode(p, 0x1A, 0x2A);
     if (p.rfidRecord == SimProfile::RfidRecord::Refused) return {SimFrame::build(code, {0x00}), {}};
     Bytes d = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};

@@ -138,6 +138,10 @@ std::optional<SimFault> SimFault::parse(const std::string& text) {
             auto b = hexBytes(parts[3]);
             if (!b) return std::nullopt;
             f.bytes = *b;
+        } else if (f.kind == Kind::NoSupport) {
+            auto b = number(parts[3], 16, 255);
+            if (!b) return std::nullopt;
+            f.bytes = {static_cast<uint8_t>(*b)};
         } else {
             return std::nullopt;
         }

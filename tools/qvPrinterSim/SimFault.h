@@ -12,7 +12,7 @@ namespace qvsim {
 struct SimFault {
     enum class Kind {
         Error,      // an error frame 0xDB carrying `status` in place of the answer
-        NoSupport,  // the no-support frame 0x00 in place of the answer
+        NoSupport,  // the no-support frame 0x00 in place of the answer (its data byte `bytes`, else the profile's)
         Refuse,     // the answer with its status byte 0 (connect, page commands, 200-row pause)
         Silence,    // no answer at all
         Late,       // the answer after `delayMs`
@@ -39,7 +39,8 @@ struct SimFault {
 
     // "KIND[:COMMAND[:TIMES[:ARG]]]": kind error, nosupport, refuse, silence, late, split, stale or
     // answer (Replace); command "any" or a hex byte ("0x03", "c1"); ARG the status (error),
-    // milliseconds (late, split) or hex bytes (stale, answer). The page-status faults:
+    // milliseconds (late, split), hex bytes (stale, answer) or the no-support frame's data byte
+    // (nosupport, one hex byte; without it the profile's way gives it). The page-status faults:
     // "pagestatus:STATUS[:TIMES]", "statuslength:LEN[:TIMES]", "notready:POLLS",
     // "counter-jump:STEP", "counter-stuck"; "resend:ROW[:TIMES]" (numbers decimal) and
     // "tag-no-epc". Nothing for a malformed text.

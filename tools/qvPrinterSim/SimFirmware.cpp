@@ -119,7 +119,9 @@ SimFirmware::Reply SimFirmware::acknowledgeOpen(uint8_t command, uint8_t today) 
     return {SimFrame::build(code, {1}), SimFrame::build(code, {0})};
 }
 
-SimFirmware::Reply SimFirmware::noSupport(uint8_t command) { return {SimFrame::build(kNoSupport, {command}), {}}; }
+SimFirmware::Reply SimFirmware::noSupport(const SimProfile& p, uint8_t command) {
+    return {SimFrame::build(kNoSupport, {noSupportByte(p, command)}), {}};
+}
 
 SimFirmware::Reply SimFirmware::pause(int lastRow) {
     Bytes d = {static_cast<uint8_t>(lastRow >> 8), static_cast<uint8_t>(lastRow), 1};

@@ -39,6 +39,7 @@ public:
     std::optional<Reply> handleGeneric(const SimFrame& frame);
 
     SimProfile& profile() { return m_profile; }
+    const SimProfile& profile() const { return m_profile; }
     const std::vector<SimPage>& pages() const { return m_pages; }
     void addPage(SimPage page) { m_pages.push_back(std::move(page)); }
     // What the host did wrong while sending pages (rows outside the page, wrong dot counts,
@@ -58,7 +59,10 @@ public:
     // The same where the protocol leaves the answer's code open: the code the profile's
     // answer-code option gives (openAnswerCode), today's being today.
     Reply acknowledgeOpen(uint8_t command, uint8_t today) const;
-    static Reply noSupport(uint8_t command);
+    // The no-support frame to the command, its data byte as the profile's option says
+    // (noSupportByte).
+    Reply noSupport(uint8_t command) const { return noSupport(m_profile, command); }
+    static Reply noSupport(const SimProfile& p, uint8_t command);
     // The 200-row pause answer for the window whose last row is lastRow.
     static Reply pause(int lastRow);
     static constexpr uint8_t kPauseAnswer = 0xD3;

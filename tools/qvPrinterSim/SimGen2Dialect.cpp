@@ -56,7 +56,7 @@ SimDialect::Answer SimGen2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
         m_copies = 0;
         return Answer::pass();
     case 0x15:
-        if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
+        if (f.data.size() != 2) return Answer::with(fw.noSupport(f.command));
         m_copies = be16(f.data, 0);
         return Answer::with(acknowledged(fw, f.command));
     case 0xDA:
@@ -152,21 +152,21 @@ void SimGen2Dialect::tick(SimFirmware& fw, uint64_t nowMs, std::vector<Bytes>&) 
 }
 
 SimDialect::Answer SimGen2Dialect::pageCounter(SimFirmware& fw, const SimFrame& f) {
-    if (f.data != Bytes{0x01}) return Answer::with(SimFirmware::noSupport(f.command));
+    if (f.data != Bytes{0x01}) return Answer::with(fw.noSupport(f.command));
     const Bytes d = {static_cast<uint8_t>(m_counter >> 8), static_cast<uint8_t>(m_counter), 0, 0};
     return Answer::with({SimFrame::build(openAnswerCode(fw.profile(), f.command, 0xB3), d), {}});
 }
 
 SimDialect::Answer SimGen2Dialect::status(SimFirmware& fw, const SimFrame& f) {
     const SimProfile& p = fw.profile();
-    if (f.data.size() != 1) return Answer::with(SimFirmware::noSupport(f.command));
+    if (f.data.size() != 1) return Answer::with(fw.noSupport(f.command));
     if (f.data[0] == 3) {
         // Connection information: hardware and firmware versions, head mode, RFID.
         const Bytes d = {p.hardware[0], p.hardware[1], p.firmware[0], p.firmware[1], 0, 0, 0, p.headMode,
                          static_cast<uint8_t>(p.rfid ? 1 : 0)};
         return Answer::with({SimFrame::build(0xDE, d), {}});
     }
-    if (f.data[0] != 1 && f.data[0] != 2) return Answer::with(SimFirmware::noSupport(f.command));
+    if (f.data[0] != 1 && f.data[0] != 2) return Answer::with(fw.noSupport(f.command));
     // 24 data bytes; the K40 reports cover, power, paper and RFID at reply bytes 13-16, the
     // K6T and V9 cover and power at 12 and 13.
     static constexpr StatusLayout kK40 = {kStatusDataBytes, 13, 14, 15, 16};

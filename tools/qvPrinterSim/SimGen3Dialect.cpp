@@ -185,7 +185,7 @@ void SimGen3Dialect::tick(SimFirmware& fw, uint64_t nowMs, std::vector<Bytes>&) 
 }
 
 SimDialect::Answer SimGen3Dialect::pageStatus(SimFirmware& fw, const SimFrame& f) {
-    if (f.data.size() != 1) return Answer::with(SimFirmware::noSupport(f.command));
+    if (f.data.size() != 1) return Answer::with(fw.noSupport(f.command));
     auto& faults = fw.profile().pageStatusFaults;
     int ready = fw.profile().readyLevel;
     if (faults.notReadyPolls > 0) {
@@ -212,7 +212,7 @@ SimDialect::Answer SimGen3Dialect::pageStatus(SimFirmware& fw, const SimFrame& f
 }
 
 SimDialect::Answer SimGen3Dialect::hardwareInfo(SimFirmware& fw, const SimFrame& f) {
-    if (f.data.size() != 1) return Answer::with(SimFirmware::noSupport(f.command));
+    if (f.data.size() != 1) return Answer::with(fw.noSupport(f.command));
     const SimProfile& p = fw.profile();
     Bytes d = {p.hardware[0], p.hardware[1]};
     putBe16(d, p.pageRowLimit);

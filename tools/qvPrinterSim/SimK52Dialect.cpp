@@ -68,7 +68,7 @@ SimDialect::Answer SimK52Dialect::handle(SimFirmware& fw, const SimFrame& f) {
         return Answer::with(r);
     }
     case 0x15:
-        if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
+        if (f.data.size() != 2) return Answer::with(fw.noSupport(f.command));
         m_copies = be16(f.data, 0);
         return Answer::with(fw.acknowledgeOpen(f.command, 0x16));
     case 0x85:
@@ -79,7 +79,7 @@ SimDialect::Answer SimK52Dialect::handle(SimFirmware& fw, const SimFrame& f) {
         m_reports.cancel();
         return Answer::silent();
     case 0x22:  // no speed setting
-        return Answer::with(SimFirmware::noSupport(f.command));
+        return Answer::with(fw.noSupport(f.command));
     default:
         return SimK40Dialect::handle(fw, f);
     }

@@ -114,6 +114,11 @@ struct SimProfile {
     enum class AnswerCodes { Today, Echo, Next, Tenth, Mixed };
     AnswerCodes answerCodes = AnswerCodes::Today;
     uint32_t answerSeed = 1;
+    // The one data byte of the no-support frame (0x00), which the protocol leaves open: the
+    // command's own code (as the printers have always sent it), 0, or one of the two per command
+    // drawn from answerSeed (SimAnswerCodes.h).
+    enum class NoSupportData { Command, Zero, Mixed };
+    NoSupportData noSupportData = NoSupportData::Command;
 
     static std::optional<SimProfile> find(const std::string& model);
     static std::vector<std::string> models();

@@ -48,11 +48,11 @@ SimDialect::Answer SimR7Dialect::handle(SimFirmware& fw, const SimFrame& f) {
         m_blankTop = 0;
         return Answer::pass();
     case 0x1E:
-        if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
+        if (f.data.size() != 2) return Answer::with(fw.noSupport(f.command));
         m_blankTop = be16(f.data, 0);
         return Answer::with(fw.acknowledgeOpen(f.command, 0x1F));
     case 0x05:
-        if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
+        if (f.data.size() != 2) return Answer::with(fw.noSupport(f.command));
         m_totals.push_back(be16(f.data, 0));
         return Answer::with(fw.acknowledgeOpen(f.command, 0x06));
     case 0x83:

@@ -25,17 +25,17 @@ SimDialect::Answer SimR7TDialect::handle(SimFirmware& fw, const SimFrame& f) {
     case 0x13:
         if (f.data.size() != 4) {
             fw.problem("page size of " + std::to_string(f.data.size()) + " bytes");
-            return Answer::with(SimFirmware::noSupport(f.command));
+            return Answer::with(fw.noSupport(f.command));
         }
         fw.setPageHeight(be16(f.data, 0));
         return Answer::with(fw.acknowledgeOpen(f.command, 0x14));
     case 0x15:
-        if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
+        if (f.data.size() != 2) return Answer::with(fw.noSupport(f.command));
         m_copies = be16(f.data, 0);
         m_copyCounts.push_back(m_copies);
         return Answer::with(fw.acknowledgeOpen(f.command, 0x16));
     case 0x05:
-        if (f.data.size() != 4) return Answer::with(SimFirmware::noSupport(f.command));
+        if (f.data.size() != 4) return Answer::with(fw.noSupport(f.command));
         m_totals.push_back(be16(f.data, 0));
         m_totals.push_back(be16(f.data, 2));
         return Answer::with(fw.acknowledgeOpen(f.command, 0x06));
@@ -75,7 +75,7 @@ SimDialect::Answer SimR7TDialect::handle(SimFirmware& fw, const SimFrame& f) {
             m_noise = false;
             return Answer::silent();
         }
-        return Answer::with(SimFirmware::noSupport(f.command));
+        return Answer::with(fw.noSupport(f.command));
     default:
         return SimR7Dialect::handle(fw, f);
     }

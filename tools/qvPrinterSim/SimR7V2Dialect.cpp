@@ -29,16 +29,16 @@ SimDialect::Answer SimR7V2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
         m_blankTop = 0;
         break;
     case 0x1E:
-        if (f.data.size() != 2) return Answer::with(SimFirmware::noSupport(f.command));
+        if (f.data.size() != 2) return Answer::with(fw.noSupport(f.command));
         m_blankTop = be16(f.data, 0);
         return Answer::with(acknowledged(fw, f.command));
     case 0x05:
-        if (f.data.size() != 4) return Answer::with(SimFirmware::noSupport(f.command));
+        if (f.data.size() != 4) return Answer::with(fw.noSupport(f.command));
         m_totals.push_back(be16(f.data, 0));
         m_totals.push_back(be16(f.data, 2));
         return Answer::with(acknowledged(fw, f.command));
     case 0x21:
-        if (f.data.size() != 1) return Answer::with(SimFirmware::noSupport(f.command));
+        if (f.data.size() != 1) return Answer::with(fw.noSupport(f.command));
         fw.profile().density = f.data[0];
         return Answer::with(acknowledged(fw, f.command));
     case 0x23: {
@@ -58,7 +58,7 @@ SimDialect::Answer SimR7V2Dialect::handle(SimFirmware& fw, const SimFrame& f) {
     case 0xE3:
         return r7PageEnd(fw, f);
     case 0xDA:
-        if (f.data != Bytes{0x01}) return Answer::with(SimFirmware::noSupport(f.command));
+        if (f.data != Bytes{0x01}) return Answer::with(fw.noSupport(f.command));
         cancelCopies();
         m_reports.cancel();
         return Answer::silent();

@@ -22,6 +22,7 @@ void usage() {
         "usage: qvPrinterSim [--com N] [--model NAME] [--protocol N] [--sub-type N] [--firmware X.YY] [--copy-ms N]\n"
         "                    [--port-map FILE] [--pages DIR] [--fault FAULT]... [--copy-interval MS]\n"
         "                    [--reports FORM] [--head-mode N] [--answer-codes WAY] [--answer-seed N]\n"
+        "                    [--no-support WAY]\n"
         "  --com N         register the terminal as COM<N> in the port map (default 7)\n"
         "  --model NAME    printer profile (default K40); --models lists them with the family each speaks\n"
         "  --protocol N    protocol generation of the connect answer (default 1)\n"
@@ -42,6 +43,8 @@ void usage() {
         "                  (the command's own), next (+1), tenth (+0x10) or mixed (one of the three per\n"
         "                  command)\n"
         "  --answer-seed N the draw of mixed (default 1)\n"
+        "  --no-support WAY  data byte of the no-support frame: command (its code, default), zero,\n"
+        "                  or mixed (one of the two per command, drawn as --answer-seed says)\n"
         "standard input takes control lines: set FIELD VALUE, fault FAULT, clear-faults\n");
 }
 
@@ -160,6 +163,14 @@ int main(int argc, char** argv) {
                 return 2;
             }
             changes.push_back([seed](qvsim::SimProfile& p) { p.answerSeed = static_cast<uint32_t>(seed); });
+        } else if (a == "--no-support") {
+            const std::string way = value();
+            qvsim::SimProfile check;
+            if (!qvsim::setNoSupportData(check, way)) {
+                std::fprintf(stderr, "qvPrinterSim: --no-support takes one of %s\n", qvsim::noSupportDataNames());
+                return 2;
+            }
+            changes.push_back([way](qvsim::SimProfile& p) { qvsim::setNoSupportData(p, way); });
         } else if (a == "--port-map") {
             portMap = value();
         } else if (a == "--pages") {

@@ -167,7 +167,8 @@ const Retry kPrintTerminal = {.command = 0xF3, .tries = 15, .timeoutMs = 15, .fi
 const Retry kHighLevelInfo = {.command = 0xDC, .tries = 10, .timeoutMs = 15, .pendingTest = false,
                               .failLine = error("error:qvSetPrinterHighLevelInfo->qvPrintSendCommand error!"),
                               .failRecord = rec(-1, "qvSetPrinterHighLevelInfo error!"),
-                              .statusTest = false, .finalRecord = rec(-1, "qvSetPrinterHighLevelInfo timeout!"),
+                              .statusTest = false, .noSupportRetries = true,
+                              .finalRecord = rec(-1, "qvSetPrinterHighLevelInfo timeout!"),
                               .finalLine = error("error:qvSetPrinterHighLevelInfo timeout!")};
 
 }  // namespace
@@ -183,11 +184,7 @@ bool cPrinterV2::runSingle(const SingleCommand& c, const std::vector<uint8_t>& d
         return false;
     case kSendNoFrame: c.timeoutRecord.write(); return false;
     case kSendPortFailed: c.portRecord.write(); return false;
-    case kSendNoSupport:
-        // The no-support frame carries the command where the status byte would be.
-        setPrintLastError(false, -3, "no support!");
-        return false;
-    default: break;
+    default: break;  // an answer, or the no-support frame, whose data byte is judged as the status
     }
     if (reply[4] != 0) return true;
     c.zeroRecord.write();

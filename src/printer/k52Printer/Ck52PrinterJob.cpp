@@ -114,10 +114,7 @@ bool Ck52Printer::qvSetPrintCount(int count) {
     unsigned char reply[kReplySize] = {};
     const int r = qvPrintSendCommand(frame, reply, kReadSize, kCopyCountTimeoutMs, answerFor(frame));
     if (r == kSendRefused || r == kSendPortFailed) return false;
-    if (r == kSendNoSupport) {
-        setPrintLastError(false, -3, "no support!");
-        return false;
-    }
+    // An answer, or the no-support frame, whose data byte is judged as the status.
     if (r == kSendNoFrame || reply[4] == 0) {
         setPrintLastError(false, 22, "printer command timeout or refuse!");
         return false;

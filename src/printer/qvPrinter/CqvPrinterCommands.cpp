@@ -32,9 +32,9 @@ using gen1::Sink;
 
 }  // namespace
 
-// The class's row as the acknowledged command runs it: a no-support answer ends the call with
-// its record, an answer's byte 4 is judged whatever its length, and results 1 and 4 keep the
-// exchange's record (also for the print end, whose tries would only repeat the refusal).
+// The class's row as the acknowledged command runs it: an answer's byte 4 is judged whatever its
+// length (the no-support frame's data byte too), and results 1 and 4 keep the exchange's record
+// (also for the print end, whose tries would only repeat the refusal).
 AckExchange::Row gen1::AckCommand::row() const {
     using namespace ack;
     return {.command = command,
@@ -291,10 +291,7 @@ bool CqvPrinter::sendUpdateStart(uint8_t command, const std::string& version) {
         setPrintLastError(false, 6, "qvSetUpdateFirmware timeout!");
         return false;
     }
-    if (r == kSendNoSupport) {
-        setPrintLastError(false, -3, "no support!");
-        return false;
-    }
+    // An answer, or the no-support frame, whose data byte is judged as the status.
     if (reply[4] == 0) {
         setPrintLastError(false, m_params.updateRefuseCode, "qvSetUpdateFirmware refuse!");
         return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "src/printer/AnswerBook.h"
@@ -167,6 +168,48 @@ TEST(AnswerBook, SettingsReadTheirStatusByteInEveryBook) {
             }
         }
         EXPECT_GE(rows, 4) << b.what;
+    }
+}
+
+// The commands whose readers judge their answer's status byte alone (data byte 0, not 0 for yes):
+// the third generation's service commands and the first generation's copy counts. In each book
+// that sends them a whole answer without that byte is none, in each code the command takes first,
+// and the same answer with it is taken. (The second generation's single exchange finds the missing
+// byte itself.)
+TEST(AnswerBook, ServiceCommandsReadTheirStatusByteInTheirBooks) {
+    const EveryClass e;
+    const uint8_t gen3[] = {0x15, 0x1C, 0x24, 0x25, 0x29, 0x2A, 0x2B, 0x80, 0x83, 0xA0, 0xA1, 0xDA, 0xFE};
+    const uint8_t copyCount[] = {0x15};
+    const struct {
+        const char* what;
+        const cPrinter& p;
+        const uint8_t* commands;
+        size_t count;
+    } books[] = {{"K40 gen3", e.k40V3, gen3, std::size(gen3)},
+                 {"K6T gen3", e.k6tV3, gen3, std::size(gen3)},
+                 {"K805 gen3", e.k805V3, gen3, std::size(gen3)},
+                 {"K52", e.k52, copyCount, 1},
+                 {"R7T", e.r7t, copyCount, 1}};
+    for (const auto& b : books) {
+        for (size_t i = 0; i < b.count; ++i) {
+            const uint8_t command = b.commands[i];
+            const Bytes frame = frameOf(command, {1});
+            ASSERT_NE(b.p.answerBook().find(frame), nullptr) << b.what << " " << int(command);
+            const AnswerRule rule = b.p.answerFor(frame);
+            int codes = 0;
+            for (int code = 0; code < 256; ++code) {
+                if (!rule.takesFirst(static_cast<uint8_t>(code))) continue;
+                ++codes;
+                char what[64];
+                std::snprintf(what, sizeof what, "%s command 0x%02X answered 0x%02X", b.what, command, code);
+                SCOPED_TRACE(what);
+                const Bytes bare = frameOf(static_cast<uint8_t>(code), {});
+                const Bytes withStatus = frameOf(static_cast<uint8_t>(code), {1});
+                EXPECT_EQ(ReplyJudge::pick(bare.data(), bare.size(), rule).pick, ReplyJudge::Pick::None);
+                EXPECT_EQ(ReplyJudge::pick(withStatus.data(), withStatus.size(), rule).pick, ReplyJudge::Pick::Answer);
+            }
+            EXPECT_GE(codes, 2) << b.what << " " << int(command);
+        }
     }
 }
 

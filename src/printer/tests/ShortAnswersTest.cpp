@@ -7,42 +7,16 @@
 #include <string>
 
 #include "src/printer/HexText.h"
-#include "src/printer/V2/K40Printer/cK40V2.h"
-#include "src/printer/V2/K52Printer/cK52V2.h"
-#include "src/printer/V2/K6TPrinter/cK6tV2.h"
-#include "src/printer/V2/R7Printer/cR7V2.h"
-#include "src/printer/V3/K40Printer/cK40V3.h"
-#include "src/printer/V3/K6TPrinter/cK6tV3.h"
-#include "src/printer/V3/K805Printer/cK805V3.h"
-#include "src/printer/k40M5QPrinter/Ck40M5QPrinter.h"
-#include "src/printer/k40Printer/Ck40Printer.h"
-#include "src/printer/k52Printer/Ck52Printer.h"
-#include "src/printer/qvPrinter/tests/SimBench.h"
-#include "src/printer/r7Printer/Cr7Printer.h"
-#include "src/printer/r7tPrinter/CR7TPrinter.h"
+#include "src/printer/tests/EveryClassBench.h"
 
 namespace {
 
 using qvsim::Bytes;
-using Change = std::function<void(qvsim::SimProfile&)>;
+using namespace every_class;
 
-class ShortAnswers : public SimPtyBench<cPrinter> {
+class ShortAnswers : public EveryClassBench {
 public:
-    ShortAnswers() : SimPtyBench(46, 0.25, "qv-short-", &TestCqvPrinter::resetFamilyFlags) {}
-
-    // A printer object of class T on the simulated `model` of that protocol generation.
-    template <class T>
-    void startAs(const char* model, int protocol, const Change& change = {}) {
-        auto profile = *qvsim::SimProfile::find(model);
-        profile.protocol = static_cast<uint8_t>(protocol);
-        startSim<T>(profile, change);
-    }
-    // The firmware version asked once, so that no gate or length asks it again while the
-    // printer gives short answers.
-    void knowVersion() {
-        std::string version;
-        ASSERT_TRUE(p->getSoftwareVersion(version));
-    }
+    ShortAnswers() : EveryClassBench(46, "qv-short-") {}
 };
 
 // A whole frame of the code with the data bytes (its check byte right).
@@ -68,7 +42,7 @@ std::string textOf(cPrinter& p) {
 
 struct ShortCase {
     const char* name;
-    void (*start)(ShortAnswers&);
+    void (*start)(EveryClassBench&);
     uint8_t command;  // the command whose every ask gets the short answer
     Bytes answer;
     std::string (*read)(cPrinter&);
@@ -76,32 +50,6 @@ struct ShortCase {
     int code;         // the record afterwards
     const char* text;
 };
-
-void generic(ShortAnswers& b) {
-    b.startAs<CqvPrinter>("K6T", 1);
-    b.knowVersion();
-}
-void genericFirmware5(ShortAnswers& b) {
-    b.startAs<CqvPrinter>("K6T", 1, [](qvsim::SimProfile& s) { s.firmware[0] = 5; });
-    b.knowVersion();
-}
-void k40(ShortAnswers& b) { b.startAs<Ck40Printer>("K40", 1, [](qvsim::SimProfile& s) { s.subType = 1; }); }
-void k40m5q(ShortAnswers& b) { b.startAs<Ck40M5QPrinter>("K40", 1); }
-void k52(ShortAnswers& b) { b.startAs<Ck52Printer>("K52U", 1); }
-void r7(ShortAnswers& b) {
-    b.startAs<Cr7Printer>("R7", 1, [](qvsim::SimProfile& s) {
-        s.firmware[0] = 2;
-        s.firmware[1] = 5;
-    });
-}
-void r7t(ShortAnswers& b) { b.startAs<CR7TPrinter>("R7T", 1); }
-void k6tV2(ShortAnswers& b) { b.startAs<cK6tV2>("K6T", 2); }
-void k40V2(ShortAnswers& b) { b.startAs<cK40V2>("K40", 2); }
-void k52V2(ShortAnswers& b) { b.startAs<cK52V2>("K52U", 2); }
-void r7V2(ShortAnswers& b) { b.startAs<cR7V2>("R7T", 2); }
-void k40V3(ShortAnswers& b) { b.startAs<cK40V3>("K40", 3); }
-void k6tV3(ShortAnswers& b) { b.startAs<cK6tV3>("K6T", 3); }
-void k805V3(ShortAnswers& b) { b.startAs<cK805V3>("K805", 3); }
 
 std::string protocolVersion(cPrinter& p) { return std::to_string(p.getProtocolVersion()); }
 std::string softwareVersion(cPrinter& p) {
@@ -140,7 +88,7 @@ const ShortCase kCases[] = {
      "printer command timeout or refuse!"},
     {"DensityByte", generic, 0x40, frameOf(0x41, {}), density, "false -7", -1, "error:get Density!"},
     {"PowerByte", generic, 0x40, frameOf(0x4A, {}), power, "false -7", -1, "timeout!"},
-    {"FirmwareVersion", [](ShortAnswers& b) { b.startAs<CqvPrinter>("K6T", 1); }, 0x40, frameOf(0x49, {4}),
+    {"FirmwareVersion", [](EveryClassBench& b) { b.startAs<CqvPrinter>("K6T", 1); }, 0x40, frameOf(0x49, {4}),
      softwareVersion, "false untouched", -1, "timeout!"},
     {"HardwareVersion", generic, 0x40, frameOf(0x4C, {1}), hardwareVersion, "false untouched", -1, "timeout!"},
     {"MacAddress", generic, 0x40, filled(0x4D, 5), mac, "false untouched", -1, "timeout!"},
@@ -183,6 +131,11 @@ const ShortCase kCases[] = {
      "false ", 22, "qvSetMotorDrive timeout!"},
     {"Gen3CancelPrint", k805V3, 0xDA, frameOf(0xEA, {}), [](cPrinter& p) { return said(dynamic_cast<cPrinterV3&>(p).qvSetCanclePrint(), ""); },
      "false ", 22, "qvSetCanclePrint timeout!"},
+    {"Gen3WifiPassword", k6tV3, 0xA1, frameOf(0xB1, {}), [](cPrinter& p) { return said(dynamic_cast<cPrinterV3&>(p).qvSetWifiPassword("pw"), ""); },
+     "false ", 22, "qvSetWifiPassword timeout!"},
+    // Whatever the exchange gives, the rows by position judge byte 4: an answer without it is none.
+    {"Gen3RowsByPosition", k40V3, 0x83, frameOf(0x93, {}), [](cPrinter& p) { return said(dynamic_cast<cPrinterV3&>(p).qvSetPostionTransferMode(0, 0, 1, "\xAB"), ""); },
+     "false ", 0, "no error!"},
 };
 
 // Named in the test's name, not dumped as bytes.
@@ -218,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(EveryReader, ShortAnswer, ::testing::ValuesIn(kCases),
 TEST_F(ShortAnswers, RowWordWithoutItsDecision) {
     struct Case {
         const char* what;
-        void (*start)(ShortAnswers&);
+        void (*start)(EveryClassBench&);
         uint8_t command;  // the frame whose answer is the short word
         bool (*ask)(cPrinter&);
         size_t questions;  // pause questions (0x86) at least
@@ -264,7 +217,7 @@ TEST_F(ShortAnswers, SettingAnswerWithoutItsStatusByte) {
     };
     struct Class {
         const char* what;
-        void (*start)(ShortAnswers&);
+        void (*start)(EveryClassBench&);
         bool language;  // sends the language setting (the others refuse it unsent)
     } const classes[] = {
         {"generic", generic, true}, {"K40", k40, false},     {"K40M5Q", k40m5q, false}, {"K52", k52, true},

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tools/qvPrinterSim/PrinterSim.h"
+#include "tools/qvPrinterSim/SimAnswerCodes.h"
 #include "tools/qvPrinterSim/tests/RawHost.h"
 
 namespace qvsim::test {
@@ -110,6 +111,47 @@ TEST_F(SimOnPty, UnknownCommandGetsTheNoSupportFrame) {
     EXPECT_EQ(m_host->exchange(hex("55 55 7E 01 00 7F AA AA"), want.size()), want);
 }
 
+// The no-support frame's data byte is open: the command's code, 0, or one of the two per command
+// (the same all run long), as the profile says; the fault without a byte of its own follows it.
+TEST_F(SimOnPty, NoSupportFrameCarriesItsProfilesByte) {
+    using Way = SimProfile::NoSupportData;
+    const struct {
+        Way way;
+        const char* unknown;  // the answer to 55 55 7E 01 00 7F AA AA
+        const char* fault;    // the no-support fault on the connect frame
+    } ways[] = {
+        {Way::Command, "55 55 00 01 7E 7F AA AA", "55 55 00 01 C1 C0 AA AA"},
+        {Way::Zero, "55 55 00 01 00 01 AA AA", "55 55 00 01 00 01 AA AA"},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(static_cast<int>(w.way));
+        startAs("K6T", [&](SimProfile& p) { p.noSupportData = w.way; });
+        Bytes want = hex(w.unknown);
+        EXPECT_EQ(m_host->exchange(hex("55 55 7E 01 00 7F AA AA"), want.size()), want);
+        SimFault f;
+        f.kind = SimFault::Kind::NoSupport;
+        f.command = 0xC1;
+        m_sim->inject(f);
+        want = hex(w.fault);
+        EXPECT_EQ(m_host->exchange(kConnect, want.size()), want);
+    }
+    SimProfile mixed = *SimProfile::find("K6T");
+    mixed.noSupportData = Way::Mixed;
+    int zeros = 0, own = 0;
+    for (int c = 0x60; c < 0x80; ++c) {
+        const uint8_t b = noSupportByte(mixed, static_cast<uint8_t>(c));
+        EXPECT_TRUE(b == 0 || b == c) << c;
+        EXPECT_EQ(noSupportByte(mixed, static_cast<uint8_t>(c)), b) << "a stable draw";
+        (b == 0 ? zeros : own) += 1;
+    }
+    EXPECT_GT(zeros, 0);
+    EXPECT_GT(own, 0);
+    EXPECT_TRUE(setNoSupportData(mixed, "zero"));
+    EXPECT_EQ(mixed.noSupportData, Way::Zero);
+    EXPECT_FALSE(setNoSupportData(mixed, "none"));
+    EXPECT_EQ(mixed.noSupportData, Way::Zero);
+}
+
 // A frame longer than 255 data bytes carries a two-byte length.
 TEST_F(SimOnPty, LongFrameWithTwoLengthBytes) {
     Bytes data(300, 0x11);
@@ -207,9 +249,12 @@ TEST_F(SimOnPty, FaultsReplaceTheAnswer) {
     stale.bytes = hex("55 55 DB 01 02 D8 AA AA");
     SimFault replace = fault(SimFault::Kind::Replace);
     replace.bytes = hex("55 55 C2 01 07 C4 AA AA");
+    SimFault noSupportZero = fault(SimFault::Kind::NoSupport);
+    noSupportZero.bytes = {0x00};
     const FaultCase cases[] = {
         {"error frame", error, kConnect, "55 55 DB 01 03 D9 AA AA"},
         {"no-support frame", fault(SimFault::Kind::NoSupport), kConnect, "55 55 00 01 C1 C0 AA AA"},
+        {"no-support frame carrying 0", noSupportZero, kConnect, "55 55 00 01 00 01 AA AA"},
         {"refused connect: status 0", fault(SimFault::Kind::Refuse), kConnect, "55 55 C2 01 00 C3 AA AA"},
         {"refused page start: status 0", fault(SimFault::Kind::Refuse), kPageStart, "55 55 04 01 00 05 AA AA"},
         {"a query has no refusal: normal answer", fault(SimFault::Kind::Refuse), basicInfo(8),
@@ -348,6 +393,8 @@ TEST(SimFaultText, Parse) {
         {"silence", true, SimFault::Kind::Silence, -1, 1, 0, ""},
         {"error:0x03:2:3", true, SimFault::Kind::Error, 0x03, 2, 3, ""},
         {"nosupport:c1", true, SimFault::Kind::NoSupport, 0xC1, 1, 0, ""},
+        {"nosupport:15:2:0", true, SimFault::Kind::NoSupport, 0x15, 2, 0, "00"},
+        {"nosupport:15:1:100", false, {}, 0, 0, 0, ""},
         {"late:any:1:300", true, SimFault::Kind::Late, -1, 1, 300, ""},
         {"split:40:3:20", true, SimFault::Kind::Split, 0x40, 3, 20, ""},
         {"stale:any:1:55AA", true, SimFault::Kind::Stale, -1, 1, 0, "55 AA"},

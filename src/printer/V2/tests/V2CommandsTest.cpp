@@ -150,7 +150,7 @@ TEST_F(V2Commands, BadArgumentsSendNothing) {
 }
 
 // What each pattern makes of a refusal, silence, an error answer, a lost port and the
-// no-support answer (which carries the command where the status byte would be).
+// no-support answer carrying 0 (a refusal: its data byte is judged as the status byte).
 TEST_F(V2Commands, ExchangeResultsPerPattern) {
     struct Case {
         const char* what;
@@ -166,8 +166,8 @@ TEST_F(V2Commands, ExchangeResultsPerPattern) {
         {"single refused", "refuse:25:1", [](cPrinterV2& q) { return q.qvSetAutoPaperDelivery(); }, 0, "no error!", 0x25, 1},
         {"single silent", "silence:25:1", [](cPrinterV2& q) { return q.qvSetAutoPaperDelivery(); }, 22,
          "qvSetAutoPaperDelivery timeout!", 0x25, 1},
-        {"single no support", "nosupport:25:1", [](cPrinterV2& q) { return q.qvSetAutoPaperDelivery(); }, -3,
-         "no support!", 0x25, 1},
+        {"single told no support with 0", "nosupport:25:1:0", [](cPrinterV2& q) { return q.qvSetAutoPaperDelivery(); },
+         0, "no error!", 0x25, 1},
         {"single error answer", "error:25:1:2", [](cPrinterV2& q) { return q.qvSetAutoPaperDelivery(); }, 2,
          "No paper", 0x25, 1},
         {"hardware refused", "refuse:29:1", [](cPrinterV2& q) { return q.qvSetHardwareVersion("V1.02"); }, -1,
@@ -176,15 +176,15 @@ TEST_F(V2Commands, ExchangeResultsPerPattern) {
          "qvSetUpdateFirmware refuse!", 0xF5, 1},
         {"update silent", "silence:f5:1", [](cPrinterV2& q) { return q.qvSetUpdateFirmware("1.02"); }, 6,
          "qvSetUpdateFirmware timeout!", 0xF5, 1},
-        {"update no support", "nosupport:f5:1", [](cPrinterV2& q) { return q.qvSetUpdateFirmware("1.02"); }, -3,
-         "no support!", 0xF5, 1},
+        {"update told no support with 0", "nosupport:f5:1:0", [](cPrinterV2& q) { return q.qvSetUpdateFirmware("1.02"); },
+         5, "qvSetUpdateFirmware refuse!", 0xF5, 1},
         // retried exchange
         {"print start refused", "refuse:01:1", [](cPrinterV2& q) { return q.qvSetPrintAllTime(); }, 9, "printer busy!",
          0x01, 1},
         {"print start silent", "silence:01:5", [](cPrinterV2& q) { return q.qvSetPrintAllTime(); }, 22,
          "printer command timeout!", 0x01, 5},
-        {"print start no support", "nosupport:01:1", [](cPrinterV2& q) { return q.qvSetPrintAllTime(); }, -3,
-         "no support!", 0x01, 1},
+        {"print start told no support with 0", "nosupport:01:1:0", [](cPrinterV2& q) { return q.qvSetPrintAllTime(); },
+         9, "printer busy!", 0x01, 1},
         {"page start refused twice", "refuse:03:2", [](cPrinterV2& q) { return q.qvSetPagePrint(); }, 0, "no error!",
          0x03, 3},
         {"page size error answer", "error:13:1:1", [](cPrinterV2& q) { return q.qvSetPageHighWidth(10, 8); }, 1,
@@ -193,10 +193,11 @@ TEST_F(V2Commands, ExchangeResultsPerPattern) {
          "qvSetPageTerminal timeout!", 0xE3, 10},
         {"handshake not supported", "nosupport:c1:5", [](cPrinterV2& q) { return q.qvSetConnect(); }, 22,
          "printer command timeout or refuse!", 0xC1, 5},
-        {"status no support", "nosupport:dc:1", [](cPrinterV2& q) {
+        // The status request takes only its 0xDD: the no-support answer is asked again.
+        {"status never supported", "nosupport:dc:10", [](cPrinterV2& q) {
              unsigned char reply[cPrinter::kReplyBufferSize] = {};
              return q.qvSetPrinterHighLevelInfo(1, reply);
-         }, -3, "no support!", 0xDC, 1},
+         }, -1, "qvSetPrinterHighLevelInfo timeout!", 0xDC, 10},
         // Garbled answers (the right answer of 0x25 is 55 55 35 01 01 35 AA AA): no tail, cut
         // short, a frame too short to hold its status byte (whose place holds the check byte),
         // and line noise before the head, which must not move the status byte.

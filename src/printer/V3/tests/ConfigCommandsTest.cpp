@@ -139,13 +139,14 @@ TEST_F(ConfigCommands, PrimitivesTable) {
 }
 
 // The single exchange: one try; the time-out records its command's text (the encode key none),
-// a refusal is false (the hardware version records it), the no-support frame is no yes.
+// a refusal is false (the hardware version records it), the no-support frame's data byte is
+// judged as the status byte.
 TEST_F(ConfigCommands, SingleExchangeOutcomes) {
     const std::string key(32, 'A');
     struct Case {
         const char* what;
         std::function<bool(cPrinterV3&)> call;
-        int status;  // -1 silence, -2 no-support frame
+        int status;  // -1 silence, -2 no-support frame carrying the command, -3 carrying 0
         bool result;
         int code;
         const char* text;
@@ -160,7 +161,12 @@ TEST_F(ConfigCommands, SingleExchangeOutcomes) {
         {"hardware version refused", [](cPrinterV3& p) { return p.qvSetHardwareVersion("V1.02"); }, 0, false, -1,
          "printer command refuse!"},
         {"disconnect accepted", [](cPrinterV3& p) { return p.qvSetDiscannnect(); }, 1, true, 0, "no error!"},
-        {"paper feed unknown", [](cPrinterV3& p) { return p.qvSetAutoPaperDelivery(); }, -2, false, -3, "no support!"},
+        {"paper feed told no support", [](cPrinterV3& p) { return p.qvSetAutoPaperDelivery(); }, -2, true, 0,
+         "no error!"},
+        {"paper feed told no support with 0", [](cPrinterV3& p) { return p.qvSetAutoPaperDelivery(); }, -3, false, 0,
+         "no error!"},
+        {"hardware version told no support with 0", [](cPrinterV3& p) { return p.qvSetHardwareVersion("V1.02"); }, -3,
+         false, -1, "printer command refuse!"},
         {"update start refused", [](cPrinterV3& p) { return p.qvSetUpdateFirmware("4.01"); }, 0, false, 5,
          "qvSetUpdateFirmware refuse!"},
         {"update start silent", [](cPrinterV3& p) { return p.qvSetUpdateFirmware("4.01"); }, -1, false, 6,
@@ -169,7 +175,9 @@ TEST_F(ConfigCommands, SingleExchangeOutcomes) {
     const std::map<std::string, uint8_t> commands = {
         {"motor drive silent", 0x24}, {"print count silent", 0x15}, {"cancel silent", 0xDA},
         {"encode key silent", 0x1C}, {"test page refused", 0x80}, {"hardware version refused", 0x29},
-        {"disconnect accepted", 0xFE}, {"paper feed unknown", 0x25}, {"update start refused", 0xF5},
+        {"disconnect accepted", 0xFE}, {"paper feed told no support", 0x25},
+        {"paper feed told no support with 0", 0x25}, {"hardware version told no support with 0", 0x29},
+        {"update start refused", 0xF5},
         {"update start silent", 0xF5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,6 +185,7 @@ TEST_F(ConfigCommands, SingleExchangeOutcomes) {
         LastError::set(true, 0, "no error!");
         const uint8_t command = commands.at(c.what);
         if (c.status == -2) preload(frame(0x00, {command}));
+        if (c.status == -3) preload(frame(0x00, {0x00}));
         const uint8_t code = static_cast<uint8_t>(command == 0xF5 ? 0xF6 : command + 0x10);
         if (c.status >= 0) preload(frame(code, {static_cast<uint8_t>(c.status)}));
         EXPECT_EQ(c.call(p), c.result);

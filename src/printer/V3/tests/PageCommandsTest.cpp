@@ -278,13 +278,20 @@ TEST_F(PageCommands, Refusals) {
     EXPECT_EQ(sent(0x03).size(), 35u);
     expectRecord(false, 22, "printer command timeout or refuse!");
 
-    // The no-support frame (00 01 03) is no acceptance: tried again like any other answer.
-    answer([](const Bytes& f) -> std::vector<Piece> { return {{frame(0x00, {f[2]})}}; });
+    // The no-support frame's data byte is judged as the status byte: 0 refuses the print start at
+    // once; the page start's own code (00 01 03) is tried again like any other status.
+    answer([](const Bytes&) -> std::vector<Piece> { return {{frame(0x00, {0x00})}}; });
     LastError::set(true, 0, "no error!");
     clearFrames();
     EXPECT_FALSE(p.qvSetPrintAllTime());
-    EXPECT_EQ(sent(0x01).size(), 5u);
-    expectRecord(false, 22, "printer command timeout!");
+    EXPECT_EQ(sent(0x01).size(), 1u);
+    expectRecord(false, 9, "printer busy!");
+    answer([](const Bytes& f) -> std::vector<Piece> { return {{frame(0x00, {f[2]})}}; });
+    LastError::set(true, 0, "no error!");
+    clearFrames();
+    EXPECT_FALSE(p.qvSetPagePrint());
+    EXPECT_EQ(sent(0x03).size(), 35u);
+    expectRecord(false, 22, "printer command timeout or refuse!");
 }
 
 // An error waiting in the record: nothing goes to the printer, and the record stays.

@@ -196,7 +196,7 @@ TEST_F(K52Job, StepFailures) {
         int lastSent;  // the last command the printer received (-1: nothing went out)
     } cases[] = {
         {"print start refused", "refuse:01", 1, "", 9, "printer busy!", 0x01},
-        {"page start not supported", "nosupport:03", 1, "", -3, "no support!", 0x03},
+        {"print start told no support with 0", "nosupport:01:1:0", 1, "", 9, "printer busy!", 0x01},
         {"EPC of five digits", nullptr, 1, "12345", 6, "EPC code error!", 0x03},
         {"EPC with a G", nullptr, 1, "12G4", 6, "EPC code error!", 0x03},
         {"EPC refused", "refuse:70", 1, kEpcAText, 20, "rfid refuse!", 0x70},
@@ -205,7 +205,7 @@ TEST_F(K52Job, StepFailures) {
         {"tag without EPC", "tag-no-epc", 1, "", 29, "RFID tag detected but EPC instruction not sent!", 0x13},
         {"copy count refused", "refuse:15", 1, "", 22, "printer command timeout or refuse!", 0x15},
         {"copy count unanswered", "silence:15", 1, "", 22, "printer command timeout or refuse!", 0x15},
-        {"copy count not supported", "nosupport:15", 1, "", -3, "no support!", 0x15},
+        {"copy count told no support with 0", "nosupport:15:1:0", 1, "", 22, "printer command timeout or refuse!", 0x15},
         {"copies beyond the field", nullptr, 65536, "", -3, "print count out of range!", -1},
         {"negative copies", nullptr, -1, "", -3, "print count out of range!", -1},
     };

@@ -346,35 +346,6 @@ TEST_F(FirstGenJob, RefusedAndUnansweredCommands) {
     EXPECT_EQ(sent(0xE3), 10u);
 }
 
-// The no-support frame (00 01 <cmd>) carries the command in the place of the status byte: it is a
-// refusal with its own record, after one try, never an acceptance.
-TEST_F(FirstGenJob, NoSupportAnswersAreNotAcceptance) {
-    struct Case {
-        uint8_t command;
-        std::function<bool(CqvPrinter&)> call;
-    } const cases[] = {
-        {0x01, [](CqvPrinter& q) { return q.qvSetPrintAllTime(); }},
-        {0x03, [](CqvPrinter& q) { return q.qvSetPagePrint(); }},
-        {0x13, [](CqvPrinter& q) { return q.qvSetPageHigh(240); }},
-        {0xE3, [](CqvPrinter& q) { return q.qvSetPageTerminal(); }},
-        {0xF3, [](CqvPrinter& q) { return q.qvSetPrintTerminal(); }},
-        {0xF5, [](CqvPrinter& q) { return q.qvSetUpdateFirmware("4.01"); }},
-    };
-    start();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
-        sim->clearRecords();
-        char fault[32];
-        std::snprintf(fault, sizeof fault, "nosupport:%02x:1", c.command);
-        sim->inject(*qvsim::SimFault::parse(fault));
-        resetRecord();
-        EXPECT_FALSE(c.call(*p));
-        expectRecord(false, -3, "no support!");
-        settle();
-        EXPECT_EQ(sent(c.command), 1u);
-    }
-}
-
 // The print end stops at an error answer and keeps its record instead of spending its tries.
 TEST_F(FirstGenJob, PrintEndTakesAnErrorAnswerAsFinal) {
     start();
