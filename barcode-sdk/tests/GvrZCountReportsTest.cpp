@@ -375,23 +375,72 @@ TEST(GvrZCountReports, ManyWaitingReportsAreTakenInTurn) {
     }
 }
 
-// getPrintPcsNum listening only reads the label counter the printer sends on its own; a report
-// just ahead of it or right behind it is set aside for readCount.
+// getPrintPcsNum listening only reads the label counter the printer sends on its own; the reports
+// just ahead of it or right behind it, however many a batch of labels left waiting, are set aside
+// for readCount, and without a counter among them the call finds no count.
 TEST(GvrZCountReports, ListenOnlyCounterRead) {
+    // Reports of count fields from, from + 1, ... (readCount gives each field + 1).
+    auto reports = [](int from, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += countReport(from + i);
+        return text;
+    };
     const std::string counter = "PrintPcsNum=41\r\n";
-    const std::pair<const char*, std::string> cases[] = {{"ahead", countReport(40) + counter},
-                                                         {"behind", counter + countReport(40)}};
-    for (const auto& [what, sent] : cases) {
-        SCOPED_TRACE(what);
+    struct Case {
+        const char* what;
+        std::string sent;
+        int pcs;           // getPrintPcsNum's result
+        int firstCount;    // readCount's first count, then one more each call
+        int reports;
+    };
+    const Case cases[] = {
+        {"a report ahead", reports(40, 1) + counter, 41, 41, 1},
+        {"a report behind", counter + reports(40, 1), 41, 41, 1},
+        {"six reports ahead", reports(35, 6) + counter, 41, 36, 6},
+        {"eight reports ahead", reports(33, 8) + counter, 41, 34, 8},
+        {"four reports ahead and four behind", reports(33, 4) + counter + reports(37, 4), 41, 34, 8},
+        {"six reports and no counter", reports(35, 6), 0, 36, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         GvrZRig rig;
         PrinterQuery* q = rig.printer()->getPrinterQuery();
         q->isPaperOut();  // the line is up
-        rig.peer().send(rig.endpoint(), sent);
+        rig.peer().send(rig.endpoint(), c.sent);
         ASSERT_TRUE(rig.peer().waitForHostInput(rig.endpoint(), 5000));
-        EXPECT_EQ(q->getPrintPcsNum(true), 41);
-        const ReadCount r = readCount(q);
-        EXPECT_EQ(r.rc, 0);
-        EXPECT_EQ(r.count, 41);
+        int pcs = -1;
+        EXPECT_EQ(codeOf([&] { pcs = q->getPrintPcsNum(true); }), 0u);
+        EXPECT_EQ(pcs, c.pcs);
+        for (int i = 0; i < c.reports; ++i) {
+            const ReadCount r = readCount(q);
+            EXPECT_EQ(r.rc, 0);
+            EXPECT_EQ(r.count, c.firstCount + i);
+        }
+    }
+}
+
+// A counting printer that holds the reports of a batch of labels for its next answer: the asked
+// label counter gets its number, and readCount every report.
+TEST(GvrZCountReports, AskedCounterBehindABatchOfReports) {
+    for (int labels : {6, 8}) {
+        SCOPED_TRACE(labels);
+        GvrZRig rig;
+        {
+            auto l = rig.profile().lock();
+            rig.profile().state().printed = 12;
+            rig.profile().state().reportsAt = bpeer::GvrZProfile::State::ReportPlace::AheadOfNextAnswer;
+        }
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        rig.printer()->getPrinterConfigure()->StartingCounter(true);
+        for (int i = 0; i < labels; ++i) rig.builder()->cmdPrintLabels(1, 1);
+        int pcs = -1;
+        EXPECT_EQ(codeOf([&] { pcs = q->getPrintPcsNum(false); }), 0u);
+        EXPECT_EQ(pcs, 12 + labels);
+        for (int i = 1; i <= labels; ++i) {
+            const ReadCount r = readCount(q);
+            EXPECT_EQ(r.rc, 0);
+            EXPECT_EQ(r.count, 12 + i);
+        }
     }
 }
 
