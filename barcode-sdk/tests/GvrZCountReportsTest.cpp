@@ -24,16 +24,15 @@ std::string countReport(int countField, const char* tail = "") {
     return text;
 }
 
-// readCount's result and count.
+// readCount's result, count and second field.
 struct ReadCount {
     unsigned int code = 0;
-    int rc = 0, count = 0;
+    int rc = 0, count = 0, second = 0;
 };
 ReadCount readCount(PrinterQuery* q) {
     ReadCount r;
-    int second = 0;
     char flags[9] = {};
-    r.code = codeOf([&] { r.rc = q->readCount(&r.count, &second, flags); });
+    r.code = codeOf([&] { r.rc = q->readCount(&r.count, &r.second, flags); });
     return r;
 }
 
@@ -114,20 +113,22 @@ TEST(GvrZInformationPart, CountReportsWaitForReadCount) {
 }
 
 
-// A counting printer may put a label's report on its own between answers, or hold it for its
-// next answer and send it just ahead of that answer or right behind it. Every query reads its
-// own answer whole and as it was sent, and readCount takes the report from wherever it came.
+// A counting printer may put a label's report on its own between answers, or hold its reports
+// for its next answer and send them just ahead of that answer, right behind it, or both; or send
+// one ahead of it in two pieces, so that a read ends inside the report. Every query reads its own
+// answer whole and as it was sent, and readCount takes the reports from wherever they came.
 TEST(GvrZCountReports, AroundEveryAnswer) {
     using Place = bpeer::GvrZProfile::State::ReportPlace;
     const std::string label = "^XA^FO1,1^FDstored^FS^XZ";
     LabelEdit* edit = nullptr;  // the label editing part of the printer asked
     struct Answer {
         const char* what;
+        bool readUntilWhole;  // read on until its end came (else one read while the printer sends)
         std::function<void(PrinterQuery*, int printed)> ask;  // asks, and checks the answer
     };
     const Answer answers[] = {
-        {"host status", [](PrinterQuery* q, int) { EXPECT_EQ(q->isReadyToPrint(), 1u); }},
-        {"extended status",
+        {"host status", true, [](PrinterQuery* q, int) { EXPECT_EQ(q->isReadyToPrint(), 1u); }},
+        {"extended status", false,
          [](PrinterQuery* q, int) {
              tagPrinterStatus s{};
              s.size = sizeof s;
@@ -135,13 +136,13 @@ TEST(GvrZCountReports, AroundEveryAnswer) {
              EXPECT_EQ(s.ready, 1u);
              EXPECT_EQ(s.otherError + s.headOpened + s.headTooHot, 0u);
          }},
-        {"printer name",
+        {"printer name", false,
          [](PrinterQuery* q, int) {
              char name[260] = {};
              EXPECT_STREQ(q->getPrinterName(name), "KRW-D816");
          }},
-        {"setting cell", [](PrinterQuery* q, int) { EXPECT_EQ(q->getPrintDensity(), 15); }},
-        {"font names",
+        {"setting cell", false, [](PrinterQuery* q, int) { EXPECT_EQ(q->getPrintDensity(), 15); }},
+        {"font names", true,
          [](PrinterQuery* q, int) {
              std::vector<char> names(260 * 100);
              unsigned int count = 0, need = 0;
@@ -149,22 +150,23 @@ TEST(GvrZCountReports, AroundEveryAnswer) {
              EXPECT_EQ(count, 1u);
              EXPECT_STREQ(names.data(), "E:A.TTF");
          }},
-        {"stored format",
+        {"stored format", true,
          [&](PrinterQuery* q, int) {
              std::vector<char> content(Connection::kReplyBufferSize);
              unsigned int length = 0, need = 0;
              q->getFormatFileContent("E:L", content.data(), &length, &need);
              EXPECT_EQ(std::string(content.data(), length), label);
          }},
-        {"free memory",
+        {"free memory", true,
          [](PrinterQuery* q, int) {
              unsigned int flash = 0, ram = 0;
              q->getRemainingMemory(&flash, &ram);
              EXPECT_EQ(flash, 6291456u);
              EXPECT_EQ(ram, 1536000u);
          }},
-        {"label counter", [](PrinterQuery* q, int printed) { EXPECT_EQ(q->getPrintPcsNum(false), printed); }},
-        {"RFID log",
+        {"label counter", false,
+         [](PrinterQuery* q, int printed) { EXPECT_EQ(q->getPrintPcsNum(false), printed); }},
+        {"RFID log", false,
          [&](PrinterQuery*, int) {
              char log[64] = {};
              unsigned int length = sizeof log;
@@ -172,18 +174,26 @@ TEST(GvrZCountReports, AroundEveryAnswer) {
              EXPECT_EQ(std::string(log, length), "RFID OK\r\n");
          }},
     };
-    const std::pair<Place, const char*> places[] = {{Place::OnItsOwn, "on its own"},
-                                                    {Place::AheadOfNextAnswer, "ahead of the answer"},
-                                                    {Place::BehindNextAnswer, "behind the answer"}};
-    for (const auto& [place, placeName] : places) {
-        SCOPED_TRACE(placeName);
+    struct Placing {
+        Place place;
+        const char* what;
+        int labels;          // printed before each answer, one report each
+        bool splitsAReport;  // a read may end inside a report: only answers read until whole
+    };
+    const Placing places[] = {{Place::OnItsOwn, "on its own", 1, false},
+                              {Place::AheadOfNextAnswer, "ahead of the answer", 1, false},
+                              {Place::BehindNextAnswer, "behind the answer", 1, false},
+                              {Place::AroundNextAnswer, "one ahead of the answer and one behind it", 2, false},
+                              {Place::SplitAheadOfNextAnswer, "ahead of the answer, split across two reads", 1, true}};
+    for (const Placing& p : places) {
+        SCOPED_TRACE(p.what);
         GvrZRig rig;
         {
             auto l = rig.profile().lock();
             auto& st = rig.profile().state();
             st.printed = 12;
             st.files = {{"E:A.TTF", "f"}, {"E:L.ZPL", label}};
-            st.reportsAt = place;
+            st.reportsAt = p.place;
         }
         PrinterQuery* q = rig.printer()->getPrinterQuery();
         edit = rig.printer()->getLabelEdit();
@@ -191,15 +201,17 @@ TEST(GvrZCountReports, AroundEveryAnswer) {
         rig.sentOnce("~wn25@printpcs,s,a");
         int printed = 12;
         for (const Answer& a : answers) {
+            if (p.splitsAReport && !a.readUntilWhole) continue;
             SCOPED_TRACE(a.what);
-            rig.builder()->cmdPrintLabels(1, 1);
-            ++printed;
+            for (int i = 0; i < p.labels; ++i) rig.builder()->cmdPrintLabels(1, 1);
+            printed += p.labels;
             EXPECT_EQ(codeOf([&] { a.ask(q, printed); }), 0u);
-            int count = 0, second = 0;
-            char flags[9] = {};
-            EXPECT_EQ(q->readCount(&count, &second, flags), 0);
-            EXPECT_EQ(count, printed);
-            EXPECT_EQ(second, 1);
+            for (int i = p.labels - 1; i >= 0; --i) {
+                const ReadCount r = readCount(q);
+                EXPECT_EQ(r.rc, 0);
+                EXPECT_EQ(r.count, printed - i);
+                EXPECT_EQ(r.second, 1);
+            }
         }
     }
 }
@@ -363,23 +375,72 @@ TEST(GvrZCountReports, ManyWaitingReportsAreTakenInTurn) {
     }
 }
 
-// getPrintPcsNum listening only reads the label counter the printer sends on its own; a report
-// just ahead of it or right behind it is set aside for readCount.
+// getPrintPcsNum listening only reads the label counter the printer sends on its own; the reports
+// just ahead of it or right behind it, however many a batch of labels left waiting, are set aside
+// for readCount, and without a counter among them the call finds no count.
 TEST(GvrZCountReports, ListenOnlyCounterRead) {
+    // Reports of count fields from, from + 1, ... (readCount gives each field + 1).
+    auto reports = [](int from, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += countReport(from + i);
+        return text;
+    };
     const std::string counter = "PrintPcsNum=41\r\n";
-    const std::pair<const char*, std::string> cases[] = {{"ahead", countReport(40) + counter},
-                                                         {"behind", counter + countReport(40)}};
-    for (const auto& [what, sent] : cases) {
-        SCOPED_TRACE(what);
+    struct Case {
+        const char* what;
+        std::string sent;
+        int pcs;           // getPrintPcsNum's result
+        int firstCount;    // readCount's first count, then one more each call
+        int reports;
+    };
+    const Case cases[] = {
+        {"a report ahead", reports(40, 1) + counter, 41, 41, 1},
+        {"a report behind", counter + reports(40, 1), 41, 41, 1},
+        {"six reports ahead", reports(35, 6) + counter, 41, 36, 6},
+        {"eight reports ahead", reports(33, 8) + counter, 41, 34, 8},
+        {"four reports ahead and four behind", reports(33, 4) + counter + reports(37, 4), 41, 34, 8},
+        {"six reports and no counter", reports(35, 6), 0, 36, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         GvrZRig rig;
         PrinterQuery* q = rig.printer()->getPrinterQuery();
         q->isPaperOut();  // the line is up
-        rig.peer().send(rig.endpoint(), sent);
+        rig.peer().send(rig.endpoint(), c.sent);
         ASSERT_TRUE(rig.peer().waitForHostInput(rig.endpoint(), 5000));
-        EXPECT_EQ(q->getPrintPcsNum(true), 41);
-        const ReadCount r = readCount(q);
-        EXPECT_EQ(r.rc, 0);
-        EXPECT_EQ(r.count, 41);
+        int pcs = -1;
+        EXPECT_EQ(codeOf([&] { pcs = q->getPrintPcsNum(true); }), 0u);
+        EXPECT_EQ(pcs, c.pcs);
+        for (int i = 0; i < c.reports; ++i) {
+            const ReadCount r = readCount(q);
+            EXPECT_EQ(r.rc, 0);
+            EXPECT_EQ(r.count, c.firstCount + i);
+        }
+    }
+}
+
+// A counting printer that holds the reports of a batch of labels for its next answer: the asked
+// label counter gets its number, and readCount every report.
+TEST(GvrZCountReports, AskedCounterBehindABatchOfReports) {
+    for (int labels : {6, 8}) {
+        SCOPED_TRACE(labels);
+        GvrZRig rig;
+        {
+            auto l = rig.profile().lock();
+            rig.profile().state().printed = 12;
+            rig.profile().state().reportsAt = bpeer::GvrZProfile::State::ReportPlace::AheadOfNextAnswer;
+        }
+        PrinterQuery* q = rig.printer()->getPrinterQuery();
+        rig.printer()->getPrinterConfigure()->StartingCounter(true);
+        for (int i = 0; i < labels; ++i) rig.builder()->cmdPrintLabels(1, 1);
+        int pcs = -1;
+        EXPECT_EQ(codeOf([&] { pcs = q->getPrintPcsNum(false); }), 0u);
+        EXPECT_EQ(pcs, 12 + labels);
+        for (int i = 1; i <= labels; ++i) {
+            const ReadCount r = readCount(q);
+            EXPECT_EQ(r.rc, 0);
+            EXPECT_EQ(r.count, 12 + i);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tools/barcodePrinterPeer/GvrZProfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,12 +166,23 @@ void GvrZProfile::handle(const std::string& raw, std::vector<Reply>& replies) {
     m_commands.push_back(command);
     const State& s = m_state;
     auto answer = [&](const std::string& text) {
-        const bool ahead = s.reportsAt == State::ReportPlace::AheadOfNextAnswer;
-        if (ahead)
-            for (const auto& report : m_heldReports) replies.push_back(Reply::text(report));
+        using Place = State::ReportPlace;
+        const size_t held = m_heldReports.size();
+        size_t ahead = 0;  // the held reports sent ahead of the answer
+        if (s.reportsAt == Place::AheadOfNextAnswer || s.reportsAt == Place::SplitAheadOfNextAnswer) ahead = held;
+        if (s.reportsAt == Place::AroundNextAnswer) ahead = std::min<size_t>(held, 1);
+        for (size_t i = 0; i < ahead; ++i) {
+            const std::string& report = m_heldReports[i];
+            if (s.reportsAt == Place::SplitAheadOfNextAnswer && i + 1 == ahead) {
+                const size_t half = report.size() / 2;
+                replies.push_back(Reply::text(report.substr(0, half)));
+                replies.push_back(Reply::text(report.substr(half), State::kSplitPauseMs));
+            } else {
+                replies.push_back(Reply::text(report));
+            }
+        }
         replies.push_back(Reply::text(s.malformed ? "#?!%&" : text));
-        if (!ahead)
-            for (const auto& report : m_heldReports) replies.push_back(Reply::text(report));
+        for (size_t i = ahead; i < held; ++i) replies.push_back(Reply::text(m_heldReports[i]));
         m_heldReports.clear();
     };
 

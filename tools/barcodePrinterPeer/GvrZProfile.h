@@ -60,9 +60,12 @@ public:
         int printed = 0;        // labels printed (for "PrintPcsNum=")
         bool counting = false;  // "~wn25@printpcs,s,a": a report after every printed label
         // Where a counting printer puts a label's report: on its own just after the label
-        // (between answers), or held for its next answer and sent just ahead of it or right
-        // behind it, in the same burst.
-        enum class ReportPlace { OnItsOwn, AheadOfNextAnswer, BehindNextAnswer };
+        // (between answers), or held for its next answer and sent just ahead of it, right behind
+        // it, or the first held one ahead and the others behind (Around), in the same burst; or
+        // ahead of it with the last held one sent in two pieces kSplitPauseMs apart, so that a
+        // read of the host may end inside that report (SplitAhead).
+        enum class ReportPlace { OnItsOwn, AheadOfNextAnswer, BehindNextAnswer, AroundNextAnswer, SplitAheadOfNextAnswer };
+        static constexpr uint32_t kSplitPauseMs = 600;
         ReportPlace reportsAt = ReportPlace::OnItsOwn;
         std::string rfidLog = "RFID OK\r\n";
         bool malformed = false;  // answer every query with garbage

@@ -129,6 +129,12 @@ private:
     // Count reports that came before readCount asked for them.
     UnaskedReports m_countReports{&CommandMethordGvrZ::countReportAt};
 
+    // One gather read of what the printer sent, into bytes sized to a reply buffer
+    // (Connection::kReplyBufferSize, zero after what came): the reports a batch of labels left
+    // unread come in one read, room for more of them than are kept. The bytes read; code 10 for
+    // more. The counter reads of readCount and getPrintPcsNum.
+    unsigned int readSent(std::vector<unsigned char>& bytes);
+
     // The names of a "^HW" listing of pattern, the kept ones into destination's 260-byte slots.
     int listNames(const char* pattern, bool (*keep)(const std::string&), char* destination, unsigned int capacity,
                   unsigned int* count, unsigned int* bytes);

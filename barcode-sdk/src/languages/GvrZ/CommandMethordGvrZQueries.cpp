@@ -169,8 +169,6 @@ int CommandMethordGvrZ::cmdGetRemainingMemory(unsigned int* first, unsigned int*
 }
 
 namespace {
-constexpr unsigned int kCounterBuffer = 100;
-
 // The number after the first "=" of a reply holding "PrintPcsNum=", or nothing.
 bool pcsNumber(const char* reply, int* value) {
     if (!std::strstr(reply, "PrintPcsNum=")) return false;
@@ -198,24 +196,28 @@ long CommandMethordGvrZ::countReportAt(const unsigned char* bytes, size_t length
     return static_cast<long>(end);
 }
 
-int CommandMethordGvrZ::cmdGetPrintPcsNum(int flag) {
-    char reply[kCounterBuffer] = {};
+unsigned int CommandMethordGvrZ::readSent(std::vector<unsigned char>& bytes) {
+    bytes.assign(Connection::kReplyBufferSize, 0);
     unsigned int length = 0;
+    readReply(bytes.data(), Connection::kGatherLimit, &length);
+    return length;
+}
+
+int CommandMethordGvrZ::cmdGetPrintPcsNum(int flag) {
+    std::vector<unsigned char> reply;
     int value = 0;
-    auto* bytes = reinterpret_cast<unsigned char*>(reply);
+    // One read: the counter's line, with the reports around it set aside for readCount.
+    auto counterRead = [&] {
+        const unsigned int length = setAsideAroundAnswer(reply.data(), readSent(reply), &lineAnswerEnd);
+        return length > 0 && pcsNumber(reinterpret_cast<const char*>(reply.data()), &value);
+    };
     if ((flag & 0xFF) == 0) {
         askPrinter("~wn25@printpcs,r");
         Clock::sleepMs(150);
-        readReply(bytes, kCounterBuffer - 1, &length);
-        length = setAsideAroundAnswer(bytes, length, &lineAnswerEnd);
-        if (length > 0 && pcsNumber(reply, &value)) return value;
+        if (counterRead()) return value;
         Clock::sleepMs(200);
     }
-    std::memset(reply, 0, sizeof reply);
-    readReply(bytes, kCounterBuffer - 1, &length);
-    length = setAsideAroundAnswer(bytes, length, &lineAnswerEnd);
-    if (length > 0 && pcsNumber(reply, &value)) return value;
-    return 0;
+    return counterRead() ? value : 0;
 }
 
 int CommandMethordGvrZ::cmdReadCount(int* count, int* second, char* status) {
@@ -225,13 +227,12 @@ int CommandMethordGvrZ::cmdReadCount(int* count, int* second, char* status) {
     if (std::optional<std::string> kept = m_countReports.take(link)) {
         report = std::move(*kept);  // it came before this call
     } else {
-        // Reports left unread come together in one read: room for more of them than are kept.
-        std::vector<unsigned char> bytes(Connection::kReplyBufferSize);
+        std::vector<unsigned char> bytes;
         unsigned int length = 0;
         // The report comes unasked once counting runs; wait for it no longer than the read time-out.
         const uint64_t deadline = Clock::tickMs() + getPrinter()->getConnection()->getReadTimeout();
         do {
-            readReply(bytes.data(), Connection::kGatherLimit, &length);
+            length = readSent(bytes);
         } while (length == 0 && Clock::tickMs() < deadline);
         // Several reports in one read: the first is this call's, the others wait for the next.
         length = m_countReports.setAside(bytes.data(), length, link);
