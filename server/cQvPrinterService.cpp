@@ -179,11 +179,19 @@ void cQvPrinterService::cutWork() {
         m_workCut = true;
     }
     m_stopped.notify_all();
-    if (!firmwareIdle || !frontpanelIdle) {
-        QV_LOG_INFO << "the last client has gone: the running update is cancelled";
+    // The library takes a cancel only once the transfer runs: asked again until it takes one or
+    // the update has ended (its transfer bounds this).
+    for (bool told = false; !firmwareIdle || !frontpanelIdle;) {
+        if (!told) QV_LOG_INFO << "the last client has gone: the running update is cancelled";
+        told = true;
         updateCancelled = true;
-        if (!firmwareIdle && m_sdk.cancleUpdateFirmware) m_sdk.cancleUpdateFirmware();
-        if (!frontpanelIdle && m_sdk.cancleUpdateFrontpanel) m_sdk.cancleUpdateFrontpanel();
+        if (!firmwareIdle && m_sdk.cancleUpdateFirmware && m_sdk.cancleUpdateFirmware()) return;
+        if (!frontpanelIdle && m_sdk.cancleUpdateFrontpanel && m_sdk.cancleUpdateFrontpanel()) return;
+        std::unique_lock<std::mutex> lk(m_stopLock);
+        if (m_stopped.wait_for(lk, std::chrono::milliseconds(platform::Clock::scaled(kCutLookMs)),
+                               [this] { return stopping.load(); })) {
+            return;
+        }
     }
 }
 

@@ -152,6 +152,7 @@ public:
     // The last client has gone: a running update is cancelled and its settle time cut, since
     // nobody is left to hear of it and a newcomer finds the printer free. Any thread.
     void cutWork();
+    static constexpr uint32_t kCutLookMs = 100;  // between a cut's cancels (through the time scale)
     void beginWork();  // an update's turn begins: no cut is pending
     bool workCut();    // cut since: an update not begun yet is not begun at all
     std::atomic<bool> workerWaitingForTask{false};
