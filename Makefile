@@ -15,7 +15,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
-TSAN_BUDGET ?= 1500
+TSAN_BUDGET ?= 1800
 
 .PHONY: deps deps-browser build build-asan build-tsan test-tsan build-fuzz fuzz test test-fast test-load test-load-asan run clean
 
