@@ -1,5 +1,6 @@
 // Text with the fonts of fonts-dejavu-core: families and the fallback face, a font file added at
 // run time, extents, placement in a box, clipping, single-bit glyphs.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -312,6 +313,19 @@ TEST(TextLayout, LayoutsBeyondTheUnitsLeaveTheCanvasAsTheyFoundIt) {
         if (way == Way::InTurnedBox) continue;
         EXPECT_NEAR(drawnText.left, x + ink.x - logical.x, 1);
         EXPECT_NEAR(drawnText.top, y + ink.y - logical.y, 1);
+    }
+}
+
+// A text drawn leaves no font of its own in the canvas's state: the font is released before the
+// drawing ends, under the text lock (cairo's glyph cache, which a font released takes part in,
+// is safe only under it), and not by a later restore, transform or end of the canvas outside it.
+// A state without a font answers cairo's toy face.
+TEST(TextLayout, DrawingLeavesNoFontInTheCanvas) {
+    Surface surface(Surface::Format::Argb32, 200, 100);
+    Canvas canvas(surface);
+    for (const std::string& text : {std::string("Hg"), "H\n" + paragraph(10)}) {  // within and past the units
+        TextLayout(text, dejaVu(150)).drawAt(canvas, 0, 0);
+        EXPECT_EQ(cairo_font_face_get_type(cairo_get_font_face(canvas.native())), CAIRO_FONT_TYPE_TOY) << text.size();
     }
 }
 
