@@ -1,5 +1,6 @@
 // Text with the fonts of fonts-dejavu-core: families and the fallback face, a font file added at
 // run time, extents, placement in a box, clipping, single-bit glyphs.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,8 +181,8 @@ TEST(TextLayout, BoxesClipAndSingleBitTextHasNoGreys) {
 // pango keeps lengths in 32-bit units of 1/1024 pixel: a paragraph wider than about 2.1 million
 // pixels unwrapped (this one from an em of about 1253, ten of them at 150), or a layout that
 // tall, is beyond them. Extents stay true there: whole lines of the font's height (at the line
-// spacing), as many as the paragraph's width needs at the wrap width, and as wide as it with
-// letter spacing between its characters.
+// spacing), as many as the paragraph's width needs at the wrap width, as wide as it with letter
+// spacing between its characters, and the ink down from the top of the first line as its letters.
 TEST(TextLayout, ExtentsOfLongParagraphsStayTrueAtEverySize) {
     struct Case {
         double em, wrap;
@@ -219,6 +220,11 @@ TEST(TextLayout, ExtentsOfLongParagraphsStayTrueAtEverySize) {
         style.lineSpacing = c.lineSpacing;
         const TextLayout layout(text, style, c.wrap, TextBox::Wrap::Word);
         const TextRect extents = layout.logicalExtents();
+        // The ink starts at the top of the first line's tallest letter: the paragraph's are
+        // capitals, letters with ascenders and smaller ones.
+        const double ascender = TextLayout("l", style).inkExtents().y, capital = TextLayout("L", style).inkExtents().y;
+        EXPECT_GE(layout.inkExtents().y, ascender - 1);
+        EXPECT_LE(layout.inkExtents().y, capital + 1);
         if (c.wrap == 0) {
             EXPECT_NEAR(extents.width, width, width * 0.005);
             EXPECT_NEAR(extents.height, line, 1);
@@ -266,6 +272,60 @@ TEST(TextLayout, LayoutsBeyondTheUnitsDrawLikeLayoutsWithinThem) {
         const InkBox ink = inkBox(within, w, h), inkBeyond = inkBox(drawnBeyond, w, h);
         EXPECT_NEAR(inkBeyond.left, ink.left, 1);
         EXPECT_NEAR(inkBeyond.right, ink.right, 1);
+    }
+}
+
+// A layout beyond the units is drawn where its extents say, and leaves the canvas as it found
+// it: a square drawn next on the page stands where it would without the text. The text: "H" over
+// an unwrapped paragraph of 32409 characters (at an em of 150 past the units), drawn at a point,
+// into a box that clips it, and into a box turned a quarter as a label's items are; the square
+// below them.
+TEST(TextLayout, LayoutsBeyondTheUnitsLeaveTheCanvasAsTheyFoundIt) {
+    enum class Way { At, InBox, InTurnedBox };
+    const std::string text = "H\n" + paragraph(10);
+    const TextStyle style = dejaVu(150);
+    const TextLayout layout(text, style);
+    const TextRect logical = layout.logicalExtents(), ink = layout.inkExtents();
+    const int w = 480, h = 520, x = 37, y = 23;
+    const InkBox square{400, 440, 459, 499};
+    for (Way way : {Way::At, Way::InBox, Way::InTurnedBox}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        Surface surface(Surface::Format::Argb32, w, h);
+        surface.clear(0xFFFFFFFFu);
+        Canvas canvas(surface);
+        switch (way) {
+            case Way::At: layout.drawAt(canvas, x, y); break;
+            case Way::InBox: TextLayout::drawInBox(canvas, text, style, {x, y, 400, 360}); break;
+            case Way::InTurnedBox:  // the page's x 37 to 397 and y 23 to 423
+                canvas.save();
+                canvas.translate(x + 360, y);
+                canvas.rotate(90);
+                TextLayout::drawInBox(canvas, text, style, {0, 0, 400, 360});
+                canvas.restore();
+                break;
+        }
+        canvas.rectangle(square.left, square.top, square.right - square.left + 1, square.bottom - square.top + 1);
+        canvas.fill();
+        const std::vector<uint8_t> grey = surface.toGrey();
+        EXPECT_EQ(inkBox(grey, w, h, 0, 430), square);
+        const InkBox drawnText = inkBox(grey, w, h, 0, 0, -1, 429);
+        ASSERT_FALSE(drawnText.empty());
+        if (way == Way::InTurnedBox) continue;
+        EXPECT_NEAR(drawnText.left, x + ink.x - logical.x, 1);
+        EXPECT_NEAR(drawnText.top, y + ink.y - logical.y, 1);
+    }
+}
+
+// A text drawn leaves no font of its own in the canvas's state: the font is released before the
+// drawing ends, under the text lock (cairo's glyph cache, which a font released takes part in,
+// is safe only under it), and not by a later restore, transform or end of the canvas outside it.
+// A state without a font answers cairo's toy face.
+TEST(TextLayout, DrawingLeavesNoFontInTheCanvas) {
+    Surface surface(Surface::Format::Argb32, 200, 100);
+    Canvas canvas(surface);
+    for (const std::string& text : {std::string("Hg"), "H\n" + paragraph(10)}) {  // within and past the units
+        TextLayout(text, dejaVu(150)).drawAt(canvas, 0, 0);
+        EXPECT_EQ(cairo_font_face_get_type(cairo_get_font_face(canvas.native())), CAIRO_FONT_TYPE_TOY) << text.size();
     }
 }
 
