@@ -265,10 +265,14 @@ public:
         const uint64_t wholeWait = uint64_t(cPrinter::kExchangeReads) * platform::Clock::portWaitMs(1);
         if (call.endMs - call.startMs < wholeWait) return false;
         const auto frames = sim->frames(command);
-        // The wait counts from the frame's arrival: a host held up before it wrote its frame did not wait.
+        // The wait counts from when the printer last saw its line empty before the frame came. A
+        // host held up before it wrote its frame did not wait: the simulator, looking every few
+        // milliseconds, saw the line empty until then. A simulator held up before it read the
+        // frame leaves that time where it was, where the frame's arrival would be as late as its
+        // answer. A frame that came before the simulator's first look counts from its arrival.
         return std::any_of(frames.begin() + static_cast<std::ptrdiff_t>(std::min(from, frames.size())), frames.end(),
                            [&](const qvsim::SimFrame& f) {
-                               const uint64_t waited = f.atMs + wholeWait;
+                               const uint64_t waited = (f.sinceMs != 0 ? f.sinceMs : f.atMs) + wholeWait;
                                return call.endMs >= waited &&
                                       (f.answeredMs == 0 || f.answeredMs >= std::min(call.endMs, waited));
                            });

@@ -1,6 +1,7 @@
 // The K52 page job against the simulated family: the frames of a page, the step failures, the
 // copy reports the printer sends on its own (sent by the test where their exact bytes matter),
 // the stop while copies print, and queries from another thread meanwhile.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -17,6 +18,9 @@ using qvsim::SimCopyReports;
 const Bytes kEpcA = {0xE2, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA};
 const Bytes kEpcB = {0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
 const char* kEpcAText = "E200112233445566778899AA";
+// The commands of a page whose answers the host waits for: connect, print start, page start, EPC,
+// page size, copy count, page end.
+const std::vector<uint8_t> kPageAnswered = {0xC1, 0x01, 0x03, 0x70, 0x13, 0x15, 0xE3};
 
 Bytes report(int page, const Bytes& epc = {}) { return SimCopyReports::report(page, epc); }
 Bytes join(Bytes a, const Bytes& b) {
@@ -103,6 +107,12 @@ protected:
         Lists l;
         p->takeCompletedPages(l.pages, l.copies, l.lengths, l.epc);
         return l;
+    }
+    // Whether the printer answered one of the page's commands the host waits for (the copy count
+    // is asked once) only after the host's whole wait for it (answerLate): a machine too busy to
+    // run the simulator, and the host rightly gave that exchange up.
+    bool pageAnswerLate(const HostCall& call) const {
+        return std::any_of(kPageAnswered.begin(), kPageAnswered.end(), [&](uint8_t c) { return answerLate(c, call); });
     }
 };
 
@@ -293,8 +303,18 @@ TEST_F(K52Job, CopyReports) {
     startQuiet();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(p->startJob(0, 1));
-        const int result = printWithReports(c.copies, c.writes);
+        int result = 0;
+        // A page that failed because the printer answered one of its commands after the host's
+        // whole wait (a busy machine) shows nothing of the case: such a run, and only such, is
+        // made again with a fresh printer. The last run is judged in any case.
+        for (int run = 0; run < 3; ++run) {
+            if (run > 0) startQuiet();
+            ASSERT_TRUE(p->startJob(0, 1));
+            sim->clearRecords();
+            HostCall call;
+            result = timed(call, [&] { return printWithReports(c.copies, c.writes); });
+            if (result != 0 || !pageAnswerLate(call)) break;
+        }
         const Lists l = lists();
         EXPECT_EQ(LastError::code(), c.code);
         const bool pageEndRefused = c.pageEndMayBeRefused && result == 0;
