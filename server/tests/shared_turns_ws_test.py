@@ -52,6 +52,18 @@ async def late_setting(case, worker):
     case.assertGreater(case.sim.frames("21"), sent, "the setting did not reach the printer")
 
 
+
+async def next_page(test, owner, count):
+    """The owner's page of `count` copies, waited for to its end, then its job's end: the page's
+    "commitJob" reply and its copy notices."""
+    mark = len(owner.docs)
+    committed = await owner.ask(page_request(picture(count), count), "commitJob", 30)
+    await owner.until(lambda d: any(d is e for e in owner.docs[mark:]) and (copies(d) == count or failed(d)), 60)
+    await test.quiet(owner)
+    notices = [copies(d) for d in owner.docs[mark:] if copies(d) is not None]
+    await owner.ask(request("endJob"), "endJob", 20)
+    return committed, notices
+
 class TwoPrinters(JobPrinter):
     """The job's printer (a K40, as JobPrinter's) and a second one (a K6T), both listed before the
     server starts; each writes its pages to a folder of its own."""
@@ -123,13 +135,7 @@ class StartBehindAStop(TwoPrinters):
                         if ack_of(started)["info"] != "startJob ok!":
                             return switched, stopped, started, None, None, None, None
                         here = self.pages()
-                        mark = len(owner.docs)
-                        committed = await owner.ask(page_request(picture(3), 3), "commitJob", 30)
-                        await owner.until(lambda d: any(d is e for e in owner.docs[mark:]) and (
-                            copies(d) == 3 or failed(d)), 60)
-                        await self.quiet(owner)
-                        notices = [copies(d) for d in owner.docs[mark:] if copies(d) is not None]
-                        await owner.ask(request("endJob"), "endJob", 20)
+                        committed, notices = await next_page(self, owner, 3)
                         return (switched, stopped, started, committed, notices,
                                 self.pages() - here, self.second_pages() - elsewhere)
                 switched, stopped, started, committed, notices, here, elsewhere = self.talk(run())
@@ -199,13 +205,7 @@ class RestartBesideAnotherClientsWork(JobPrinter):
                         # Where the start was refused, the owner starts again now.
                         restarted = started if ack_of(started)["result"] == 0 else \
                             await owner.ask(start_job(2), "startJob", 30)
-                        mark = len(owner.docs)
-                        committed = await owner.ask(page_request(picture(2), 2), "commitJob", 30)
-                        await owner.until(lambda d: any(d is e for e in owner.docs[mark:]) and (
-                            copies(d) == 2 or failed(d)), 60)
-                        await self.quiet(owner)
-                        notices = [copies(d) for d in owner.docs[mark:] if copies(d) is not None]
-                        await owner.ask(request("endJob"), "endJob", 20)
+                        committed, notices = await next_page(self, owner, 2)
                         return done, expected, stopped, started, answered_at < done_at, restarted, committed, notices
                 done, expected, stopped, started, answered_first, restarted, committed, notices = self.talk(run())
                 self.assertIsNotNone(done, "the other client's work was not answered")
