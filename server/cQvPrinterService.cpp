@@ -58,20 +58,20 @@ std::pair<ReplySink, void*> cQvPrinterService::updatePath() {
 bool cQvPrinterService::claimPrinter(void* connection) {
     const auto claims = holdClaims();
     std::lock_guard<std::mutex> lk(m_holdLock);
-    if (!m_promised.empty()) return false;
-    bool expected = true;
-    if (!printerFree.compare_exchange_strong(expected, false)) return false;
-    m_claimer = connection;
-    return true;
+    return m_promised.empty() && takeFreeLocked(connection);
 }
 
 bool cQvPrinterService::holdPrinter(void* connection) {
     const auto claims = holdClaims();
     std::lock_guard<std::mutex> lk(m_holdLock);
-    if (!m_promised.empty()) return false;
+    if (!m_promised.empty() || !takeFreeLocked(connection)) return false;
+    m_printerHeld = true;
+    return true;
+}
+
+bool cQvPrinterService::takeFreeLocked(void* connection) {
     bool expected = true;
     if (!printerFree.compare_exchange_strong(expected, false)) return false;
-    m_printerHeld = true;
     m_claimer = connection;
     return true;
 }
@@ -99,10 +99,7 @@ bool cQvPrinterService::claimPromised(void* connection) {
     std::lock_guard<std::mutex> lk(m_holdLock);
     const auto it = std::find(m_promised.begin(), m_promised.end(), connection);
     if (it != m_promised.end()) m_promised.erase(it);
-    bool expected = true;
-    if (!printerFree.compare_exchange_strong(expected, false)) return false;
-    m_claimer = connection;
-    return true;
+    return takeFreeLocked(connection);
 }
 
 void cQvPrinterService::dropPromise(void* connection) {

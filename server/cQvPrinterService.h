@@ -231,6 +231,8 @@ private:
     bool m_printerHeld = false;
     void* m_claimer = nullptr;
     std::vector<void*> m_promised;  // starts waiting in the line for the printer, in order
+    // Takes printerFree for the connection when it is set; under m_holdLock.
+    bool takeFreeLocked(void* connection);
     bool m_workCut = false;  // under m_stopLock
     mutable std::mutex m_selectionLock;
     std::string m_selectedPrinterName;
