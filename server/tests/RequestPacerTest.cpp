@@ -162,7 +162,7 @@ TEST(RequestPacerLine, AMessageHeldBackKeepsThePlaceItTookAsItCame) {
     a1->leave();
     std::atomic<bool> went{false};
     std::thread waiting([&] {
-        EXPECT_EQ(line.wait(*b1, &b, PrinterLine::Mode::Needs), PrinterLine::Waited::Go);
+        EXPECT_EQ(line.wait(*b1, PrinterLine::Mode::Needs), PrinterLine::Waited::Go);
         went = true;
     });
     std::this_thread::sleep_for(50ms);
@@ -171,6 +171,56 @@ TEST(RequestPacerLine, AMessageHeldBackKeepsThePlaceItTookAsItCame) {
     const auto a2 = startedPlace(2);
     ASSERT_TRUE(a2);
     a2->leave();
+    waiting.join();
+    EXPECT_TRUE(went);
+    pacer.stop();
+}
+
+// Every message a client has waiting keeps the place it took as it came, not only its next one:
+// another client's message that comes after three of them takes its turn after all three.
+TEST(RequestPacerLine, EveryWaitingMessageKeepsItsPlace) {
+    PrinterLine line;
+    std::mutex lock;
+    std::condition_variable cv;
+    std::vector<std::pair<std::string, std::shared_ptr<PrinterLine::Turn>>> places;
+    RequestPacer pacer(
+        [&](void*, std::string m, PrinterLine::Turn place) {
+            std::lock_guard<std::mutex> lk(lock);
+            places.emplace_back(m, std::make_shared<PrinterLine::Turn>(std::move(place)));
+            cv.notify_all();
+        },
+        &line);
+    int a = 0, b = 0;
+    const auto started = [&](const std::string& m) {
+        std::unique_lock<std::mutex> lk(lock);
+        std::shared_ptr<PrinterLine::Turn> place;
+        EXPECT_TRUE(cv.wait_for(lk, 5s, [&] {
+            for (const auto& [name, p] : places)
+                if (name == m) place = p;
+            return place != nullptr;
+        })) << m;
+        return place;
+    };
+    pacer.open(&a, true);
+    pacer.open(&b, true);
+    for (const char* m : {"a1", "a2", "a3"}) pacer.add(&a, m);  // a2 and a3 wait behind a1
+    pacer.add(&b, "b1");
+    const auto a1 = started("a1"), b1 = started("b1");
+    ASSERT_TRUE(a1 && b1);
+    std::atomic<bool> went{false};
+    std::thread waiting([&] {
+        EXPECT_EQ(line.wait(*b1, PrinterLine::Mode::Needs), PrinterLine::Waited::Go);
+        went = true;
+    });
+    a1->leave();
+    for (const char* m : {"a2", "a3"}) {
+        pacer.finished(&a);
+        const auto next = started(m);
+        ASSERT_TRUE(next);
+        std::this_thread::sleep_for(50ms);
+        EXPECT_FALSE(went) << "b1 went before " << m << ", which came first";
+        next->leave();
+    }
     waiting.join();
     EXPECT_TRUE(went);
     pacer.stop();
