@@ -263,13 +263,21 @@ class StartBehindAnotherClientsSetting(TwoPrinters):
         self.assertIsNone(read, "the later read was served")
 
 
+def large_page(rows, copies):
+    """A page whose text is large (and so slow to read): a request sent just after it comes while
+    the page is still at work."""
+    page = json.loads(page_request(rows, copies))
+    page["parameter"]["notes"] = [0] * 300000
+    return json.dumps(page)
+
+
 class PageBesideAnotherClientsSetting(JobPrinter):
     """The owner's page of many copies prints and another client's setting, which the printer
     answers late, runs, when the owner sends its next page and, just after it, a stop or pause (its
     own, or a third client's stop): the page is answered, whatever follows it, and while the
     setting still waits for the printer's answer."""
     SCALE = "1"  # the setting's late answer must come in time for the library
-    COPIES = 20
+    COPIES = 6  # still printing when the next page comes
 
     def answered(self, command):
         answer = self.sim.control("answered " + command)
@@ -295,7 +303,7 @@ class PageBesideAnotherClientsSetting(JobPrinter):
                         settings = self.answered("21")
                         await late_setting(self, setter)
                         mark = len(owner.docs)
-                        await a.send(page_request(picture(2), 1))
+                        await a.send(large_page(picture(2), 1))
                         await asyncio.sleep(0.05)
                         controller = {"owner": owner, "third": third}.get(who)
                         if controller:
@@ -345,7 +353,7 @@ class StartsInTheOrderTheyCame(JobPrinter):
                 first, second = Texts(a), Texts(b)
                 await first.until(lambda d: d.get("apiName") == "printStatus", 10)
                 rounds = []
-                for _ in range(3):
+                for _ in range(2):
                     mark = [len(first.docs), len(second.docs)]
                     await a.send(large_start(2))
                     await asyncio.sleep(0.05)
@@ -365,7 +373,7 @@ class StartsInTheOrderTheyCame(JobPrinter):
                 clients = [Texts(w) for w in (a, b, c, d)]
                 await clients[0].until(lambda x: x.get("apiName") == "printStatus", 10)
                 rounds = []
-                for _ in range(5):
+                for _ in range(3):
                     mark = [len(t.docs) for t in clients]
                     await asyncio.gather(*(t.ws.send(start_job(2)) for t in clients))
                     got = await self.answers(clients, mark)

@@ -20,6 +20,7 @@ from shared_job_ws_test import OK_COMMIT, PRINTER, JobPrinter
 
 COM = 51
 COPIES = 20  # of the page the client pauses, and of the page it stops
+HELD = 8  # of the page its pause holds as it comes
 UPDATE_BLOCKS = 40  # of 255 bytes: the update outlasts the three requests the client sends behind it
 
 
@@ -134,17 +135,17 @@ SCRIPT = [
     ("printed", 3 + COPIES),
     # Its own pause while the print worker waits for a page, and the page sent just after it: the
     # page goes beside the pause, which holds it; the resume prints the rest, every copy once.
-    (start_job(COPIES), [NO_DENSITY, STARTED], WAIT, None),
+    (start_job(HELD), [NO_DENSITY, STARTED], WAIT, None),
     ("sleep", 1.0),  # the worker has long left the last job's page
     (request("pausePrint"), [PAUSED], LATER, None),
     ("sleep", 0.3),
-    (page_request(picture(1), COPIES), [COMMITTED], WAIT, Page(1, wait=0, printed=COPIES)),
+    (page_request(picture(1), HELD), [COMMITTED], WAIT, Page(1, wait=0, printed=HELD)),
     ("await", "pausePrint"),
     ("answered in order", ("commitJob", "pausePrint")),
-    ("page held", COPIES),
+    ("page held", HELD),
     (request("resumePrint"), [NO_DENSITY, RESUMED], WAIT, None),
-    ("page printed", COPIES),
-    ("printed", 3 + 2 * COPIES),
+    ("page printed", HELD),
+    ("printed", 3 + COPIES + HELD),
     # Its own stop sent while its pause still waits for a page (the worker has long left the
     # last one): answered first; the pause is refused after its three looks; the stop ends the
     # job.
@@ -264,7 +265,7 @@ class SingleClientScript(JobPrinter):
 
     async def printed_short(self, heard, _):
         self.short = await self.settled_pages()
-        self.assertTrue(3 + 2 * COPIES < self.short < 3 + 3 * COPIES, self.short)
+        self.assertTrue(3 + COPIES + HELD < self.short < 3 + 2 * COPIES + HELD, self.short)
 
     async def printed_one_more(self, heard, _):
         self.assertEqual(await self.settled_pages(), self.short + 1)
