@@ -451,6 +451,8 @@ TEST(GvrZCountReports, CounterRead) {
         // The answer's end, not the reply's, tells where the reports begin: what follows them
         // (a printer's XON) does not make them part of the answer.
         {"asked: a report behind, then an XON", true, "PrintPcsNum=5\r\n" + countReport(40) + "\x11", 5, 41, 1},
+        {"asked: a counter without line end, then a report with CR LF", true,
+         "PrintPcsNum=5" + countReport(40, "\r\n"), 5, 41, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
