@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -669,4 +670,36 @@ TEST_F(DispatcherTest, APromisedStartKeepsItsPromiseWhenThePrinterIsFreedBeforeI
     m_service.freePrinter();
     EXPECT_TRUE(m_service.holdPrinter(&reader));
     m_service.releasePrinter();
+}
+
+// A resume clears the printer while it restarts the job; a start promised the printer, whose
+// turn comes meanwhile, claims it once the restart is over rather than losing it; a resume that
+// ends with the job printing sets the printer free again, as the timer would.
+TEST_F(DispatcherTest, APromisedStartClaimsThePrinterOnceAResumesRestartIsOver) {
+    using Claim = cQvPrinterService::StartClaim;
+    int setter = 0, first = 0;
+    ASSERT_TRUE(m_service.holdPrinter(&setter));
+    EXPECT_EQ(m_service.claimForStart(&first), Claim::Promised);
+    m_service.releasePrinter();
+    std::optional<cQvPrinterService::Restart> restart;
+    restart.emplace(m_service);
+    m_service.printerFree = false;  // what the resume's handler does
+    m_service.m_printState = cQvPrinterService::kPrinting;
+    std::atomic<bool> claimed{false};
+    std::thread starting([&] { claimed = m_service.claimPromised(&first); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(claimed) << "claimed during the restart";
+    restart.reset();
+    starting.join();
+    EXPECT_TRUE(claimed);
+    EXPECT_FALSE(m_service.printerFree);
+    m_service.resetJob();
+    // Alone, a restart that leaves the job printing frees the printer at its end.
+    m_service.m_printState = cQvPrinterService::kPrinting;
+    {
+        const cQvPrinterService::Restart alone(m_service);
+        m_service.printerFree = false;
+    }
+    EXPECT_TRUE(m_service.printerFree);
+    m_service.m_printState = cQvPrinterService::kIdle;
 }
