@@ -75,17 +75,14 @@ bool PrinterLine::refusedLocked(void* connection, Mode mode) const {
     return mode == Mode::Needs && m_working && m_workOf != connection;
 }
 
-PrinterLine::Waited PrinterLine::wait(Turn& turn, Mode mode) {
+PrinterLine::Waited PrinterLine::waitUntil(Turn& turn, Mode mode, const std::function<bool(const Place&)>& goes) {
     {
         std::unique_lock<std::mutex> lk(m_lock);
         for (;;) {
             Place* self = findLocked(turn.m_ticket);
             if (!self) return Waited::Refused;
             if (refusedLocked(self->connection, mode)) break;
-            const bool first = m_places.front().ticket == turn.m_ticket;
-            // Another client's long work lets a turn that needs nothing of the printer by; its
-            // own client's turns, and clean-ups, come after it.
-            if (first && (!m_working || (mode == Mode::Beside && m_workOf != self->connection))) {
+            if (goes(*self)) {
                 self->running = true;
                 return Waited::Go;
             }
@@ -94,6 +91,15 @@ PrinterLine::Waited PrinterLine::wait(Turn& turn, Mode mode) {
     }
     turn.leave();
     return Waited::Refused;
+}
+
+PrinterLine::Waited PrinterLine::wait(Turn& turn, Mode mode) {
+    return waitUntil(turn, mode, [this, mode](const Place& self) {
+        // Another client's long work lets a turn that needs nothing of the printer by; its own
+        // client's turns, and clean-ups, come after it.
+        return m_places.front().ticket == self.ticket &&
+               (!m_working || (mode == Mode::Beside && m_workOf != self.connection));
+    });
 }
 
 bool PrinterLine::holdsBackLocked(const Place& earlier, void* connection) const {
@@ -105,29 +111,13 @@ bool PrinterLine::holdsBackLocked(const Place& earlier, void* connection) const 
 }
 
 PrinterLine::Waited PrinterLine::waitBeside(Turn& turn, Mode mode) {
-    {
-        std::unique_lock<std::mutex> lk(m_lock);
-        for (;;) {
-            Place* self = findLocked(turn.m_ticket);
-            if (!self) return Waited::Refused;
-            if (refusedLocked(self->connection, mode)) break;
-            bool heldBack = false;
-            for (const Place& p : m_places) {
-                if (p.ticket == turn.m_ticket) break;
-                if (holdsBackLocked(p, self->connection)) {
-                    heldBack = true;
-                    break;
-                }
-            }
-            if (!heldBack) {
-                self->running = true;
-                return Waited::Go;
-            }
-            m_changed.wait(lk);
+    return waitUntil(turn, mode, [this](const Place& self) {
+        for (const Place& p : m_places) {
+            if (p.ticket == self.ticket) return true;
+            if (holdsBackLocked(p, self.connection)) return false;
         }
-    }
-    turn.leave();
-    return Waited::Refused;
+        return true;
+    });
 }
 
 PrinterLine::Work PrinterLine::beginWork(Turn& turn, void* connection) {

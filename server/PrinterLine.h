@@ -122,6 +122,9 @@ private:
     };
     void leave(uint64_t ticket);
     void endWork();
+    // Blocks until goes(its place) holds under the lock (Go; the place is at work from then on),
+    // or the mode's refusal comes (Refused; the place is given back).
+    Waited waitUntil(Turn& turn, Mode mode, const std::function<bool(const Place&)>& goes);
     bool refusedLocked(void* connection, Mode mode) const;
     Place* findLocked(uint64_t ticket);
     // Whether an earlier place holds back a page or control of the connection.
