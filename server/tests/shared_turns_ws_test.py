@@ -273,9 +273,10 @@ def large_page(rows, copies):
 
 class PageBesideAnotherClientsSetting(JobPrinter):
     """The owner's page of many copies prints and another client's setting, which the printer
-    answers late, runs, when the owner sends its next page and, just after it, a stop or pause (its
-    own, or a third client's stop): the page is answered, whatever follows it; with nothing after
-    it, while the setting still waits for the printer's answer."""
+    answers late, runs (with requests of its client behind it, or none), when the owner sends its
+    next page and, just after it, a stop or pause (its own, or a third client's stop): the page is
+    answered, whatever follows it; with nothing after it, while the setting still waits for the
+    printer's answer."""
     SCALE = "1"  # the setting's late answer must come in time for the library
     COPIES = 6  # still printing when the next page comes
 
@@ -285,15 +286,17 @@ class PageBesideAnotherClientsSetting(JobPrinter):
         return int(answer[3:])
 
     def test_a_page_sent_beside_a_slow_setting_is_answered_whatever_follows_it(self):
-        # (who sends what 0.05 s after the page; what that is answered)
+        # (requests the setting's client sends right behind it, which its client's pace holds
+        # back meanwhile; who sends what 0.05 s after the page; what that is answered)
         cases = [
-            (None, None, None),
-            ("owner", "stopPrint", STOPPED),
-            ("owner", "pausePrint", PAUSED),
-            ("third", "stopPrint", STOPPED),
+            (0, None, None, None),
+            (4, None, None, None),
+            (0, "owner", "stopPrint", STOPPED),
+            (0, "owner", "pausePrint", PAUSED),
+            (0, "third", "stopPrint", STOPPED),
         ]
-        for who, api, answer in cases:
-            with self.subTest(who=who, control=api):
+        for queued, who, api, answer in cases:
+            with self.subTest(queued=queued, who=who, control=api):
                 async def run():
                     async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
                         owner, third, setter = Texts(a), Texts(b), Texts(c)
@@ -302,6 +305,8 @@ class PageBesideAnotherClientsSetting(JobPrinter):
                         await owner.until(lambda d: copies(d) == 1, 30)
                         settings = self.answered("21")
                         await late_setting(self, setter)
+                        for _ in range(queued):
+                            await c.send(request("getConnectPrinter"))
                         mark = len(owner.docs)
                         # Large where something follows it: still at work when that comes.
                         await a.send((large_page if api else page_request)(picture(2), 1))
