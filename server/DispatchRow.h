@@ -30,6 +30,7 @@ enum class RowKind {
     CommitJob,         // only while no update runs; resets busyTicks afterwards
     EndJob,            // frees the printer afterwards (freePrinter)
     PausePrint,        // waits up to three seconds for the worker to leave its wait
+    ResumePrint,       // frees the printer again once it has restarted the job
     UpdateFirmware,    // gated, firmwareIdle cleared during the handler and a 5 s settle time
     UpdateFrontpanel,  // the same with frontpanelIdle
     CancelFirmware,    // only while a firmware update runs; 3 s settle time

@@ -81,7 +81,7 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"commitJob", K::CommitJob, withText<&CommitJobApi::commitJobApi>, {}, kJobs},
         {"endJob", K::EndJob, noText<&JobControlApi::endJobApi>, {}, kJobs},
         {"pausePrint", K::PausePrint, noText<&JobControlApi::pausePrintApi>, {}, kPause},
-        {"resumePrint", K::Plain, noText<&JobControlApi::resumePrintApi>, {}, kResume},
+        {"resumePrint", K::ResumePrint, noText<&JobControlApi::resumePrintApi>, {}, kResume},
         {"getConnectPrinter", K::Plain, noText<&P::getConnectPrinterApi>},
         {"updateFirmware", K::UpdateFirmware, &FirmwareUpdateApi::updateFirmwareApi, kUpdateTrust},
         {"cancleUpdateFirmware", K::CancelFirmware, &FirmwareUpdateApi::cancleUpdateFirmwareApi},

@@ -24,38 +24,104 @@ PrinterLine::Work::~Work() {
     if (m_line) m_line->endWork();
 }
 
-PrinterLine::Turn PrinterLine::take() {
+PrinterLine::Turn PrinterLine::take(void* connection) {
     Turn turn;
     std::lock_guard<std::mutex> lk(m_lock);
     turn.m_line = this;
     turn.m_ticket = m_next++;
-    m_tickets.push_back(turn.m_ticket);
+    m_places.push_back(Place{turn.m_ticket, connection});
     return turn;
+}
+
+PrinterLine::Turn PrinterLine::take(void* connection, Kind kind) {
+    Turn turn;
+    std::lock_guard<std::mutex> lk(m_lock);
+    turn.m_line = this;
+    turn.m_ticket = m_next++;
+    m_places.push_back(Place{turn.m_ticket, connection, kind, true});
+    return turn;
+}
+
+PrinterLine::Place* PrinterLine::findLocked(uint64_t ticket) {
+    const auto it = std::find_if(m_places.begin(), m_places.end(), [ticket](const Place& p) { return p.ticket == ticket; });
+    return it == m_places.end() ? nullptr : &*it;
+}
+
+void PrinterLine::judge(Turn& turn, void* connection, Kind kind, const std::function<void()>& decide) {
+    if (kind == Kind::Exchange || kind == Kind::JobTurn) {
+        std::unique_lock<std::mutex> lk(m_lock);
+        m_changed.wait(lk, [&] {
+            for (const Place& p : m_places) {
+                if (p.ticket == turn.m_ticket) return true;
+                if (!p.judged) return false;
+            }
+            return true;
+        });
+    }
+    // Later turns wait for this one's judgement, so no other turn's decision runs beside this one.
+    if (decide) decide();
+    {
+        std::lock_guard<std::mutex> lk(m_lock);
+        if (Place* p = findLocked(turn.m_ticket)) {
+            p->connection = connection;
+            p->kind = kind;
+            p->judged = true;
+        }
+    }
+    m_changed.notify_all();
 }
 
 bool PrinterLine::refusedLocked(void* connection, Mode mode) const {
     return mode == Mode::Needs && m_working && m_workOf != connection;
 }
 
-bool PrinterLine::refuses(void* connection, Mode mode) const {
-    std::lock_guard<std::mutex> lk(m_lock);
-    return refusedLocked(connection, mode);
-}
-
-PrinterLine::Waited PrinterLine::wait(Turn& turn, void* connection, Mode mode) {
+PrinterLine::Waited PrinterLine::waitUntil(Turn& turn, Mode mode, const std::function<bool(const Place&)>& goes) {
     {
         std::unique_lock<std::mutex> lk(m_lock);
         for (;;) {
-            if (refusedLocked(connection, mode)) break;
-            const bool first = !m_tickets.empty() && m_tickets.front() == turn.m_ticket;
-            // Another client's long work lets a turn that needs nothing of the printer by; its
-            // own client's turns, and clean-ups, come after it.
-            if (first && (!m_working || (mode == Mode::Beside && m_workOf != connection))) return Waited::Go;
+            Place* self = findLocked(turn.m_ticket);
+            if (!self) return Waited::Refused;
+            if (refusedLocked(self->connection, mode)) break;
+            if (goes(*self)) {
+                self->running = true;
+                return Waited::Go;
+            }
             m_changed.wait(lk);
         }
     }
     turn.leave();
     return Waited::Refused;
+}
+
+PrinterLine::Waited PrinterLine::wait(Turn& turn, Mode mode) {
+    return waitUntil(turn, mode, [this, mode](const Place& self) {
+        // Another client's long work lets a turn that needs nothing of the printer by; its own
+        // client's turns, and clean-ups, come after it.
+        return m_places.front().ticket == self.ticket &&
+               (!m_working || (mode == Mode::Beside && m_workOf != self.connection));
+    });
+}
+
+bool PrinterLine::holdsBack(const Place& earlier, void* connection, void* jobHolder) {
+    // Not judged yet (still held by its client's pacing, or being read): its own client's or the
+    // job's may be a page or control it must see.
+    if (!earlier.judged) return !earlier.connection || earlier.connection == connection || earlier.connection == jobHolder;
+    const bool onTheJob = earlier.kind == Kind::JobTurn || earlier.kind == Kind::Commit;
+    // At work on the job: what it does is seen. Still waiting: only its own client's later pages
+    // and controls wait for it (they follow it), never another client's.
+    return onTheJob && (earlier.running || earlier.connection == connection);
+}
+
+PrinterLine::Waited PrinterLine::waitBeside(Turn& turn, Mode mode, void* jobHolder, bool commandsPrinter) {
+    return waitUntil(turn, mode, [this, jobHolder, commandsPrinter](const Place& self) {
+        // Its own client's update: a command to the printer would end the printer's update mode.
+        if (commandsPrinter && m_working && m_workOf == self.connection) return false;
+        for (const Place& p : m_places) {
+            if (p.ticket == self.ticket) return true;
+            if (holdsBack(p, self.connection, jobHolder)) return false;
+        }
+        return true;
+    });
 }
 
 PrinterLine::Work PrinterLine::beginWork(Turn& turn, void* connection) {
@@ -66,7 +132,7 @@ PrinterLine::Work PrinterLine::beginWork(Turn& turn, void* connection) {
         m_workOf = connection;
         work.m_line = this;
     }
-    // Turns of others waiting behind it see the work now.
+    // Requests of others waiting behind it see the work now.
     m_changed.notify_all();
     turn.leave();
     return work;
@@ -88,14 +154,15 @@ void* PrinterLine::workOf() const {
 
 size_t PrinterLine::waiting() const {
     std::lock_guard<std::mutex> lk(m_lock);
-    return m_tickets.size();
+    return m_places.size();
 }
 
 void PrinterLine::leave(uint64_t ticket) {
     {
         std::lock_guard<std::mutex> lk(m_lock);
-        const auto it = std::find(m_tickets.begin(), m_tickets.end(), ticket);
-        if (it != m_tickets.end()) m_tickets.erase(it);
+        const auto it =
+            std::find_if(m_places.begin(), m_places.end(), [ticket](const Place& p) { return p.ticket == ticket; });
+        if (it != m_places.end()) m_places.erase(it);
     }
     m_changed.notify_all();
 }

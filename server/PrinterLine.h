@@ -2,29 +2,54 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 
-// The printer's work in one ordered line. Each request that uses the printer or the job, and the
-// clean-up after a departed job owner, takes a place as it arrives and runs when every place taken
-// before it has been given back: one at a time, in the order of arrival, each judged on the state
-// that the turns before it left. Nobody waits inside another's request: a turn waits only for the
-// line itself.
+// The order of the printer's work. Each request that uses the printer or the job, and the
+// clean-up after a departed job owner, takes a place as it arrives.
+//
+// The decisions requests make as they come (whether a gated request, an update or a start may
+// claim the printer, whether a page is passed over) are made one at a time, in the order the
+// places were taken, so a later request never takes what an earlier one was to take. A page or
+// control decides nothing of the printer: it is judged at once.
+//
+// Turns (requests that exchange with the printer or act on the job at their turn: settings and
+// reads, starts, updates, selections and closings, clean-ups) run when every place taken before
+// them has been given back: one at a time, in the order of arrival, each judged on the state the
+// turns before it left.
+//
+// Pages and controls of the job (commits, stops, pauses, resumes, job ends) run beside the turns:
+// they wait neither for another request's exchange with the printer nor for an earlier control.
+// They wait only while an earlier request that acts on the job is at work (a page being stored, a
+// start, selection or clean-up at its turn), for their own client's earlier pages and job turns,
+// and for the requests of their own client and of the job's that came before them and are not
+// judged yet, so that each sees what those did.
 //
 // A firmware update is long work: once begun it gives up its place, so that the line goes on
-// while it runs. A turn of another client that needs the printer is refused then rather than kept
-// waiting (the caller answers it busy); the updater's own turns and clean-ups wait for its end;
-// a turn that needs nothing of the printer goes beside it.
+// while it runs. A turn, page or control of another client that needs the printer is refused then
+// rather than kept waiting (the caller answers it busy); the updater's own turns and clean-ups
+// wait for its end, and so do its own controls that would send the printer a command (which would
+// end the printer's update mode); its other pages and controls do not. What needs nothing of the
+// printer goes beside it.
 //
-// Any thread; the line's lock is never held while a turn runs.
+// Any thread; the line's lock is never held while a request runs or decides.
 class PrinterLine {
 public:
-    // How a turn meets long work of another client.
+    // How a request meets long work of another client.
     enum class Mode {
         Needs,   // needs the printer: refused while another client's long work runs
         Beside,  // needs nothing of the printer: runs beside it
         After,   // a clean-up: waits for any long work to end
     };
     enum class Waited { Go, Refused };
+    // What a judged place is to those behind it.
+    enum class Kind {
+        Exchange,  // a turn that exchanges with the printer, not acting on the job (settings,
+                   // reads, updates)
+        JobTurn,   // a turn that acts on the job (start, selection, closing, clean-up, ...)
+        Commit,    // a page of the job
+        Control,   // a stop, pause, resume or end of the job
+    };
 
     // A place in the line; given back when destroyed, or by leave().
     class Turn {
@@ -63,15 +88,28 @@ public:
     PrinterLine(const PrinterLine&) = delete;
     PrinterLine& operator=(const PrinterLine&) = delete;
 
-    // A place at the end of the line. Never blocks.
-    Turn take();
-    // Blocks until the turn is first and may run (Go), or, for a turn that Needs the printer of
-    // a connection other than the long work's, until such work runs (Refused; the place is given
-    // back). Holds no lock while it waits.
-    Waited wait(Turn& turn, void* connection, Mode mode);
-    // Whether a turn of the connection in that mode would be refused now (another client's long
-    // work runs). Never blocks.
-    bool refuses(void* connection, Mode mode) const;
+    // A place at the end of the line of the connection (null: not known yet), not judged yet.
+    // Never blocks.
+    Turn take(void* connection = nullptr);
+    // A place at the end of the line, judged as the connection's kind as it is taken (a request
+    // that decides nothing as it comes). Never blocks.
+    Turn take(void* connection, Kind kind);
+    // Judges this place as the connection's kind, after running decide (when given). A turn's
+    // judgement first blocks until every place taken before it has been judged: decisions are
+    // made one at a time, in the order of arrival. A page or control is judged at once. decide
+    // runs without the line's lock and must not wait for the line.
+    void judge(Turn& turn, void* connection, Kind kind, const std::function<void()>& decide = {});
+    // A turn: blocks until it is first and may run (Go), or, for a turn that Needs the printer
+    // of a connection other than the long work's, until such work runs (Refused; the place is
+    // given back). Holds no lock while it waits.
+    Waited wait(Turn& turn, Mode mode);
+    // A page or control: blocks only until no earlier place that acts on the job is at work, none
+    // of its own client's earlier pages and job turns is left, and every earlier place of its
+    // own client or of the job's (jobHolder) has been judged (Go); or, when it Needs the printer,
+    // until another client's long work runs (Refused; the place is given back). Its own client's
+    // long work holds it only when commandsPrinter (it would send the printer a command). Holds
+    // no lock while it waits.
+    Waited waitBeside(Turn& turn, Mode mode, void* jobHolder, bool commandsPrinter);
     // The first turn becomes long work of the connection and gives up its place.
     Work beginWork(Turn& turn, void* connection);
     // The connection whose long work runs (null: none). A snapshot.
@@ -80,13 +118,26 @@ public:
     size_t waiting() const;
 
 private:
+    struct Place {
+        uint64_t ticket = 0;
+        void* connection = nullptr;
+        Kind kind = Kind::Exchange;
+        bool judged = false;
+        bool running = false;  // its wait is over: it is at work
+    };
     void leave(uint64_t ticket);
     void endWork();
+    // Blocks until goes(its place) holds under the lock (Go; the place is at work from then on),
+    // or the mode's refusal comes (Refused; the place is given back).
+    Waited waitUntil(Turn& turn, Mode mode, const std::function<bool(const Place&)>& goes);
     bool refusedLocked(void* connection, Mode mode) const;
+    Place* findLocked(uint64_t ticket);
+    // Whether an earlier place holds back a page or control of the connection.
+    static bool holdsBack(const Place& earlier, void* connection, void* jobHolder);
 
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
-    std::deque<uint64_t> m_tickets;  // in the order taken
+    std::deque<Place> m_places;  // in the order taken
     uint64_t m_next = 1;
     bool m_working = false;
     void* m_workOf = nullptr;

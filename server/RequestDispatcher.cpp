@@ -138,58 +138,78 @@ bool RequestDispatcher::usesPrinter(const DispatchRow& row) {
     }
 }
 
+PrinterLine::Kind RequestDispatcher::lineKind(const DispatchRow& row) {
+    switch (row.kind) {
+    case RowKind::Gated:
+    case RowKind::UpdateFirmware:
+    case RowKind::UpdateFrontpanel: return PrinterLine::Kind::Exchange;
+    case RowKind::CommitJob: return PrinterLine::Kind::Commit;
+    case RowKind::StopPrint:
+    case RowKind::PausePrint:
+    case RowKind::ResumePrint:
+    case RowKind::EndJob: return PrinterLine::Kind::Control;
+    default: return PrinterLine::Kind::JobTurn;
+    }
+}
+
 bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std::string& reply,
                                   PrinterLine::Turn& place) {
     using platform::Console;
     cQvPrinterService& s = m_service;
     void* const me = call.connection;
-    // What the gate drops it drops as the request arrives, whatever waits in the line: a page
-    // during an update, a gated request while another holds the printer, a start during its own
-    // client's gated request or update (its own overlap).
-    if (row.kind == RowKind::CommitJob && (!s.firmwareIdle || !s.frontpanelIdle)) return false;
     // Its place is the one taken when it arrived, when the transport took one.
     PrinterLine::Turn turn = place.held() ? std::move(place) : s.line.take();
+    const PrinterLine::Kind kind = lineKind(row);
     enum class Claim { None, Start, Promise, Hold } claim = Claim::None;
-    switch (row.kind) {
-    case RowKind::Gated:
-    case RowKind::UpdateFirmware:
-    case RowKind::UpdateFrontpanel:
-        if (!s.holdPrinter(me)) return false;
-        claim = Claim::Hold;
-        break;
-    case RowKind::StartJob:
-        Console::line("call startJob begin");
-        if (s.claimPrinter(me)) {
-            claim = Claim::Start;
-        } else if (void* claimer = s.printerClaimer(); !claimer || claimer == me) {
-            Console::line("call startJob return");
-            return true;
-        } else {
+    enum class Gate { Pass, PassedOver, Dropped } gate = Gate::Pass;
+    // What the gate drops it drops as the request comes, in the order of arrival, whatever
+    // waits in the line: a page during an update, a gated request while another holds the
+    // printer, a start during its own client's gated request or update (its own overlap).
+    s.line.judge(turn, me, kind, [&] {
+        switch (row.kind) {
+        case RowKind::CommitJob:
+            if (!s.firmwareIdle || !s.frontpanelIdle) gate = Gate::PassedOver;
+            break;
+        case RowKind::Gated:
+        case RowKind::UpdateFirmware:
+        case RowKind::UpdateFrontpanel:
+            if (s.holdPrinter(me)) {
+                claim = Claim::Hold;
+            } else {
+                gate = Gate::PassedOver;
+            }
+            break;
+        case RowKind::StartJob:
+            Console::line("call startJob begin");
             // Another client's start, setting or update has the printer: the start takes its
             // turn after it, with the printer promised to it meanwhile.
-            s.promisePrinter(me);
-            claim = Claim::Promise;
+            switch (s.claimForStart(me)) {
+            case cQvPrinterService::StartClaim::Claimed: claim = Claim::Start; break;
+            case cQvPrinterService::StartClaim::Promised: claim = Claim::Promise; break;
+            case cQvPrinterService::StartClaim::Overlap:
+                Console::line("call startJob return");
+                gate = Gate::Dropped;
+                break;
+            }
+            break;
+        default:
+            break;
         }
-        break;
-    default:
-        break;
-    }
+    });
+    if (gate != Gate::Pass) return gate == Gate::Dropped;
     const auto giveBack = [&] {
         if (claim == Claim::Hold) s.releasePrinter();
         if (claim == Claim::Start) s.freePrinter();
         if (claim == Claim::Promise) s.dropPromise(me);
         claim = Claim::None;
     };
-    // A stop, pause or resume of a page at work reaches it at once, through the job's flags, and
-    // is answered when the work has taken it: it waits for no turn before it, while later ones
-    // (a start right after a stop) wait for it. An end of a job of nobody's needs nothing of the
-    // printer: it goes beside another client's update.
-    // Even so it needs the printer: another client's update refuses it as any other.
-    const bool reachesWork = row.job.control != JobControl::None && s.workAtPage();
+    // Pages and controls act on the job beside the turns (PrinterLine). An end of a job of
+    // nobody's needs nothing of the printer: it goes beside another client's update.
     const bool needsNothing = row.kind == RowKind::EndJob && !s.jobs.owns(me) && !s.jobTakesPages();
     const PrinterLine::Mode mode = needsNothing ? PrinterLine::Mode::Beside : PrinterLine::Mode::Needs;
-    if ((reachesWork && s.line.refuses(me, mode)) ||
-        (!reachesWork && s.line.wait(turn, me, mode) == PrinterLine::Waited::Refused)) {
+    const bool beside = kind == PrinterLine::Kind::Commit || kind == PrinterLine::Kind::Control;
+    if ((beside ? s.line.waitBeside(turn, mode, s.jobs.holder(), commandsPrinter(row))
+                : s.line.wait(turn, mode)) == PrinterLine::Waited::Refused) {
         // Another client's update runs: no request waits for it.
         giveBack();
         reply = busy(call.apiName, row.job.failure);
@@ -221,6 +241,18 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
     if (!runTurn(row, call, reply, turn)) return false;
     if (step.otherOwner()) tellOwner(step.otherOwner(), row, stateBefore);
     return true;
+}
+
+bool RequestDispatcher::commandsPrinter(const DispatchRow& row) const {
+    const cQvPrinterService& s = m_service;
+    const int state = s.m_printState;
+    switch (row.kind) {
+    case RowKind::StopPrint: return true;
+    case RowKind::EndJob: return s.m_printedCount != s.m_totalPrintCount || state == cQvPrinterService::kPrinting;
+    case RowKind::ResumePrint: return state == cQvPrinterService::kPause && s.printQueue.pending() > 0;
+    case RowKind::PausePrint: return s.pagePrinting();
+    default: return false;
+    }
 }
 
 void RequestDispatcher::tellOwner(void* owner, const DispatchRow& row, int stateBefore) {
@@ -338,6 +370,14 @@ bool RequestDispatcher::runTurn(const DispatchRow& row, ApiRequest& request, std
         }
         reply = ApiReply::makeResult("pausePrint", -1, "print is busy,pause fail!", kBusy);
         return true;
+    case RowKind::ResumePrint: {
+        // The resume clears printerFree while it restarts the printer; the timer would set it
+        // again within moments of the restart. Set at once, a request the client sends once
+        // the resume is answered finds the printer free, as it would have.
+        const cQvPrinterService::Restart restart(s);
+        reply = callHandler(row, request);
+        return true;
+    }
     case RowKind::UpdateFirmware:
     case RowKind::UpdateFrontpanel: {
         std::atomic<bool>& idle = row.kind == RowKind::UpdateFirmware ? s.firmwareIdle : s.frontpanelIdle;

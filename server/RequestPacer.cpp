@@ -35,8 +35,11 @@ void RequestPacer::open(void* connection, bool ready) {
     m_cv.notify_all();
 }
 
-void RequestPacer::reserve(Connection& c) {
-    if (m_line && c.ready && !c.closed && !c.waiting.empty() && !c.place.held()) c.place = m_line->take();
+void RequestPacer::reserve(void* connection, Connection& c) {
+    if (!m_line || !c.ready || c.closed) return;
+    for (Waiting& w : c.waiting) {
+        if (!w.place.held()) w.place = m_line->take(connection);
+    }
 }
 
 void RequestPacer::setReady(void* connection) {
@@ -45,19 +48,18 @@ void RequestPacer::setReady(void* connection) {
         auto it = m_connections.find(connection);
         if (it == m_connections.end()) return;
         it->second.ready = true;
-        reserve(it->second);
+        reserve(connection, it->second);
     }
     m_cv.notify_all();
 }
 
 size_t RequestPacer::close(void* connection) {
-    std::deque<std::string> dropped;  // freed outside the lock
+    std::deque<Waiting> dropped;  // freed (and their places given back) outside the lock
     size_t bytes = 0;
     std::lock_guard<std::mutex> lk(m_lock);
     if (auto it = m_connections.find(connection); it != m_connections.end() && !it->second.closed) {
         Connection& c = it->second;
         dropped.swap(c.waiting);
-        c.place.leave();
         bytes = c.bytes;
         if (c.running > 0) {
             c.closed = true;
@@ -87,8 +89,8 @@ bool RequestPacer::add(void* connection, std::string message) {
         if (it == m_connections.end() || it->second.closed) return false;
         Connection& c = it->second;
         c.bytes += message.size();
-        c.waiting.push_back(std::move(message));
-        reserve(c);
+        c.waiting.push_back(Waiting{std::move(message), {}});
+        reserve(connection, c);
         full = c.full = isFull(c);
     }
     m_cv.notify_all();
@@ -135,14 +137,13 @@ void RequestPacer::run() {
             continue;
         }
         Connection& c = m_connections[due];
-        std::string message = std::move(c.waiting.front());
+        std::string message = std::move(c.waiting.front().message);
+        PrinterLine::Turn place = std::move(c.waiting.front().place);
         c.waiting.pop_front();
         c.bytes -= message.size();
         c.nextStart = now + platform::Clock::scaled(kPauseMs);
         c.overlapFrom = now + kOverlapMs;
         ++c.running;
-        PrinterLine::Turn place = std::move(c.place);
-        reserve(c);
         bool resumed = false;
         if (c.full && c.waiting.size() <= kMaxWaiting / 2 && c.bytes <= kMaxWaitingBytes / 2) {
             c.full = false;

@@ -21,8 +21,8 @@
 // lets the next one (its cancel) run beside it. Connections do not wait for each other, and the
 // service thread never waits for the pause.
 //
-// Each connection's next message takes its place in the printer's line (when a line is given) as
-// soon as it is next, whatever the pause or the overlap still hold it back: the printer's work is
+// Each message takes its place in the printer's line (when a line is given) as it comes, once its
+// connection is ready, whatever the pause or the overlap still hold it back: the printer's work is
 // ordered by when the requests arrived, not by when their connection let them go.
 //
 // Each connection's waiting messages are bounded: add() reports when the bound is reached, so
@@ -65,8 +65,12 @@ public:
     void stop();
 
 private:
+    struct Waiting {
+        std::string message;
+        PrinterLine::Turn place;  // none until the connection is ready
+    };
     struct Connection {
-        std::deque<std::string> waiting;
+        std::deque<Waiting> waiting;
         size_t bytes = 0;
         bool ready = false;
         bool full = false;
@@ -74,10 +78,10 @@ private:
         int running = 0;
         uint64_t overlapFrom = 0;  // when the next one may start beside those still running
         bool closed = false;       // kept only while requests it sent still run
-        PrinterLine::Turn place;   // the next message's place in the line
     };
-    // The connection's next message takes its place in the line, once it is ready.
-    void reserve(Connection& c);
+    // The connection's waiting messages take their places in the line, in order, once it is
+    // ready.
+    void reserve(void* connection, Connection& c);
     void run();
     bool isFull(const Connection& c) const;
 

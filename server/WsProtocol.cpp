@@ -149,11 +149,11 @@ int WsProtocol::onClosed(Session* session) {
     // before, and acts when its turn comes on a job its client still owns.
     const bool ownsJob = m_service.jobs.owns(token);
     if (ownsJob || lastClient) {
-        auto turn = std::make_shared<PrinterLine::Turn>(m_service.line.take());
+        auto turn = std::make_shared<PrinterLine::Turn>(m_service.line.take(token, PrinterLine::Kind::JobTurn));
         const auto cleanUp = [this, token, lastClient, turn] {
             // Nobody is left to hear of an update: it is cancelled, and the clean-up comes after it.
             if (lastClient) m_service.cutWork();
-            m_service.line.wait(*turn, token, PrinterLine::Mode::After);
+            m_service.line.wait(*turn, PrinterLine::Mode::After);
             const bool owns = m_service.jobs.owns(token);
             if (owns) m_service.stopPrintApi();
             if (lastClient) m_service.closePrinterApi();

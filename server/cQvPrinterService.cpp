@@ -55,10 +55,15 @@ std::pair<ReplySink, void*> cQvPrinterService::updatePath() {
     return {replySink, m_updateConnection};
 }
 
-bool cQvPrinterService::claimPrinter(void* connection) {
+cQvPrinterService::StartClaim cQvPrinterService::claimForStart(void* connection) {
     const auto claims = holdClaims();
     std::lock_guard<std::mutex> lk(m_holdLock);
-    return m_promised.empty() && takeFreeLocked(connection);
+    if (m_promised.empty() && takeFreeLocked(connection)) return StartClaim::Claimed;
+    // Who has it: the last start it is promised to, else whoever took it.
+    void* holder = !m_promised.empty() ? m_promised.back() : (printerFree ? nullptr : m_claimer);
+    if (!holder || holder == connection) return StartClaim::Overlap;
+    m_promised.push_back(connection);
+    return StartClaim::Promised;
 }
 
 bool cQvPrinterService::holdPrinter(void* connection) {
@@ -83,20 +88,12 @@ void cQvPrinterService::releasePrinter() {
     printerFree = true;
 }
 
-void* cQvPrinterService::printerClaimer() {
-    std::lock_guard<std::mutex> lk(m_holdLock);
-    if (!m_promised.empty()) return m_promised.back();
-    return printerFree ? nullptr : m_claimer;
-}
-
-void cQvPrinterService::promisePrinter(void* connection) {
-    std::lock_guard<std::mutex> lk(m_holdLock);
-    m_promised.push_back(connection);
-}
-
 bool cQvPrinterService::claimPromised(void* connection) {
     const auto claims = holdClaims();
-    std::lock_guard<std::mutex> lk(m_holdLock);
+    std::unique_lock<std::mutex> lk(m_holdLock);
+    // A resume of the paused job may have cleared the printer beside the line: the start came
+    // first, so it claims the printer once that restart has ended rather than losing it.
+    m_restarted.wait(lk, [this] { return m_restarting == 0; });
     const auto it = std::find(m_promised.begin(), m_promised.end(), connection);
     if (it != m_promised.end()) m_promised.erase(it);
     return takeFreeLocked(connection);
@@ -106,6 +103,24 @@ void cQvPrinterService::dropPromise(void* connection) {
     std::lock_guard<std::mutex> lk(m_holdLock);
     const auto it = std::find(m_promised.begin(), m_promised.end(), connection);
     if (it != m_promised.end()) m_promised.erase(it);
+}
+
+cQvPrinterService::Restart::Restart(cQvPrinterService& s) : service(s) {
+    std::lock_guard<std::mutex> lk(s.m_holdLock);
+    ++s.m_restarting;
+}
+
+cQvPrinterService::Restart::~Restart() {
+    {
+        std::lock_guard<std::mutex> lk(service.m_holdLock);
+        --service.m_restarting;
+        // Cleared by the resume alone (nobody claims or holds it), while the job prints.
+        if (!service.printerFree && !service.m_printerHeld && !service.m_claimer &&
+            service.m_printState == kPrinting && service.firmwareIdle) {
+            service.printerFree = true;
+        }
+    }
+    service.m_restarted.notify_all();
 }
 
 void cQvPrinterService::freePrinter() {

@@ -94,27 +94,36 @@ public:
 
     // Flags shared by the transport and the dispatcher.
     std::atomic<bool> printerFree{true};     // a gated request or a job start may take the printer
-    // Takes printerFree for a job start of the connection; false when it is taken, or promised
-    // to a start waiting in the line. Waits for a heartbeat status read in progress (one status
-    // export). Any thread.
-    bool claimPrinter(void* connection = nullptr);
-    // Takes printerFree for a gated request or an update of the connection, as claimPrinter,
-    // and keeps it taken until releasePrinter, whatever job resets come meanwhile (a switch of
+    // A job start's claim, in one step: takes printerFree for the connection (Claimed); or,
+    // when another connection's start, gated request or update has it, or has it promised,
+    // promises it to this start after those (Promised: see claimPromised); or, when it is the
+    // connection's own or cleared otherwise (a resume), nothing (Overlap). Waits for a heartbeat
+    // status read in progress (one status export). Any thread.
+    enum class StartClaim { Claimed, Promised, Overlap };
+    StartClaim claimForStart(void* connection);
+    // Takes printerFree for a gated request or an update of the connection, unless it is taken
+    // or promised to a start waiting in the line, and keeps it taken until releasePrinter, whatever job resets come meanwhile (a switch of
     // the printer ends with one): no other gated request runs beside the one that holds it. Any
     // thread.
     bool holdPrinter(void* connection = nullptr);
     void releasePrinter();
-    // Who took printerFree, or has it promised: another connection's start, gated request or
-    // update, which a start arriving meanwhile waits for in the line; the connection's own, which
-    // is its own overlap. Null while free or cleared otherwise (a resume). Any thread.
-    void* printerClaimer();
     // A start that found the printer another connection's waits in the line with the printer
     // promised to it: requests arriving after it find it taken, as they would had it claimed
-    // it. claimPromised, at its turn, claims it (false: cleared otherwise meanwhile);
-    // dropPromise when it ends before. Any thread.
-    void promisePrinter(void* connection);
+    // it. claimPromised, at its turn, claims it, once a resume's restart of the printer under
+    // way has ended (false: taken otherwise meanwhile); dropPromise when it ends before. Any
+    // thread.
     bool claimPromised(void* connection);
     void dropPromise(void* connection);
+    // A resume's restart of the printer, which clears printerFree for its exchange, for its
+    // scope: at its end the printer is set free again as the timer's ticks would (the job
+    // prints, no update runs), and a promised start waiting for it claims it. Any thread.
+    struct Restart {
+        explicit Restart(cQvPrinterService& s);
+        ~Restart();
+        Restart(const Restart&) = delete;
+        Restart& operator=(const Restart&) = delete;
+        cQvPrinterService& service;
+    };
     // Frees the printer for the next gated request or job start, unless a gated request or an
     // update holds it: that one's releasePrinter frees it. Every place that gives the printer
     // back but the holder itself (a job's end or reset, a failed start, busy ticks, a pause).
@@ -163,11 +172,6 @@ public:
     bool jobTakesPages() const {
         const int state = m_printState;
         return state == kPrinting || state == kPause;
-    }
-    // The job's work is at a page: pages pending, or the worker at one (printing it, or held
-    // by a pause after it).
-    bool workAtPage() const {
-        return jobTakesPages() && (printQueue.reservedPending() > 0 || !workerWaitingForTask);
     }
     // A page prints: the job prints and has pages pending, or the worker is at one.
     bool pagePrinting() const {
@@ -231,6 +235,8 @@ private:
     bool m_printerHeld = false;
     void* m_claimer = nullptr;
     std::vector<void*> m_promised;  // starts waiting in the line for the printer, in order
+    int m_restarting = 0;           // resumes restarting the printer
+    std::condition_variable m_restarted;
     // Takes printerFree for the connection when it is set; under m_holdLock.
     bool takeFreeLocked(void* connection);
     bool m_workCut = false;  // under m_stopLock

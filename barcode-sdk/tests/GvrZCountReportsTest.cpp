@@ -8,10 +8,13 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GvrZRig.h"
+#include "TestSeams.h"
 
 namespace bsdktest {
 namespace {
@@ -36,8 +39,47 @@ ReadCount readCount(PrinterQuery* q) {
     return r;
 }
 
+// Sends a report to the host once readCount, armed for, has read once and found nothing: about
+// 100 ms after the call (that read's quiet window), and never inside that first read, however
+// busy the machine. The library's trace lines tell the moment.
+class ReportWhileReadCountWaits {
+public:
+    ReportWhileReadCountWaits() { valdric_test::setLineObserver(&seen); }
+    ~ReportWhileReadCountWaits() {
+        valdric_test::setLineObserver(nullptr);
+        std::lock_guard<std::mutex> g(s_lock);
+        s_peer = nullptr;
+    }
+    void arm(bpeer::BarcodePrinterPeer& peer, int endpoint, const std::string& report) {
+        std::lock_guard<std::mutex> g(s_lock);
+        s_peer = &peer;
+        s_endpoint = endpoint;
+        s_report = report;
+        s_inReadCount = false;
+    }
+
+private:
+    static void seen(bool, const char* line) {
+        std::lock_guard<std::mutex> g(s_lock);
+        if (!s_peer) return;
+        const std::string_view text(line);
+        if (text.find("readCount-----in.") != std::string_view::npos) {
+            s_inReadCount = true;
+        } else if (s_inReadCount && text.find("read-----out.") != std::string_view::npos) {
+            s_peer->send(s_endpoint, s_report);
+            s_peer = nullptr;
+        }
+    }
+    static inline std::mutex s_lock;
+    static inline bpeer::BarcodePrinterPeer* s_peer = nullptr;
+    static inline int s_endpoint = -1;
+    static inline std::string s_report;
+    static inline bool s_inReadCount = false;
+};
+
 // The count report that a counting printer sends on its own after a label waits for readCount:
-// a query asked before it neither drops the report nor reads it as its own answer.
+// a query asked before it neither drops the report nor reads it as its own answer. One that
+// comes while readCount waits is read within the read time-out.
 TEST(GvrZInformationPart, CountReportsWaitForReadCount) {
     // Count field 12, second field 1, flag bytes 0x03 and 0x00: what the peer reports for its
     // 13th label when it has printed 12 before.
@@ -49,6 +91,7 @@ TEST(GvrZInformationPart, CountReportsWaitForReadCount) {
         const char* what;
         std::function<void(GvrZRig&)> before;  // brings the report
     };
+    ReportWhileReadCountWaits late;
     const Case cases[] = {
         {"a label printed before the queries",
          [](GvrZRig& rig) {
@@ -71,6 +114,8 @@ TEST(GvrZInformationPart, CountReportsWaitForReadCount) {
              rig.peer().addRule({"~WN00@ini,r,PrinterName~",
                                  {bpeer::Reply::text(report), bpeer::Reply::text("KRW-D816\r\n", 30)}, 1});
          }},
+        {"sent after readCount's first read found none",
+         [&](GvrZRig& rig) { late.arm(rig.peer(), rig.endpoint(), report); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -375,10 +420,11 @@ TEST(GvrZCountReports, ManyWaitingReportsAreTakenInTurn) {
     }
 }
 
-// getPrintPcsNum listening only reads the label counter the printer sends on its own; the reports
-// just ahead of it or right behind it, however many a batch of labels left waiting, are set aside
-// for readCount, and without a counter among them the call finds no count.
-TEST(GvrZCountReports, ListenOnlyCounterRead) {
+// getPrintPcsNum reads the label counter, the printer's answer when asked, or listening only what
+// the printer sends on its own; the reports just ahead of it or right behind it, however many a
+// batch of labels left waiting and whatever follows them, are set aside for readCount, and
+// without a counter among them the call finds no count.
+TEST(GvrZCountReports, CounterRead) {
     // Reports of count fields from, from + 1, ... (readCount gives each field + 1).
     auto reports = [](int from, int n) {
         std::string text;
@@ -388,28 +434,39 @@ TEST(GvrZCountReports, ListenOnlyCounterRead) {
     const std::string counter = "PrintPcsNum=41\r\n";
     struct Case {
         const char* what;
-        std::string sent;
+        bool asked;        // the printer's answer to the counter request (else sent before the call)
+        std::string sent;  // in one write
         int pcs;           // getPrintPcsNum's result
         int firstCount;    // readCount's first count, then one more each call
         int reports;
     };
     const Case cases[] = {
-        {"a report ahead", reports(40, 1) + counter, 41, 41, 1},
-        {"a report behind", counter + reports(40, 1), 41, 41, 1},
-        {"six reports ahead", reports(35, 6) + counter, 41, 36, 6},
-        {"eight reports ahead", reports(33, 8) + counter, 41, 34, 8},
-        {"four reports ahead and four behind", reports(33, 4) + counter + reports(37, 4), 41, 34, 8},
-        {"six reports and no counter", reports(35, 6), 0, 36, 6},
+        {"a report ahead", false, reports(40, 1) + counter, 41, 41, 1},
+        {"a report behind", false, counter + reports(40, 1), 41, 41, 1},
+        {"six reports ahead", false, reports(35, 6) + counter, 41, 36, 6},
+        {"eight reports ahead", false, reports(33, 8) + counter, 41, 34, 8},
+        {"four reports ahead and four behind", false, reports(33, 4) + counter + reports(37, 4), 41, 34, 8},
+        {"six reports and no counter", false, reports(35, 6), 0, 36, 6},
+        {"asked: a report behind", true, "PrintPcsNum=5\r\n" + countReport(40), 5, 41, 1},
+        // The answer's end, not the reply's, tells where the reports begin: what follows them
+        // (a printer's XON) does not make them part of the answer.
+        {"asked: a report behind, then an XON", true, "PrintPcsNum=5\r\n" + countReport(40) + "\x11", 5, 41, 1},
+        {"asked: a counter without line end, then a report with CR LF", true,
+         "PrintPcsNum=5" + countReport(40, "\r\n"), 5, 41, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GvrZRig rig;
         PrinterQuery* q = rig.printer()->getPrinterQuery();
-        q->isPaperOut();  // the line is up
-        rig.peer().send(rig.endpoint(), c.sent);
-        ASSERT_TRUE(rig.peer().waitForHostInput(rig.endpoint(), 5000));
+        if (c.asked) {
+            rig.peer().addRule({"~wn25@printpcs,r", {bpeer::Reply::text(c.sent)}, 1});
+        } else {
+            q->isPaperOut();  // the line is up
+            rig.peer().send(rig.endpoint(), c.sent);
+            ASSERT_TRUE(rig.peer().waitForHostInput(rig.endpoint(), 5000));
+        }
         int pcs = -1;
-        EXPECT_EQ(codeOf([&] { pcs = q->getPrintPcsNum(true); }), 0u);
+        EXPECT_EQ(codeOf([&] { pcs = q->getPrintPcsNum(!c.asked); }), 0u);
         EXPECT_EQ(pcs, c.pcs);
         for (int i = 0; i < c.reports; ++i) {
             const ReadCount r = readCount(q);

@@ -14,6 +14,7 @@ namespace {
 
 using Mode = PrinterLine::Mode;
 using Waited = PrinterLine::Waited;
+using Kind = PrinterLine::Kind;
 
 struct Events {
     std::mutex lock;
@@ -43,13 +44,13 @@ TEST(PrinterLine, TurnsRunOneAtATimeInTheOrderTaken) {
     PrinterLine line;
     Events events;
     std::atomic<int> inside{0}, most{0};
+    int c = 0;
     std::vector<PrinterLine::Turn> turns;
-    for (int i = 0; i < 6; ++i) turns.push_back(line.take());
+    for (int i = 0; i < 6; ++i) turns.push_back(line.take(&c, PrinterLine::Kind::Exchange));
     std::vector<std::thread> threads;
     for (int i = 5; i >= 0; --i) {  // the last place's thread waits first
         threads.emplace_back([&, i] {
-            int c = 0;
-            EXPECT_EQ(line.wait(turns[i], &c, Mode::Needs), Waited::Go);
+            EXPECT_EQ(line.wait(turns[i], Mode::Needs), Waited::Go);
             const int now = ++inside;
             for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
             }
@@ -71,11 +72,11 @@ TEST(PrinterLine, TurnsRunOneAtATimeInTheOrderTaken) {
 TEST(PrinterLine, LongWorkRefusesOthersAndKeepsItsOwnTurnsAndCleanUpsBehindIt) {
     PrinterLine line;
     int updater = 0, other = 0, departed = 0;
-    PrinterLine::Turn update = line.take();
-    PrinterLine::Turn early = line.take();  // another client's, already waiting
+    PrinterLine::Turn update = line.take(&updater, Kind::Exchange);
+    PrinterLine::Turn early = line.take(&other, Kind::Exchange);  // another client's, already waiting
     Waited earlyWaited = Waited::Go;
-    std::thread earlyThread([&] { earlyWaited = line.wait(early, &other, Mode::Needs); });
-    ASSERT_EQ(line.wait(update, &updater, Mode::Needs), Waited::Go);
+    std::thread earlyThread([&] { earlyWaited = line.wait(early, Mode::Needs); });
+    ASSERT_EQ(line.wait(update, Mode::Needs), Waited::Go);
     std::optional<PrinterLine::Work> work;
     work.emplace(line.beginWork(update, &updater));
     earlyThread.join();
@@ -83,23 +84,23 @@ TEST(PrinterLine, LongWorkRefusesOthersAndKeepsItsOwnTurnsAndCleanUpsBehindIt) {
     EXPECT_FALSE(early.held()) << "a refused turn gives its place back";
     EXPECT_EQ(line.workOf(), &updater);
 
-    PrinterLine::Turn late = line.take();
-    EXPECT_EQ(line.wait(late, &other, Mode::Needs), Waited::Refused);
+    PrinterLine::Turn late = line.take(&other, Kind::JobTurn);
+    EXPECT_EQ(line.wait(late, Mode::Needs), Waited::Refused);
 
     // Nothing of the printer: beside the work.
-    PrinterLine::Turn beside = line.take();
-    EXPECT_EQ(line.wait(beside, &other, Mode::Beside), Waited::Go);
+    PrinterLine::Turn beside = line.take(&other, Kind::JobTurn);
+    EXPECT_EQ(line.wait(beside, Mode::Beside), Waited::Go);
     beside.leave();
 
     Events events;
-    PrinterLine::Turn own = line.take(), cleanUp = line.take();
+    PrinterLine::Turn own = line.take(&updater, Kind::JobTurn), cleanUp = line.take(&departed, Kind::JobTurn);
     std::thread ownThread([&] {
-        EXPECT_EQ(line.wait(own, &updater, Mode::Needs), Waited::Go);
+        EXPECT_EQ(line.wait(own, Mode::Needs), Waited::Go);
         events.add("own");
         own.leave();
     });
     std::thread cleanUpThread([&] {
-        EXPECT_EQ(line.wait(cleanUp, &departed, Mode::After), Waited::Go);
+        EXPECT_EQ(line.wait(cleanUp, Mode::After), Waited::Go);
         events.add("clean-up");
         cleanUp.leave();
     });
@@ -111,4 +112,117 @@ TEST(PrinterLine, LongWorkRefusesOthersAndKeepsItsOwnTurnsAndCleanUpsBehindIt) {
     cleanUpThread.join();
     EXPECT_EQ(events.take(), (std::vector<std::string>{"own", "clean-up"}));
     EXPECT_EQ(line.workOf(), nullptr);
+}
+
+// Places are judged one at a time in the order they were taken, whatever order their threads come
+// in: a later place's decision waits for every earlier one's.
+TEST(PrinterLine, PlacesAreJudgedInTheOrderTaken) {
+    PrinterLine line;
+    Events events;
+    int c = 0;
+    std::vector<PrinterLine::Turn> turns;
+    for (int i = 0; i < 5; ++i) turns.push_back(line.take());
+    std::vector<std::thread> threads;
+    for (int i = 4; i >= 0; --i) {  // the last place's thread comes first
+        threads.emplace_back([&, i] {
+            line.judge(turns[i], &c, Kind::Exchange, [&] {
+                events.add(std::to_string(i));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            });
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(events.take(), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+    // A place given back unjudged holds nobody.
+    PrinterLine::Turn gone = line.take(), after = line.take();
+    gone.leave();
+    line.judge(after, &c, Kind::Control);
+}
+
+// A page or control goes beside the turns: neither another request's exchange nor an earlier
+// control holds it; its own client's waiting start does, and so does a page or job turn at work,
+// and a request not judged yet of its own client or of the job's.
+TEST(PrinterLine, PagesAndControlsWaitOnlyForWhatActsOnTheJob) {
+    int owner = 0, other = 0, jobs = 0;
+    struct Case {
+        const char* name;
+        std::optional<Kind> earlier;  // none: not judged yet
+        void* earlierOf;
+        bool earlierAtWork;
+        bool holds;
+    } cases[] = {
+        {"another client's exchange at work", Kind::Exchange, &other, true, false},
+        {"its own exchange waiting", Kind::Exchange, &owner, false, false},
+        {"its own earlier control at work", Kind::Control, &owner, true, false},
+        {"another client's control at work", Kind::Control, &other, true, false},
+        {"another client's job turn waiting", Kind::JobTurn, &other, false, false},
+        {"another client's request not judged yet", std::nullopt, &other, false, false},
+        {"another client's job turn at work", Kind::JobTurn, &other, true, true},
+        {"another client's page at work", Kind::Commit, &other, true, true},
+        {"its own start waiting", Kind::JobTurn, &owner, false, true},
+        {"its own page waiting", Kind::Commit, &owner, false, true},
+        {"its own request not judged yet", std::nullopt, &owner, false, true},
+        {"the job's client's request not judged yet", std::nullopt, &jobs, false, true},
+    };
+    for (const Case& c : cases) {
+        PrinterLine line;
+        PrinterLine::Turn blocker = line.take(&other, Kind::Exchange);  // keeps turns behind it waiting
+        PrinterLine::Turn earlier = c.earlier ? line.take(c.earlierOf, *c.earlier) : line.take(c.earlierOf);
+        if (c.earlierAtWork) {
+            blocker.leave();
+            const bool beside = *c.earlier == Kind::Commit || *c.earlier == Kind::Control;
+            ASSERT_EQ(beside ? line.waitBeside(earlier, Mode::Needs, nullptr, false) : line.wait(earlier, Mode::Needs),
+                      Waited::Go)
+                << c.name;
+        }
+        for (Kind mine : {Kind::Commit, Kind::Control}) {
+            PrinterLine::Turn turn = line.take(&owner, mine);
+            std::atomic<bool> went{false};
+            std::thread t([&] {
+                EXPECT_EQ(line.waitBeside(turn, Mode::Needs, &jobs, false), Waited::Go);
+                went = true;
+            });
+            if (c.holds) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                EXPECT_FALSE(went) << c.name << ": went beside it";
+                earlier.leave();
+            }
+            t.join();
+            EXPECT_TRUE(went) << c.name;
+            if (c.holds) break;  // the earlier place is gone now
+        }
+    }
+}
+
+// During long work another client's page or control is refused at once; the work's own client's
+// run beside it, but for a control that would send the printer a command: that one waits for the
+// work's end.
+TEST(PrinterLine, LongWorkRefusesOthersPagesAndControlsButNotItsOwn) {
+    PrinterLine line;
+    int updater = 0, other = 0;
+    PrinterLine::Turn update = line.take(&updater, Kind::Exchange);
+    ASSERT_EQ(line.wait(update, Mode::Needs), Waited::Go);
+    std::optional<PrinterLine::Work> work;
+    work.emplace(line.beginWork(update, &updater));
+    for (Kind kind : {Kind::Commit, Kind::Control}) {
+        PrinterLine::Turn own = line.take(&updater, kind), others = line.take(&other, kind);
+        EXPECT_EQ(line.waitBeside(own, Mode::Needs, &updater, false), Waited::Go);
+        EXPECT_EQ(line.waitBeside(others, Mode::Needs, &updater, false), Waited::Refused);
+        EXPECT_FALSE(others.held());
+        own.leave();
+        PrinterLine::Turn beside = line.take(&other, kind);
+        EXPECT_EQ(line.waitBeside(beside, Mode::Beside, &updater, false), Waited::Go);
+    }
+    PrinterLine::Turn command = line.take(&updater, Kind::Control);
+    std::atomic<bool> went{false};
+    std::thread t([&] {
+        EXPECT_EQ(line.waitBeside(command, Mode::Needs, &updater, true), Waited::Go);
+        went = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(went) << "a command to the printer went beside its own client's update";
+    work.reset();
+    t.join();
+    EXPECT_TRUE(went);
 }

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -623,4 +624,82 @@ TEST_F(DispatcherTest, TrustedOnlyRowsRefuseUntrustedClientsWithoutRunningTheHan
     }
     m_service.clientOrigins.remove(&page);
     m_service.clientOrigins.remove(&program);
+}
+
+// A client that goes as its update's turn comes leaves the update undone and nothing of it
+// behind: the printer free, and pages of every client taken again.
+TEST_F(DispatcherTest, AnUpdateWhoseClientGoesAsItsTurnComesLeavesPagesTaken) {
+    m_service.printerSelected = true;
+    int updater = 0, owner = 0, ran = 0;
+    RequestDispatcher d(m_service, {{"updateFirmware", RowKind::UpdateFirmware,
+                                     [&](cQvPrinterService&, ApiRequest& r) {
+                                         ++ran;
+                                         return ApiReply::makeResult(r.apiName, 0, "updated", 0);
+                                     }},
+                                    {"commitJob", RowKind::CommitJob, echo("commit")}});
+    // Gone from the moment its turn has begun.
+    m_service.jobs.setGoneCheck([&](void* c) { return c == &updater && !m_service.firmwareIdle; });
+    std::string text = request("updateFirmware");
+    EXPECT_EQ(d.dispatch(text, &updater), "");
+    m_service.jobs.setGoneCheck(nullptr);
+    EXPECT_EQ(ran, 0) << "the update ran for a client that had gone";
+    EXPECT_TRUE(m_service.firmwareIdle);
+    EXPECT_TRUE(m_service.printerFree);
+    m_service.jobs.setOwner(&owner);
+    m_service.m_printState = cQvPrinterService::kPrinting;
+    text = request("commitJob");
+    EXPECT_EQ(d.dispatch(text, &owner), ApiReply::makeResult("commitJob", 0, "commit", 0));
+    m_service.m_printState = cQvPrinterService::kIdle;
+}
+
+// A start that waits in line with the printer promised to it keeps the promise when the printer
+// is freed before its turn: a third client's start that comes meanwhile is promised it after
+// the first, and a read is passed over; each start then claims it at its turn, in that order.
+TEST_F(DispatcherTest, APromisedStartKeepsItsPromiseWhenThePrinterIsFreedBeforeItsTurn) {
+    using Claim = cQvPrinterService::StartClaim;
+    int setter = 0, first = 0, third = 0, reader = 0;
+    ASSERT_TRUE(m_service.holdPrinter(&setter));
+    EXPECT_EQ(m_service.claimForStart(&setter), Claim::Overlap);  // its own
+    EXPECT_EQ(m_service.claimForStart(&first), Claim::Promised);
+    m_service.releasePrinter();  // the setting is over, its place not given back yet
+    EXPECT_EQ(m_service.claimForStart(&third), Claim::Promised);
+    EXPECT_FALSE(m_service.holdPrinter(&reader));
+    EXPECT_TRUE(m_service.claimPromised(&first));
+    m_service.resetJob();  // the first start's handler
+    EXPECT_TRUE(m_service.claimPromised(&third));
+    m_service.freePrinter();
+    EXPECT_TRUE(m_service.holdPrinter(&reader));
+    m_service.releasePrinter();
+}
+
+// A resume clears the printer while it restarts the job; a start promised the printer, whose
+// turn comes meanwhile, claims it once the restart is over rather than losing it; a resume that
+// ends with the job printing sets the printer free again, as the timer would.
+TEST_F(DispatcherTest, APromisedStartClaimsThePrinterOnceAResumesRestartIsOver) {
+    using Claim = cQvPrinterService::StartClaim;
+    int setter = 0, first = 0;
+    ASSERT_TRUE(m_service.holdPrinter(&setter));
+    EXPECT_EQ(m_service.claimForStart(&first), Claim::Promised);
+    m_service.releasePrinter();
+    std::optional<cQvPrinterService::Restart> restart;
+    restart.emplace(m_service);
+    m_service.printerFree = false;  // what the resume's handler does
+    m_service.m_printState = cQvPrinterService::kPrinting;
+    std::atomic<bool> claimed{false};
+    std::thread starting([&] { claimed = m_service.claimPromised(&first); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(claimed) << "claimed during the restart";
+    restart.reset();
+    starting.join();
+    EXPECT_TRUE(claimed);
+    EXPECT_FALSE(m_service.printerFree);
+    m_service.resetJob();
+    // Alone, a restart that leaves the job printing frees the printer at its end.
+    m_service.m_printState = cQvPrinterService::kPrinting;
+    {
+        const cQvPrinterService::Restart alone(m_service);
+        m_service.printerFree = false;
+    }
+    EXPECT_TRUE(m_service.printerFree);
+    m_service.m_printState = cQvPrinterService::kIdle;
 }

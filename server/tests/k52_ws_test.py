@@ -138,6 +138,24 @@ class K52EndToEnd(K52StatusChecks, K52SettingChecks, PrinterAndServer):
                                 "RFID_USED_PAPER_METRES": 120, "RFID_CONSUMABLES_TYPE": "3",
                                 "errorCode": 0, "info": "get rfid information success!", "result": 0})
 
+    def test_consumable_record_told_no_support(self):
+        # The no-support frame is a one-byte answer: carrying 0 it is the printer's refusal of
+        # the read; carrying anything else, no support.
+        cases = [("nosupport:1a:1:00", {"errorCode": -1, "info": "getRfidParameter printer command refuse!",
+                                        "result": -1}),
+                 ("nosupport:1a:1:1a", {"errorCode": -3, "info": "no support!", "result": -1})]
+
+        async def run():
+            got = []
+            async with connect(self.server) as ws:
+                await heartbeat_notices(ws, 5)
+                for fault, _ in cases:
+                    self.assertEqual(self.sim.control("fault " + fault), "ok")
+                    got.append(await ask(ws, request("getConsumablesRfidInfo")))
+            return got
+        got = asyncio.run(run())
+        self.assertEqual(list(zip([fault for fault, _ in cases], got)), cases)
+
 
 class K52AnsweringItsOpenCodesPlus0x10(K52SettingChecks, PrinterAndServer):
     """A K52U answering the codes its protocol leaves open + 0x10 (the density 0x31, the print mode

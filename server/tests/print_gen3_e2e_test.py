@@ -11,7 +11,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from print_e2e_test import TIME_SCALE, Client, PrintCase, Simulator, ack  # noqa: E402
+from print_e2e_test import (TIME_SCALE, Client, PrintCase, Simulator, ack, notice_of, page_request,  # noqa: E402
+                            picture, request)
 from server_ws_test import connect  # noqa: E402
 
 
@@ -94,6 +95,53 @@ class Gen3EndToEnd(PrintCase):
             return got
         for (req, expected), got in zip(cases, asyncio.run(run())):
             self.assertEqual(got, expected, json.dumps(req))
+
+
+class Gen3PageCommandsToldNoSupport(PrintCase):
+    """A printer that answers a page command with the no-support frame: to the page commands that
+    is neither a refusal nor an acceptance, whatever its data byte, and it costs a try. Told so
+    once, the next try is answered and the page prints; told so on every try, the page ends with
+    the command's own failure."""
+    root_prefix = "qvgen3ns_"
+    listed_model = "K40"
+    print_density = 3
+    host_copies = False
+
+    maxDiff = None
+
+    def test_each_no_support_answer_costs_a_try(self):
+        sim = self.add_simulator(Gen3Simulator(self.root))
+        printed = "printed"
+        # (what, the fault on the page's road, what the client hears of the page)
+        cases = [
+            ("print start told once, data byte 0", "nosupport:01:1:00", printed),
+            ("print start told once, data byte 1", "nosupport:01:1:01", printed),
+            ("page information told once, data byte 1", "nosupport:13:1:01", printed),
+            ("page start told on every try, data byte 1", "nosupport:03:35:01",
+             (22, "printer command timeout or refuse!")),
+            ("page end told on every try, data byte 1", "nosupport:e3:10:01", (22, "qvSetPageTerminal timeout!")),
+        ]
+
+        async def body(client):
+            got = []
+            for _, fault, _ in cases:
+                sim.control("clear-faults")
+                sim.control("fault " + fault)
+                await self.start_job(client, 1)
+                since = len(client.texts)
+                reply = await client.ask(page_request(picture(1), 1), "commitJob")
+                self.assertEqual(ack(reply)["info"], "commitJob ok!", reply)
+                done = await client.until(lambda d: notice_of(d) == (1, 1) or
+                                          (ack(d) or {}).get("cacheStatus") == "cancel", since=since)
+                if notice_of(done or {}) == (1, 1):
+                    got.append(printed)
+                    reply = await client.ask(request("endJob"), "endJob")
+                    self.assertEqual(ack(reply)["info"], "endJob ok!", reply)
+                else:
+                    got.append((ack(done)["errorCode"], ack(done)["info"]) if done else None)
+            return got
+        got = self.run_client(body)
+        self.assertEqual(list(zip([c[0] for c in cases], got)), [(what, expected) for what, _, expected in cases])
 
 
 class Gen3OnAnEchoingPrinter(Gen3EndToEnd):

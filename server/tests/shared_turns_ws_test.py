@@ -3,9 +3,13 @@ stop is a job at work, so a third client's selection of another printer or closi
 just after that start, is refused and the job's page prints on its own printer; a stop and a start
 that an owner sends while another client's update or slow setting holds the printer are each
 answered, and the owner's next page prints; a start waiting behind another client's setting runs at
-its turn, not passed by a read that came after it. Real server, simulated printers, clients over
-loopback."""
+its turn, not passed by a read that came after it. Pages and controls of the job go beside the
+turns: a page sent while another client's slow setting runs is answered at once, and a stop or pause
+sent just after it never leaves it unanswered. Starts are judged in the order they came: one that
+arrived first is never dropped for one that came after it. Real server, simulated printers, clients
+over loopback."""
 import asyncio
+import json
 import os
 import time
 import unittest
@@ -13,7 +17,7 @@ import unittest
 from clients_ws_test import Texts, start_job
 from print_e2e_test import page_request, picture
 from server_ws_test import Simulator, connect, request
-from shared_control_ws_test import STOPPED, UPDATED, ack_of, update_reply, update_request
+from shared_control_ws_test import PAUSED, STOPPED, UPDATED, ack_of, update_reply, update_request
 from shared_job_ws_test import OK_COMMIT, PRINTER, JobPrinter, busy, copies, failed
 
 
@@ -257,6 +261,136 @@ class StartBehindAnotherClientsSetting(TwoPrinters):
         self.assertEqual(ack_of(started), {"errorCode": 0, "info": "startJob ok!", "result": 0})
         self.assertEqual(ack_of(ended)["info"], "endJob ok!", ended)
         self.assertIsNone(read, "the later read was served")
+
+
+def large_page(rows, copies):
+    """A page whose text is large (and so slow to read): a request sent just after it comes while
+    the page is still at work."""
+    page = json.loads(page_request(rows, copies))
+    page["parameter"]["notes"] = [0] * 300000
+    return json.dumps(page)
+
+
+class PageBesideAnotherClientsSetting(JobPrinter):
+    """The owner's page of many copies prints and another client's setting, which the printer
+    answers late, runs (with requests of its client behind it, or none), when the owner sends its
+    next page and, just after it, a stop or pause (its own, or a third client's stop): the page is
+    answered, whatever follows it; with nothing after it, while the setting still waits for the
+    printer's answer."""
+    SCALE = "1"  # the setting's late answer must come in time for the library
+    COPIES = 6  # still printing when the next page comes
+
+    def answered(self, command):
+        answer = self.sim.control("answered " + command)
+        self.assertTrue(answer.startswith("ok "), answer)
+        return int(answer[3:])
+
+    def test_a_page_sent_beside_a_slow_setting_is_answered_whatever_follows_it(self):
+        # (requests the setting's client sends right behind it, which its client's pace holds
+        # back meanwhile; who sends what 0.05 s after the page; what that is answered)
+        cases = [
+            (0, None, None, None),
+            (4, None, None, None),
+            (0, "owner", "stopPrint", STOPPED),
+            (0, "owner", "pausePrint", PAUSED),
+            (0, "third", "stopPrint", STOPPED),
+        ]
+        for queued, who, api, answer in cases:
+            with self.subTest(queued=queued, who=who, control=api):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
+                        owner, third, setter = Texts(a), Texts(b), Texts(c)
+                        await setter.until(lambda d: d.get("apiName") == "printStatus", 10)
+                        await self.start_page(owner, self.COPIES)
+                        await owner.until(lambda d: copies(d) == 1, 30)
+                        settings = self.answered("21")
+                        await late_setting(self, setter)
+                        for _ in range(queued):
+                            await c.send(request("getConnectPrinter"))
+                        mark = len(owner.docs)
+                        # Large where something follows it: still at work when that comes.
+                        await a.send((large_page if api else page_request)(picture(2), 1))
+                        await asyncio.sleep(0.05)
+                        controller = {"owner": owner, "third": third}.get(who)
+                        if controller:
+                            await controller.ws.send(request(api))
+                        committed = await owner.until(lambda d: any(d is e for e in owner.docs[mark:]) and
+                                                      reply_of("commitJob")(d), 30)
+                        # Had the page waited for the setting, the printer would have answered it.
+                        beside = self.answered("21") == settings
+                        controlled = await controller.until(reply_of(api), 30) if controller else None
+                        setting = await setter.until(reply_of("setPrintDensity"), 30)
+                        self.sim.control("clear-faults")
+                        # Whatever the case left running ends here.
+                        await owner.ask(request("stopPrint"), "stopPrint", 30)
+                        await self.quiet(owner)
+                        return committed, beside, controlled, setting
+                committed, beside, controlled, setting = self.talk(run())
+                self.assertIsNotNone(committed, "the page was not answered")
+                self.assertEqual(ack_of(committed), OK_COMMIT)
+                self.assertEqual(ack_of(setting), SET)
+                if api:
+                    self.assertEqual(ack_of(controlled), answer)
+                else:
+                    # Its large text aside, a page is at once: before the printer's late answer.
+                    self.assertTrue(beside, "the page was answered only once the setting had its answer")
+
+
+class StartsInTheOrderTheyCame(JobPrinter):
+    """Starts of several clients come together: each is answered, the first that came gets the job
+    and the others are refused, even when the first one's request is let go only after the
+    other's (held behind its own client's earlier request)."""
+
+    async def answers(self, clients, mark):
+        return [await t.until(lambda d, t=t, m=m: any(d is e for e in t.docs[m:]) and reply_of("startJob")(d), 20)
+                for t, m in zip(clients, mark)]
+
+    async def end_jobs(self, clients, answers):
+        for texts, answer in zip(clients, answers):
+            if answer and ack_of(answer)["result"] == 0:
+                await texts.ask(request("endJob"), "endJob", 20)
+
+    def test_a_start_that_came_first_is_answered_and_gets_the_job(self):
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b:
+                first, second = Texts(a), Texts(b)
+                await first.until(lambda d: d.get("apiName") == "printStatus", 10)
+                rounds = []
+                for _ in range(2):
+                    mark = [len(first.docs), len(second.docs)]
+                    # The pause looks for a page for a while (no job runs): the start sent behind
+                    # it is let go only once it is answered, or a second later.
+                    await a.send(request("pausePrint"))
+                    await a.send(start_job(2))
+                    await asyncio.sleep(0.05)
+                    await b.send(start_job(2))
+                    got = await self.answers([first, second], mark)
+                    rounds.append([ack_of(d) for d in got])
+                    await self.end_jobs([first, second], got)
+                    await first.until(lambda d, m=mark[0]: any(d is e for e in first.docs[m:]) and
+                                      reply_of("pausePrint")(d), 20)
+                return rounds
+        started = {"errorCode": 0, "info": "startJob ok!", "result": 0}
+        for got in self.talk(run()):
+            self.assertEqual(got, [started, busy(-1)])
+
+    def test_starts_sent_at_once_are_each_answered_one_with_the_job(self):
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c, \
+                    connect(self.server) as d:
+                clients = [Texts(w) for w in (a, b, c, d)]
+                await clients[0].until(lambda x: x.get("apiName") == "printStatus", 10)
+                rounds = []
+                for _ in range(3):
+                    mark = [len(t.docs) for t in clients]
+                    await asyncio.gather(*(t.ws.send(start_job(2)) for t in clients))
+                    got = await self.answers(clients, mark)
+                    rounds.append([ack_of(x) for x in got])
+                    await self.end_jobs(clients, got)
+                return rounds
+        for got in self.talk(run()):
+            self.assertNotIn(None, got, "a start was not answered")
+            self.assertEqual(sorted(x["info"] for x in got), ["another client's job is running!"] * 3 + ["startJob ok!"])
 
 
 if __name__ == "__main__":

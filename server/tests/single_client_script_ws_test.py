@@ -1,8 +1,12 @@
-"""One client alone, through a fixed script of forty requests: refused before any printer is
-selected, then the selection, reads, settings, a job of pages, its own pause, resume and stop of a
-page of many copies, a firmware update, and requests of its own sent while an earlier one still
-holds the printer, which get no reply. Every reply, every silence and every page notice is the one
-a single client has always been given. Real server, simulated printer, one client over loopback."""
+"""One client alone, through a fixed script of requests: refused before any printer is selected,
+then the selection, reads, settings, a job of pages, its own pause, resume and stop of a page of
+many copies, a firmware update, and requests of its own sent while an earlier one still holds the
+printer, which get no reply. Every reply, every silence and every page notice is the one a single
+client has always been given. Its own pages and controls of the job go beside its other requests:
+a page sent while its pause still waits for one is held by that pause, a stop sent then is answered
+before the pause, and a resume, job end and pause sent during its own update are answered as if no
+update ran; a read sent once a resume is answered is served. Real server, simulated printer, one
+client over loopback."""
 import asyncio
 import json
 import time
@@ -16,6 +20,7 @@ from shared_job_ws_test import OK_COMMIT, PRINTER, JobPrinter
 
 COM = 51
 COPIES = 20  # of the page the client pauses, and of the page it stops
+HELD = 8  # of the page its pause holds as it comes
 UPDATE_BLOCKS = 40  # of 255 bytes: the update outlasts the three requests the client sends behind it
 
 
@@ -28,6 +33,27 @@ NOT_SELECTED = {"errorCode": 23, "info": "select printer connect first!", "resul
 # first reported so, through the library, then answered.
 NO_DENSITY = ack("startJob", 30, "printer set density no support!", -3)
 STARTED = ack("startJob", 0, "startJob ok!", 0)
+PAUSED = ack("pausePrint", 0, "pause success", 0)
+PAUSE_REFUSED = ack("pausePrint", 9, "print is busy,pause fail!", -1)
+RESUMED = ack("resumePrint", 0, "resume success", 0)
+STOPPED = ack("stopPrint", 0, "stop success", "true")
+
+
+class OneOf:
+    """A reply that may be any of these (where the printer's own answer decides)."""
+
+    def __init__(self, *acks):
+        self.acks = acks
+
+    def __eq__(self, other):
+        return any(other == a for a in self.acks)
+
+    def __repr__(self):
+        return "one of %r" % (self.acks,)
+
+
+# With no page at work the library's stop may find nothing to stop: either answer.
+STOP_ANSWERED = ("stopPrint", OneOf(STOPPED[1], ack("stopPrint", 22, "stop fail", "false")[1]))
 COMMITTED = ("commitJob", OK_COMMIT)
 ENDED = ack("endJob", 0, "endJob ok!", 0)
 MARK = request("enableConsoleAllLog", {"isEnable": 0})  # needs nothing of the printer
@@ -99,16 +125,41 @@ SCRIPT = [
     # Its own pause and resume of a page of many copies: every copy prints, once.
     (start_job(COPIES), [NO_DENSITY, STARTED], WAIT, None),
     (page_request(picture(1), COPIES), [COMMITTED], WAIT, Page(1, wait=2, printed=COPIES)),
-    (request("pausePrint"), [ack("pausePrint", 0, "pause success", 0)], WAIT, None),
+    (request("pausePrint"), [PAUSED], WAIT, None),
     (request("getPrintDensity"), [ack("getPrintDensity", 0, 3, 3)], WAIT, None),
-    (request("resumePrint"), [NO_DENSITY, ack("resumePrint", 0, "resume success", 0)], WAIT, None),
+    (request("resumePrint"), [NO_DENSITY, RESUMED], WAIT, None),
+    # Sent once the resume is answered: the printer is free for it again.
+    (request("getPrintDensity"), [ack("getPrintDensity", 0, 3, 3)], WAIT, None),
     ("page printed", COPIES),
     (request("endJob"), [ENDED], WAIT, None),
     ("printed", 3 + COPIES),
+    # Its own pause while the print worker waits for a page, and the page sent just after it: the
+    # page goes beside the pause, which holds it; the resume prints the rest, every copy once.
+    (start_job(HELD), [NO_DENSITY, STARTED], WAIT, None),
+    ("sleep", 1.0),  # the worker has long left the last job's page
+    (request("pausePrint"), [PAUSED], LATER, None),
+    ("sleep", 0.3),
+    (page_request(picture(1), HELD), [COMMITTED], WAIT, Page(1, wait=0, printed=HELD)),
+    ("await", "pausePrint"),
+    ("answered in order", ("commitJob", "pausePrint")),
+    ("page held", HELD),
+    (request("resumePrint"), [NO_DENSITY, RESUMED], WAIT, None),
+    ("page printed", HELD),
+    ("printed", 3 + COPIES + HELD),
+    # Its own stop sent while its pause still waits for a page (the worker has long left the
+    # last one): answered first; the pause is refused after its three looks; the stop ends the
+    # job.
+    ("sleep", 1.0),
+    (request("pausePrint"), [PAUSE_REFUSED], LATER, None),
+    ("sleep", 0.3),
+    (request("stopPrint"), [STOP_ANSWERED], LATER, None),
+    ("await", "stopPrint"),
+    ("await", "pausePrint"),
+    ("answered in order", ("stopPrint", "pausePrint")),
     # Its own stop of a printing page: the stop ends the job.
     (start_job(COPIES), [NO_DENSITY, STARTED], WAIT, None),
     (page_request(picture(1), COPIES), [COMMITTED], WAIT, Page(1, wait=2, least=2, below=COPIES)),
-    (request("stopPrint"), [ack("stopPrint", 0, "stop success", "true")], WAIT, None),
+    (request("stopPrint"), [STOPPED], WAIT, None),
     ("printed short", None),
     # An update within a job, and what the client sends while it runs; the job's page after it.
     (request("cancleUpdateFirmware"), [], SILENT, None),  # no update runs yet
@@ -130,6 +181,15 @@ SCRIPT = [
     (MARK, [MARKED], MARKER, None),
     ("await", "setPrintDensity"),
     (request("getPrintDensity"), [ack("getPrintDensity", 0, 2, 2)], WAIT, None),
+    # Its own resume, job end and pause during its own update, with no job open: answered as if
+    # no update ran, the pause once its three looks found no page.
+    (request("endJob"), [ENDED], WAIT, None),
+    (lambda test: update_request(test, "fw2.bin", 255 * UPDATE_BLOCKS), [("updateFirmware", UPDATED)], LATER, None),
+    (request("resumePrint"), [RESUMED], WAIT, None),
+    (request("endJob"), [ENDED], WAIT, None),
+    (request("pausePrint"), [PAUSE_REFUSED], WAIT, None),
+    ("not answered yet", "updateFirmware"),
+    ("await", "updateFirmware"),
 ]
 
 
@@ -205,10 +265,30 @@ class SingleClientScript(JobPrinter):
 
     async def printed_short(self, heard, _):
         self.short = await self.settled_pages()
-        self.assertTrue(3 + COPIES < self.short < 3 + 2 * COPIES, self.short)
+        self.assertTrue(3 + COPIES + HELD < self.short < 3 + 2 * COPIES + HELD, self.short)
 
     async def printed_one_more(self, heard, _):
         self.assertEqual(await self.settled_pages(), self.short + 1)
+
+    async def page_held(self, heard, copies):
+        # Paused: no copy comes for a while, and fewer than the page's have come.
+        since = self.pages_from[-1][0]
+        before = len(heard.copies(since))
+        await heard.until(lambda: False, 1.5)
+        held = heard.copies(since)
+        self.assertEqual(len(held), before, "copies came after the pause was answered")
+        self.assertLess(len(held), copies, "the page was not held: it printed whole before the pause")
+
+    async def sleep(self, heard, seconds):
+        await asyncio.sleep(seconds)
+
+    async def answered_in_order(self, heard, apis):
+        at = [max(i for i, (a, _) in enumerate(heard.replies) if a == api) for api in apis]
+        self.assertEqual(at, sorted(at), "last replies of %s came in another order" % (apis,))
+
+    async def not_answered_yet(self, heard, api):
+        since, _ = self.pending[api]
+        self.assertEqual(heard.count(api, since), 0, api + " was answered before the requests sent behind it")
 
     async def density_answered_late(self, heard, _):
         self.assertEqual(self.sim.control("fault late:21:1:%d" % self.LATE), "ok")
@@ -219,7 +299,8 @@ class SingleClientScript(JobPrinter):
 
     STEPS = {"plug in the printer": plug_in_the_printer, "printed": printed, "page printed": page_printed,
              "printed short": printed_short, "printed one more": printed_one_more,
-             "density answered late": density_answered_late, "await": wait_for}
+             "density answered late": density_answered_late, "await": wait_for, "page held": page_held,
+             "sleep": sleep, "answered in order": answered_in_order, "not answered yet": not_answered_yet}
 
     async def send(self, heard, text, replies, then):
         text = text(self) if callable(text) else text
@@ -268,7 +349,7 @@ class SingleClientScript(JobPrinter):
         heard = self.talk(run())
 
         requests = [row for row in SCRIPT if len(row) == 4]
-        self.assertEqual(len(requests), 40)
+        self.assertEqual(len(requests), 52)
         # The replies of each apiName, in the order of the requests that bring them.
         for api in sorted({a for a, _ in heard.replies} | {a for row in requests for a, _ in row[1]}):
             self.assertEqual([r for a, r in heard.replies if a == api],
@@ -278,8 +359,11 @@ class SingleClientScript(JobPrinter):
         for i, ((since, page), until) in enumerate(zip(self.pages_from, ends)):
             with self.subTest(page=i):
                 page.judge(self, heard.copies(since, until))
-        # The update's progress, block by block.
-        self.assertEqual(heard.progress(), [i * 100 // UPDATE_BLOCKS for i in range(1, UPDATE_BLOCKS + 1)])
+        # The updates' progress, block by block (the second one's may begin at 0).
+        blocks = [i * 100 // UPDATE_BLOCKS for i in range(1, UPDATE_BLOCKS + 1)]
+        progress = heard.progress()
+        self.assertEqual(progress[:UPDATE_BLOCKS], blocks)
+        self.assertEqual([p for p in progress[UPDATE_BLOCKS:] if p != 0], blocks)
 
 
 if __name__ == "__main__":

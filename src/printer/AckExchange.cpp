@@ -59,7 +59,7 @@ bool AckExchange::run(cPrinter& printer, const Row& c, const std::vector<uint8_t
             continue;
         }
         // The no-support frame's one data byte stands where the status byte does and is judged
-        // as the status (0 a refusal), unless the command looks at its answer's code.
+        // as the status (0 a refusal), unless the frame only costs the command a try.
         if (r == cPrinter::kSendNoSupport && c.noSupportRetries) continue;
         const uint8_t status = reply[4];
         if (c.abortStatus >= 0 && status == c.abortStatus) {

@@ -50,9 +50,10 @@ public:
         bool statusTest = true;    // false: any status is accepted
         bool acceptTwo = false;    // status 2 is accepted too (the handshake: generation 1 or 2)
         bool successRecord = false;     // accepted: {true, 0, "no error!"}
-        // The no-support answer costs a try: the command takes only answers of its own code,
-        // which that frame does not carry. Else its data byte is judged as the status byte, as
-        // any answer's is.
+        // The no-support answer costs a try, like an answer that is neither a refusal nor an
+        // acceptance (a command that takes only answers of its own code, which that frame does
+        // not carry, or one to which that frame says neither). Else its data byte is judged as
+        // the status byte, as any answer's is.
         bool noSupportRetries = false;
         Record finalRecord = kNoRecord;  // after the last try
         Line finalLine = kNone;

@@ -76,7 +76,7 @@ bool ConsumableQueries::counters(cPrinter& printer, const Row& row, std::string*
     return true;
 }
 
-bool ConsumableQueries::rfidRecord(cPrinter& printer, const Row& row, int multiplier, std::string* json) {
+bool ConsumableQueries::rfidRecord(cPrinter& printer, int multiplier, std::string* json) {
     const std::vector<uint8_t> frame = frameOf(0x1A, 0x01);
     unsigned char reply[cPrinter::kReplyBufferSize];
     for (int attempt = 0; attempt < kTries; ++attempt) {
@@ -88,13 +88,11 @@ bool ConsumableQueries::rfidRecord(cPrinter& printer, const Row& row, int multip
             return false;
         }
         if (r == cPrinter::kSendNoFrame) continue;
-        const bool refused = reply[3] == 1 && reply[4] == 0;
-        const bool noSupport = r == cPrinter::kSendNoSupport;
-        if (refused && (row.rfidRefusalFirst || !noSupport)) {
+        if (reply[3] == 1 && reply[4] == 0) {
             cPrinter::setPrintLastError(false, -1, "getRfidParameter printer command refuse!");
             return false;
         }
-        if (noSupport) {
+        if (r == cPrinter::kSendNoSupport) {
             cPrinter::setPrintLastError(false, -3, "no support!");
             return false;
         }

@@ -17,12 +17,12 @@ public:
         // false: the counters of no bytes.
         bool silentCountersFail;
         const char* silentCountersLog;  // error line before that record (null: none)
-        // A one-byte answer 0 to 0x1A is a refusal even in the no-support frame's shape.
-        bool rfidRefusalFirst;
     };
 
     static bool tagIds(cPrinter& printer, const Row& row, std::string* json);
     static bool counters(cPrinter& printer, const Row& row, std::string* json);
-    // The counts of the record's document are multiplied by multiplier.
-    static bool rfidRecord(cPrinter& printer, const Row& row, int multiplier, std::string* json);
+    // The counts of the record's document are multiplied by multiplier. A one-byte answer 0 is a
+    // refusal, in the no-support frame's shape too; that frame carrying anything else is no
+    // support.
+    static bool rfidRecord(cPrinter& printer, int multiplier, std::string* json);
 };

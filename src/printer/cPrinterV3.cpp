@@ -90,22 +90,9 @@ bool cPrinterV3::resumePrint() {
     std::vector<uint8_t> frame;
     buildPacket(frame, &word, &data, 1);
     unsigned char reply[kReplyBufferSize] = {};
-    // The answer is read, so that it cannot stay behind for another command; the resume stands
-    // unless the printer says no.
-    switch (qvPrintSendCommand(frame, reply, kRecvBufferSize, kResumeTimeoutMs, answerFor(frame))) {
-    case kSendOk:
-        if (reply[4] == 0) {
-            setPrintLastError(false, 22, "resumePrint refuse!");
-            QV_LOG_ERROR << "resumePrint refuse!";
-            return false;
-        }
-        break;
-    case kSendNoFrame: QV_LOG_INFO << "resumePrint: no answer"; break;
-    case kSendNoSupport:
-        setPrintLastError(false, -3, "no support!");
-        return false;
-    default: return false;  // the exchange's record stands
-    }
+    // Sent once and not judged: the resume stands whatever the printer answers, or if it answers
+    // nothing. The answer is still read, so that it cannot stay behind for another command.
+    qvPrintSendCommand(frame, reply, kRecvBufferSize, kResumeTimeoutMs, answerFor(frame));
     m_jobState.exchange(0);
     return true;
 }

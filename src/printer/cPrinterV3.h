@@ -55,8 +55,8 @@ public:
 
     // --- the printer interface ---
     bool pausePrint() override;
-    // Sends the resume (0xA6) and reads its answer: true on a yes or silence; false when the
-    // printer says no (status 0, no support) or the exchange fails, with the record.
+    // Sends the resume (0xA6) once and reads its answer without judging it: the print state goes
+    // back to running and the result is true whatever the printer says.
     bool resumePrint() override;
     bool stopPrint() override;
     // --- settings (one frame each; out-of-range values are refused with -3, nothing sent) ---
@@ -128,6 +128,7 @@ public:
     virtual bool qvSetPhotocellData(std::string* out);
     virtual bool qvSetPrintTestPage();                       // 0x80
     // 0x83: row (0..65535), column (0..16777215), sendTimes (1..255) and the bytes of printData.
+    // One exchange: true when byte 4 of what came (an error frame's too) is not 0.
     virtual bool qvSetPostionTransferMode(int row, int column, int sendTimes, std::string printData);
     // 0x84: count (1..255) blank rows from rowIndex. errorRow (the caller's, -1 before the call)
     // gets the row the printer wants the page again from; lastRecord: the page's last record.

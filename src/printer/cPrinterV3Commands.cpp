@@ -28,10 +28,19 @@ namespace {
 
 using namespace ack;
 
-// The acknowledged page commands: byte 4 is judged whatever the answer's length (the no-support
-// frame's data byte too); results 1 and 4 keep the exchange's record.
-AckExchange::Row pageRow(AckExchange::Row r) {
+// The acknowledged page sizes of the configuration commands: byte 4 is judged whatever the
+// answer's length (the no-support frame's data byte too); results 1 and 4 keep the exchange's
+// record.
+AckExchange::Row pageSizeRow(AckExchange::Row r) {
     r.statusNeedsData = false;
+    return r;
+}
+
+// The page commands of the print road judge byte 4 the same way, but the no-support frame is
+// neither a refusal nor an acceptance to them, whatever it carries: it costs a try.
+AckExchange::Row pageRow(AckExchange::Row r) {
+    r = pageSizeRow(r);
+    r.noSupportRetries = true;
     return r;
 }
 
@@ -62,12 +71,13 @@ const struct {
                          .refusePauseMs = 500, .allowLine = info("总结束允许"),
                          .finalRecord = rec(22, "qvSetPrintTerminal timeout!"),
                          .finalLine = error("qvSetPrintTerminal printer timeout!")}),
-    .pageHeightWidth = pageRow({.command = 0x13, .tries = 5, .timeoutMs = 50, .timeoutPauseMs = 100,
-                                .refusePauseMs = 100, .finalRecord = rec(22, "printer command timeout or refuse!"),
-                                .finalLine = info("error:qvSetPageHighWidth printer error!")}),
-    .pageHeight = pageRow({.command = 0x13, .tries = 5, .timeoutMs = 50, .timeoutPauseMs = 100, .refusePauseMs = 100,
-                           .finalRecord = rec(22, "printer command timeout or refuse!"),
-                           .finalLine = error("error:qvSetPageHigh printer error!")}),
+    .pageHeightWidth = pageSizeRow({.command = 0x13, .tries = 5, .timeoutMs = 50, .timeoutPauseMs = 100,
+                                    .refusePauseMs = 100,
+                                    .finalRecord = rec(22, "printer command timeout or refuse!"),
+                                    .finalLine = info("error:qvSetPageHighWidth printer error!")}),
+    .pageHeight = pageSizeRow({.command = 0x13, .tries = 5, .timeoutMs = 50, .timeoutPauseMs = 100,
+                               .refusePauseMs = 100, .finalRecord = rec(22, "printer command timeout or refuse!"),
+                               .finalLine = error("error:qvSetPageHigh printer error!")}),
 };
 
 }  // namespace

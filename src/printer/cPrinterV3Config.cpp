@@ -173,9 +173,9 @@ bool cPrinterV3::qvSetPostionTransferMode(int row, int column, int sendTimes, st
     const uint16_t word = 0x83;
     buildPacket(frame, &word, data.data(), static_cast<int>(data.size()));
     unsigned char reply[kReplyBufferSize] = {};
-    // Only a received frame counts: an answer, or the no-support frame judged by its data byte.
-    const int r = qvPrintSendCommand(frame, reply, kReadSize, 2, answerFor(frame));
-    if (r != kSendOk && r != kSendNoSupport) return false;
+    // Byte 4 of whatever came is judged, whatever the exchange's result: an answer's status, the
+    // no-support frame's data byte, an error frame's status; nothing received leaves it 0.
+    qvPrintSendCommand(frame, reply, kReadSize, 2, answerFor(frame));
     return reply[4] != 0;
 }
 

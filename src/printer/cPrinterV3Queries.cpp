@@ -15,9 +15,9 @@ const Query kHardware = {12, 0x4C, nullptr, "error:get HardwareVersion!"};
 const Query kMac = {13, 0x4D, nullptr, "error:get MacAddress!"};
 
 // Each tag record asked by its number; a silent printer's counters are the document of no bytes
-// (true); a one-byte 0 answer to the RFID record is a refusal.
+// (true).
 const ConsumableQueries::Row kConsumables = {
-    .tagIdNumbered = true, .silentCountersFail = false, .silentCountersLog = nullptr, .rfidRefusalFirst = true};
+    .tagIdNumbered = true, .silentCountersFail = false, .silentCountersLog = nullptr};
 
 }  // namespace
 
@@ -58,4 +58,4 @@ bool cPrinterV3::getPrinterTagID(std::string* json) { return ConsumableQueries::
 
 bool cPrinterV3::getPrinterTimes(std::string* json) { return ConsumableQueries::counters(*this, kConsumables, json); }
 
-bool cPrinterV3::getRfidPara(std::string* json) { return ConsumableQueries::rfidRecord(*this, kConsumables, 1, json); }
+bool cPrinterV3::getRfidPara(std::string* json) { return ConsumableQueries::rfidRecord(*this, 1, json); }

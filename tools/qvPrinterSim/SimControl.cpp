@@ -1,5 +1,6 @@
 #include "tools/qvPrinterSim/SimControl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -55,13 +56,31 @@ std::string clearFaults(PrinterSim& sim, std::istringstream&) {
 
 // How many frames of one command (a hex byte) the printer has taken in: a test waits on it for
 // the host to have reached a point of its protocol.
-std::string countFrames(PrinterSim& sim, std::istringstream& in) {
+// The command byte (hex) a control line names; the error to answer when it names none.
+std::string readCommand(std::istringstream& in, const char* usage, uint8_t& command) {
     std::string word;
-    if (!(in >> word)) return "error: frames COMMAND";
+    if (!(in >> word)) return std::string("error: ") + usage;
     char* end = nullptr;
-    const unsigned long command = std::strtoul(word.c_str(), &end, 16);
-    if (*end != '\0' || word[0] == '-' || command > 0xFF) return "error: command a hex byte";
-    return "ok " + std::to_string(sim.frames(static_cast<uint8_t>(command)).size());
+    const unsigned long value = std::strtoul(word.c_str(), &end, 16);
+    if (*end != '\0' || word[0] == '-' || value > 0xFF) return "error: command a hex byte";
+    command = static_cast<uint8_t>(value);
+    return {};
+}
+
+std::string countFrames(PrinterSim& sim, std::istringstream& in) {
+    uint8_t command = 0;
+    if (std::string error = readCommand(in, "frames COMMAND", command); !error.empty()) return error;
+    return "ok " + std::to_string(sim.frames(command).size());
+}
+
+// How many frames of one command have had their answer go out: a test tells by it whether the
+// host heard the printer's answer before or after something else.
+std::string countAnswered(PrinterSim& sim, std::istringstream& in) {
+    uint8_t command = 0;
+    if (std::string error = readCommand(in, "answered COMMAND", command); !error.empty()) return error;
+    const std::vector<SimFrame> frames = sim.frames(command);
+    return "ok " + std::to_string(std::count_if(frames.begin(), frames.end(),
+                                                [](const SimFrame& f) { return f.answeredMs != 0; }));
 }
 
 using Command = std::string (*)(PrinterSim&, std::istringstream&);
@@ -72,6 +91,7 @@ const std::map<std::string, Command>& commands() {
         {"fault", &addFault},
         {"clear-faults", &clearFaults},
         {"frames", &countFrames},
+        {"answered", &countAnswered},
     };
     return t;
 }

@@ -12,6 +12,7 @@ class PrinterSim;
 //   fault SPEC        inject a fault, as --fault
 //   clear-faults      drop the faults not used up yet
 //   frames COMMAND    how many frames of the command (a hex byte) came in so far: "ok <n>"
+//   answered COMMAND  how many of them have had their answer go out whole: "ok <n>"
 // Each applied command answers "ok", anything else "error: <why>".
 class SimControl {
 public:

@@ -10,7 +10,7 @@ namespace {
 
 // Every tag-record query carries 01 and a lost port ends in its own record; a silent printer's
 // counters are a document of no bytes.
-const ConsumableQueries::Row kConsumables = {false, false, nullptr, true};
+const ConsumableQueries::Row kConsumables = {false, false, nullptr};
 
 }  // namespace
 
@@ -91,4 +91,4 @@ bool cPrinterV2::getPrinterTagID(std::string* text) { return ConsumableQueries::
 
 bool cPrinterV2::getPrinterTimes(std::string* text) { return ConsumableQueries::counters(*this, kConsumables, text); }
 
-bool cPrinterV2::getRfidPara(std::string* text) { return ConsumableQueries::rfidRecord(*this, kConsumables, 1, text); }
+bool cPrinterV2::getRfidPara(std::string* text) { return ConsumableQueries::rfidRecord(*this, 1, text); }

@@ -11,10 +11,8 @@ namespace {
 const gen1::BasicGetter kSn = {.log = "获取sn号", .gate = gen1::Gate::None, .gateText = nullptr, .infoType = 11,
                                .answerCode = 0x4B, .queryFailText = nullptr, .wrongAnswerText = "error:get Sn!"};
 
-// The no-support answer is judged before a refusal in its shape.
 const ConsumableQueries::Row kConsumables = {.tagIdNumbered = true, .silentCountersFail = true,
-                                             .silentCountersLog = "getPrinterTimes timeout!",
-                                             .rfidRefusalFirst = false};
+                                             .silentCountersLog = "getPrinterTimes timeout!"};
 
 }  // namespace
 
@@ -35,7 +33,7 @@ bool Ck40Printer::getPrinterHighLevelInfo(std::string* text) {
 bool Ck40Printer::getPrinterTimes(std::string* text) { return ConsumableQueries::counters(*this, kConsumables, text); }
 
 bool Ck40Printer::getRfidPara(std::string* text) {
-    return ConsumableQueries::rfidRecord(*this, kConsumables, m_rfidMultiplier, text);
+    return ConsumableQueries::rfidRecord(*this, m_rfidMultiplier, text);
 }
 
 bool Ck40Printer::getPrinterTagID(std::string* text) { return ConsumableQueries::tagIds(*this, kConsumables, text); }

@@ -2,11 +2,14 @@
 // is judged by its status byte: the frame's data byte stands where the status byte does and is
 // judged as that status, as any answer's: 0 a refusal, the command's own code (the way the
 // printers send it) what that value means to the command. A command that takes only answers of
-// its own code (the status request) asks again. Every such command of every class, the frame
-// carrying 0 and carrying the command's code, once: a command that tries again then gets the
-// printer's own answer.
+// its own code (the status request) asks again, and so do the third generation's page commands,
+// to which the frame is neither a refusal nor an acceptance whatever it carries. The RFID record
+// takes a one-byte answer of 0 as a refusal, in that frame too. Every such command of every class,
+// the frame carrying 0 and carrying the command's code (the page commands also carrying 1), once:
+// a command that tries again then gets the printer's own answer.
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@ struct Command {
     bool (*call)(cPrinter&);
     Outcome zero;  // the frame carrying 0
     Outcome own;   // the frame carrying the command's code
+    std::optional<Outcome> one = std::nullopt;  // the frame carrying 1 (asked of the page commands)
 };
 
 CqvPrinter& gen1(cPrinter& p) { return dynamic_cast<CqvPrinter&>(p); }
@@ -57,15 +61,26 @@ const Outcome kRefusedCount = {false, 22, "printer command timeout or refuse!", 
 const Outcome kRefusedHardware = {false, -1, "printer command refuse!", false};
 const Outcome kRefusedUpdate5 = {false, 5, "qvSetUpdateFirmware refuse!", false};
 const Outcome kRefusedUpdate2 = {false, 2, "qvSetUpdateFirmware refuse!", false};
+const Outcome kRefusedRfid = {false, -1, "getRfidParameter printer command refuse!", false};
+const Outcome kNoSupport = {false, -3, "no support!", false};
+
+// The label roll's RFID record of the classes that ask the printer for it.
+const Command kRfidRecord = {"RFID record", 0x1A, [](cPrinter& p) {
+                                 std::string json;
+                                 return p.getRfidPara(&json);
+                             },
+                             kRefusedRfid, kNoSupport};
 
 // The print road of the first generation (every class's rows), and its status request.
 std::vector<Command> gen1Road() {
     return {
         {"print start", 0x01, [](cPrinter& p) { return gen1(p).qvSetPrintAllTime(); }, kBusy, kYes},
-        {"page start", 0x03, [](cPrinter& p) { return gen1(p).qvSetPagePrint(); }, kAgainThenYes, kAgainThenYes},
-        {"page size", 0x13, [](cPrinter& p) { return gen1(p).qvSetPageHighWidth(8, 8); }, kAgainThenYes, kAgainThenYes},
-        {"page end", 0xE3, [](cPrinter& p) { return gen1(p).qvSetPageTerminal(); }, kAgainThenYes, kAgainThenYes},
-        {"print end", 0xF3, [](cPrinter& p) { return gen1(p).qvSetPrintTerminal(); }, kAgainThenYes, kAgainThenYes},
+        {"page start", 0x03, [](cPrinter& p) { return gen1(p).qvSetPagePrint(); }, kAgainThenYes, kAgainThenYes, kYes},
+        {"page size", 0x13, [](cPrinter& p) { return gen1(p).qvSetPageHighWidth(8, 8); }, kAgainThenYes, kAgainThenYes,
+         kYes},
+        {"page end", 0xE3, [](cPrinter& p) { return gen1(p).qvSetPageTerminal(); }, kAgainThenYes, kAgainThenYes, kYes},
+        {"print end", 0xF3, [](cPrinter& p) { return gen1(p).qvSetPrintTerminal(); }, kAgainThenYes, kAgainThenYes,
+         kYes},
         {"status request", 0xDC, statusRequest, kAgainThenYes, kAgainThenYes},
     };
 }
@@ -94,11 +109,14 @@ std::vector<Command> gen2Commands() {
         {"update start", 0xF5, [](cPrinter& p) { return gen2(p).qvSetUpdateFirmware("1.02"); }, kRefusedUpdate5,
          kYes},
         {"print start", 0x01, [](cPrinter& p) { return gen2(p).qvSetPrintAllTime(); }, kBusy, kYes},
-        {"page start", 0x03, [](cPrinter& p) { return gen2(p).qvSetPagePrint(); }, kAgainThenYes, kAgainThenYes},
-        {"page size", 0x13, [](cPrinter& p) { return gen2(p).qvSetPageHighWidth(8, 8); }, kAgainThenYes, kAgainThenYes},
-        {"page end", 0xE3, [](cPrinter& p) { return gen2(p).qvSetPageTerminal(); }, kAgainThenYes, kAgainThenYes},
-        {"print end", 0xF3, [](cPrinter& p) { return gen2(p).qvSetPrintTerminal(); }, kAgainThenYes, kAgainThenYes},
+        {"page start", 0x03, [](cPrinter& p) { return gen2(p).qvSetPagePrint(); }, kAgainThenYes, kAgainThenYes, kYes},
+        {"page size", 0x13, [](cPrinter& p) { return gen2(p).qvSetPageHighWidth(8, 8); }, kAgainThenYes, kAgainThenYes,
+         kYes},
+        {"page end", 0xE3, [](cPrinter& p) { return gen2(p).qvSetPageTerminal(); }, kAgainThenYes, kAgainThenYes, kYes},
+        {"print end", 0xF3, [](cPrinter& p) { return gen2(p).qvSetPrintTerminal(); }, kAgainThenYes, kAgainThenYes,
+         kYes},
         {"status request", 0xDC, statusRequest, kAgainThenYes, kAgainThenYes},
+        kRfidRecord,
     };
 }
 
@@ -122,15 +140,21 @@ std::vector<Command> gen3Commands() {
          kNo, kYes},
         {"update start", 0xF5, [](cPrinter& p) { return gen3(p).qvSetUpdateFirmware("4.01"); }, kRefusedUpdate5,
          kYes},
+        // The page size of the configuration commands judges the frame's byte like a status byte.
         {"page height and width", 0x13, [](cPrinter& p) { return gen3(p).qvSetPageHighWidth(8, 8); }, kAgainThenYes,
+         kAgainThenYes, kYes},
+        // The page commands of the print road spend a try on it, whatever it carries.
+        {"print start", 0x01, [](cPrinter& p) { return gen3(p).qvSetPrintAllTime(); }, kAgainThenYes, kAgainThenYes},
+        {"page start", 0x03, [](cPrinter& p) { return gen3(p).qvSetPagePrint(); }, kAgainThenYes, kAgainThenYes,
          kAgainThenYes},
-        {"print start", 0x01, [](cPrinter& p) { return gen3(p).qvSetPrintAllTime(); }, kBusy, kYes},
-        {"page start", 0x03, [](cPrinter& p) { return gen3(p).qvSetPagePrint(); }, kAgainThenYes, kAgainThenYes},
         {"page information", 0x13, [](cPrinter& p) { return gen3(p).setPageInfo(8, 8, 1); }, kAgainThenYes,
+         kAgainThenYes, kAgainThenYes},
+        {"page end", 0xE3, [](cPrinter& p) { return gen3(p).qvSetPageTerminal(); }, kAgainThenYes, kAgainThenYes,
          kAgainThenYes},
-        {"page end", 0xE3, [](cPrinter& p) { return gen3(p).qvSetPageTerminal(); }, kAgainThenYes, kAgainThenYes},
-        {"print end", 0xF3, [](cPrinter& p) { return gen3(p).qvSetPrintTerminal(); }, kAgainThenYes, kAgainThenYes},
+        {"print end", 0xF3, [](cPrinter& p) { return gen3(p).qvSetPrintTerminal(); }, kAgainThenYes, kAgainThenYes,
+         kAgainThenYes},
         {"status request", 0xDC, statusRequest, kAgainThenYes, kAgainThenYes},
+        kRfidRecord,
     };
 }
 
@@ -166,17 +190,19 @@ std::vector<Command> without(std::vector<Command> a, uint8_t command) {
 const std::vector<Class>& classes() {
     static const std::vector<Class> all = {
         {"generic", generic, with(gen1Road(), {gen1Update(kRefusedUpdate2)})},
-        {"K40", k40, with(gen1Road(), {gen1Update(kRefusedUpdate5)})},
-        {"K40M5Q", k40m5q, with(gen1Road(), {gen1Update(kRefusedUpdate5)})},
+        {"K40", k40, with(gen1Road(), {gen1Update(kRefusedUpdate5), kRfidRecord})},
+        {"K40M5Q", k40m5q, with(gen1Road(), {gen1Update(kRefusedUpdate5), kRfidRecord})},
         {"K52", k52,
          with(gen1Road(), {gen1Update(kRefusedUpdate5),
                            {"copy count", 0x15, [](cPrinter& p) { return dynamic_cast<Ck52Printer&>(p).qvSetPrintCount(2); },
-                            kRefusedCount, kYes}})},
-        {"R7", r7, with(gen1Road(), {gen1Update(kRefusedUpdate2), kR7Totals, kR7BlankTop})},
+                            kRefusedCount, kYes},
+                           kRfidRecord})},
+        {"R7", r7, with(gen1Road(), {gen1Update(kRefusedUpdate2), kR7Totals, kR7BlankTop, kRfidRecord})},
         {"R7T", r7t,
          with(gen1Road(), {gen1Update(kRefusedUpdate5), kR7Totals, kR7BlankTop,
                            {"copy count", 0x15, [](cPrinter& p) { return dynamic_cast<CR7TPrinter&>(p).qvSetPrintCount(2); },
-                            kNo, kYes}})},
+                            kNo, kYes},
+                           kRfidRecord})},
         {"K6T gen2", k6tV2, gen2Commands()},
         {"K40 gen2", k40V2, gen2Commands()},
         // These two printers take the cancel without a word: there is no answer to stand in for.
@@ -229,6 +255,7 @@ TEST_P(NoSupportAnswer, DataByteJudgedAsTheStatus) {
     for (const Command& c : k.commands) {
         expectOutcome(c, 0x00, c.zero);
         expectOutcome(c, c.command, c.own);
+        if (c.one) expectOutcome(c, 0x01, *c.one);
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tools/qvPrinterSim/PrinterSim.h"
 #include "tools/qvPrinterSim/SimControl.h"
 #include "tools/qvPrinterSim/tests/RawHost.h"
@@ -29,6 +32,9 @@ TEST(SimControl, LinesChangeTheStateOrSayWhyNot) {
         {"frames 100", "error: command a hex byte"},
         {"frames d-c", "error: command a hex byte"},
         {"frames", "error: frames COMMAND"},
+        {"answered dc", "ok 0"},
+        {"answered x", "error: command a hex byte"},
+        {"answered", "error: answered COMMAND"},
         {"", "error: empty command"},
         {"open cover", "error: unknown command open"},
     };
@@ -40,9 +46,12 @@ TEST(SimControl, LinesChangeTheStateOrSayWhyNot) {
     EXPECT_TRUE(p.rfid);
 }
 
-TEST(SimControl, FramesCountsWhatCameInOfOneCommand) {
+// Frames counts what came in of one command; answered, those whose answer went out (a frame the
+// printer keeps silent on is not).
+TEST(SimControl, FramesAndAnsweredCountOneCommand) {
     PrinterSim sim(*SimProfile::find("K6T"));
     ASSERT_TRUE(sim.start());
+    ASSERT_EQ(SimControl::apply(sim, "fault silence:40:1"), "ok");
     test::RawHost host(sim.slavePath());
     for (int i = 0; i < 2; ++i) host.write(SimFrame::build(0xDC, {0}));
     host.write(SimFrame::build(0x40, {8}));
@@ -50,6 +59,11 @@ TEST(SimControl, FramesCountsWhatCameInOfOneCommand) {
     EXPECT_EQ(SimControl::apply(sim, "frames dc"), "ok 2");
     EXPECT_EQ(SimControl::apply(sim, "frames 40"), "ok 1");
     EXPECT_EQ(SimControl::apply(sim, "frames c1"), "ok 0");
+    for (int i = 0; i < 500 && SimControl::apply(sim, "answered dc") != "ok 2"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(SimControl::apply(sim, "answered dc"), "ok 2");
+    EXPECT_EQ(SimControl::apply(sim, "answered 40"), "ok 0");
     sim.stop();
 }
 

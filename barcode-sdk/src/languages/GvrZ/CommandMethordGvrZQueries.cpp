@@ -206,9 +206,10 @@ unsigned int CommandMethordGvrZ::readSent(std::vector<unsigned char>& bytes) {
 int CommandMethordGvrZ::cmdGetPrintPcsNum(int flag) {
     std::vector<unsigned char> reply;
     int value = 0;
-    // One read: the counter's line, with the reports around it set aside for readCount.
+    // One read: the counter's line, with the reports around it set aside for readCount. The line
+    // holds no STX, as a setting value: one sent without CR LF ends where a report behind it begins.
     auto counterRead = [&] {
-        const unsigned int length = setAsideAroundAnswer(reply.data(), readSent(reply), &lineAnswerEnd);
+        const unsigned int length = setAsideAroundAnswer(reply.data(), readSent(reply), &settingAnswerEnd);
         return length > 0 && pcsNumber(reinterpret_cast<const char*>(reply.data()), &value);
     };
     if ((flag & 0xFF) == 0) {

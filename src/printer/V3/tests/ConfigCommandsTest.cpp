@@ -140,13 +140,17 @@ TEST_F(ConfigCommands, PrimitivesTable) {
 
 // The single exchange: one try; the time-out records its command's text (the encode key none),
 // a refusal is false (the hardware version records it), the no-support frame's data byte is
-// judged as the status byte.
+// judged as the status byte, an error frame is false with the printer's status recorded. The rows
+// by position judge byte 4 of whatever came, the error frame's status byte too.
 TEST_F(ConfigCommands, SingleExchangeOutcomes) {
     const std::string key(32, 'A');
+    const auto positionRow = [](cPrinterV3& p) { return p.qvSetPostionTransferMode(0, 0, 1, "\xAB"); };
     struct Case {
         const char* what;
         std::function<bool(cPrinterV3&)> call;
-        int status;  // -1 silence, -2 no-support frame carrying the command, -3 carrying 0
+        // -1 silence, -2 no-support frame carrying the command, -3 carrying 0, -4 error frame
+        // carrying 3 (low voltage), -5 error frame carrying 0
+        int status;
         bool result;
         int code;
         const char* text;
@@ -171,6 +175,12 @@ TEST_F(ConfigCommands, SingleExchangeOutcomes) {
          "qvSetUpdateFirmware refuse!"},
         {"update start silent", [](cPrinterV3& p) { return p.qvSetUpdateFirmware("4.01"); }, -1, false, 6,
          "qvSetUpdateFirmware timeout!"},
+        {"motor drive answered with an error frame", [](cPrinterV3& p) { return p.qvSetMotorDrive(); }, -4, false, 3,
+         "Low voltage"},
+        {"rows by position answered with an error frame", positionRow, -4, true, 3, "Low voltage"},
+        {"rows by position answered with an error frame carrying 0", positionRow, -5, false, -1, "unknow error:0"},
+        {"rows by position silent", positionRow, -1, false, 0, "no error!"},
+        {"rows by position refused", positionRow, 0, false, 0, "no error!"},
     };
     const std::map<std::string, uint8_t> commands = {
         {"motor drive silent", 0x24}, {"print count silent", 0x15}, {"cancel silent", 0xDA},
@@ -178,7 +188,12 @@ TEST_F(ConfigCommands, SingleExchangeOutcomes) {
         {"disconnect accepted", 0xFE}, {"paper feed told no support", 0x25},
         {"paper feed told no support with 0", 0x25}, {"hardware version told no support with 0", 0x29},
         {"update start refused", 0xF5},
-        {"update start silent", 0xF5}};
+        {"update start silent", 0xF5},
+        {"motor drive answered with an error frame", 0x24},
+        {"rows by position answered with an error frame", 0x83},
+        {"rows by position answered with an error frame carrying 0", 0x83},
+        {"rows by position silent", 0x83},
+        {"rows by position refused", 0x83}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clearFrames();
@@ -186,6 +201,8 @@ TEST_F(ConfigCommands, SingleExchangeOutcomes) {
         const uint8_t command = commands.at(c.what);
         if (c.status == -2) preload(frame(0x00, {command}));
         if (c.status == -3) preload(frame(0x00, {0x00}));
+        if (c.status == -4) preload(frame(0xDB, {0x03}));
+        if (c.status == -5) preload(frame(0xDB, {0x00}));
         const uint8_t code = static_cast<uint8_t>(command == 0xF5 ? 0xF6 : command + 0x10);
         if (c.status >= 0) preload(frame(code, {static_cast<uint8_t>(c.status)}));
         EXPECT_EQ(c.call(p), c.result);

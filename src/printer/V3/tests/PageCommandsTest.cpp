@@ -264,7 +264,8 @@ TEST_F(PageCommands, HardwareInformation) {
     expectRecord(false, -3, "no support!");
 }
 
-// A refused print start is final ("printer busy!"); a refused page start is tried 35 times.
+// A refused print start is final ("printer busy!"); a refused page start is tried 35 times; a
+// page command told no support tries again.
 TEST_F(PageCommands, Refusals) {
     acknowledgeAll(0);
     ASSERT_TRUE(p.startJob(0, 1));
@@ -278,20 +279,33 @@ TEST_F(PageCommands, Refusals) {
     EXPECT_EQ(sent(0x03).size(), 35u);
     expectRecord(false, 22, "printer command timeout or refuse!");
 
-    // The no-support frame's data byte is judged as the status byte: 0 refuses the print start at
-    // once; the page start's own code (00 01 03) is tried again like any other status.
-    answer([](const Bytes&) -> std::vector<Piece> { return {{frame(0x00, {0x00})}}; });
-    LastError::set(true, 0, "no error!");
-    clearFrames();
-    EXPECT_FALSE(p.qvSetPrintAllTime());
-    EXPECT_EQ(sent(0x01).size(), 1u);
-    expectRecord(false, 9, "printer busy!");
-    answer([](const Bytes& f) -> std::vector<Piece> { return {{frame(0x00, {f[2]})}}; });
-    LastError::set(true, 0, "no error!");
-    clearFrames();
-    EXPECT_FALSE(p.qvSetPagePrint());
-    EXPECT_EQ(sent(0x03).size(), 35u);
-    expectRecord(false, 22, "printer command timeout or refuse!");
+    // The no-support frame is neither a refusal nor an acceptance to a page command, whatever its
+    // data byte carries: each one costs a try, and after the last the command's own record.
+    const struct {
+        const char* what;
+        bool (*call)(TestV3&);
+        uint8_t command;
+        size_t tries;
+        const char* text;  // with code 22
+    } noSupport[] = {
+        {"print start", [](TestV3& q) { return q.qvSetPrintAllTime(); }, 0x01, 5, "printer command timeout!"},
+        {"page start", [](TestV3& q) { return q.qvSetPagePrint(); }, 0x03, 35, "printer command timeout or refuse!"},
+        {"page information", [](TestV3& q) { return q.setPageInfo(8, 8, 1); }, 0x13, 5,
+         "printer command timeout or refuse!"},
+        {"page end", [](TestV3& q) { return q.qvSetPageTerminal(); }, 0xE3, 10, "qvSetPageTerminal timeout!"},
+        {"print end", [](TestV3& q) { return q.qvSetPrintTerminal(); }, 0xF3, 15, "qvSetPrintTerminal timeout!"},
+    };
+    for (const auto& c : noSupport) {
+        for (const uint8_t data : {uint8_t{0x00}, uint8_t{0x01}, c.command}) {
+            SCOPED_TRACE(std::string(c.what) + " told no support with data byte " + std::to_string(data));
+            answer([data](const Bytes&) -> std::vector<Piece> { return {{frame(0x00, {data})}}; });
+            LastError::set(true, 0, "no error!");
+            clearFrames();
+            EXPECT_FALSE(c.call(p));
+            EXPECT_EQ(sent(c.command).size(), c.tries);
+            expectRecord(false, 22, c.text);
+        }
+    }
 }
 
 // An error waiting in the record: nothing goes to the printer, and the record stays.

@@ -11,15 +11,9 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "src/control/LastError.h"
+#include "src/printer/V3/tests/TestV3.h"
 #include "src/printer/cPrinterV3.h"
 #include "src/printer/tests/ScriptedPrinter.h"
-
-// Reaches the members the pipeline keeps.
-class TestV3 : public cPrinterV3 {
-public:
-    const HardwareInfo& hardware() const { return m_hardwareInfo; }
-    int jobState() const { return m_jobState.load(); }
-};
 
 class ScriptedV3 : public ::testing::Test {
 protected:

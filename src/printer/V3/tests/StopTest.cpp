@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "src/printer/V3/tests/SimV3.h"
+#include "src/printer/V3/tests/TestV3.h"
 #include "src/printer/tests/SilentBlockEnd.h"
 
 using qvsim::SimFault;
@@ -82,30 +83,41 @@ TEST_F(StopAndPause, WithoutAJob) {
     EXPECT_EQ(sim->frames(0xA6).front().data, (Bytes{0x02}));
 }
 
-// The resume stands unless the printer says no: its answer in any code that names nothing else,
-// or none, is a yes.
-TEST_F(StopAndPause, ResumeStandsUnlessThePrinterSaysNo) {
+// The resume is sent once and its answer not judged: whatever the printer says, or if it says
+// nothing, the print state goes back to running and the call is true. The record keeps what the
+// exchange itself wrote (an error frame's status).
+TEST_F(StopAndPause, ResumeSentOnceWhateverTheAnswer) {
     struct Case {
         const char* what;
         const char* fault;  // null: the printer's own answer
-        bool result;
         int code;
         const char* text;
     } const cases[] = {
-        {"answered", nullptr, true, 0, "no error!"},
-        {"echoed", "answer:a6:1:5555A60101A6AAAA", true, 0, "no error!"},
-        {"silent", "silence:a6", true, 0, "no error!"},
-        {"refused", "refuse:a6", false, 22, "resumePrint refuse!"},
-        {"not supported", "nosupport:a6", false, -3, "no support!"},
+        {"answered", nullptr, 0, "no error!"},
+        {"echoed", "answer:a6:1:5555A60101A6AAAA", 0, "no error!"},
+        {"silent", "silence:a6", 0, "no error!"},
+        {"refused", "refuse:a6", 0, "no error!"},
+        {"not supported", "nosupport:a6", 0, "no error!"},
+        {"not supported with 0", "nosupport:a6:1:0", 0, "no error!"},
+        {"error frame", "error:a6:1:1", 1, "Box open"},
     };
-    start();
+    start<TestV3>();
+    auto& v3 = static_cast<TestV3&>(*p);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // A paused job: the state the resume leaves.
+        ASSERT_TRUE(p->startJob(0, 1));
+        ASSERT_TRUE(p->pausePrint());
+        ASSERT_EQ(v3.jobState(), 6);
         sim->clearFaults();
+        sim->clearRecords();
         if (c.fault) sim->inject(*SimFault::parse(c.fault));
         resetRecord();
-        EXPECT_EQ(p->resumePrint(), c.result);
+        EXPECT_TRUE(p->resumePrint());
+        EXPECT_EQ(v3.jobState(), 0);
         expectRecord(c.code == 0, c.code, c.text);
+        ASSERT_TRUE(waitFor(0xA6, 1));
+        EXPECT_EQ(sent(0xA6), 1u);
     }
 }
 
