@@ -30,6 +30,11 @@ bool JobOwnership::owns(void* connection) const {
     return connection && holderLocked() == connection;
 }
 
+void* JobOwnership::holder() const {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return holderLocked();
+}
+
 bool JobOwnership::ofAnother(void* connection) const {
     std::lock_guard<std::mutex> lk(m_lock);
     return ofAnotherLocked(connection);

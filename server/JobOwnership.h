@@ -42,6 +42,8 @@ public:
     void setOwner(void* connection);
     // The job is the connection's, or being started by it.
     bool owns(void* connection) const;
+    // The connection the job is, or is being started, for (null: none).
+    void* holder() const;
     // A job runs or is being started that another connection started.
     bool ofAnother(void* connection) const;
     // What a request of a connection on the job may do, judged when its turn in the printer's

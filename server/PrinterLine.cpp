@@ -24,12 +24,12 @@ PrinterLine::Work::~Work() {
     if (m_line) m_line->endWork();
 }
 
-PrinterLine::Turn PrinterLine::take() {
+PrinterLine::Turn PrinterLine::take(void* connection) {
     Turn turn;
     std::lock_guard<std::mutex> lk(m_lock);
     turn.m_line = this;
     turn.m_ticket = m_next++;
-    m_places.push_back(Place{turn.m_ticket});
+    m_places.push_back(Place{turn.m_ticket, connection});
     return turn;
 }
 
@@ -48,7 +48,7 @@ PrinterLine::Place* PrinterLine::findLocked(uint64_t ticket) {
 }
 
 void PrinterLine::judge(Turn& turn, void* connection, Kind kind, const std::function<void()>& decide) {
-    {
+    if (kind == Kind::Exchange || kind == Kind::JobTurn) {
         std::unique_lock<std::mutex> lk(m_lock);
         m_changed.wait(lk, [&] {
             for (const Place& p : m_places) {
@@ -58,7 +58,7 @@ void PrinterLine::judge(Turn& turn, void* connection, Kind kind, const std::func
             return true;
         });
     }
-    // Later places wait for this one's judgement, so no other decision runs beside this one.
+    // Later turns wait for this one's judgement, so no other turn's decision runs beside this one.
     if (decide) decide();
     {
         std::lock_guard<std::mutex> lk(m_lock);
@@ -75,17 +75,14 @@ bool PrinterLine::refusedLocked(void* connection, Mode mode) const {
     return mode == Mode::Needs && m_working && m_workOf != connection;
 }
 
-PrinterLine::Waited PrinterLine::wait(Turn& turn, Mode mode) {
+PrinterLine::Waited PrinterLine::waitUntil(Turn& turn, Mode mode, const std::function<bool(const Place&)>& goes) {
     {
         std::unique_lock<std::mutex> lk(m_lock);
         for (;;) {
             Place* self = findLocked(turn.m_ticket);
             if (!self) return Waited::Refused;
             if (refusedLocked(self->connection, mode)) break;
-            const bool first = m_places.front().ticket == turn.m_ticket;
-            // Another client's long work lets a turn that needs nothing of the printer by; its
-            // own client's turns, and clean-ups, come after it.
-            if (first && (!m_working || (mode == Mode::Beside && m_workOf != self->connection))) {
+            if (goes(*self)) {
                 self->running = true;
                 return Waited::Go;
             }
@@ -96,38 +93,35 @@ PrinterLine::Waited PrinterLine::wait(Turn& turn, Mode mode) {
     return Waited::Refused;
 }
 
-bool PrinterLine::holdsBackLocked(const Place& earlier, void* connection) const {
-    if (!earlier.judged) return true;
+PrinterLine::Waited PrinterLine::wait(Turn& turn, Mode mode) {
+    return waitUntil(turn, mode, [this, mode](const Place& self) {
+        // Another client's long work lets a turn that needs nothing of the printer by; its own
+        // client's turns, and clean-ups, come after it.
+        return m_places.front().ticket == self.ticket &&
+               (!m_working || (mode == Mode::Beside && m_workOf != self.connection));
+    });
+}
+
+bool PrinterLine::holdsBack(const Place& earlier, void* connection, void* jobHolder) {
+    // Not judged yet (still held by its client's pacing, or being read): its own client's or the
+    // job's may be a page or control it must see.
+    if (!earlier.judged) return !earlier.connection || earlier.connection == connection || earlier.connection == jobHolder;
     const bool onTheJob = earlier.kind == Kind::JobTurn || earlier.kind == Kind::Commit;
     // At work on the job: what it does is seen. Still waiting: only its own client's later pages
     // and controls wait for it (they follow it), never another client's.
     return onTheJob && (earlier.running || earlier.connection == connection);
 }
 
-PrinterLine::Waited PrinterLine::waitBeside(Turn& turn, Mode mode) {
-    {
-        std::unique_lock<std::mutex> lk(m_lock);
-        for (;;) {
-            Place* self = findLocked(turn.m_ticket);
-            if (!self) return Waited::Refused;
-            if (refusedLocked(self->connection, mode)) break;
-            bool heldBack = false;
-            for (const Place& p : m_places) {
-                if (p.ticket == turn.m_ticket) break;
-                if (holdsBackLocked(p, self->connection)) {
-                    heldBack = true;
-                    break;
-                }
-            }
-            if (!heldBack) {
-                self->running = true;
-                return Waited::Go;
-            }
-            m_changed.wait(lk);
+PrinterLine::Waited PrinterLine::waitBeside(Turn& turn, Mode mode, void* jobHolder, bool commandsPrinter) {
+    return waitUntil(turn, mode, [this, jobHolder, commandsPrinter](const Place& self) {
+        // Its own client's update: a command to the printer would end the printer's update mode.
+        if (commandsPrinter && m_working && m_workOf == self.connection) return false;
+        for (const Place& p : m_places) {
+            if (p.ticket == self.ticket) return true;
+            if (holdsBack(p, self.connection, jobHolder)) return false;
         }
-    }
-    turn.leave();
-    return Waited::Refused;
+        return true;
+    });
 }
 
 PrinterLine::Work PrinterLine::beginWork(Turn& turn, void* connection) {

@@ -8,27 +8,29 @@
 // The order of the printer's work. Each request that uses the printer or the job, and the
 // clean-up after a departed job owner, takes a place as it arrives.
 //
-// Places are judged one at a time, in the order they were taken: what a request decides as it
-// comes (whether it may claim the printer, whether it is passed over) it decides after every
-// request that came before it has decided, so a later request never takes what an earlier one
-// was to take.
+// The decisions requests make as they come (whether a gated request, an update or a start may
+// claim the printer, whether a page is passed over) are made one at a time, in the order the
+// places were taken, so a later request never takes what an earlier one was to take. A page or
+// control decides nothing of the printer: it is judged at once.
 //
 // Turns (requests that exchange with the printer or act on the job at their turn: settings and
 // reads, starts, updates, selections and closings, clean-ups) run when every place taken before
 // them has been given back: one at a time, in the order of arrival, each judged on the state the
 // turns before it left.
 //
-// Pages and controls of the job (commits, stops, pauses, resumes, job ends) run beside the turns,
-// as soon as they are judged: they wait neither for another request's exchange with the printer
-// nor for an earlier control. They wait only while an earlier request that acts on the job is at
-// work (a page being stored, a start, selection or clean-up at its turn), and for their own
-// client's earlier pages and job turns, so that each sees what those did.
+// Pages and controls of the job (commits, stops, pauses, resumes, job ends) run beside the turns:
+// they wait neither for another request's exchange with the printer nor for an earlier control.
+// They wait only while an earlier request that acts on the job is at work (a page being stored, a
+// start, selection or clean-up at its turn), for their own client's earlier pages and job turns,
+// and for the requests of their own client and of the job's that came before them and are not
+// judged yet, so that each sees what those did.
 //
 // A firmware update is long work: once begun it gives up its place, so that the line goes on
 // while it runs. A turn, page or control of another client that needs the printer is refused then
 // rather than kept waiting (the caller answers it busy); the updater's own turns and clean-ups
-// wait for its end, its own pages and controls do not; what needs nothing of the printer goes
-// beside it.
+// wait for its end, and so do its own controls that would send the printer a command (which would
+// end the printer's update mode); its other pages and controls do not. What needs nothing of the
+// printer goes beside it.
 //
 // Any thread; the line's lock is never held while a request runs or decides.
 class PrinterLine {
@@ -86,25 +88,28 @@ public:
     PrinterLine(const PrinterLine&) = delete;
     PrinterLine& operator=(const PrinterLine&) = delete;
 
-    // A place at the end of the line, not judged yet. Never blocks.
-    Turn take();
+    // A place at the end of the line of the connection (null: not known yet), not judged yet.
+    // Never blocks.
+    Turn take(void* connection = nullptr);
     // A place at the end of the line, judged as the connection's kind as it is taken (a request
     // that decides nothing as it comes). Never blocks.
     Turn take(void* connection, Kind kind);
-    // Blocks until every place taken before this one has been judged; then runs decide (when
-    // given) and judges this place as the connection's kind. Decisions are thus made one at a
-    // time, in the order of arrival; decide runs without the line's lock and must not wait for
-    // the line.
+    // Judges this place as the connection's kind, after running decide (when given). A turn's
+    // judgement first blocks until every place taken before it has been judged: decisions are
+    // made one at a time, in the order of arrival. A page or control is judged at once. decide
+    // runs without the line's lock and must not wait for the line.
     void judge(Turn& turn, void* connection, Kind kind, const std::function<void()>& decide = {});
     // A turn: blocks until it is first and may run (Go), or, for a turn that Needs the printer
     // of a connection other than the long work's, until such work runs (Refused; the place is
     // given back). Holds no lock while it waits.
     Waited wait(Turn& turn, Mode mode);
-    // A page or control: blocks only until no earlier place that acts on the job is at work and
-    // none of its own client's earlier pages and job turns is left (Go), or, when it Needs the
-    // printer, until another client's long work runs (Refused; the place is given back). Its
-    // own client's long work does not hold it. Holds no lock while it waits.
-    Waited waitBeside(Turn& turn, Mode mode);
+    // A page or control: blocks only until no earlier place that acts on the job is at work, none
+    // of its own client's earlier pages and job turns is left, and every earlier place of its
+    // own client or of the job's (jobHolder) has been judged (Go); or, when it Needs the printer,
+    // until another client's long work runs (Refused; the place is given back). Its own client's
+    // long work holds it only when commandsPrinter (it would send the printer a command). Holds
+    // no lock while it waits.
+    Waited waitBeside(Turn& turn, Mode mode, void* jobHolder, bool commandsPrinter);
     // The first turn becomes long work of the connection and gives up its place.
     Work beginWork(Turn& turn, void* connection);
     // The connection whose long work runs (null: none). A snapshot.
@@ -122,10 +127,13 @@ private:
     };
     void leave(uint64_t ticket);
     void endWork();
+    // Blocks until goes(its place) holds under the lock (Go; the place is at work from then on),
+    // or the mode's refusal comes (Refused; the place is given back).
+    Waited waitUntil(Turn& turn, Mode mode, const std::function<bool(const Place&)>& goes);
     bool refusedLocked(void* connection, Mode mode) const;
     Place* findLocked(uint64_t ticket);
     // Whether an earlier place holds back a page or control of the connection.
-    bool holdsBackLocked(const Place& earlier, void* connection) const;
+    static bool holdsBack(const Place& earlier, void* connection, void* jobHolder);
 
     mutable std::mutex m_lock;
     std::condition_variable m_changed;

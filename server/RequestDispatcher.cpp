@@ -208,7 +208,8 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
     const bool needsNothing = row.kind == RowKind::EndJob && !s.jobs.owns(me) && !s.jobTakesPages();
     const PrinterLine::Mode mode = needsNothing ? PrinterLine::Mode::Beside : PrinterLine::Mode::Needs;
     const bool beside = kind == PrinterLine::Kind::Commit || kind == PrinterLine::Kind::Control;
-    if ((beside ? s.line.waitBeside(turn, mode) : s.line.wait(turn, mode)) == PrinterLine::Waited::Refused) {
+    if ((beside ? s.line.waitBeside(turn, mode, s.jobs.holder(), commandsPrinter(row))
+                : s.line.wait(turn, mode)) == PrinterLine::Waited::Refused) {
         // Another client's update runs: no request waits for it.
         giveBack();
         reply = busy(call.apiName, row.job.failure);
@@ -240,6 +241,18 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
     if (!runTurn(row, call, reply, turn)) return false;
     if (step.otherOwner()) tellOwner(step.otherOwner(), row, stateBefore);
     return true;
+}
+
+bool RequestDispatcher::commandsPrinter(const DispatchRow& row) const {
+    const cQvPrinterService& s = m_service;
+    const int state = s.m_printState;
+    switch (row.kind) {
+    case RowKind::StopPrint: return true;
+    case RowKind::EndJob: return s.m_printedCount != s.m_totalPrintCount || state == cQvPrinterService::kPrinting;
+    case RowKind::ResumePrint: return state == cQvPrinterService::kPause && s.printQueue.pending() > 0;
+    case RowKind::PausePrint: return s.pagePrinting();
+    default: return false;
+    }
 }
 
 void RequestDispatcher::tellOwner(void* owner, const DispatchRow& row, int stateBefore) {

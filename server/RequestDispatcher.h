@@ -40,6 +40,9 @@ private:
     static bool usesPrinter(const DispatchRow& row);
     // What the row's place in the line is to the places behind it.
     static PrinterLine::Kind lineKind(const DispatchRow& row);
+    // Whether a control would send the printer a command now, as its handler decides (a stop
+    // always; an end of a job not done, a resume of pages held, a pause of a page at work).
+    bool commandsPrinter(const DispatchRow& row) const;
     // Runs the row if its condition holds; false when it was passed over. runInLine for the
     // rows that use the printer: the gate, judged in the order of arrival, then its turn (or,
     // for pages and controls, its run beside the turns), judged when it has come (client gone,

@@ -35,10 +35,10 @@ void RequestPacer::open(void* connection, bool ready) {
     m_cv.notify_all();
 }
 
-void RequestPacer::reserve(Connection& c) {
+void RequestPacer::reserve(void* connection, Connection& c) {
     if (!m_line || !c.ready || c.closed) return;
     for (Waiting& w : c.waiting) {
-        if (!w.place.held()) w.place = m_line->take();
+        if (!w.place.held()) w.place = m_line->take(connection);
     }
 }
 
@@ -48,7 +48,7 @@ void RequestPacer::setReady(void* connection) {
         auto it = m_connections.find(connection);
         if (it == m_connections.end()) return;
         it->second.ready = true;
-        reserve(it->second);
+        reserve(connection, it->second);
     }
     m_cv.notify_all();
 }
@@ -90,7 +90,7 @@ bool RequestPacer::add(void* connection, std::string message) {
         Connection& c = it->second;
         c.bytes += message.size();
         c.waiting.push_back(Waiting{std::move(message), {}});
-        reserve(c);
+        reserve(connection, c);
         full = c.full = isFull(c);
     }
     m_cv.notify_all();

@@ -81,7 +81,7 @@ private:
     };
     // The connection's waiting messages take their places in the line, in order, once it is
     // ready.
-    void reserve(Connection& c);
+    void reserve(void* connection, Connection& c);
     void run();
     bool isFull(const Connection& c) const;
 

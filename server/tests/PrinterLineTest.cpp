@@ -141,12 +141,13 @@ TEST(PrinterLine, PlacesAreJudgedInTheOrderTaken) {
 }
 
 // A page or control goes beside the turns: neither another request's exchange nor an earlier
-// control holds it, its own client's waiting start does, and so does a page or job turn at work.
+// control holds it; its own client's waiting start does, and so does a page or job turn at work,
+// and a request not judged yet of its own client or of the job's.
 TEST(PrinterLine, PagesAndControlsWaitOnlyForWhatActsOnTheJob) {
-    int owner = 0, other = 0;
+    int owner = 0, other = 0, jobs = 0;
     struct Case {
         const char* name;
-        Kind earlier;
+        std::optional<Kind> earlier;  // none: not judged yet
         void* earlierOf;
         bool earlierAtWork;
         bool holds;
@@ -156,19 +157,22 @@ TEST(PrinterLine, PagesAndControlsWaitOnlyForWhatActsOnTheJob) {
         {"its own earlier control at work", Kind::Control, &owner, true, false},
         {"another client's control at work", Kind::Control, &other, true, false},
         {"another client's job turn waiting", Kind::JobTurn, &other, false, false},
+        {"another client's request not judged yet", std::nullopt, &other, false, false},
         {"another client's job turn at work", Kind::JobTurn, &other, true, true},
         {"another client's page at work", Kind::Commit, &other, true, true},
         {"its own start waiting", Kind::JobTurn, &owner, false, true},
         {"its own page waiting", Kind::Commit, &owner, false, true},
+        {"its own request not judged yet", std::nullopt, &owner, false, true},
+        {"the job's client's request not judged yet", std::nullopt, &jobs, false, true},
     };
     for (const Case& c : cases) {
         PrinterLine line;
         PrinterLine::Turn blocker = line.take(&other, Kind::Exchange);  // keeps turns behind it waiting
-        PrinterLine::Turn earlier = line.take(c.earlierOf, c.earlier);
+        PrinterLine::Turn earlier = c.earlier ? line.take(c.earlierOf, *c.earlier) : line.take(c.earlierOf);
         if (c.earlierAtWork) {
             blocker.leave();
-            ASSERT_EQ(c.earlier == Kind::Commit || c.earlier == Kind::Control ? line.waitBeside(earlier, Mode::Needs)
-                                                                              : line.wait(earlier, Mode::Needs),
+            const bool beside = *c.earlier == Kind::Commit || *c.earlier == Kind::Control;
+            ASSERT_EQ(beside ? line.waitBeside(earlier, Mode::Needs, nullptr, false) : line.wait(earlier, Mode::Needs),
                       Waited::Go)
                 << c.name;
         }
@@ -176,7 +180,7 @@ TEST(PrinterLine, PagesAndControlsWaitOnlyForWhatActsOnTheJob) {
             PrinterLine::Turn turn = line.take(&owner, mine);
             std::atomic<bool> went{false};
             std::thread t([&] {
-                EXPECT_EQ(line.waitBeside(turn, Mode::Needs), Waited::Go);
+                EXPECT_EQ(line.waitBeside(turn, Mode::Needs, &jobs, false), Waited::Go);
                 went = true;
             });
             if (c.holds) {
@@ -192,20 +196,33 @@ TEST(PrinterLine, PagesAndControlsWaitOnlyForWhatActsOnTheJob) {
 }
 
 // During long work another client's page or control is refused at once; the work's own client's
-// run beside it.
+// run beside it, but for a control that would send the printer a command: that one waits for the
+// work's end.
 TEST(PrinterLine, LongWorkRefusesOthersPagesAndControlsButNotItsOwn) {
     PrinterLine line;
     int updater = 0, other = 0;
     PrinterLine::Turn update = line.take(&updater, Kind::Exchange);
     ASSERT_EQ(line.wait(update, Mode::Needs), Waited::Go);
-    const PrinterLine::Work work = line.beginWork(update, &updater);
+    std::optional<PrinterLine::Work> work;
+    work.emplace(line.beginWork(update, &updater));
     for (Kind kind : {Kind::Commit, Kind::Control}) {
         PrinterLine::Turn own = line.take(&updater, kind), others = line.take(&other, kind);
-        EXPECT_EQ(line.waitBeside(own, Mode::Needs), Waited::Go);
-        EXPECT_EQ(line.waitBeside(others, Mode::Needs), Waited::Refused);
+        EXPECT_EQ(line.waitBeside(own, Mode::Needs, &updater, false), Waited::Go);
+        EXPECT_EQ(line.waitBeside(others, Mode::Needs, &updater, false), Waited::Refused);
         EXPECT_FALSE(others.held());
         own.leave();
         PrinterLine::Turn beside = line.take(&other, kind);
-        EXPECT_EQ(line.waitBeside(beside, Mode::Beside), Waited::Go);
+        EXPECT_EQ(line.waitBeside(beside, Mode::Beside, &updater, false), Waited::Go);
     }
+    PrinterLine::Turn command = line.take(&updater, Kind::Control);
+    std::atomic<bool> went{false};
+    std::thread t([&] {
+        EXPECT_EQ(line.waitBeside(command, Mode::Needs, &updater, true), Waited::Go);
+        went = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(went) << "a command to the printer went beside its own client's update";
+    work.reset();
+    t.join();
+    EXPECT_TRUE(went);
 }

@@ -129,36 +129,56 @@ TEST_F(RequestPacerTest, AClosedClientIsGoneForItsRequestsStillRunning) {
     EXPECT_EQ(started.of(&a), std::vector<std::string>{"a1"});
 }
 
-// A message held back behind its own client's running request keeps the place in the printer's
-// line that it took as it came: another client's message that comes later, and starts first,
-// still takes its turn after it.
-TEST(RequestPacerLine, AMessageHeldBackKeepsThePlaceItTookAsItCame) {
+// A pacer over a printer's line that records each message it starts with its place.
+class RequestPacerLine : public ::testing::Test {
+protected:
+    void TearDown() override { pacer.stop(); }
+
+    // The place of the message once the pacer has started it (null: not started in time).
+    std::shared_ptr<PrinterLine::Turn> place(const std::string& message) {
+        std::unique_lock<std::mutex> lk(lock);
+        std::shared_ptr<PrinterLine::Turn> found;
+        EXPECT_TRUE(cv.wait_for(lk, 5s, [&] {
+            for (const auto& [m, p] : places)
+                if (m == message) found = p;
+            return found != nullptr;
+        })) << message;
+        return found;
+    }
+    // The messages in the order they were started.
+    std::vector<std::string> order() {
+        std::lock_guard<std::mutex> lk(lock);
+        std::vector<std::string> out;
+        for (const auto& [m, p] : places) out.push_back(m);
+        return out;
+    }
+
     PrinterLine line;
     std::mutex lock;
     std::condition_variable cv;
     std::vector<std::pair<std::string, std::shared_ptr<PrinterLine::Turn>>> places;
-    RequestPacer pacer(
-        [&](void*, std::string m, PrinterLine::Turn place) {
-            std::lock_guard<std::mutex> lk(lock);
-            places.emplace_back(m, std::make_shared<PrinterLine::Turn>(std::move(place)));
-            cv.notify_all();
-        },
-        &line);
+    RequestPacer pacer{[this](void*, std::string m, PrinterLine::Turn turn) {
+                           std::lock_guard<std::mutex> lk(lock);
+                           places.emplace_back(m, std::make_shared<PrinterLine::Turn>(std::move(turn)));
+                           cv.notify_all();
+                       },
+                       &line};
     int a = 0, b = 0;
-    const auto startedPlace = [&](size_t n) {
-        std::unique_lock<std::mutex> lk(lock);
-        EXPECT_TRUE(cv.wait_for(lk, 5s, [&] { return places.size() > n; }));
-        return places.size() > n ? places[n].second : nullptr;
-    };
+};
+
+// A message held back behind its own client's running request keeps the place in the printer's
+// line that it took as it came: another client's message that comes later, and starts first,
+// still takes its turn after it.
+TEST_F(RequestPacerLine, AMessageHeldBackKeepsThePlaceItTookAsItCame) {
     pacer.open(&a, true);
     pacer.open(&b, true);
     pacer.add(&a, "a1");
-    const auto a1 = startedPlace(0);
+    const auto a1 = place("a1");
     pacer.add(&a, "a2");  // held back while a1 runs
     pacer.add(&b, "b1");
-    const auto b1 = startedPlace(1);
+    const auto b1 = place("b1");
     ASSERT_TRUE(a1 && b1);
-    EXPECT_EQ(places[1].first, "b1");
+    EXPECT_EQ(order(), (std::vector<std::string>{"a1", "b1"}));
     a1->leave();
     std::atomic<bool> went{false};
     std::thread waiting([&] {
@@ -168,44 +188,21 @@ TEST(RequestPacerLine, AMessageHeldBackKeepsThePlaceItTookAsItCame) {
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(went) << "b1 went before a2, which came first";
     pacer.finished(&a);
-    const auto a2 = startedPlace(2);
+    const auto a2 = place("a2");
     ASSERT_TRUE(a2);
     a2->leave();
     waiting.join();
     EXPECT_TRUE(went);
-    pacer.stop();
 }
 
 // Every message a client has waiting keeps the place it took as it came, not only its next one:
 // another client's message that comes after three of them takes its turn after all three.
-TEST(RequestPacerLine, EveryWaitingMessageKeepsItsPlace) {
-    PrinterLine line;
-    std::mutex lock;
-    std::condition_variable cv;
-    std::vector<std::pair<std::string, std::shared_ptr<PrinterLine::Turn>>> places;
-    RequestPacer pacer(
-        [&](void*, std::string m, PrinterLine::Turn place) {
-            std::lock_guard<std::mutex> lk(lock);
-            places.emplace_back(m, std::make_shared<PrinterLine::Turn>(std::move(place)));
-            cv.notify_all();
-        },
-        &line);
-    int a = 0, b = 0;
-    const auto started = [&](const std::string& m) {
-        std::unique_lock<std::mutex> lk(lock);
-        std::shared_ptr<PrinterLine::Turn> place;
-        EXPECT_TRUE(cv.wait_for(lk, 5s, [&] {
-            for (const auto& [name, p] : places)
-                if (name == m) place = p;
-            return place != nullptr;
-        })) << m;
-        return place;
-    };
+TEST_F(RequestPacerLine, EveryWaitingMessageKeepsItsPlace) {
     pacer.open(&a, true);
     pacer.open(&b, true);
     for (const char* m : {"a1", "a2", "a3"}) pacer.add(&a, m);  // a2 and a3 wait behind a1
     pacer.add(&b, "b1");
-    const auto a1 = started("a1"), b1 = started("b1");
+    const auto a1 = place("a1"), b1 = place("b1");
     ASSERT_TRUE(a1 && b1);
     std::atomic<bool> went{false};
     std::thread waiting([&] {
@@ -215,7 +212,7 @@ TEST(RequestPacerLine, EveryWaitingMessageKeepsItsPlace) {
     a1->leave();
     for (const char* m : {"a2", "a3"}) {
         pacer.finished(&a);
-        const auto next = started(m);
+        const auto next = place(m);
         ASSERT_TRUE(next);
         std::this_thread::sleep_for(50ms);
         EXPECT_FALSE(went) << "b1 went before " << m << ", which came first";
@@ -223,5 +220,4 @@ TEST(RequestPacerLine, EveryWaitingMessageKeepsItsPlace) {
     }
     waiting.join();
     EXPECT_TRUE(went);
-    pacer.stop();
 }

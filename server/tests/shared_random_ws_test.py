@@ -28,6 +28,7 @@ SECONDS = float(os.environ.get("QV_RANDOM_SECONDS", "10"))
 CLIENTS = 3
 BOUND = 30.0  # seconds within which an always-answered request is answered
 BUSY = 9  # another client's job or update: refused, nothing done
+NOT_READY = 2.0  # seconds a newly connected client's requests may wait for its connection
 
 # Requests that are always answered, and those whose end of a job lets a waiting pause go silent.
 ANSWERED = {"stopPrint", "resumePrint", "endJob", "selectPrinter", "closePrinter", "getAllPrinters",
@@ -226,8 +227,10 @@ class RandomClients(TwoPrinters):
         for ok in oks:
             began = max((t for t in starts if t <= ok), default=None)
             later = [t for t in starts if t > began]
-            # Pages go to the job of the last start sent before them.
-            until = min([t for t in silencing if t > began] + later + [float("inf")])
+            # Pages go to the job of the last start sent before them. A request sent a little
+            # before the start may still come after it: its client, just connected, was not
+            # ready yet.
+            until = min([t for t in silencing if t > began - NOT_READY] + later + [float("inf")])
             judged = [t for t in pages if ok <= t < until][:4]
             for t in judged:
                 if not any(t <= r <= t + BOUND for r in replies):

@@ -273,9 +273,10 @@ def large_page(rows, copies):
 
 class PageBesideAnotherClientsSetting(JobPrinter):
     """The owner's page of many copies prints and another client's setting, which the printer
-    answers late, runs, when the owner sends its next page and, just after it, a stop or pause (its
-    own, or a third client's stop): the page is answered, whatever follows it, and while the
-    setting still waits for the printer's answer."""
+    answers late, runs (with requests of its client behind it, or none), when the owner sends its
+    next page and, just after it, a stop or pause (its own, or a third client's stop): the page is
+    answered, whatever follows it; with nothing after it, while the setting still waits for the
+    printer's answer."""
     SCALE = "1"  # the setting's late answer must come in time for the library
     COPIES = 6  # still printing when the next page comes
 
@@ -285,15 +286,17 @@ class PageBesideAnotherClientsSetting(JobPrinter):
         return int(answer[3:])
 
     def test_a_page_sent_beside_a_slow_setting_is_answered_whatever_follows_it(self):
-        # (who sends what 0.05 s after the page; what that is answered)
+        # (requests the setting's client sends right behind it, which its client's pace holds
+        # back meanwhile; who sends what 0.05 s after the page; what that is answered)
         cases = [
-            (None, None, None),
-            ("owner", "stopPrint", STOPPED),
-            ("owner", "pausePrint", PAUSED),
-            ("third", "stopPrint", STOPPED),
+            (0, None, None, None),
+            (4, None, None, None),
+            (0, "owner", "stopPrint", STOPPED),
+            (0, "owner", "pausePrint", PAUSED),
+            (0, "third", "stopPrint", STOPPED),
         ]
-        for who, api, answer in cases:
-            with self.subTest(who=who, control=api):
+        for queued, who, api, answer in cases:
+            with self.subTest(queued=queued, who=who, control=api):
                 async def run():
                     async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
                         owner, third, setter = Texts(a), Texts(b), Texts(c)
@@ -302,8 +305,11 @@ class PageBesideAnotherClientsSetting(JobPrinter):
                         await owner.until(lambda d: copies(d) == 1, 30)
                         settings = self.answered("21")
                         await late_setting(self, setter)
+                        for _ in range(queued):
+                            await c.send(request("getConnectPrinter"))
                         mark = len(owner.docs)
-                        await a.send(large_page(picture(2), 1))
+                        # Large where something follows it: still at work when that comes.
+                        await a.send((large_page if api else page_request)(picture(2), 1))
                         await asyncio.sleep(0.05)
                         controller = {"owner": owner, "third": third}.get(who)
                         if controller:
@@ -322,21 +328,18 @@ class PageBesideAnotherClientsSetting(JobPrinter):
                 committed, beside, controlled, setting = self.talk(run())
                 self.assertIsNotNone(committed, "the page was not answered")
                 self.assertEqual(ack_of(committed), OK_COMMIT)
-                self.assertTrue(beside, "the page was answered only once the setting had its answer")
                 self.assertEqual(ack_of(setting), SET)
                 if api:
                     self.assertEqual(ack_of(controlled), answer)
-
-
-def large_start(count):
-    """A "startJob" whose text is large (and so slow to read) but asks what start_job(count) does."""
-    return json.dumps({"apiName": "startJob", "parameter": {"count": count, "printDensity": 8, "printLabelType": 1,
-                                                            "printMode": 1, "labels": [0] * 300000}})
+                else:
+                    # Its large text aside, a page is at once: before the printer's late answer.
+                    self.assertTrue(beside, "the page was answered only once the setting had its answer")
 
 
 class StartsInTheOrderTheyCame(JobPrinter):
     """Starts of several clients come together: each is answered, the first that came gets the job
-    and the others are refused, even when the first one's text takes longer to read."""
+    and the others are refused, even when the first one's request is let go only after the
+    other's (held behind its own client's earlier request)."""
 
     async def answers(self, clients, mark):
         return [await t.until(lambda d, t=t, m=m: any(d is e for e in t.docs[m:]) and reply_of("startJob")(d), 20)
@@ -355,12 +358,17 @@ class StartsInTheOrderTheyCame(JobPrinter):
                 rounds = []
                 for _ in range(2):
                     mark = [len(first.docs), len(second.docs)]
-                    await a.send(large_start(2))
+                    # The pause looks for a page for a while (no job runs): the start sent behind
+                    # it is let go only once it is answered, or a second later.
+                    await a.send(request("pausePrint"))
+                    await a.send(start_job(2))
                     await asyncio.sleep(0.05)
                     await b.send(start_job(2))
                     got = await self.answers([first, second], mark)
                     rounds.append([ack_of(d) for d in got])
                     await self.end_jobs([first, second], got)
+                    await first.until(lambda d, m=mark[0]: any(d is e for e in first.docs[m:]) and
+                                      reply_of("pausePrint")(d), 20)
                 return rounds
         started = {"errorCode": 0, "info": "startJob ok!", "result": 0}
         for got in self.talk(run()):

@@ -2,13 +2,14 @@
 has gone, the requests that need nothing of the printer are answered while the update runs, also a
 newcomer's, and the updating client can still cancel it; the page's owner asking to resume it is
 refused at once and the update ends well; a client that comes after the last one left during its own
-update, or as it began, is served and the update's transfer stops. Real server, simulated printer,
-clients over loopback."""
+update, or as it began, is served and the update's transfer stops; a client's own control that would
+command the printer in the middle of its own update waits for the update's end. Real server,
+simulated printer, clients over loopback."""
 import asyncio
 import re
 import unittest
 
-from clients_ws_test import Texts
+from clients_ws_test import Texts, start_job
 from server_ws_test import connect, request
 from shared_control_ws_test import PAUSED, UPDATED, ack_of, update_reply, update_request
 from shared_job_ws_test import JobPrinter, busy, copies, failed, leave
@@ -192,6 +193,52 @@ class LastClientLeavesDuringItsUpdate(JobPrinter):
                 self.assertRegex(str(ack_of(version)["result"]), re.compile(r"^\d+\.\d+$"))
                 self.assertLess(blocks, self.BLOCKS, "answered only once the update's transfer was over")
                 self.assertEqual(later, blocks, "the update's transfer went on")
+
+
+class OwnControlsDuringItsOwnUpdate(PausedPageBesideAnUpdate):
+    """A client's own control of its job, sent while its own update runs, that would send the
+    printer a command (an end of a job not done, a stop, a resume of a held page) waits for the
+    update's end: the printer's update mode is not broken in the middle, and the control is then
+    carried out and answered."""
+    BLOCKS = 150  # still sending when the control is let go, a second after the update
+
+    async def open_job(self, owner):
+        started = await owner.ask(start_job(2), "startJob", 30)
+        self.assertEqual(ack_of(started)["info"], "startJob ok!", started)
+
+    async def paused_page(self, owner):
+        await self.start_page(owner, self.COPIES)
+        await owner.until(lambda d: copies(d) == 1, 30)
+        await self.own_pause(owner)
+
+    def test_a_control_that_commands_the_printer_waits_for_its_own_update(self):
+        # (the job it controls, the control, what it is answered)
+        cases = [
+            (self.open_job, "endJob", {"errorCode": 0, "info": "endJob ok!", "result": 0}),
+            (self.open_job, "stopPrint", None),
+            (self.paused_page, "resumePrint", {"errorCode": 0, "info": "resume success", "result": 0}),
+        ]
+        for job, api, answer in cases:
+            with self.subTest(job=job.__name__, control=api):
+                async def run():
+                    async with connect(self.server) as a:
+                        owner = Texts(a)
+                        await job(owner)
+                        await a.send(update_request(self, "fw.bin", 255 * self.BLOCKS))
+                        running = await owner.until(lambda d: progress(d) is not None, 30)
+                        self.assertIsNotNone(running, "the update did not start")
+                        await a.send(request(api))
+                        updated = await owner.until(update_reply, 60)
+                        controlled = await owner.until(lambda d: d.get("apiName") == api and
+                                                       d.get("resultAck", {}).get("result") != -3, 60)
+                        await owner.ask(request("stopPrint"), "stopPrint", 30)
+                        await self.quiet(owner)
+                        return updated, controlled
+                updated, controlled = self.talk(run())
+                self.assertEqual(ack_of(updated), UPDATED)
+                self.assertIsNotNone(controlled, api + " was not answered")
+                if answer:
+                    self.assertEqual(ack_of(controlled), answer)
 
 
 if __name__ == "__main__":
