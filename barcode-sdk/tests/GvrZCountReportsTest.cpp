@@ -453,6 +453,13 @@ TEST(GvrZCountReports, CounterRead) {
         {"asked: a report behind, then an XON", true, "PrintPcsNum=5\r\n" + countReport(40) + "\x11", 5, 41, 1},
         {"asked: a counter without line end, then a report with CR LF", true,
          "PrintPcsNum=5" + countReport(40, "\r\n"), 5, 41, 1},
+        // Without a line end the counter's digits end it, whatever follows the reports behind it.
+        {"asked: a counter without line end, a report, then an XON", true, "PrintPcsNum=5" + countReport(40) + "\x11",
+         5, 41, 1},
+        {"asked: a counter without line end, two reports with CR LF, then an XON", true,
+         "PrintPcsNum=5" + countReport(40, "\r\n") + countReport(41, "\r\n") + "\x11", 5, 41, 2},
+        {"asked: a report ahead, a counter without line end, a report behind, then an XON", true,
+         countReport(39) + "PrintPcsNum=5" + countReport(40) + "\x11", 5, 40, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

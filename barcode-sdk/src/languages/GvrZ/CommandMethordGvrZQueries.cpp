@@ -1,6 +1,7 @@
 // GvrZ queries: host status, the extended status, file listings, stored format content, free
 // memory and the label counters. Every reply is read into a bounded buffer and scanned into bounded
 // fields; a reply the printer garbles reads as clear flags or code 17, never past a field.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -175,6 +176,22 @@ bool pcsNumber(const char* reply, int* value) {
     *value = std::atoi(std::strchr(reply, '=') + 1);
     return true;
 }
+
+// The counter's answer ends at the number after "PrintPcsNum=", with the CR LF right after it where
+// one follows: one sent without a line end ends at its digits, so the reports behind it are not
+// its, whatever follows them (a printer's XON). A reply without the counter: as a setting value.
+unsigned int counterAnswerEnd(const unsigned char* reply, unsigned int length) {
+    static const char kKey[] = "PrintPcsNum=";
+    const unsigned char* key = std::search(reply, reply + length, kKey, kKey + sizeof kKey - 1);
+    if (key == reply + length) return CommandMethord::settingAnswerEnd(reply, length);
+    unsigned int end = static_cast<unsigned int>(key - reply) + sizeof kKey - 1;
+    while (end < length && reply[end] == ' ') ++end;
+    if (end < length && (reply[end] == '-' || reply[end] == '+')) ++end;
+    while (end < length && std::isdigit(reply[end])) ++end;
+    if (end < length && reply[end] == '\r') ++end;
+    if (end < length && reply[end] == '\n') ++end;
+    return end;
+}
 }  // namespace
 
 long CommandMethordGvrZ::countReportAt(const unsigned char* bytes, size_t length) {
@@ -206,10 +223,9 @@ unsigned int CommandMethordGvrZ::readSent(std::vector<unsigned char>& bytes) {
 int CommandMethordGvrZ::cmdGetPrintPcsNum(int flag) {
     std::vector<unsigned char> reply;
     int value = 0;
-    // One read: the counter's line, with the reports around it set aside for readCount. The line
-    // holds no STX, as a setting value: one sent without CR LF ends where a report behind it begins.
+    // One read: the counter's line, with the reports around it set aside for readCount.
     auto counterRead = [&] {
-        const unsigned int length = setAsideAroundAnswer(reply.data(), readSent(reply), &settingAnswerEnd);
+        const unsigned int length = setAsideAroundAnswer(reply.data(), readSent(reply), &counterAnswerEnd);
         return length > 0 && pcsNumber(reinterpret_cast<const char*>(reply.data()), &value);
     };
     if ((flag & 0xFF) == 0) {
