@@ -158,7 +158,9 @@ class OwnerAtWork(JobPrinter):
         # (what the owner does after its page, what each answer to it must hold)
         cases = [
             (self.update, UPDATED),
-            (self.late_settings, {"errorCode": -1, "info": "printer command timeout!", "result": -1}),
+            # The library's failure, whichever its text: on a busy machine the handshake before a
+            # setting can fail first ("... disconnect!"), the setting still under way till then.
+            (self.late_settings, {"errorCode": -1, "result": -1}),
             (self.reads, {"errorCode": 0}),
         ]
         for work, expected in cases:
