@@ -314,8 +314,12 @@ class PageBesideAnotherClientsSetting(JobPrinter):
                         controller = {"owner": owner, "third": third}.get(who)
                         if controller:
                             await controller.ws.send(request(api))
+                        # The page's own answer: a stop that the server took first tells the owner
+                        # of the printing page's end under the same name, and the page is answered
+                        # after it.
                         committed = await owner.until(lambda d: any(d is e for e in owner.docs[mark:]) and
-                                                      reply_of("commitJob")(d), 30)
+                                                      reply_of("commitJob")(d) and
+                                                      "cacheStatus" not in d["resultAck"], 30)
                         # Had the page waited for the setting, the printer would have answered it.
                         beside = self.answered("21") == settings
                         controlled = await controller.until(reply_of(api), 30) if controller else None
