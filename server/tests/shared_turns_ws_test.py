@@ -310,7 +310,13 @@ class PageBesideAnotherClientsSetting(JobPrinter):
                         mark = len(owner.docs)
                         # Large where something follows it: still at work when that comes.
                         await a.send((large_page if api else page_request)(picture(2), 1))
-                        await asyncio.sleep(0.05)
+                        if who == "third":
+                            # Another connection's stop may reach the server before the last of a
+                            # large page, and a stop that came first ends the job the page was
+                            # for; the pong comes once the server has read the whole page.
+                            await asyncio.wait_for(await a.ping(), 30)
+                        else:
+                            await asyncio.sleep(0.05)
                         controller = {"owner": owner, "third": third}.get(who)
                         if controller:
                             await controller.ws.send(request(api))
