@@ -372,6 +372,8 @@ class StartsInTheOrderTheyCame(JobPrinter):
                     # it is let go only once it is answered, or a second later.
                     await a.send(request("pausePrint"))
                     await a.send(start_job(2))
+                    # The other's start comes once the server has this one (the pong follows it).
+                    await asyncio.wait_for(await a.ping(), 30)
                     await asyncio.sleep(0.05)
                     await b.send(start_job(2))
                     got = await self.answers([first, second], mark)
