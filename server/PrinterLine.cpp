@@ -81,11 +81,6 @@ PrinterLine::Waited PrinterLine::waitUntil(Turn& turn, Mode mode, const std::fun
         for (;;) {
             Place* self = findLocked(turn.m_ticket);
             if (!self) return Waited::Refused;
-            if (!self->waitBegun) {
-                // Those held back until it came to its wait look again.
-                self->waitBegun = true;
-                m_changed.notify_all();
-            }
             if (refusedLocked(self->connection, mode)) break;
             if (goes(*self)) {
                 self->running = true;
@@ -112,11 +107,11 @@ bool PrinterLine::holdsBack(const Place& earlier, void* connection, void* jobHol
     // job's may be a page or control it must see.
     if (!earlier.judged) return !earlier.connection || earlier.connection == connection || earlier.connection == jobHolder;
     const bool onTheJob = earlier.kind == Kind::JobTurn || earlier.kind == Kind::Commit;
-    // At work on the job, or a page of the job's not yet at its wait (it may be about to run at
-    // once): what it does is seen. Waiting: only its own client's later pages and controls wait
-    // for it (they follow it), never another client's.
-    const bool pageComing = earlier.kind == Kind::Commit && !earlier.waitBegun && earlier.connection == jobHolder;
-    return onTheJob && (earlier.running || earlier.connection == connection || pageComing);
+    // At work on the job, or a page of the job's (it came first: a control that came after it
+    // sees it stored): what it does is seen. A job turn waiting: only its own client's later pages
+    // and controls wait for it (they follow it), never another client's.
+    const bool jobsPage = earlier.kind == Kind::Commit && earlier.connection == jobHolder;
+    return onTheJob && (earlier.running || earlier.connection == connection || jobsPage);
 }
 
 PrinterLine::Waited PrinterLine::waitBeside(Turn& turn, Mode mode, void* jobHolder, bool commandsPrinter) {

@@ -23,8 +23,7 @@
 // They wait only while an earlier request that acts on the job is at work (a page being stored, a
 // start, selection or clean-up at its turn), for their own client's earlier pages and job turns,
 // and for the requests of their own client and of the job's that came before them and are not
-// judged yet (or, for the job's pages, judged but not yet at their wait: such a page may be about
-// to run at once), so that each sees what those did.
+// judged yet, and for the job's pages, so that each sees what those did.
 //
 // A firmware update is long work: once begun it gives up its place, so that the line goes on
 // while it runs. A turn, page or control of another client that needs the printer is refused then
@@ -106,11 +105,10 @@ public:
     Waited wait(Turn& turn, Mode mode);
     // A page or control: blocks only until no earlier place that acts on the job is at work, none
     // of its own client's earlier pages and job turns is left, and every earlier place of its
-    // own client or of the job's (jobHolder) has been judged, and each earlier page of the job's
-    // has come to its wait (Go); or, when it Needs the printer,
-    // until another client's long work runs (Refused; the place is given back). Its own client's
-    // long work holds it only when commandsPrinter (it would send the printer a command). Holds
-    // no lock while it waits.
+    // own client or of the job's (jobHolder) has been judged and no earlier page of the job's is
+    // left (Go); or, when it Needs the printer, until another client's long work runs (Refused;
+    // the place is given back). Its own client's long work holds it only when commandsPrinter (it
+    // would send the printer a command). Holds no lock while it waits.
     Waited waitBeside(Turn& turn, Mode mode, void* jobHolder, bool commandsPrinter);
     // The first turn becomes long work of the connection and gives up its place.
     Work beginWork(Turn& turn, void* connection);
@@ -125,7 +123,6 @@ private:
         void* connection = nullptr;
         Kind kind = Kind::Exchange;
         bool judged = false;
-        bool waitBegun = false;  // its thread has come to its wait
         bool running = false;  // its wait is over: it is at work
     };
     void leave(uint64_t ticket);

@@ -142,8 +142,7 @@ TEST(PrinterLine, PlacesAreJudgedInTheOrderTaken) {
 
 // A page or control goes beside the turns: neither another request's exchange nor an earlier
 // control holds it; its own client's waiting start does, and so does a page or job turn at work,
-// and a request not judged yet of its own client or of the job's, or of the job's judged but not
-// yet at its wait.
+// and a request not judged yet of its own client or of the job's, and a page of the job's.
 TEST(PrinterLine, PagesAndControlsWaitOnlyForWhatActsOnTheJob) {
     int owner = 0, other = 0, jobs = 0;
     struct Case {
@@ -165,8 +164,7 @@ TEST(PrinterLine, PagesAndControlsWaitOnlyForWhatActsOnTheJob) {
         {"its own page waiting", Kind::Commit, &owner, false, true},
         {"its own request not judged yet", std::nullopt, &owner, false, true},
         {"the job's client's request not judged yet", std::nullopt, &jobs, false, true},
-        // Judged, its thread not yet at its wait: a page that is about to run at once.
-        {"the job's client's page not yet at its wait", Kind::Commit, &jobs, false, true},
+        {"the job's client's page waiting", Kind::Commit, &jobs, false, true},
     };
     for (const Case& c : cases) {
         PrinterLine line;
@@ -198,44 +196,38 @@ TEST(PrinterLine, PagesAndControlsWaitOnlyForWhatActsOnTheJob) {
     }
 }
 
-// The job's page holds another client's control back only until it comes to its wait: a page that
-// then waits (behind its own client's start) lets the control by.
-TEST(PrinterLine, AJobsPageHoldsAnotherClientsControlUntilItComesToItsWait) {
+// A page of the job's holds another client's control back until it is done, also while it waits
+// behind its own client's start: the control that came after the page sees it stored.
+TEST(PrinterLine, AJobsPageHoldsAnotherClientsControlUntilItIsDone) {
     PrinterLine line;
+    Events events;
     int jobs = 0, third = 0, other = 0;
     PrinterLine::Turn setting = line.take(&other, Kind::Exchange);  // keeps the start waiting
     PrinterLine::Turn start = line.take(&jobs, Kind::JobTurn);
     PrinterLine::Turn page = line.take(&jobs, Kind::Commit);
     PrinterLine::Turn stop = line.take(&third, Kind::Control);
-    std::atomic<bool> stopped{false}, started{false}, paged{false};
-    std::thread stopper([&] {
-        EXPECT_EQ(line.waitBeside(stop, Mode::Needs, &jobs, false), Waited::Go);
-        stopped = true;
-        stop.leave();
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(stopped) << "went beside a page of the job's not yet at its wait";
     std::thread starter([&] {
         EXPECT_EQ(line.wait(start, Mode::Needs), Waited::Go);
-        started = true;
+        events.add("start");
         start.leave();
     });
     std::thread pager([&] {
         EXPECT_EQ(line.waitBeside(page, Mode::Needs, &jobs, false), Waited::Go);
-        paged = true;
+        events.add("page");
         page.leave();
     });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!stopped && std::chrono::steady_clock::now() < end) std::this_thread::yield();
-    EXPECT_TRUE(stopped) << "held behind a page that waits";
-    EXPECT_FALSE(started);
-    EXPECT_FALSE(paged) << "the page went before its own client's start";
+    std::thread stopper([&] {
+        EXPECT_EQ(line.waitBeside(stop, Mode::Needs, &jobs, false), Waited::Go);
+        events.add("stop");
+        stop.leave();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(events.take(), std::vector<std::string>{}) << "went before the setting was done";
     setting.leave();
-    stopper.join();
     starter.join();
     pager.join();
-    EXPECT_TRUE(started);
-    EXPECT_TRUE(paged);
+    stopper.join();
+    EXPECT_EQ(events.take(), (std::vector<std::string>{"start", "page", "stop"}));
 }
 
 // During long work another client's page or control is refused at once; the work's own client's

@@ -274,9 +274,9 @@ def large_page(rows, copies):
 class PageBesideAnotherClientsSetting(JobPrinter):
     """The owner's page of many copies prints and another client's setting, which the printer
     answers late, runs (with requests of its client behind it, or none), when the owner sends its
-    next page and, just after it, a stop or pause (its own, or a third client's stop): the page is
-    answered, whatever follows it; with nothing after it, while the setting still waits for the
-    printer's answer."""
+    next page (alone, or behind its own picture print) and, just after it, a stop or pause (its
+    own, or a third client's stop): the page is answered, whatever follows it; with nothing after
+    it, while the setting still waits for the printer's answer."""
     SCALE = "1"  # the setting's late answer must come in time for the library
     COPIES = 6  # still printing when the next page comes
 
@@ -289,14 +289,16 @@ class PageBesideAnotherClientsSetting(JobPrinter):
         # (requests the setting's client sends right behind it, which its client's pace holds
         # back meanwhile; who sends what 0.05 s after the page; what that is answered)
         cases = [
-            (0, None, None, None),
-            (4, None, None, None),
-            (0, "owner", "stopPrint", STOPPED),
-            (0, "owner", "pausePrint", PAUSED),
-            (0, "third", "stopPrint", STOPPED),
+            (0, None, None, None, None),
+            (4, None, None, None, None),
+            (0, None, "owner", "stopPrint", STOPPED),
+            (0, None, "owner", "pausePrint", PAUSED),
+            (0, None, "third", "stopPrint", STOPPED),
+            # The page waits behind its own client's picture print, which waits for the setting.
+            (0, "picturePrint", "third", "stopPrint", STOPPED),
         ]
-        for queued, who, api, answer in cases:
-            with self.subTest(queued=queued, who=who, control=api):
+        for queued, before, who, api, answer in cases:
+            with self.subTest(queued=queued, before=before, who=who, control=api):
                 async def run():
                     async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
                         owner, third, setter = Texts(a), Texts(b), Texts(c)
@@ -308,6 +310,8 @@ class PageBesideAnotherClientsSetting(JobPrinter):
                         for _ in range(queued):
                             await c.send(request("getConnectPrinter"))
                         mark = len(owner.docs)
+                        if before:
+                            await a.send(request(before))
                         # Large where something follows it: still at work when that comes.
                         await a.send((large_page if api else page_request)(picture(2), 1))
                         if who == "third":
