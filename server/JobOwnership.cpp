@@ -32,7 +32,8 @@ bool JobOwnership::owns(void* connection) const {
 
 void* JobOwnership::holder() const {
     std::lock_guard<std::mutex> lk(m_lock);
-    return holderLocked();
+    // An ended job's owner keeps its texts, not its hold on the others' requests.
+    return m_service.jobTakesPages() || m_starting ? holderLocked() : nullptr;
 }
 
 bool JobOwnership::ofAnother(void* connection) const {

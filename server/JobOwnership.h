@@ -42,7 +42,8 @@ public:
     void setOwner(void* connection);
     // The job is the connection's, or being started by it.
     bool owns(void* connection) const;
-    // The connection the job is, or is being started, for (null: none).
+    // The connection the job is, or is being started, for, while it runs or is being started
+    // (null: none).
     void* holder() const;
     // A job runs or is being started that another connection started.
     bool ofAnother(void* connection) const;

@@ -391,6 +391,25 @@ TEST_F(DispatcherTest, RequestsOnAnotherClientsJobAreRefused) {
     EXPECT_TRUE(m_service.jobs.owns(&other));
 }
 
+// The job's holder, whose pages and requests another client's control waits for, is the client
+// of a job that runs or is being started: once the job has ended nobody's pages hold others back.
+TEST_F(DispatcherTest, TheJobsHolderIsNobodyOnceItsJobHasEnded) {
+    int owner = 0;
+    EXPECT_EQ(m_service.jobs.holder(), nullptr);
+    ASSERT_TRUE(m_service.jobs.takeForStart(&owner).taken);
+    EXPECT_EQ(m_service.jobs.holder(), &owner) << "being started";
+    m_service.jobs.endStart(&owner);
+    for (int state : {cQvPrinterService::kPrinting, cQvPrinterService::kPause}) {
+        m_service.m_printState = state;
+        EXPECT_EQ(m_service.jobs.holder(), &owner) << state;
+    }
+    for (int state : {cQvPrinterService::kIdle, cQvPrinterService::kStopping}) {
+        m_service.m_printState = state;
+        EXPECT_EQ(m_service.jobs.holder(), nullptr) << state;
+        EXPECT_TRUE(m_service.jobs.owns(&owner)) << "its texts still go to its client";
+    }
+}
+
 // Requests on the job take their turns in the order they came: a start that comes while another
 // client's selection runs waits for it, and a selection of that other client that comes after
 // the start is judged after it, on the job the start has made (refused: it is running).
