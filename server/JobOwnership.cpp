@@ -32,8 +32,7 @@ bool JobOwnership::owns(void* connection) const {
 
 void* JobOwnership::holder() const {
     std::lock_guard<std::mutex> lk(m_lock);
-    // An ended job's owner keeps its texts, not its hold on the others' requests.
-    return m_service.jobTakesPages() || m_starting ? holderLocked() : nullptr;
+    return runningHolderLocked();
 }
 
 bool JobOwnership::ofAnother(void* connection) const {
@@ -41,9 +40,13 @@ bool JobOwnership::ofAnother(void* connection) const {
     return ofAnotherLocked(connection);
 }
 
+void* JobOwnership::runningHolderLocked() const {
+    return m_service.jobTakesPages() || m_starting ? holderLocked() : nullptr;
+}
+
 bool JobOwnership::ofAnotherLocked(void* connection) const {
-    void* holder = holderLocked();
-    return (m_service.jobTakesPages() || m_starting) && holder && holder != connection;
+    void* holder = runningHolderLocked();
+    return holder && holder != connection;
 }
 
 JobOwnership::Request::Request(JobOwnership& jobs, void* connection) : m_jobs(jobs), m_connection(connection) {

@@ -101,6 +101,9 @@ public:
 private:
     // The connection the job is, or is being started, for.
     void* holderLocked() const { return m_starting ? m_starting : m_owner; }
+    // The same while the job runs or is being started, else null: an ended job's owner keeps its
+    // texts, not its hold on the others' requests.
+    void* runningHolderLocked() const;
     bool goneLocked(void* connection) const { return connection && m_gone && m_gone(connection); }
     bool ofAnotherLocked(void* connection) const;
     // No start, no request of the owner, no page printing or waiting, for kIdleJobMs.
