@@ -19,23 +19,26 @@
 namespace bsdktest {
 namespace {
 
-// A count report as a counting printer sends it: count field, second field 1, flag bytes 0x03 and
-// 0x00, and tail (a CR LF, where the printer ends it with one).
-std::string countReport(int countField, const char* tail = "") {
+// A count report as a counting printer sends it: count field, second field 1, flag field (by
+// default flag bytes 0x03 and 0x00 and a space), and tail (a CR LF, where the printer ends it with
+// one).
+std::string countReport(int countField, const char* tail = "", const char* flagField = "0300 ") {
     char text[40];
-    std::snprintf(text, sizeof text, "\x02%08d,01,0300 \x03%s", countField, tail);
+    std::snprintf(text, sizeof text, "\x02%08d,01,%s\x03%s", countField, flagField, tail);
     return text;
 }
 
-// readCount's result, count and second field.
+// readCount's result, count, second field and status bytes.
 struct ReadCount {
     unsigned int code = 0;
     int rc = 0, count = 0, second = 0;
+    std::vector<char> flags;
 };
 ReadCount readCount(PrinterQuery* q) {
     ReadCount r;
     char flags[9] = {};
     r.code = codeOf([&] { r.rc = q->readCount(&r.count, &r.second, flags); });
+    r.flags.assign(flags, flags + 9);
     return r;
 }
 
@@ -333,12 +336,15 @@ TEST(GvrZCountReports, ReportShapedBytesInAnAnswerStayInIt) {
 }
 
 // A setting value is hexadecimal digits and blanks, and a printer may send it without a line end:
-// reports right behind it, with or without CR LF, are no part of it; readCount gets them.
+// reports right behind it, with or without CR LF, are no part of it; readCount gets them, and the
+// next query reads only its own answer. A report's flag field may end in a flag character rather
+// than a space: the report still runs to its ETX.
 TEST(GvrZCountReports, BehindASettingValueWithoutLineEnd) {
     struct Case {
         const char* what;
         std::string reply;
         std::vector<int> counts;
+        std::vector<char> flags{1, 1, 0, 0, 0, 0, 0, 0, 0};  // of each report: the default flag field's
     };
     const Case cases[] = {
         {"a report", "0000000F" + countReport(40), {41}},
@@ -346,6 +352,9 @@ TEST(GvrZCountReports, BehindASettingValueWithoutLineEnd) {
         {"two reports with CR LF", "0000000F" + countReport(40, "\r\n") + countReport(41, "\r\n"), {41, 42}},
         {"a report with CR LF behind a value with CR LF", "0000000F\r\n" + countReport(40, "\r\n"), {41}},
         {"a report with CR LF ahead of the value", countReport(40, "\r\n") + "0000000F", {41}},
+        // Flag bytes 0x05 and 0x02, then a flag character where the others have a space.
+        {"a report with CR LF whose flag field ends in a flag character",
+         "0000000F" + countReport(40, "\r\n", "05027"), {41}, {1, 0, 1, 0, 0, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -359,7 +368,11 @@ TEST(GvrZCountReports, BehindASettingValueWithoutLineEnd) {
             const ReadCount r = readCount(q);
             EXPECT_EQ(r.rc, 0);
             EXPECT_EQ(r.count, count);
+            EXPECT_EQ(r.flags, c.flags);
         }
+        char name[260] = {};
+        EXPECT_EQ(codeOf([&] { q->getPrinterName(name); }), 0u);
+        EXPECT_STREQ(name, "KRW-D816");
     }
 }
 

@@ -157,7 +157,9 @@ protected:
     std::mutex lock;
     std::condition_variable cv;
     std::vector<std::pair<std::string, std::shared_ptr<PrinterLine::Turn>>> places;
-    RequestPacer pacer{[this](void*, std::string m, PrinterLine::Turn turn) {
+    // A message given no place takes one as it starts, as the dispatcher does.
+    RequestPacer pacer{[this](void* c, std::string m, PrinterLine::Turn turn) {
+                           if (!turn.held()) turn = line.take(c);
                            std::lock_guard<std::mutex> lk(lock);
                            places.emplace_back(m, std::make_shared<PrinterLine::Turn>(std::move(turn)));
                            cv.notify_all();
@@ -220,4 +222,39 @@ TEST_F(RequestPacerLine, EveryWaitingMessageKeepsItsPlace) {
     }
     waiting.join();
     EXPECT_TRUE(went);
+}
+
+// Messages a client sent before its connection was ready take their places, in order, when it
+// becomes ready, not when the pacer lets each go: another client's request that comes while they
+// still wait is served after all of them.
+TEST_F(RequestPacerLine, MessagesSentBeforeReadyKeepTheirPlacesFromReady) {
+    pacer.open(&a, false);
+    pacer.open(&b, true);
+    pacer.add(&a, "a1");
+    pacer.add(&a, "a2");
+    pacer.setReady(&a);
+    const auto a1 = place("a1");  // a2 waits behind it
+    pacer.add(&b, "b1");
+    const auto b1 = place("b1");
+    pacer.finished(&a);
+    const auto a2 = place("a2");
+    ASSERT_TRUE(a1 && a2 && b1);
+
+    // Each place goes when it is first in the line, and is given back at once: the order in which
+    // they go is the line's.
+    std::mutex goneLock;
+    std::vector<std::string> gone;
+    std::vector<std::thread> waiters;
+    for (const auto& [name, turn] : {std::pair{"a1", a1}, std::pair{"a2", a2}, std::pair{"b1", b1}}) {
+        waiters.emplace_back([&, name = std::string(name), turn = turn] {
+            EXPECT_EQ(line.wait(*turn, PrinterLine::Mode::Needs), PrinterLine::Waited::Go) << name;
+            {
+                std::lock_guard<std::mutex> lk(goneLock);
+                gone.push_back(name);
+            }
+            turn->leave();
+        });
+    }
+    for (std::thread& t : waiters) t.join();
+    EXPECT_EQ(gone, (std::vector<std::string>{"a1", "a2", "b1"}));
 }
