@@ -165,7 +165,11 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
     // What the gate drops it drops as the request comes, in the order of arrival, whatever
     // waits in the line: a page during an update, a gated request while another holds the
     // printer, a start during its own client's gated request or update (its own overlap).
-    s.line.judge(turn, me, kind, [&] {
+    // Another client's update refuses the rest of the turns at once; the gated ones it holds the
+    // printer from, and the gate passes them over.
+    const bool gated = row.kind == RowKind::Gated || row.kind == RowKind::UpdateFirmware ||
+                       row.kind == RowKind::UpdateFrontpanel;
+    const PrinterLine::Waited judged = s.line.judge(turn, me, kind, [&] {
         switch (row.kind) {
         case RowKind::CommitJob:
             if (!s.firmwareIdle || !s.frontpanelIdle) gate = Gate::PassedOver;
@@ -195,7 +199,11 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
         default:
             break;
         }
-    });
+    }, gated ? PrinterLine::Mode::After : PrinterLine::Mode::Needs);
+    if (judged == PrinterLine::Waited::Refused) {
+        reply = busy(call.apiName, row.job.failure);
+        return true;
+    }
     if (gate != Gate::Pass) return gate == Gate::Dropped;
     const auto giveBack = [&] {
         if (claim == Claim::Hold) s.releasePrinter();
@@ -203,13 +211,17 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
         if (claim == Claim::Promise) s.dropPromise(me);
         claim = Claim::None;
     };
-    // Pages and controls act on the job beside the turns (PrinterLine). An end of a job of
-    // nobody's needs nothing of the printer: it goes beside another client's update.
-    const bool needsNothing = row.kind == RowKind::EndJob && !s.jobs.owns(me) && !s.jobTakesPages();
-    const PrinterLine::Mode mode = needsNothing ? PrinterLine::Mode::Beside : PrinterLine::Mode::Needs;
+    // Pages and controls act on the job beside the turns (PrinterLine), on what holds when they
+    // go. An end of a job of nobody's needs nothing of the printer: it goes beside another
+    // client's update.
+    const auto standing = [&] {
+        const bool needsNothing = row.kind == RowKind::EndJob && !s.jobs.owns(me) && !s.jobTakesPages();
+        return PrinterLine::Standing{needsNothing ? PrinterLine::Mode::Beside : PrinterLine::Mode::Needs,
+                                     s.jobs.holder(), commandsPrinter(row)};
+    };
     const bool beside = kind == PrinterLine::Kind::Commit || kind == PrinterLine::Kind::Control;
-    if ((beside ? s.line.waitBeside(turn, mode, s.jobs.holder(), commandsPrinter(row))
-                : s.line.wait(turn, mode)) == PrinterLine::Waited::Refused) {
+    if ((beside ? s.line.waitBeside(turn, standing) : s.line.wait(turn, PrinterLine::Mode::Needs)) ==
+        PrinterLine::Waited::Refused) {
         // Another client's update runs: no request waits for it.
         giveBack();
         reply = busy(call.apiName, row.job.failure);

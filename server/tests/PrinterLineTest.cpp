@@ -261,3 +261,103 @@ TEST(PrinterLine, LongWorkRefusesOthersPagesAndControlsButNotItsOwn) {
     t.join();
     EXPECT_TRUE(went);
 }
+
+// A job turn whose time comes while a page or control that went ahead of it is at work waits for
+// it: that one acts on the job it was judged against, not on one the turn starts under it. Once
+// due, the job turn holds later pages and controls back, so they cannot keep it waiting.
+TEST(PrinterLine, AJobTurnWaitsForThePagesAndControlsAtWorkThatWentAheadOfIt) {
+    int starter = 0, other = 0, late = 0;
+    for (Kind ahead : {Kind::Commit, Kind::Control}) {
+        PrinterLine line;
+        Events events;
+        PrinterLine::Turn setting = line.take(&other, Kind::Exchange);  // keeps the start waiting
+        PrinterLine::Turn start = line.take(&starter, Kind::JobTurn);
+        PrinterLine::Turn beside = line.take(&other, ahead);
+        ASSERT_EQ(line.waitBeside(beside, Mode::Needs, nullptr, false), Waited::Go) << "went ahead of the start";
+        std::thread starterThread([&] {
+            EXPECT_EQ(line.wait(start, Mode::Needs), Waited::Go);
+            events.add("start");
+            start.leave();
+        });
+        setting.leave();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(events.take(), std::vector<std::string>{}) << "the start ran beside what went ahead of it";
+        // Due now: a later page or control waits for it.
+        PrinterLine::Turn later = line.take(&late, Kind::Control);
+        std::thread laterThread([&] {
+            EXPECT_EQ(line.waitBeside(later, Mode::Needs, nullptr, false), Waited::Go);
+            events.add("later");
+            later.leave();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(events.take(), std::vector<std::string>{}) << "a later control went before a due start";
+        events.add("ahead done");
+        beside.leave();
+        starterThread.join();
+        laterThread.join();
+        EXPECT_EQ(events.take(), (std::vector<std::string>{"ahead done", "start", "later"}));
+    }
+}
+
+// A page or control goes on the job as it stands when it goes: the job's holder is read afresh,
+// so a start taken while the control waited makes the new job's earlier requests hold it back.
+TEST(PrinterLine, APageOrControlGoesOnTheJobAsItStandsWhenItGoes) {
+    PrinterLine line;
+    Events events;
+    int starter = 0, third = 0;
+    std::atomic<void*> holder{nullptr};
+    PrinterLine::Turn start = line.take(&starter, Kind::JobTurn);
+    ASSERT_EQ(line.wait(start, Mode::Needs), Waited::Go);
+    PrinterLine::Turn page = line.take(&starter);  // the starter's next request, not judged yet
+    PrinterLine::Turn stop = line.take(&third, Kind::Control);
+    std::thread stopper([&] {
+        EXPECT_EQ(line.waitBeside(stop, [&] { return PrinterLine::Standing{Mode::Needs, holder.load(), false}; }),
+                  Waited::Go);
+        events.add("stop");
+        stop.leave();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    holder = &starter;  // the start has taken the job
+    start.leave();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(events.take(), std::vector<std::string>{}) << "went before the job's earlier request was judged";
+    events.add("page");
+    line.judge(page, &starter, Kind::Commit);
+    page.leave();
+    stopper.join();
+    EXPECT_EQ(events.take(), (std::vector<std::string>{"page", "stop"}));
+}
+
+// While another client's long work runs, a turn that needs the printer is refused as it is judged,
+// though places before it are still to be judged (the updater's messages held by its pacing); the
+// updater's own turn and a gated turn (passed over by its gate instead) keep their order.
+TEST(PrinterLine, LongWorkRefusesAnotherClientsTurnWhateverIsStillToBeJudged) {
+    PrinterLine line;
+    int updater = 0, other = 0;
+    PrinterLine::Turn update = line.take(&updater, Kind::Exchange);
+    ASSERT_EQ(line.wait(update, Mode::Needs), Waited::Go);
+    std::optional<PrinterLine::Work> work;
+    work.emplace(line.beginWork(update, &updater));
+    PrinterLine::Turn held = line.take(&updater);  // the updater's poll, held back by its pacing
+    for (Kind kind : {Kind::JobTurn, Kind::Exchange}) {
+        PrinterLine::Turn turn = line.take(&other);
+        bool decided = false;
+        EXPECT_EQ(line.judge(turn, &other, kind, [&] { decided = true; }, Mode::Needs), Waited::Refused);
+        EXPECT_FALSE(decided);
+        EXPECT_FALSE(turn.held()) << "a refused turn gives its place back";
+    }
+    Events events;
+    PrinterLine::Turn own = line.take(&updater), gated = line.take(&other);
+    std::thread ownThread([&] {
+        EXPECT_EQ(line.judge(own, &updater, Kind::JobTurn, [&] { events.add("own"); }, Mode::Needs), Waited::Go);
+    });
+    std::thread gatedThread([&] {
+        EXPECT_EQ(line.judge(gated, &other, Kind::Exchange, [&] { events.add("gated"); }, Mode::After), Waited::Go);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(events.take(), std::vector<std::string>{}) << "judged before the updater's held message";
+    line.judge(held, &updater, Kind::Exchange);
+    ownThread.join();
+    gatedThread.join();
+    EXPECT_EQ(events.take(), (std::vector<std::string>{"own", "gated"}));
+}
