@@ -162,6 +162,12 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
     const PrinterLine::Kind kind = lineKind(row);
     enum class Claim { None, Start, Promise, Hold } claim = Claim::None;
     enum class Gate { Pass, PassedOver, Dropped } gate = Gate::Pass;
+    // What it needs of the printer as the job stands: an end of a job of nobody's needs nothing,
+    // and goes beside another client's update.
+    const auto needs = [&] {
+        const bool needsNothing = row.kind == RowKind::EndJob && !s.jobs.owns(me) && !s.jobTakesPages();
+        return needsNothing ? PrinterLine::Mode::Beside : PrinterLine::Mode::Needs;
+    };
     // What the gate drops it drops as the request comes, in the order of arrival, whatever
     // waits in the line: a page during an update, a gated request while another holds the
     // printer, a start during its own client's gated request or update (its own overlap).
@@ -199,7 +205,7 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
         default:
             break;
         }
-    }, gated ? PrinterLine::Mode::After : PrinterLine::Mode::Needs);
+    }, gated ? PrinterLine::Mode::After : needs());
     if (judged == PrinterLine::Waited::Refused) {
         reply = busy(call.apiName, row.job.failure);
         return true;
@@ -211,17 +217,10 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
         if (claim == Claim::Promise) s.dropPromise(me);
         claim = Claim::None;
     };
-    // Pages and controls act on the job beside the turns (PrinterLine), on what holds when they
-    // go. An end of a job of nobody's needs nothing of the printer: it goes beside another
-    // client's update.
-    const auto standing = [&] {
-        const bool needsNothing = row.kind == RowKind::EndJob && !s.jobs.owns(me) && !s.jobTakesPages();
-        return PrinterLine::Standing{needsNothing ? PrinterLine::Mode::Beside : PrinterLine::Mode::Needs,
-                                     s.jobs.holder(), commandsPrinter(row)};
-    };
+    // Pages and controls act on the job beside the turns (PrinterLine), on what holds when they go.
+    const auto standing = [&] { return PrinterLine::Standing{needs(), s.jobs.holder(), commandsPrinter(row)}; };
     const bool beside = kind == PrinterLine::Kind::Commit || kind == PrinterLine::Kind::Control;
-    if ((beside ? s.line.waitBeside(turn, standing) : s.line.wait(turn, PrinterLine::Mode::Needs)) ==
-        PrinterLine::Waited::Refused) {
+    if ((beside ? s.line.waitBeside(turn, standing) : s.line.wait(turn, needs())) == PrinterLine::Waited::Refused) {
         // Another client's update runs: no request waits for it.
         giveBack();
         reply = busy(call.apiName, row.job.failure);
