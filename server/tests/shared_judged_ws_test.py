@@ -9,7 +9,7 @@ import json
 import time
 import unittest
 
-from clients_ws_test import Texts, start_job
+from clients_ws_test import Texts, ready, start_job
 from print_e2e_test import page_request, picture
 from server_ws_test import connect, request
 from shared_control_ws_test import UPDATED, ack_of, update_reply, update_request
@@ -18,13 +18,6 @@ from shared_turns_ws_test import SET, late_setting, reply_of, stamped
 from shared_update_ws_test import progress
 
 STARTED = {"errorCode": 0, "info": "startJob ok!", "result": 0}
-
-
-async def ready(*clients):
-    """Once each client's connection is served (its printer connection looked after): a request
-    that needs nothing of the printer is answered."""
-    for texts in clients:
-        await texts.ask(request("getConnectPrinter"), "getConnectPrinter", 30)
 
 
 def told(doc):
@@ -82,7 +75,7 @@ class PageOfAClientWithoutAJob(JobPrinter):
                 async def run():
                     async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
                         stray, owner, setter = Texts(a), Texts(b), Texts(c)
-                        await ready(stray, owner, setter)
+                        await ready(self.server, stray, owner, setter)
                         before = self.pages()
                         await late_setting(self, setter)
                         arrived = time.monotonic()
@@ -144,7 +137,7 @@ class PauseOfAClientWithoutAJob(JobPrinter):
                 async def run():
                     async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
                         pauser, owner, setter = Texts(a), Texts(b), Texts(c)
-                        await ready(pauser, owner, setter)
+                        await ready(self.server, pauser, owner, setter)
                         await late_setting(self, setter)
                         await asyncio.sleep(delay)
                         await b.send(start_job(self.COPIES))
@@ -194,7 +187,7 @@ class RefusedBesideAnotherClientsUpdate(JobPrinter):
         async def run():
             async with connect(self.server) as b, connect(self.server) as c, connect(self.server) as e:
                 starter, selector = Texts(b), Texts(e)
-                await ready(starter, selector, Texts(c))
+                await ready(self.server, starter, selector, Texts(c))
                 arrivals = []  # (the moment, the document) of everything the updater receives
 
                 async def listen():

@@ -9,7 +9,7 @@ import asyncio
 import re
 import unittest
 
-from clients_ws_test import Texts, start_job
+from clients_ws_test import Texts, ready, start_job
 from server_ws_test import connect, request
 from shared_control_ws_test import PAUSED, UPDATED, ack_of, update_reply, update_request
 from shared_job_ws_test import JobPrinter, busy, copies, failed, leave
@@ -174,7 +174,7 @@ class LastClientLeavesDuringItsUpdate(JobPrinter):
                     c = await connect(self.server)
                     updater = Texts(c)
                     # The connection's own selection done: the update's turn comes at once.
-                    await updater.until(lambda d: d.get("apiName") == "printStatus", 10)
+                    await ready(self.server, updater)
                     self.before = self.sim.frames(BLOCK)
                     await c.send(update_request(self, "fw.bin", 255 * self.BLOCKS))
                     await wait(updater)
