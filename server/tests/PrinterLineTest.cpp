@@ -341,8 +341,21 @@ TEST(PrinterLine, LongWorkRefusesAnotherClientsTurnWhateverIsStillToBeJudged) {
     PrinterLine::Turn held = line.take(&updater);  // the updater's poll, held back by its pacing
     for (Kind kind : {Kind::JobTurn, Kind::Exchange}) {
         PrinterLine::Turn turn = line.take(&other);
-        bool decided = false;
-        EXPECT_EQ(line.judge(turn, &other, kind, [&] { decided = true; }, Mode::Needs), Waited::Refused);
+        std::atomic<bool> decided{false}, judged{false};
+        Waited waited = Waited::Go;
+        std::thread judging([&] {
+            waited = line.judge(turn, &other, kind, [&] { decided = true; }, Mode::Needs);
+            judged = true;
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!judged && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        if (!judged) {
+            ADD_FAILURE() << "the refusal waited for the updater's message held back";
+            line.judge(held, &updater, Kind::Exchange);
+        }
+        judging.join();
+        if (!judged.load() || HasFailure()) return;
+        EXPECT_EQ(waited, Waited::Refused);
         EXPECT_FALSE(decided);
         EXPECT_FALSE(turn.held()) << "a refused turn gives its place back";
     }
