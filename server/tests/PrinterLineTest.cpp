@@ -36,6 +36,13 @@ void untilWaiting(const PrinterLine& line, size_t count) {
     ASSERT_EQ(line.waiting(), count);
 }
 
+// Long work of the updater under way in the line: its place taken, its turn come, its work begun.
+PrinterLine::Work beginUpdate(PrinterLine& line, void* updater) {
+    PrinterLine::Turn update = line.take(updater, Kind::Exchange);
+    EXPECT_EQ(line.wait(update, Mode::Needs), Waited::Go);
+    return line.beginWork(update, updater);
+}
+
 }  // namespace
 
 // Turns run one at a time, in the order their places were taken, whatever order their threads
@@ -236,10 +243,8 @@ TEST(PrinterLine, AJobsPageHoldsAnotherClientsControlUntilItIsDone) {
 TEST(PrinterLine, LongWorkRefusesOthersPagesAndControlsButNotItsOwn) {
     PrinterLine line;
     int updater = 0, other = 0;
-    PrinterLine::Turn update = line.take(&updater, Kind::Exchange);
-    ASSERT_EQ(line.wait(update, Mode::Needs), Waited::Go);
     std::optional<PrinterLine::Work> work;
-    work.emplace(line.beginWork(update, &updater));
+    work.emplace(beginUpdate(line, &updater));
     for (Kind kind : {Kind::Commit, Kind::Control}) {
         PrinterLine::Turn own = line.take(&updater, kind), others = line.take(&other, kind);
         EXPECT_EQ(line.waitBeside(own, Mode::Needs, &updater, false), Waited::Go);
@@ -334,10 +339,8 @@ TEST(PrinterLine, APageOrControlGoesOnTheJobAsItStandsWhenItGoes) {
 TEST(PrinterLine, LongWorkRefusesAnotherClientsTurnWhateverIsStillToBeJudged) {
     PrinterLine line;
     int updater = 0, other = 0;
-    PrinterLine::Turn update = line.take(&updater, Kind::Exchange);
-    ASSERT_EQ(line.wait(update, Mode::Needs), Waited::Go);
     std::optional<PrinterLine::Work> work;
-    work.emplace(line.beginWork(update, &updater));
+    work.emplace(beginUpdate(line, &updater));
     PrinterLine::Turn held = line.take(&updater);  // the updater's poll, held back by its pacing
     for (Kind kind : {Kind::JobTurn, Kind::Exchange}) {
         PrinterLine::Turn turn = line.take(&other);

@@ -52,7 +52,23 @@ async def page_run(texts, mark, count, stall):
         seen = next(i for i, e in enumerate(texts.docs) if e is doc) + 1
 
 
-class PageOfAClientWithoutAJob(JobPrinter):
+class BesideAWaitingStart(JobPrinter):
+    """Three clients, the third's setting answered late by the printer: another client's start
+    sent now waits in the printer's line behind it."""
+    # The setting's late answer must come in time for the library, and a pause's wait for a page
+    # is at the real pace.
+    SCALE = "1"
+
+    async def behind_a_late_setting(self, a, b, c):
+        """The three clients, served, once the third's setting has reached the printer (it is
+        answered two seconds later)."""
+        clients = Texts(a), Texts(b), Texts(c)
+        await ready(self.server, *clients)
+        await late_setting(self, clients[2])
+        return clients
+
+
+class PageOfAClientWithoutAJob(BesideAWaitingStart):
     """A client that has no job sends a page just after another client's start, which waits in the
     printer's line behind a third client's setting that the printer answers late. The page is
     large: it is still at work when the setting is answered and the start opens its job. The page
@@ -60,7 +76,6 @@ class PageOfAClientWithoutAJob(JobPrinter):
     refused as another client's job is being started, or dropped unanswered as a page without a
     job is. Nothing of it prints; the job prints its own page only, answered "commitJob ok!", and
     its owner hears of its own copies only."""
-    SCALE = "1"  # the setting's late answer must come in time for the library
     COPIES = 2
     # The page's note (44 MB of text, near the longest message): read in a few tenths of a
     # second, stored in over a second.
@@ -74,10 +89,8 @@ class PageOfAClientWithoutAJob(JobPrinter):
             with self.subTest(page_after_the_setting=delay):
                 async def run():
                     async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
-                        stray, owner, setter = Texts(a), Texts(b), Texts(c)
-                        await ready(self.server, stray, owner, setter)
                         before = self.pages()
-                        await late_setting(self, setter)
+                        stray, owner, setter = await self.behind_a_late_setting(a, b, c)
                         arrived = time.monotonic()
                         await b.send(start_job(self.COPIES))
                         # The page comes once the server has the start (the pong follows it).
@@ -115,14 +128,13 @@ class PageOfAClientWithoutAJob(JobPrinter):
                 self.assertEqual(printed, self.COPIES, "labels printed: the owner's page's copies only")
 
 
-class PauseOfAClientWithoutAJob(JobPrinter):
+class PauseOfAClientWithoutAJob(BesideAWaitingStart):
     """A client that has no job asks to pause just after another client's start, which waits in
     the printer's line behind a third client's setting that the printer answers late; the start's
     owner sends its page of many copies as soon as its start is answered. The pause came while no
     job ran: it never pauses the job the start opens behind the owner's back. Either the page
     prints all its copies, or, where the job is paused by that request all the same, its owner
     is told (a "commitJob" notice with "cacheStatus") and waits for no copy that will not come."""
-    SCALE = "1"  # the setting's late answer, and the pause's own wait for a page, at the real pace
     COPIES = 10
     # Seconds without a notice after which the owner's page has stopped: its copies are told of
     # every half second.
@@ -136,9 +148,7 @@ class PauseOfAClientWithoutAJob(JobPrinter):
             with self.subTest(start_after_the_setting=delay):
                 async def run():
                     async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
-                        pauser, owner, setter = Texts(a), Texts(b), Texts(c)
-                        await ready(self.server, pauser, owner, setter)
-                        await late_setting(self, setter)
+                        pauser, owner, setter = await self.behind_a_late_setting(a, b, c)
                         await asyncio.sleep(delay)
                         await b.send(start_job(self.COPIES))
                         await asyncio.wait_for(await b.ping(), 30)
