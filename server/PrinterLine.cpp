@@ -145,7 +145,11 @@ PrinterLine::Waited PrinterLine::waitBeside(Turn& turn, const std::function<Stan
         if (now.commandsPrinter && m_working && m_workOf == self.connection) return false;
         for (const Place& p : m_places) {
             if (p.ticket == self.ticket) return true;
-            if (holdsBack(p, self.connection, now.jobHolder) || dueJobTurnLocked(p)) return false;
+            if (holdsBack(p, self.connection, now.jobHolder)) return false;
+            // The running job's own pages and controls go on beside it, as they did before it
+            // came: the job's work (a page that a pause waits for) never waits for another
+            // client's turn.
+            if (dueJobTurnLocked(p) && self.connection != now.jobHolder) return false;
         }
         return true;
     });
@@ -153,7 +157,7 @@ PrinterLine::Waited PrinterLine::waitBeside(Turn& turn, const std::function<Stan
 
 bool PrinterLine::dueJobTurnLocked(const Place& place) const {
     // First in line and no long work: it waits only for the pages and controls at work, and
-    // later ones would keep it waiting for ever.
+    // later ones of others would keep it waiting for ever.
     return &place == &m_places.front() && place.judged && place.kind == Kind::JobTurn && !m_working;
 }
 

@@ -18,7 +18,7 @@
 // them has been given back: one at a time, in the order of arrival, each judged on the state the
 // turns before it left. A job turn also waits for the pages and controls at work that went ahead
 // of it: each of those acts on the job it was judged against, never on one started under it;
-// once its time has come, later ones wait for it.
+// once its time has come, later ones wait for it, but for the running job's own.
 //
 // Pages and controls of the job (commits, stops, pauses, resumes, job ends) run beside the turns:
 // they wait neither for another request's exchange with the printer nor for an earlier control.
@@ -154,7 +154,7 @@ private:
     static bool holdsBack(const Place& earlier, void* connection, void* jobHolder);
     // A page or control is at work.
     bool besideAtWorkLocked() const;
-    // A job turn whose time has come: later pages and controls wait for it.
+    // A job turn whose time has come: later pages and controls but the job's own wait for it.
     bool dueJobTurnLocked(const Place& place) const;
 
     mutable std::mutex m_lock;

@@ -269,9 +269,10 @@ TEST(PrinterLine, LongWorkRefusesOthersPagesAndControlsButNotItsOwn) {
 
 // A job turn whose time comes while a page or control that went ahead of it is at work waits for
 // it: that one acts on the job it was judged against, not on one the turn starts under it. Once
-// due, the job turn holds later pages and controls back, so they cannot keep it waiting.
+// due, the job turn holds later pages and controls of others back, so they cannot keep it
+// waiting; the running job's own go on (a pause at work may be waiting for the job's next page).
 TEST(PrinterLine, AJobTurnWaitsForThePagesAndControlsAtWorkThatWentAheadOfIt) {
-    int starter = 0, other = 0, late = 0;
+    int starter = 0, other = 0, late = 0, jobs = 0;
     for (Kind ahead : {Kind::Commit, Kind::Control}) {
         PrinterLine line;
         Events events;
@@ -296,10 +297,24 @@ TEST(PrinterLine, AJobTurnWaitsForThePagesAndControlsAtWorkThatWentAheadOfIt) {
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         EXPECT_EQ(events.take(), std::vector<std::string>{}) << "a later control went before a due start";
+        // The job's own page goes (while a page of others at work holds every later page back).
+        PrinterLine::Turn jobsPage = line.take(&jobs, Kind::Commit);
+        std::atomic<bool> jobsPageWent{false};
+        std::thread jobsPageThread([&] {
+            EXPECT_EQ(line.waitBeside(jobsPage, Mode::Needs, &jobs, false), Waited::Go);
+            jobsPageWent = true;
+            jobsPage.leave();
+        });
+        if (ahead == Kind::Control) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!jobsPageWent && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+            EXPECT_TRUE(jobsPageWent) << "the job's own page waited for a due start";
+        }
         events.add("ahead done");
         beside.leave();
         starterThread.join();
         laterThread.join();
+        jobsPageThread.join();
         EXPECT_EQ(events.take(), (std::vector<std::string>{"ahead done", "start", "later"}));
     }
 }
