@@ -12,7 +12,7 @@ import unittest
 from clients_ws_test import Texts, ready, start_job
 from print_e2e_test import page_request, picture
 from server_ws_test import connect, request
-from shared_control_ws_test import UPDATED, ack_of, update_reply, update_request
+from shared_control_ws_test import PAUSED, UPDATED, ack_of, update_reply, update_request
 from shared_job_ws_test import OK_COMMIT, PRINTER, JobPrinter, busy, copies, failed
 from shared_turns_ws_test import SET, late_setting, reply_of, stamped
 from shared_update_ws_test import progress
@@ -59,11 +59,13 @@ class BesideAWaitingStart(JobPrinter):
     # is at the real pace.
     SCALE = "1"
 
-    async def behind_a_late_setting(self, a, b, c):
+    async def behind_a_late_setting(self, a, b, c, first=None):
         """The three clients, served, once the third's setting has reached the printer (it is
-        answered two seconds later)."""
+        answered two seconds later); first(clients), when given, runs before the setting."""
         clients = Texts(a), Texts(b), Texts(c)
         await ready(self.server, *clients)
+        if first:
+            await first(*clients)
         await late_setting(self, clients[2])
         return clients
 
@@ -177,6 +179,50 @@ class PauseOfAClientWithoutAJob(BesideAWaitingStart):
                                 "the owner's page stopped after %s of its %d copies and its owner was not told "
                                 "(the other client's pause, sent while the owner's start waited, was answered %s)"
                                 % (max(notices, default=0), self.COPIES, ack_of(paused)))
+
+
+class OwnersWorkBesideAWaitingStart(BesideAWaitingStart):
+    """The owner's job waits for its next page when another client's start comes and waits in the
+    printer's line behind a third client's late setting. A pause (the owner's own, or a fourth
+    client's) looks for a page to pause, and the owner sends its next page once the setting has
+    been answered, while the start still waits for the pause: the page is the running job's own
+    work, so it is answered at once and the pause finds it printing; the start, another client's,
+    is refused."""
+    PAUSE_AFTER = 0.8  # seconds from the setting's arrival at the printer to the pause
+    PAGE_AFTER = 0.1  # seconds from the setting's answer to the owner's page
+
+    def test_the_jobs_page_is_not_held_for_another_clients_waiting_start(self):
+        for pauser in ("the owner", "a fourth client"):
+            with self.subTest(pauser=pauser):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c, \
+                            connect(self.server) as d:
+                        fourth = Texts(d)
+                        await ready(self.server, fourth)
+                        owner, starter, setter = await self.behind_a_late_setting(
+                            a, b, c, first=lambda owner, *_: self.one_copy_printed(owner))
+                        arrived = time.monotonic()
+                        await b.send(start_job(1))
+                        await asyncio.wait_for(await b.ping(), 30)
+                        await asyncio.sleep(max(0.0, arrived + self.PAUSE_AFTER - time.monotonic()))
+                        pausing = owner if pauser == "the owner" else fourth
+                        mark = len(pausing.docs)
+                        await pausing.ws.send(request("pausePrint"))
+                        setting = await setter.until(reply_of("setPrintDensity"), 30)
+                        await asyncio.sleep(self.PAGE_AFTER)
+                        committed, committed_at = await stamped(owner.ask(page_request(picture(1), 1), "commitJob", 30))
+                        paused, paused_at = await stamped(pausing.until(since(pausing, mark, reply_of("pausePrint")), 30))
+                        started = await starter.until(reply_of("startJob"), 30)
+                        self.sim.control("clear-faults")
+                        await owner.ask(request("stopPrint"), "stopPrint", 30)
+                        await owner.ask(request("endJob"), "endJob", 30)
+                        return setting, committed, committed_at, paused, paused_at, started
+                setting, committed, committed_at, paused, paused_at, started = self.talk(run())
+                self.assertEqual(ack_of(setting), SET)
+                self.assertEqual(ack_of(committed), OK_COMMIT, "the owner's page")
+                self.assertEqual(ack_of(paused), PAUSED, "the pause")
+                self.assertLess(committed_at, paused_at, "the owner's page was answered only after the pause")
+                self.assertEqual(ack_of(started), busy(-1), "the other client's start")
 
 
 class RefusedBesideAnotherClientsUpdate(JobPrinter):
