@@ -47,16 +47,27 @@ PrinterLine::Place* PrinterLine::findLocked(uint64_t ticket) {
     return it == m_places.end() ? nullptr : &*it;
 }
 
-void PrinterLine::judge(Turn& turn, void* connection, Kind kind, const std::function<void()>& decide) {
+PrinterLine::Waited PrinterLine::judge(Turn& turn, void* connection, Kind kind, const std::function<void()>& decide,
+                                       Mode mode) {
     if (kind == Kind::Exchange || kind == Kind::JobTurn) {
-        std::unique_lock<std::mutex> lk(m_lock);
-        m_changed.wait(lk, [&] {
-            for (const Place& p : m_places) {
-                if (p.ticket == turn.m_ticket) return true;
-                if (!p.judged) return false;
-            }
-            return true;
-        });
+        bool refused = false;
+        {
+            std::unique_lock<std::mutex> lk(m_lock);
+            m_changed.wait(lk, [&] {
+                // Another client's long work refuses it whatever is still to be judged before it:
+                // an updater's messages held by its pacing hold nobody's refusal back.
+                if (refusedLocked(connection, mode)) return refused = true;
+                for (const Place& p : m_places) {
+                    if (p.ticket == turn.m_ticket) return true;
+                    if (!p.judged) return false;
+                }
+                return true;
+            });
+        }
+        if (refused) {
+            turn.leave();
+            return Waited::Refused;
+        }
     }
     // Later turns wait for this one's judgement, so no other turn's decision runs beside this one.
     if (decide) decide();
@@ -69,19 +80,21 @@ void PrinterLine::judge(Turn& turn, void* connection, Kind kind, const std::func
         }
     }
     m_changed.notify_all();
+    return Waited::Go;
 }
 
 bool PrinterLine::refusedLocked(void* connection, Mode mode) const {
     return mode == Mode::Needs && m_working && m_workOf != connection;
 }
 
-PrinterLine::Waited PrinterLine::waitUntil(Turn& turn, Mode mode, const std::function<bool(const Place&)>& goes) {
+PrinterLine::Waited PrinterLine::waitUntil(Turn& turn, const std::function<Mode()>& mode,
+                                           const std::function<bool(const Place&)>& goes) {
     {
         std::unique_lock<std::mutex> lk(m_lock);
         for (;;) {
             Place* self = findLocked(turn.m_ticket);
             if (!self) return Waited::Refused;
-            if (refusedLocked(self->connection, mode)) break;
+            if (refusedLocked(self->connection, mode())) break;
             if (goes(*self)) {
                 self->running = true;
                 return Waited::Go;
@@ -93,8 +106,17 @@ PrinterLine::Waited PrinterLine::waitUntil(Turn& turn, Mode mode, const std::fun
     return Waited::Refused;
 }
 
+bool PrinterLine::besideAtWorkLocked() const {
+    return std::any_of(m_places.begin(), m_places.end(), [](const Place& p) {
+        return p.running && (p.kind == Kind::Commit || p.kind == Kind::Control);
+    });
+}
+
 PrinterLine::Waited PrinterLine::wait(Turn& turn, Mode mode) {
-    return waitUntil(turn, mode, [this, mode](const Place& self) {
+    return waitUntil(turn, [mode] { return mode; }, [this, mode](const Place& self) {
+        // A job turn lets the pages and controls that went ahead of it finish first: what they
+        // were judged against is the job before it.
+        if (self.kind == Kind::JobTurn && besideAtWorkLocked()) return false;
         // Another client's long work lets a turn that needs nothing of the printer by; its own
         // client's turns, and clean-ups, come after it.
         return m_places.front().ticket == self.ticket &&
@@ -114,16 +136,29 @@ bool PrinterLine::holdsBack(const Place& earlier, void* connection, void* jobHol
     return onTheJob && (earlier.running || earlier.connection == connection || jobsPage);
 }
 
-PrinterLine::Waited PrinterLine::waitBeside(Turn& turn, Mode mode, void* jobHolder, bool commandsPrinter) {
-    return waitUntil(turn, mode, [this, jobHolder, commandsPrinter](const Place& self) {
+PrinterLine::Waited PrinterLine::waitBeside(Turn& turn, const std::function<Standing()>& standing) {
+    // Read afresh at each look: the job's holder and what the request would do change as the line
+    // moves (a start taken while it waited), and it goes on what holds when it goes.
+    Standing now;
+    return waitUntil(turn, [&] { return (now = standing()).mode; }, [this, &now](const Place& self) {
         // Its own client's update: a command to the printer would end the printer's update mode.
-        if (commandsPrinter && m_working && m_workOf == self.connection) return false;
+        if (now.commandsPrinter && m_working && m_workOf == self.connection) return false;
         for (const Place& p : m_places) {
             if (p.ticket == self.ticket) return true;
-            if (holdsBack(p, self.connection, jobHolder)) return false;
+            if (holdsBack(p, self.connection, now.jobHolder)) return false;
+            // The running job's own pages and controls go on beside it, as they did before it
+            // came: the job's work (a page that a pause waits for) never waits for another
+            // client's turn.
+            if (dueJobTurnLocked(p) && self.connection != now.jobHolder) return false;
         }
         return true;
     });
+}
+
+bool PrinterLine::dueJobTurnLocked(const Place& place) const {
+    // First in line and no long work: it waits only for the pages and controls at work, and
+    // later ones of others would keep it waiting for ever.
+    return &place == &m_places.front() && place.judged && place.kind == Kind::JobTurn && !m_working;
 }
 
 PrinterLine::Work PrinterLine::beginWork(Turn& turn, void* connection) {

@@ -16,7 +16,9 @@
 // Turns (requests that exchange with the printer or act on the job at their turn: settings and
 // reads, starts, updates, selections and closings, clean-ups) run when every place taken before
 // them has been given back: one at a time, in the order of arrival, each judged on the state the
-// turns before it left.
+// turns before it left. A job turn also waits for the pages and controls at work that went ahead
+// of it: each of those acts on the job it was judged against, never on one started under it;
+// once its time has come, later ones wait for it, but for the running job's own.
 //
 // Pages and controls of the job (commits, stops, pauses, resumes, job ends) run beside the turns:
 // they wait neither for another request's exchange with the printer nor for an earlier control.
@@ -27,10 +29,10 @@
 //
 // A firmware update is long work: once begun it gives up its place, so that the line goes on
 // while it runs. A turn, page or control of another client that needs the printer is refused then
-// rather than kept waiting (the caller answers it busy); the updater's own turns and clean-ups
-// wait for its end, and so do its own controls that would send the printer a command (which would
-// end the printer's update mode); its other pages and controls do not. What needs nothing of the
-// printer goes beside it.
+// rather than kept waiting (the caller answers it busy), at once, whatever earlier places are
+// still to be judged; the updater's own turns and clean-ups wait for its end, and so do its own
+// controls that would send the printer a command (which would end the printer's update mode); its
+// other pages and controls do not. What needs nothing of the printer goes beside it.
 //
 // Any thread; the line's lock is never held while a request runs or decides.
 class PrinterLine {
@@ -96,20 +98,35 @@ public:
     Turn take(void* connection, Kind kind);
     // Judges this place as the connection's kind, after running decide (when given). A turn's
     // judgement first blocks until every place taken before it has been judged: decisions are
-    // made one at a time, in the order of arrival. A page or control is judged at once. decide
-    // runs without the line's lock and must not wait for the line.
-    void judge(Turn& turn, void* connection, Kind kind, const std::function<void()>& decide = {});
-    // A turn: blocks until it is first and may run (Go), or, for a turn that Needs the printer
-    // of a connection other than the long work's, until such work runs (Refused; the place is
-    // given back). Holds no lock while it waits.
+    // made one at a time, in the order of arrival. A page or control is judged at once. A turn
+    // that Needs the printer is refused instead, at once, while another connection's long work
+    // runs (Refused: decide does not run and the place is given back). decide runs without the
+    // line's lock and must not wait for the line.
+    Waited judge(Turn& turn, void* connection, Kind kind, const std::function<void()>& decide = {},
+                 Mode mode = Mode::After);
+    // A turn: blocks until it is first and may run, and, for a job turn, no page or control is at
+    // work (Go); or, for a turn that Needs the printer of a connection other than the long
+    // work's, until such work runs (Refused; the place is given back). Holds no lock while it
+    // waits.
     Waited wait(Turn& turn, Mode mode);
+    // What a page or control is to the line, as the job stands: read afresh each time the line
+    // looks at it (under the line's lock: it must not wait for the line).
+    struct Standing {
+        Mode mode = Mode::Needs;
+        void* jobHolder = nullptr;     // the client of the job that runs or is being started
+        bool commandsPrinter = false;  // it would send the printer a command now
+    };
     // A page or control: blocks only until no earlier place that acts on the job is at work, none
     // of its own client's earlier pages and job turns is left, and every earlier place of its
     // own client or of the job's (jobHolder) has been judged and no earlier page of the job's is
     // left (Go); or, when it Needs the printer, until another client's long work runs (Refused;
-    // the place is given back). Its own client's long work holds it only when commandsPrinter (it
-    // would send the printer a command). Holds no lock while it waits.
-    Waited waitBeside(Turn& turn, Mode mode, void* jobHolder, bool commandsPrinter);
+    // the place is given back). Its own client's long work holds it only when commandsPrinter.
+    // Holds no lock while it waits.
+    Waited waitBeside(Turn& turn, const std::function<Standing()>& standing);
+    // The same for a standing that does not change.
+    Waited waitBeside(Turn& turn, Mode mode, void* jobHolder, bool commandsPrinter) {
+        return waitBeside(turn, [=] { return Standing{mode, jobHolder, commandsPrinter}; });
+    }
     // The first turn becomes long work of the connection and gives up its place.
     Work beginWork(Turn& turn, void* connection);
     // The connection whose long work runs (null: none). A snapshot.
@@ -128,12 +145,17 @@ private:
     void leave(uint64_t ticket);
     void endWork();
     // Blocks until goes(its place) holds under the lock (Go; the place is at work from then on),
-    // or the mode's refusal comes (Refused; the place is given back).
-    Waited waitUntil(Turn& turn, Mode mode, const std::function<bool(const Place&)>& goes);
+    // or the refusal of its mode comes (Refused; the place is given back). Each look asks mode
+    // first, then goes.
+    Waited waitUntil(Turn& turn, const std::function<Mode()>& mode, const std::function<bool(const Place&)>& goes);
     bool refusedLocked(void* connection, Mode mode) const;
     Place* findLocked(uint64_t ticket);
     // Whether an earlier place holds back a page or control of the connection.
     static bool holdsBack(const Place& earlier, void* connection, void* jobHolder);
+    // A page or control is at work.
+    bool besideAtWorkLocked() const;
+    // A job turn whose time has come: later pages and controls but the job's own wait for it.
+    bool dueJobTurnLocked(const Place& place) const;
 
     mutable std::mutex m_lock;
     std::condition_variable m_changed;

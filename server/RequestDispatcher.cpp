@@ -162,10 +162,20 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
     const PrinterLine::Kind kind = lineKind(row);
     enum class Claim { None, Start, Promise, Hold } claim = Claim::None;
     enum class Gate { Pass, PassedOver, Dropped } gate = Gate::Pass;
+    // What it needs of the printer as the job stands: an end of a job of nobody's needs nothing,
+    // and goes beside another client's update.
+    const auto needs = [&] {
+        const bool needsNothing = row.kind == RowKind::EndJob && !s.jobs.owns(me) && !s.jobTakesPages();
+        return needsNothing ? PrinterLine::Mode::Beside : PrinterLine::Mode::Needs;
+    };
     // What the gate drops it drops as the request comes, in the order of arrival, whatever
     // waits in the line: a page during an update, a gated request while another holds the
     // printer, a start during its own client's gated request or update (its own overlap).
-    s.line.judge(turn, me, kind, [&] {
+    // Another client's update refuses the rest of the turns at once; the gated ones it holds the
+    // printer from, and the gate passes them over.
+    const bool gated = row.kind == RowKind::Gated || row.kind == RowKind::UpdateFirmware ||
+                       row.kind == RowKind::UpdateFrontpanel;
+    const PrinterLine::Waited judged = s.line.judge(turn, me, kind, [&] {
         switch (row.kind) {
         case RowKind::CommitJob:
             if (!s.firmwareIdle || !s.frontpanelIdle) gate = Gate::PassedOver;
@@ -195,7 +205,11 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
         default:
             break;
         }
-    });
+    }, gated ? PrinterLine::Mode::After : needs());
+    if (judged == PrinterLine::Waited::Refused) {
+        reply = busy(call.apiName, row.job.failure);
+        return true;
+    }
     if (gate != Gate::Pass) return gate == Gate::Dropped;
     const auto giveBack = [&] {
         if (claim == Claim::Hold) s.releasePrinter();
@@ -203,13 +217,10 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
         if (claim == Claim::Promise) s.dropPromise(me);
         claim = Claim::None;
     };
-    // Pages and controls act on the job beside the turns (PrinterLine). An end of a job of
-    // nobody's needs nothing of the printer: it goes beside another client's update.
-    const bool needsNothing = row.kind == RowKind::EndJob && !s.jobs.owns(me) && !s.jobTakesPages();
-    const PrinterLine::Mode mode = needsNothing ? PrinterLine::Mode::Beside : PrinterLine::Mode::Needs;
+    // Pages and controls act on the job beside the turns (PrinterLine), on what holds when they go.
+    const auto standing = [&] { return PrinterLine::Standing{needs(), s.jobs.holder(), commandsPrinter(row)}; };
     const bool beside = kind == PrinterLine::Kind::Commit || kind == PrinterLine::Kind::Control;
-    if ((beside ? s.line.waitBeside(turn, mode, s.jobs.holder(), commandsPrinter(row))
-                : s.line.wait(turn, mode)) == PrinterLine::Waited::Refused) {
+    if ((beside ? s.line.waitBeside(turn, standing) : s.line.wait(turn, needs())) == PrinterLine::Waited::Refused) {
         // Another client's update runs: no request waits for it.
         giveBack();
         reply = busy(call.apiName, row.job.failure);

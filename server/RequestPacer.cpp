@@ -16,6 +16,8 @@ void RequestPacer::stop() {
         std::lock_guard<std::mutex> lk(m_lock);
         m_stop = true;
         m_connections.clear();
+        std::lock_guard<std::mutex> gone(m_goneLock);
+        m_gone.clear();
     }
     m_cv.notify_all();
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
@@ -64,6 +66,8 @@ size_t RequestPacer::close(void* connection) {
         if (c.running > 0) {
             c.closed = true;
             c.bytes = 0;
+            std::lock_guard<std::mutex> gone(m_goneLock);
+            m_gone.insert(connection);
         } else {
             m_connections.erase(it);
         }
@@ -72,9 +76,8 @@ size_t RequestPacer::close(void* connection) {
 }
 
 bool RequestPacer::gone(void* connection) {
-    std::lock_guard<std::mutex> lk(m_lock);
-    auto it = m_connections.find(connection);
-    return it != m_connections.end() && it->second.closed;
+    std::lock_guard<std::mutex> lk(m_goneLock);
+    return m_gone.count(connection) > 0;
 }
 
 bool RequestPacer::isFull(const Connection& c) const {
@@ -102,7 +105,11 @@ void RequestPacer::finished(void* connection) {
         std::lock_guard<std::mutex> lk(m_lock);
         auto it = m_connections.find(connection);
         if (it == m_connections.end() || it->second.running == 0) return;
-        if (--it->second.running == 0 && it->second.closed) m_connections.erase(it);
+        if (--it->second.running == 0 && it->second.closed) {
+            m_connections.erase(it);
+            std::lock_guard<std::mutex> gone(m_goneLock);
+            m_gone.erase(connection);
+        }
     }
     m_cv.notify_all();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "server/PrinterLine.h"
@@ -54,7 +55,9 @@ public:
     // requests already started run on, and gone() names it while they do.
     size_t close(void* connection);
     // Whether the connection has been closed: asked by its own requests still running (after
-    // they have ended the connection is forgotten).
+    // they have ended the connection is forgotten). Takes a lock of its own that calls nothing, so
+    // callers may ask while they hold theirs: the pacer holds its main lock while it takes places
+    // in the printer's line.
     bool gone(void* connection);
     // Queues a message; true when the connection's backlog has reached its bound.
     bool add(void* connection, std::string message);
@@ -91,6 +94,10 @@ private:
     std::mutex m_lock;
     std::condition_variable m_cv;
     std::unordered_map<void*, Connection> m_connections;
+    // The connections closed with requests still running (those whose closed is set), for gone():
+    // written under m_lock, then m_goneLock.
+    std::mutex m_goneLock;
+    std::unordered_set<void*> m_gone;
     std::vector<void*> m_resumable;
     bool m_stop = false;
     std::thread m_thread;

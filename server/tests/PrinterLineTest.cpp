@@ -36,6 +36,13 @@ void untilWaiting(const PrinterLine& line, size_t count) {
     ASSERT_EQ(line.waiting(), count);
 }
 
+// Long work of the updater under way in the line: its place taken, its turn come, its work begun.
+PrinterLine::Work beginUpdate(PrinterLine& line, void* updater) {
+    PrinterLine::Turn update = line.take(updater, Kind::Exchange);
+    EXPECT_EQ(line.wait(update, Mode::Needs), Waited::Go);
+    return line.beginWork(update, updater);
+}
+
 }  // namespace
 
 // Turns run one at a time, in the order their places were taken, whatever order their threads
@@ -236,10 +243,8 @@ TEST(PrinterLine, AJobsPageHoldsAnotherClientsControlUntilItIsDone) {
 TEST(PrinterLine, LongWorkRefusesOthersPagesAndControlsButNotItsOwn) {
     PrinterLine line;
     int updater = 0, other = 0;
-    PrinterLine::Turn update = line.take(&updater, Kind::Exchange);
-    ASSERT_EQ(line.wait(update, Mode::Needs), Waited::Go);
     std::optional<PrinterLine::Work> work;
-    work.emplace(line.beginWork(update, &updater));
+    work.emplace(beginUpdate(line, &updater));
     for (Kind kind : {Kind::Commit, Kind::Control}) {
         PrinterLine::Turn own = line.take(&updater, kind), others = line.take(&other, kind);
         EXPECT_EQ(line.waitBeside(own, Mode::Needs, &updater, false), Waited::Go);
@@ -260,4 +265,130 @@ TEST(PrinterLine, LongWorkRefusesOthersPagesAndControlsButNotItsOwn) {
     work.reset();
     t.join();
     EXPECT_TRUE(went);
+}
+
+// A job turn whose time comes while a page or control that went ahead of it is at work waits for
+// it: that one acts on the job it was judged against, not on one the turn starts under it. Once
+// due, the job turn holds later pages and controls of others back, so they cannot keep it
+// waiting; the running job's own go on (a pause at work may be waiting for the job's next page).
+TEST(PrinterLine, AJobTurnWaitsForThePagesAndControlsAtWorkThatWentAheadOfIt) {
+    int starter = 0, other = 0, late = 0, jobs = 0;
+    for (Kind ahead : {Kind::Commit, Kind::Control}) {
+        PrinterLine line;
+        Events events;
+        PrinterLine::Turn setting = line.take(&other, Kind::Exchange);  // keeps the start waiting
+        PrinterLine::Turn start = line.take(&starter, Kind::JobTurn);
+        PrinterLine::Turn beside = line.take(&other, ahead);
+        ASSERT_EQ(line.waitBeside(beside, Mode::Needs, nullptr, false), Waited::Go) << "went ahead of the start";
+        std::thread starterThread([&] {
+            EXPECT_EQ(line.wait(start, Mode::Needs), Waited::Go);
+            events.add("start");
+            start.leave();
+        });
+        setting.leave();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(events.take(), std::vector<std::string>{}) << "the start ran beside what went ahead of it";
+        // Due now: a later page or control waits for it.
+        PrinterLine::Turn later = line.take(&late, Kind::Control);
+        std::thread laterThread([&] {
+            EXPECT_EQ(line.waitBeside(later, Mode::Needs, nullptr, false), Waited::Go);
+            events.add("later");
+            later.leave();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(events.take(), std::vector<std::string>{}) << "a later control went before a due start";
+        // The job's own page goes (while a page of others at work holds every later page back).
+        PrinterLine::Turn jobsPage = line.take(&jobs, Kind::Commit);
+        std::atomic<bool> jobsPageWent{false};
+        std::thread jobsPageThread([&] {
+            EXPECT_EQ(line.waitBeside(jobsPage, Mode::Needs, &jobs, false), Waited::Go);
+            jobsPageWent = true;
+            jobsPage.leave();
+        });
+        if (ahead == Kind::Control) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!jobsPageWent && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+            EXPECT_TRUE(jobsPageWent) << "the job's own page waited for a due start";
+        }
+        events.add("ahead done");
+        beside.leave();
+        starterThread.join();
+        laterThread.join();
+        jobsPageThread.join();
+        EXPECT_EQ(events.take(), (std::vector<std::string>{"ahead done", "start", "later"}));
+    }
+}
+
+// A page or control goes on the job as it stands when it goes: the job's holder is read afresh,
+// so a start taken while the control waited makes the new job's earlier requests hold it back.
+TEST(PrinterLine, APageOrControlGoesOnTheJobAsItStandsWhenItGoes) {
+    PrinterLine line;
+    Events events;
+    int starter = 0, third = 0;
+    std::atomic<void*> holder{nullptr};
+    PrinterLine::Turn start = line.take(&starter, Kind::JobTurn);
+    ASSERT_EQ(line.wait(start, Mode::Needs), Waited::Go);
+    PrinterLine::Turn page = line.take(&starter);  // the starter's next request, not judged yet
+    PrinterLine::Turn stop = line.take(&third, Kind::Control);
+    std::thread stopper([&] {
+        EXPECT_EQ(line.waitBeside(stop, [&] { return PrinterLine::Standing{Mode::Needs, holder.load(), false}; }),
+                  Waited::Go);
+        events.add("stop");
+        stop.leave();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    holder = &starter;  // the start has taken the job
+    start.leave();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(events.take(), std::vector<std::string>{}) << "went before the job's earlier request was judged";
+    events.add("page");
+    line.judge(page, &starter, Kind::Commit);
+    page.leave();
+    stopper.join();
+    EXPECT_EQ(events.take(), (std::vector<std::string>{"page", "stop"}));
+}
+
+// While another client's long work runs, a turn that needs the printer is refused as it is judged,
+// though places before it are still to be judged (the updater's messages held by its pacing); the
+// updater's own turn and a gated turn (passed over by its gate instead) keep their order.
+TEST(PrinterLine, LongWorkRefusesAnotherClientsTurnWhateverIsStillToBeJudged) {
+    PrinterLine line;
+    int updater = 0, other = 0;
+    std::optional<PrinterLine::Work> work;
+    work.emplace(beginUpdate(line, &updater));
+    PrinterLine::Turn held = line.take(&updater);  // the updater's poll, held back by its pacing
+    for (Kind kind : {Kind::JobTurn, Kind::Exchange}) {
+        PrinterLine::Turn turn = line.take(&other);
+        std::atomic<bool> decided{false}, judged{false};
+        Waited waited = Waited::Go;
+        std::thread judging([&] {
+            waited = line.judge(turn, &other, kind, [&] { decided = true; }, Mode::Needs);
+            judged = true;
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!judged && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        if (!judged) {
+            ADD_FAILURE() << "the refusal waited for the updater's message held back";
+            line.judge(held, &updater, Kind::Exchange);
+        }
+        judging.join();
+        if (!judged.load() || HasFailure()) return;
+        EXPECT_EQ(waited, Waited::Refused);
+        EXPECT_FALSE(decided);
+        EXPECT_FALSE(turn.held()) << "a refused turn gives its place back";
+    }
+    Events events;
+    PrinterLine::Turn own = line.take(&updater), gated = line.take(&other);
+    std::thread ownThread([&] {
+        EXPECT_EQ(line.judge(own, &updater, Kind::JobTurn, [&] { events.add("own"); }, Mode::Needs), Waited::Go);
+    });
+    std::thread gatedThread([&] {
+        EXPECT_EQ(line.judge(gated, &other, Kind::Exchange, [&] { events.add("gated"); }, Mode::After), Waited::Go);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(events.take(), std::vector<std::string>{}) << "judged before the updater's held message";
+    line.judge(held, &updater, Kind::Exchange);
+    ownThread.join();
+    gatedThread.join();
+    EXPECT_EQ(events.take(), (std::vector<std::string>{"own", "gated"}));
 }

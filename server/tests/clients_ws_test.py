@@ -164,6 +164,20 @@ class Texts:
                 if isinstance(d.get("resultAck", {}).get("callback"), dict) and d["apiName"] != "selectPrinter"]
 
 
+async def ready(server, *clients):
+    """Once each client's connection is served. The server's first heartbeat tells its clients of
+    the printers ("printStatus"), and a first beat still to come would look for printers anew
+    under a test: the server's first client waits for it. Later clients hear of the printers only
+    when they change; for them the answer to a request that needs nothing of the printer shows the
+    connection served."""
+    for texts in clients:
+        if not getattr(server, "told_printers", False):
+            server.told_printers = True
+            if await texts.until(lambda d: d.get("apiName") == "printStatus", 10):
+                continue
+        await texts.ask(request("getConnectPrinter"), "getConnectPrinter", 30)
+
+
 def start_job(count):
     return json.dumps({"apiName": "startJob", "parameter": {"count": count, "printDensity": 8,
                                                             "printLabelType": 1, "printMode": 1}})

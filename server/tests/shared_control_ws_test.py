@@ -7,7 +7,7 @@ import time
 import unittest
 import zlib
 
-from clients_ws_test import Texts, start_job
+from clients_ws_test import Texts, ready, start_job
 from print_e2e_test import page_request, picture
 from server_ws_test import connect, request
 from shared_job_ws_test import OK_COMMIT, PRINTER, JobPrinter, busy, copies, failed, leave, told
@@ -207,6 +207,48 @@ class OwnerAtWork(JobPrinter):
         self.assertEqual(ack_of(ended)["info"], "endJob ok!", ended)
 
 
+class IdleJobJudgedAtItsTurn(JobPrinter):
+    """Another client's selection that waits behind a third client's setting judges the owner's
+    job idle or not at its turn, not as it came: the owner's page sent while it waited keeps the
+    job, which prints it, and the selection is refused."""
+    SCALE = "0.5"
+    IDLE = 10.0 * 0.5
+
+    def test_a_page_sent_while_a_selection_waits_keeps_the_owners_idle_job(self):
+        select = request("selectPrinter", {"printerName": PRINTER, "port": self.COM})
+        ended = told("the job was ended by another client's selectPrinter after 10 s without a page!", "cancel")
+
+        async def run():
+            async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
+                owner, other, setter = Texts(a), Texts(b), Texts(c)
+                await ready(self.server, owner, other, setter)
+                await self.one_copy_printed(owner)
+                await asyncio.sleep(1.3 * self.IDLE)
+                # The setting holds the printer until the library gives up on the printer's answer.
+                self.assertEqual(self.sim.control("fault late:21:1:40000"), "ok")
+                sent = self.sim.frames("21")
+                await c.send(request("setPrintDensity", {"nDensity": 3}))
+                end = time.time() + 30
+                while self.sim.frames("21") == sent and time.time() < end:
+                    await asyncio.sleep(0.02)
+                await b.send(select)
+                # The page comes once the server has the selection (the pong follows it).
+                await asyncio.wait_for(await b.ping(), 30)
+                mark = len(owner.docs)
+                committed = await owner.ask(page_request(picture(1), 1), "commitJob", 30)
+                selected = await other.until(lambda d: d.get("apiName") == "selectPrinter", 30)
+                printed = await owner.until(lambda d: any(d is e for e in owner.docs[mark:]) and copies(d) == 1, 30)
+                await setter.until(lambda d: d.get("apiName") == "setPrintDensity", 30)
+                self.sim.control("clear-faults")
+                await owner.ask(request("endJob"), "endJob")
+                return owner, committed, selected, printed
+        owner, committed, selected, printed = self.talk(run())
+        self.assertEqual([d for d in owner.docs if d.get("resultAck") == ended], [], "the owner's job was ended")
+        self.assertEqual(ack_of(committed), OK_COMMIT)
+        self.assertIsNotNone(printed, "the owner's page did not print")
+        self.assertEqual(ack_of(selected), busy(False))
+
+
 class ControlInAPause(JobPrinter):
     COPIES = 40
     PAUSED_BY = told("the job was paused by another client's pausePrint!", "pause")
@@ -288,7 +330,7 @@ class DepartedClientsStartBehindAStep(JobPrinter):
                     async with connect(self.server) as c, connect(self.server) as d:
                         third, later = Texts(c), Texts(d)
                         b = await connect(self.server)
-                        await third.until(lambda x: x.get("apiName") == "printStatus", 10)
+                        await ready(self.server, third)
                         # The server's console shows each start that ran to its end.
                         starts = self.server.stdout().count("call startJob end")
                         # Nothing prints: the pause waits about three seconds for the worker, and

@@ -14,7 +14,7 @@ import os
 import time
 import unittest
 
-from clients_ws_test import Texts, start_job
+from clients_ws_test import Texts, ready, start_job
 from print_e2e_test import page_request, picture
 from server_ws_test import Simulator, connect, request
 from shared_control_ws_test import PAUSED, STOPPED, UPDATED, ack_of, update_reply, update_request
@@ -183,7 +183,7 @@ class RestartBesideAnotherClientsWork(JobPrinter):
                 async def run():
                     async with connect(self.server) as a, connect(self.server) as c:
                         owner, worker = Texts(a), Texts(c)
-                        await worker.until(lambda d: d.get("apiName") == "printStatus", 10)
+                        await ready(self.server, worker)
                         await self.one_copy_printed(owner)
                         # Returns once the work holds the printer.
                         outcome, expected = await work(worker)
@@ -238,7 +238,7 @@ class StartBehindAnotherClientsSetting(TwoPrinters):
             async with connect(self.server) as a, connect(self.server) as c, connect(self.server) as d, \
                     connect(self.server) as e:
                 starter, setter, selector, reader = Texts(a), Texts(c), Texts(d), Texts(e)
-                await setter.until(lambda x: x.get("apiName") == "printStatus", 10)
+                await ready(self.server, setter)
                 await late_setting(self, setter)
                 await d.send(request("selectPrinter", {"printerName": name, "port": com}))
                 await asyncio.sleep(0.1)
@@ -302,7 +302,7 @@ class PageBesideAnotherClientsSetting(JobPrinter):
                 async def run():
                     async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
                         owner, third, setter = Texts(a), Texts(b), Texts(c)
-                        await setter.until(lambda d: d.get("apiName") == "printStatus", 10)
+                        await ready(self.server, setter)
                         await self.start_page(owner, self.COPIES)
                         await owner.until(lambda d: copies(d) == 1, 30)
                         settings = self.answered("21")
@@ -368,7 +368,7 @@ class StartsInTheOrderTheyCame(JobPrinter):
         async def run():
             async with connect(self.server) as a, connect(self.server) as b:
                 first, second = Texts(a), Texts(b)
-                await first.until(lambda d: d.get("apiName") == "printStatus", 10)
+                await ready(self.server, first)
                 rounds = []
                 for _ in range(2):
                     mark = [len(first.docs), len(second.docs)]
@@ -395,7 +395,7 @@ class StartsInTheOrderTheyCame(JobPrinter):
             async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c, \
                     connect(self.server) as d:
                 clients = [Texts(w) for w in (a, b, c, d)]
-                await clients[0].until(lambda x: x.get("apiName") == "printStatus", 10)
+                await ready(self.server, clients[0])
                 rounds = []
                 for _ in range(3):
                     mark = [len(t.docs) for t in clients]

@@ -9,10 +9,10 @@ import asyncio
 import re
 import unittest
 
-from clients_ws_test import Texts, start_job
+from clients_ws_test import Texts, ready, start_job
 from server_ws_test import connect, request
 from shared_control_ws_test import PAUSED, UPDATED, ack_of, update_reply, update_request
-from shared_job_ws_test import JobPrinter, busy, copies, failed, leave
+from shared_job_ws_test import PRINTER, JobPrinter, busy, copies, failed, leave
 
 CANCELLED = {"errorCode": 0, "info": "cancleUpdateFirmware ok!", "result": 0}
 BLOCK = "9b"  # the printer's count of the update's data blocks
@@ -174,7 +174,7 @@ class LastClientLeavesDuringItsUpdate(JobPrinter):
                     c = await connect(self.server)
                     updater = Texts(c)
                     # The connection's own selection done: the update's turn comes at once.
-                    await updater.until(lambda d: d.get("apiName") == "printStatus", 10)
+                    await ready(self.server, updater)
                     self.before = self.sim.frames(BLOCK)
                     await c.send(update_request(self, "fw.bin", 255 * self.BLOCKS))
                     await wait(updater)
@@ -240,6 +240,33 @@ class OwnControlsDuringItsOwnUpdate(PausedPageBesideAnUpdate):
                 if answer:
                     self.assertEqual(ack_of(controlled), answer)
 
+
+class OwnTurnsDuringItsOwnUpdate(JobPrinter):
+    """A client's own selection and start sent while its own update runs are its own: no update
+    refuses them. The selection waits for the update's end and is served; the start finds the
+    printer taken by its own client's update and gets no reply."""
+    BLOCKS = 150
+
+    def test_the_updaters_own_selection_is_served_after_it_and_its_start_is_silent(self):
+        async def run():
+            async with connect(self.server) as a:
+                updater = Texts(a)
+                await ready(self.server, updater)
+                await a.send(update_request(self, "fw.bin", 255 * self.BLOCKS))
+                running = await updater.until(lambda d: progress(d) is not None, 30)
+                self.assertIsNotNone(running, "the update did not start")
+                await a.send(request("selectPrinter", {"printerName": PRINTER, "port": self.COM}))
+                await a.send(start_job(1))
+                updated = await updater.until(update_reply, 60)
+                selected = await updater.until(lambda d: d.get("apiName") == "selectPrinter", 30)
+                await self.quiet(updater)
+                return updater, updated, selected
+        updater, updated, selected = self.talk(run())
+        self.assertEqual(ack_of(updated), UPDATED)
+        self.assertIsNotNone(selected, "the selection was not answered")
+        self.assertEqual(ack_of(selected)["info"], "select printer ok!", selected)
+        self.assertLess(updater.docs.index(updated), updater.docs.index(selected), "served before the update ended")
+        self.assertIsNone(replied(updater, "startJob"), "the start was answered")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -7,7 +7,7 @@ import json
 import time
 import unittest
 
-from clients_ws_test import Texts, start_job
+from clients_ws_test import Texts, ready, start_job
 from server_ws_test import Simulator, connect, request
 from shared_control_ws_test import STOPPED, UPDATED, ack_of, update_reply, update_request
 from shared_job_ws_test import PRINTER, JobPrinter, busy, copies, failed, leave, told
@@ -112,7 +112,7 @@ class HeldPrinter(JobPrinter):
                 async def run():
                     async with connect(self.server) as a, connect(self.server) as b, connect(self.server) as c:
                         holder, other, reader = Texts(a), Texts(b), Texts(c)
-                        await holder.until(lambda d: d.get("apiName") == "printStatus", 10)
+                        await ready(self.server, holder)
                         answer, expected = await what(holder, other)
                         await c.send(request("getPrintDensity"))
                         held = await answer()
@@ -162,7 +162,7 @@ class WorkUnderWay(JobPrinter):
                 async def run():
                     async with connect(self.server) as a, connect(self.server) as b:
                         worker, other = Texts(a), Texts(b)
-                        await worker.until(lambda d: d.get("apiName") == "printStatus", 10)
+                        await ready(self.server, worker)
                         if has_job:
                             await self.one_copy_printed(worker)
                         outcome, expected = await work(worker)
