@@ -123,10 +123,6 @@ public:
     // the place is given back). Its own client's long work holds it only when commandsPrinter.
     // Holds no lock while it waits.
     Waited waitBeside(Turn& turn, const std::function<Standing()>& standing);
-    // The same for a standing that does not change.
-    Waited waitBeside(Turn& turn, Mode mode, void* jobHolder, bool commandsPrinter) {
-        return waitBeside(turn, [=] { return Standing{mode, jobHolder, commandsPrinter}; });
-    }
     // The first turn becomes long work of the connection and gives up its place.
     Work beginWork(Turn& turn, void* connection);
     // The connection whose long work runs (null: none). A snapshot.

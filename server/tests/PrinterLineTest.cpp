@@ -36,6 +36,11 @@ void untilWaiting(const PrinterLine& line, size_t count) {
     ASSERT_EQ(line.waiting(), count);
 }
 
+// A page or control whose standing does not change while it waits.
+Waited besideAs(PrinterLine& line, PrinterLine::Turn& turn, Mode mode, void* jobHolder, bool commandsPrinter) {
+    return line.waitBeside(turn, [=] { return PrinterLine::Standing{mode, jobHolder, commandsPrinter}; });
+}
+
 // Long work of the updater under way in the line: its place taken, its turn come, its work begun.
 PrinterLine::Work beginUpdate(PrinterLine& line, void* updater) {
     PrinterLine::Turn update = line.take(updater, Kind::Exchange);
@@ -180,7 +185,7 @@ TEST(PrinterLine, PagesAndControlsWaitOnlyForWhatActsOnTheJob) {
         if (c.earlierAtWork) {
             blocker.leave();
             const bool beside = *c.earlier == Kind::Commit || *c.earlier == Kind::Control;
-            ASSERT_EQ(beside ? line.waitBeside(earlier, Mode::Needs, nullptr, false) : line.wait(earlier, Mode::Needs),
+            ASSERT_EQ(beside ? besideAs(line, earlier, Mode::Needs, nullptr, false) : line.wait(earlier, Mode::Needs),
                       Waited::Go)
                 << c.name;
         }
@@ -188,7 +193,7 @@ TEST(PrinterLine, PagesAndControlsWaitOnlyForWhatActsOnTheJob) {
             PrinterLine::Turn turn = line.take(&owner, mine);
             std::atomic<bool> went{false};
             std::thread t([&] {
-                EXPECT_EQ(line.waitBeside(turn, Mode::Needs, &jobs, false), Waited::Go);
+                EXPECT_EQ(besideAs(line, turn, Mode::Needs, &jobs, false), Waited::Go);
                 went = true;
             });
             if (c.holds) {
@@ -219,12 +224,12 @@ TEST(PrinterLine, AJobsPageHoldsAnotherClientsControlUntilItIsDone) {
         start.leave();
     });
     std::thread pager([&] {
-        EXPECT_EQ(line.waitBeside(page, Mode::Needs, &jobs, false), Waited::Go);
+        EXPECT_EQ(besideAs(line, page, Mode::Needs, &jobs, false), Waited::Go);
         events.add("page");
         page.leave();
     });
     std::thread stopper([&] {
-        EXPECT_EQ(line.waitBeside(stop, Mode::Needs, &jobs, false), Waited::Go);
+        EXPECT_EQ(besideAs(line, stop, Mode::Needs, &jobs, false), Waited::Go);
         events.add("stop");
         stop.leave();
     });
@@ -247,17 +252,17 @@ TEST(PrinterLine, LongWorkRefusesOthersPagesAndControlsButNotItsOwn) {
     work.emplace(beginUpdate(line, &updater));
     for (Kind kind : {Kind::Commit, Kind::Control}) {
         PrinterLine::Turn own = line.take(&updater, kind), others = line.take(&other, kind);
-        EXPECT_EQ(line.waitBeside(own, Mode::Needs, &updater, false), Waited::Go);
-        EXPECT_EQ(line.waitBeside(others, Mode::Needs, &updater, false), Waited::Refused);
+        EXPECT_EQ(besideAs(line, own, Mode::Needs, &updater, false), Waited::Go);
+        EXPECT_EQ(besideAs(line, others, Mode::Needs, &updater, false), Waited::Refused);
         EXPECT_FALSE(others.held());
         own.leave();
         PrinterLine::Turn beside = line.take(&other, kind);
-        EXPECT_EQ(line.waitBeside(beside, Mode::Beside, &updater, false), Waited::Go);
+        EXPECT_EQ(besideAs(line, beside, Mode::Beside, &updater, false), Waited::Go);
     }
     PrinterLine::Turn command = line.take(&updater, Kind::Control);
     std::atomic<bool> went{false};
     std::thread t([&] {
-        EXPECT_EQ(line.waitBeside(command, Mode::Needs, &updater, true), Waited::Go);
+        EXPECT_EQ(besideAs(line, command, Mode::Needs, &updater, true), Waited::Go);
         went = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -279,7 +284,7 @@ TEST(PrinterLine, AJobTurnWaitsForThePagesAndControlsAtWorkThatWentAheadOfIt) {
         PrinterLine::Turn setting = line.take(&other, Kind::Exchange);  // keeps the start waiting
         PrinterLine::Turn start = line.take(&starter, Kind::JobTurn);
         PrinterLine::Turn beside = line.take(&other, ahead);
-        ASSERT_EQ(line.waitBeside(beside, Mode::Needs, nullptr, false), Waited::Go) << "went ahead of the start";
+        ASSERT_EQ(besideAs(line, beside, Mode::Needs, nullptr, false), Waited::Go) << "went ahead of the start";
         std::thread starterThread([&] {
             EXPECT_EQ(line.wait(start, Mode::Needs), Waited::Go);
             events.add("start");
@@ -291,7 +296,7 @@ TEST(PrinterLine, AJobTurnWaitsForThePagesAndControlsAtWorkThatWentAheadOfIt) {
         // Due now: a later page or control waits for it.
         PrinterLine::Turn later = line.take(&late, Kind::Control);
         std::thread laterThread([&] {
-            EXPECT_EQ(line.waitBeside(later, Mode::Needs, nullptr, false), Waited::Go);
+            EXPECT_EQ(besideAs(line, later, Mode::Needs, nullptr, false), Waited::Go);
             events.add("later");
             later.leave();
         });
@@ -301,7 +306,7 @@ TEST(PrinterLine, AJobTurnWaitsForThePagesAndControlsAtWorkThatWentAheadOfIt) {
         PrinterLine::Turn jobsPage = line.take(&jobs, Kind::Commit);
         std::atomic<bool> jobsPageWent{false};
         std::thread jobsPageThread([&] {
-            EXPECT_EQ(line.waitBeside(jobsPage, Mode::Needs, &jobs, false), Waited::Go);
+            EXPECT_EQ(besideAs(line, jobsPage, Mode::Needs, &jobs, false), Waited::Go);
             jobsPageWent = true;
             jobsPage.leave();
         });
