@@ -143,6 +143,10 @@ class Texts:
                 return doc
         return None
 
+    def since(self, mark, predicate):
+        """The predicate, held only by documents received from the `mark`-th on."""
+        return lambda d: any(d is e for e in self.docs[mark:]) and predicate(d)
+
     async def ask(self, text, api, timeout=20.0):
         """The reply to a request; for "startJob" the final one (a printer without a density
         setting reports that first)."""
@@ -151,9 +155,9 @@ class Texts:
 
         def answer(d):
             ack = d.get("resultAck", {})
-            return (any(d is e for e in self.docs[start:]) and d.get("apiName") == api and
-                    "onPrintPageCompleted" not in ack and (api != "startJob" or ack.get("result") in (0, -1)))
-        return await self.until(answer, timeout)
+            return (d.get("apiName") == api and "onPrintPageCompleted" not in ack and
+                    (api != "startJob" or ack.get("result") in (0, -1)))
+        return await self.until(self.since(start, answer), timeout)
 
     def notices(self):
         return [d["resultAck"]["onPrintPageCompleted"] for d in self.docs

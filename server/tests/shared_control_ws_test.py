@@ -113,8 +113,7 @@ class OwnStartAfterItsStop(JobPrinter):
                         self.sim.control("clear-faults")
                         mark = len(owner.docs)
                         committed = await owner.ask(page_request(picture(2), 2), "commitJob", 20)
-                        printed = await owner.until(lambda d: any(d is e for e in owner.docs[mark:]) and (
-                            copies(d) == 2 or failed(d)), 30)
+                        printed = await owner.until(owner.since(mark, lambda d: copies(d) == 2 or failed(d)), 30)
                         ended = await owner.ask(request("endJob"), "endJob", 20)
                         return stopped, started, committed, printed, ended
                 stopped, started, committed, printed, ended = self.talk(run())
@@ -237,7 +236,7 @@ class IdleJobJudgedAtItsTurn(JobPrinter):
                 mark = len(owner.docs)
                 committed = await owner.ask(page_request(picture(1), 1), "commitJob", 30)
                 selected = await other.until(lambda d: d.get("apiName") == "selectPrinter", 30)
-                printed = await owner.until(lambda d: any(d is e for e in owner.docs[mark:]) and copies(d) == 1, 30)
+                printed = await owner.until(owner.since(mark, lambda d: copies(d) == 1), 30)
                 await setter.until(lambda d: d.get("apiName") == "setPrintDensity", 30)
                 self.sim.control("clear-faults")
                 await owner.ask(request("endJob"), "endJob")

@@ -26,11 +26,6 @@ def told(doc):
     return doc.get("apiName") == "commitJob" and "cacheStatus" in doc.get("resultAck", {})
 
 
-def since(texts, mark, predicate):
-    """A predicate on the documents texts received from its `mark`-th on."""
-    return lambda d: any(d is e for e in texts.docs[mark:]) and predicate(d)
-
-
 def slow_page(rows, count, length):
     """A page whose label carries a note of `length` characters outside ASCII: the server reads
     its text at once, but writes the label out again, character by character, as it stores the
@@ -46,7 +41,7 @@ async def page_run(texts, mark, count, stall):
     first; None when nothing of these comes for `stall` seconds (the page stopped untold)."""
     seen = mark
     while True:
-        doc = await texts.until(since(texts, seen, lambda d: copies(d) is not None or failed(d) or told(d)), stall)
+        doc = await texts.until(texts.since(seen, lambda d: copies(d) is not None or failed(d) or told(d)), stall)
         if doc is None or copies(doc) is None or copies(doc) >= count:
             return doc
         seen = next(i for i, e in enumerate(texts.docs) if e is doc) + 1
@@ -211,7 +206,7 @@ class OwnersWorkBesideAWaitingStart(BesideAWaitingStart):
                         setting = await setter.until(reply_of("setPrintDensity"), 30)
                         await asyncio.sleep(self.PAGE_AFTER)
                         committed, committed_at = await stamped(owner.ask(page_request(picture(1), 1), "commitJob", 30))
-                        paused, paused_at = await stamped(pausing.until(since(pausing, mark, reply_of("pausePrint")), 30))
+                        paused, paused_at = await stamped(pausing.until(pausing.since(mark, reply_of("pausePrint")), 30))
                         started = await starter.until(reply_of("startJob"), 30)
                         self.sim.control("clear-faults")
                         await owner.ask(request("stopPrint"), "stopPrint", 30)

@@ -62,7 +62,7 @@ async def next_page(test, owner, count):
     "commitJob" reply and its copy notices."""
     mark = len(owner.docs)
     committed = await owner.ask(page_request(picture(count), count), "commitJob", 30)
-    await owner.until(lambda d: any(d is e for e in owner.docs[mark:]) and (copies(d) == count or failed(d)), 60)
+    await owner.until(owner.since(mark, lambda d: copies(d) == count or failed(d)), 60)
     await test.quiet(owner)
     notices = [copies(d) for d in owner.docs[mark:] if copies(d) is not None]
     await owner.ask(request("endJob"), "endJob", 20)
@@ -327,9 +327,8 @@ class PageBesideAnotherClientsSetting(JobPrinter):
                         # The page's own answer: a stop that the server took first tells the owner
                         # of the printing page's end under the same name, and the page is answered
                         # after it.
-                        committed = await owner.until(lambda d: any(d is e for e in owner.docs[mark:]) and
-                                                      reply_of("commitJob")(d) and
-                                                      "cacheStatus" not in d["resultAck"], 30)
+                        committed = await owner.until(owner.since(mark, lambda d: reply_of("commitJob")(d) and
+                                                                  "cacheStatus" not in d["resultAck"]), 30)
                         # Had the page waited for the setting, the printer would have answered it.
                         beside = self.answered("21") == settings
                         controlled = await controller.until(reply_of(api), 30) if controller else None
@@ -356,7 +355,7 @@ class StartsInTheOrderTheyCame(JobPrinter):
     other's (held behind its own client's earlier request)."""
 
     async def answers(self, clients, mark):
-        return [await t.until(lambda d, t=t, m=m: any(d is e for e in t.docs[m:]) and reply_of("startJob")(d), 20)
+        return [await t.until(t.since(m, reply_of("startJob")), 20)
                 for t, m in zip(clients, mark)]
 
     async def end_jobs(self, clients, answers):
@@ -383,8 +382,7 @@ class StartsInTheOrderTheyCame(JobPrinter):
                     got = await self.answers([first, second], mark)
                     rounds.append([ack_of(d) for d in got])
                     await self.end_jobs([first, second], got)
-                    await first.until(lambda d, m=mark[0]: any(d is e for e in first.docs[m:]) and
-                                      reply_of("pausePrint")(d), 20)
+                    await first.until(first.since(mark[0], reply_of("pausePrint")), 20)
                 return rounds
         started = {"errorCode": 0, "info": "startJob ok!", "result": 0}
         for got in self.talk(run()):
