@@ -142,6 +142,7 @@ TEST(TraceLog, LabelEditingRefusals) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     for (const char* absent : {"printImage-----out.", "LabelEditGvrA: endFormat-----out.", "text is NULL."})
         EXPECT_EQ(log.find(absent), std::string::npos) << absent;
+    EXPECT_TRUE(peer.waitQuiet(5000));  // what the probe wrote before it ended has come
     EXPECT_EQ(peer.bytes(tcp), "");
 }
 

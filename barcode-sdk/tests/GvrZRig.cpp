@@ -39,13 +39,20 @@ GvrZRig::~GvrZRig() {
     if (m_port == Port::Com) unsetenv("QV_PORT_MAP");
 }
 
+bpeer::GvrZProfile& GvrZRig::profile() {
+    m_peer.waitQuiet(5000);
+    return *m_profile;
+}
+
 std::string GvrZRig::sent(size_t atLeast) {
     m_peer.waitForBytes(m_endpoint, atLeast, 5000);
+    m_peer.waitQuiet(5000);
     return m_peer.bytes(m_endpoint);
 }
 
 std::string GvrZRig::sentOnce(const std::string& text) {
     m_peer.waitForText(m_endpoint, text, 5000);
+    m_peer.waitQuiet(5000);
     return m_peer.bytes(m_endpoint);
 }
 

@@ -21,7 +21,9 @@ public:
     ~GvrZRig();
 
     bpeer::BarcodePrinterPeer& peer() { return m_peer; }
-    bpeer::GvrZProfile& profile() { return *m_profile; }
+    // The peer's language profile, once the peer has taken in what the printer wrote before the
+    // call: its records (commands, files) then hold all of it.
+    bpeer::GvrZProfile& profile();
     // The peer's endpoint the printer is reached through.
     int endpoint() const { return m_endpoint; }
     Printer* printer() { return m_printer; }
@@ -29,7 +31,8 @@ public:
     Connection* connection() { return m_connection.get(); }
     LabelFormat* format() { return m_printer->getLabelFormat(); }
 
-    // Everything the printer received since the last clear, once at least n bytes (or text) came.
+    // Everything the printer received since the last clear, once at least n bytes (or text) came
+    // and the peer has taken in all that was written before the call.
     std::string sent(size_t atLeast = 0);
     std::string sentOnce(const std::string& text);
     void clear();

@@ -69,7 +69,7 @@ protected:
 
     // A printer on the port, with the state it had when it was pulled out.
     void plugIn() {
-        sim = std::make_unique<qvsim::PrinterSim>(m_profile);
+        sim = std::make_unique<qvsim::SettledSim>(m_profile);
         ASSERT_TRUE(sim->start(kCom, map));
         m_attached = true;
     }

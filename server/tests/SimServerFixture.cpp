@@ -47,7 +47,7 @@ void SimServerFixture::TearDown() {
 }
 
 void SimServerFixture::startPrinter(const std::string& model) {
-    sim = std::make_unique<qvsim::PrinterSim>(*qvsim::SimProfile::find(model));
+    sim = std::make_unique<qvsim::SettledSim>(*qvsim::SimProfile::find(model));
     ASSERT_TRUE(sim->start(kCom, map));
     printer = std::make_shared<CqvPrinter>();
     ASSERT_TRUE(printer->connectPrinter("", kCom));

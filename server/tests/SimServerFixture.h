@@ -13,7 +13,7 @@
 #include "server/RequestDispatcher.h"
 #include "server/cQvPrinterService.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
-#include "tools/qvPrinterSim/PrinterSim.h"
+#include "tools/qvPrinterSim/SettledSim.h"
 
 class SimServerFixture : public ::testing::Test {
 protected:
@@ -32,12 +32,13 @@ protected:
     std::string request(const std::string& text);
     bool consoleHas(const std::string& line);
     void clearConsole();
-    // Frames of one command the simulator received since the last clearRecords.
+    // Frames of one command the simulator received since the last clearRecords (SettledSim:
+    // once it has taken in what the requests before wrote).
     size_t sent(uint8_t command) const { return sim->frames(command).size(); }
 
     cQvPrinterService service;
     std::unique_ptr<RequestDispatcher> dispatcher;
-    std::unique_ptr<qvsim::PrinterSim> sim;
+    std::unique_ptr<qvsim::SettledSim> sim;
     std::shared_ptr<CqvPrinter> printer;
     std::string map;
 

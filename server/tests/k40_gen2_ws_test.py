@@ -239,9 +239,8 @@ class HeadModeJobs(SecondGenerationK40):
         asyncio.run(run())
         page = os.path.join(self.pages, "page-1.pbm")
         end = time.time() + 10
-        while time.time() < end and not os.path.exists(page):
+        while time.time() < end and not os.path.exists(page):  # named only once written whole
             time.sleep(0.05)
-        time.sleep(0.3)  # the simulator writes its files every 200 ms
         return read_pbm(page)
 
     def test_the_page_is_cropped_as_the_head_mode_says(self):

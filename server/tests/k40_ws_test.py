@@ -31,6 +31,12 @@ class K40Simulator(Simulator):
     pages = PageSimulator.pages
     wait_pages = PageSimulator.wait_pages
 
+    def pages_built(self):
+        answer = self.control("pages")
+        if not answer.startswith("ok "):
+            raise AssertionError(answer)
+        return int(answer[3:])
+
 
 class K40Family(unittest.TestCase):
     def setUp(self):

@@ -148,12 +148,30 @@ class Simulator:
         names = [n for n in os.listdir(self.pages_dir) if n.startswith("page-") and n.endswith(".pbm")]
         return [os.path.join(self.pages_dir, "page-%d.pbm" % (i + 1)) for i in range(len(names))]
 
+    def pages_built(self):
+        """How many pages the simulator has built from all the host wrote so far: it answers once
+        it has taken that in, and writes their files right after."""
+        def counts():
+            return [line for line in self.log().splitlines() if line.startswith("ok ")]
+        before = len(counts())
+        self.proc.stdin.write(b"pages\n")
+        self.proc.stdin.flush()
+        end = time.time() + 10
+        while time.time() < end and len(counts()) <= before:
+            time.sleep(0.02)
+        if len(counts()) <= before:
+            raise AssertionError("the simulator did not count its pages: " + self.log())
+        return int(counts()[-1][3:])
+
     def wait_pages(self, count, timeout=20):
         end = time.time() + timeout
         while time.time() < end and len(self.pages()) < count:
             time.sleep(0.05)
-        # The simulator writes pages every 200 ms; give it that long to write a surplus page.
-        time.sleep(0.3)
+        # Then every page the simulator built of what it was sent, a surplus one too, its files
+        # whole (the simulator names them only once written).
+        built, end = self.pages_built(), time.time() + 10
+        while time.time() < end and len(self.pages()) < built:
+            time.sleep(0.02)
         return self.pages()
 
     def stop(self):

@@ -269,6 +269,18 @@ bool BarcodePrinterPeer::waitForText(int endpoint, const Bytes& text, int timeou
     });
 }
 
+bool BarcodePrinterPeer::waitQuiet(int timeoutMs) const {
+    if (!m_thread.joinable() || m_stopping) return true;  // nothing reads: nothing more comes in
+    std::unique_lock<std::mutex> g(m_lock);
+    const uint64_t start = m_looks;  // a look numbered past it begins after the call
+    ++m_quietWaits;
+    const char c = 'q';
+    if (m_wake[1] >= 0) (void)!::write(m_wake[1], &c, 1);
+    const bool quiet = m_changed.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return m_emptyLook > start; });
+    --m_quietWaits;
+    return quiet;
+}
+
 bool BarcodePrinterPeer::waitForHostInput(int endpoint, int timeoutMs) const {
     int fd = -1;
     bool tcp = false;
@@ -415,6 +427,7 @@ void BarcodePrinterPeer::run() {
     uint8_t buf[65536];
     while (!m_stopping) {
         int waitMs = 200;
+        uint64_t look = 0;
         {
             std::lock_guard<std::mutex> g(m_lock);
             const uint64_t now = nowMs();
@@ -424,6 +437,8 @@ void BarcodePrinterPeer::run() {
                 perform(p);
             }
             if (!m_pending.empty()) waitMs = static_cast<int>(std::min<uint64_t>(200, m_pending.front().atMs - now));
+            if (m_quietWaits > 0) waitMs = 0;
+            look = ++m_looks;
             fds.assign(1, pollfd{m_wake[0], POLLIN, 0});
             owners.assign(1, {-1, -1});
             for (size_t i = 0; i < m_endpoints.size(); ++i) {
@@ -443,7 +458,15 @@ void BarcodePrinterPeer::run() {
                 }
             }
         }
-        if (::poll(fds.data(), fds.size(), waitMs) <= 0) continue;
+        // poll() first waits for the kernel to move what a host's write() queued onto a
+        // terminal, so a look that finds nothing has seen every byte written before it began.
+        const int ready = ::poll(fds.data(), fds.size(), waitMs);
+        if (ready >= 0 && std::none_of(fds.begin() + 1, fds.end(), [](const pollfd& f) { return f.revents & POLLIN; })) {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_emptyLook = look;
+            m_changed.notify_all();
+        }
+        if (ready <= 0) continue;
         if (fds[0].revents) {
             char drain[64];
             while (::read(m_wake[0], drain, sizeof drain) > 0) {

@@ -89,6 +89,11 @@ public:
     // timeoutMs (false for TCP endpoints). After waitForHostInput: for tests that must know a read
     // has taken what was there before they write more.
     bool waitForHostDrained(int endpoint, int timeoutMs) const;
+    // True once a look at every endpoint the peer reads, begun after the call, found nothing
+    // waiting (no byte, no connection to accept), within timeoutMs: all the host wrote before the
+    // call is recorded and its profile has taken it. For tests that count what came, or that
+    // nothing came, after a call that ends without an answer. Blocking; not on the peer's thread.
+    bool waitQuiet(int timeoutMs) const;
     void clearRecords();
 
 private:
@@ -117,6 +122,9 @@ private:
     std::vector<std::string> m_cleanup;  // port map lines and files to remove at stop
     std::string m_portMap;
     uint64_t m_startMs = 0;
+    uint64_t m_looks = 0;          // looks at the endpoints begun so far
+    uint64_t m_emptyLook = 0;      // the last of them that found nothing waiting
+    mutable int m_quietWaits = 0;  // waitQuiet calls waiting: the peer looks without pausing
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_stopping{false};
     std::thread m_thread;

@@ -11,11 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cups/cups.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -218,11 +221,15 @@ void CupsFixture::listen() {
     };
     std::vector<Connection> connections;
     std::vector<Connection> kept;  // whole jobs whose connections are held open
+    // Counted before the close: the backend waits for it, and the scheduler ends the job only
+    // once the backend has, so a job the scheduler holds no more is counted (jobCount).
     auto finish = [this](Connection& c) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs[c.queue].push_back(std::move(c.bytes));
+            m_changed.notify_all();
+        }
         ::close(c.fd);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs[c.queue].push_back(std::move(c.bytes));
-        m_changed.notify_all();
     };
     for (;;) {
         std::vector<pollfd> fds;
@@ -326,6 +333,22 @@ bool CupsFixture::waitForJob(const std::string& queue, size_t index, std::vector
 }
 
 size_t CupsFixture::jobCount(const std::string& queue) {
+    // Every job handed to the queue is received once the scheduler holds none of them active.
+    // Asked on a connection of its own to this scheduler (libcups keeps the first server a
+    // thread used).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        int active = -1;
+        if (http_t* http = httpConnect2(m_socket.c_str(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
+                                        5000, nullptr)) {
+            cups_job_t* jobs = nullptr;
+            active = cupsGetJobs2(http, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+            cupsFreeJobs(active > 0 ? active : 0, jobs);
+            httpClose(http);
+        }
+        if (active <= 0 || std::chrono::steady_clock::now() > end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_jobs[queue].size();
 }

@@ -47,7 +47,8 @@ public:
     // Waits (up to timeoutMs) until the queue's listener has received job number `index`
     // (0 = the first job of that queue) whole, and returns its bytes.
     bool waitForJob(const std::string& queue, size_t index, std::vector<uint8_t>& bytes, int timeoutMs = 60000);
-    // Jobs received whole so far by the queue's listener.
+    // Jobs received whole by the queue's listener, once the scheduler holds none of the queue's
+    // jobs active (bounded: 60 s): a job handed in before the call is counted.
     size_t jobCount(const std::string& queue);
     // The tail of cupsd's error log, for failure messages.
     std::string logTail() const;

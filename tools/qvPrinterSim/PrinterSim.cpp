@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -203,12 +202,12 @@ std::vector<std::string> PrinterSim::problems() const {
     return m_firmware.problems();
 }
 
-bool PrinterSim::waitQuiet(int passes, int timeoutMs) const {
+bool PrinterSim::waitQuiet(int timeoutMs) const {
+    if (!m_thread.joinable() || m_stopping) return true;  // nothing reads: nothing more comes in
     std::unique_lock<std::mutex> g(m_lock);
-    const uint64_t want = uint64_t(std::max(passes, 1));
-    const uint64_t start = m_passes;
-    return m_changed.wait_for(g, std::chrono::milliseconds(timeoutMs),
-                              [&] { return m_passes >= start + want && m_quietPasses >= want; });
+    // A look numbered past this one begins after the call, so after the host's earlier writes.
+    const uint64_t start = m_looks;
+    return m_changed.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return m_emptyLook > start; });
 }
 
 bool PrinterSim::waitForFrames(size_t count, int timeoutMs) const {
@@ -338,20 +337,32 @@ void PrinterSim::writeAll(const Bytes& bytes) {
     }
 }
 
-void PrinterSim::noteEmptyLine() {
+void PrinterSim::lookAtLine() {
+    uint64_t look = 0;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        look = ++m_looks;
+    }
     const uint64_t now = platform::Clock::tickMs();
-    int waiting = 0;
-    if (m_reader.pending() || ::ioctl(m_master, FIONREAD, &waiting) != 0 || waiting != 0) return;
-    std::lock_guard<std::mutex> g(m_lock);
-    m_emptyMs = now;
-    m_emptyFrames = m_frames.size();
-    m_emptyAnswered = !m_frames.empty() && m_frames.back().answeredMs != 0;
+    // A host's write() returns once its bytes are queued in the kernel, which moves them to the
+    // line later (a busy machine: much later). poll() on the line first waits for that move;
+    // FIONREAD does not and would find bytes already written missing.
+    pollfd p{m_master, POLLIN, 0};
+    if (m_reader.pending() || ::poll(&p, 1, 0) != 0) return;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_emptyMs = now;
+        m_emptyFrames = m_frames.size();
+        m_emptyAnswered = !m_frames.empty() && m_frames.back().answeredMs != 0;
+        m_emptyLook = look;
+    }
+    m_changed.notify_all();
 }
 
 bool PrinterSim::waitForBytes() {
     const uint64_t end = platform::Clock::tickMs() + kPollMs;
     for (;;) {
-        noteEmptyLine();
+        lookAtLine();
         const uint64_t now = platform::Clock::tickMs();
         const int wait = now >= end ? 0 : static_cast<int>(std::min<uint64_t>(kLookMs, end - now));
         pollfd p[2] = {{m_master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
@@ -380,19 +391,15 @@ void PrinterSim::run() {
         std::vector<Chunk> out;
         {
             std::lock_guard<std::mutex> g(m_lock);
-            bool took = false;
             if (ready) {
                 ssize_t n = ::read(m_master, buf, sizeof buf);
                 if (n > 0) {
                     m_reader.feed(buf, size_t(n));
                     lastByteMs = platform::Clock::tickMs();
-                    took = true;
                 }
             } else if (m_reader.pending() && platform::Clock::tickMs() - lastByteMs > kStaleFrameMs) {
                 m_reader.dropPending();
             }
-            ++m_passes;
-            m_quietPasses = took || m_reader.pending() ? 0 : m_quietPasses + 1;
             while (auto f = m_reader.next()) {
                 f->atMs = lastByteMs;
                 f->sinceMs = m_emptyMs;

@@ -62,10 +62,11 @@ public:
     // The firmware update as the printer saw it (the image received, finished or not).
     SimUpdate update() const;
     bool waitForFrames(size_t count, int timeoutMs) const;
-    // Waits until `passes` whole reads of the line, all begun after this call, found nothing
-    // new and no frame half read: what the host wrote before the call has all been taken in.
-    // False after timeoutMs.
-    bool waitQuiet(int passes, int timeoutMs) const;
+    // Waits until a look at the line begun after this call found it empty, with no frame half
+    // read: what the host wrote before the call has all been read, recorded and answered.
+    // At once for a simulator not running. Blocking, any thread but the simulator's; false after
+    // timeoutMs.
+    bool waitQuiet(int timeoutMs) const;
     bool waitForPages(size_t count, int timeoutMs) const;
     void clearRecords();
 
@@ -79,9 +80,9 @@ private:
     };
     void run();
     // Waits up to one poll for the host's bytes, looking at the line every few milliseconds and
-    // noting when it was seen empty (noteEmptyLine); true when bytes are there.
+    // noting when it was seen empty (lookAtLine); true when bytes are there.
     bool waitForBytes();
-    void noteEmptyLine();
+    void lookAtLine();
     // Sets repeat and askedAgain of a frame that has just come whole; called with m_lock held.
     void judgeRepeat(SimFrame& frame) const;
     // The writes that answer one frame, after the faults; called with m_lock held.
@@ -100,9 +101,9 @@ private:
     std::vector<uint64_t> m_answerTimes;
     Bytes m_stray;
     size_t m_badFrames = 0;
-    uint64_t m_passes = 0;       // reads of the line so far
-    uint64_t m_quietPasses = 0;  // the last ones in a row that took in nothing
-    uint64_t m_records = 0;      // clearRecords calls so far
+    uint64_t m_looks = 0;      // looks at the line begun so far (lookAtLine)
+    uint64_t m_emptyLook = 0;  // the last of them that found the line empty
+    uint64_t m_records = 0;    // clearRecords calls so far
     // The last look that found the line empty, with no frame half read: when it was, how many
     // frames had come then, and whether the last of them had its answer out.
     uint64_t m_emptyMs = 0;

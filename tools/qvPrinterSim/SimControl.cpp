@@ -83,6 +83,14 @@ std::string countAnswered(PrinterSim& sim, std::istringstream& in) {
                                                 [](const SimFrame& f) { return f.answeredMs != 0; }));
 }
 
+// How many pages the printer has built from everything the host wrote before the line: answered
+// once it has taken that in, so a test that knows the host is done reads the final count (the
+// program writes the new pages' files right after).
+std::string countPages(PrinterSim& sim, std::istringstream&) {
+    if (!sim.waitQuiet(5000)) return "error: the printer is still taking in the host's bytes";
+    return "ok " + std::to_string(sim.pages().size());
+}
+
 using Command = std::string (*)(PrinterSim&, std::istringstream&);
 
 const std::map<std::string, Command>& commands() {
@@ -92,6 +100,7 @@ const std::map<std::string, Command>& commands() {
         {"clear-faults", &clearFaults},
         {"frames", &countFrames},
         {"answered", &countAnswered},
+        {"pages", &countPages},
     };
     return t;
 }

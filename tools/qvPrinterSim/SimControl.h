@@ -13,6 +13,8 @@ class PrinterSim;
 //   clear-faults      drop the faults not used up yet
 //   frames COMMAND    how many frames of the command (a hex byte) came in so far: "ok <n>"
 //   answered COMMAND  how many of them have had their answer go out whole: "ok <n>"
+//   pages             how many pages it has built once it has taken in all the host wrote
+//                     before the line: "ok <n>" (their files are written right after)
 // Each applied command answers "ok", anything else "error: <why>".
 class SimControl {
 public:

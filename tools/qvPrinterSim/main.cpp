@@ -64,6 +64,16 @@ bool readControl(qvsim::PrinterSim& sim, std::string& pending) {
     return true;
 }
 
+// Writes one file of a page under a passing name and then gives it its own: a test lists the
+// pages by their names while later ones are still being written, and reads only whole files.
+bool writeWhole(const qvsim::SimPage& page, bool (qvsim::SimPage::*write)(const std::string&) const,
+                const std::string& path) {
+    const std::string part = path + ".part";
+    if ((page.*write)(part) && std::rename(part.c_str(), path.c_str()) == 0) return true;
+    std::remove(part.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,20 +243,24 @@ int main(int argc, char** argv) {
     timespec tick{0, 50 * 1000 * 1000};
     while (sigtimedwait(&stopSignals, nullptr, &tick) < 0) {
         if (control) control = readControl(sim, pending);
+        // A test that sees a page's files reads the output: the page's line and every host
+        // problem met up to it are out before the files appear.
         auto pages = sim.pages();
+        auto problems = sim.problems();
+        for (; told < problems.size(); ++told) std::printf("host problem: %s\n", problems[told].c_str());
         for (; written < pages.size(); ++written) {
             const qvsim::SimPage& page = pages[written];
             std::printf("page %zu: %d x %d dots", written + 1, page.bytesPerRow * 8, page.rows);
             if (page.copies != 1) std::printf(", %d copies", page.copies);
             if (!page.epc.empty()) std::printf(", EPC %s", page.epc.c_str());
             std::printf("\n");
+            std::fflush(stdout);
             if (pagesDir.empty()) continue;
             std::string base = pagesDir + "/page-" + std::to_string(written + 1);
-            if (!pages[written].writePng(base + ".png") || !pages[written].writePbm(base + ".pbm"))
+            if (!writeWhole(page, &qvsim::SimPage::writePng, base + ".png") ||
+                !writeWhole(page, &qvsim::SimPage::writePbm, base + ".pbm"))
                 std::fprintf(stderr, "qvPrinterSim: cannot write %s\n", base.c_str());
         }
-        auto problems = sim.problems();
-        for (; told < problems.size(); ++told) std::printf("host problem: %s\n", problems[told].c_str());
         std::fflush(stdout);
     }
     sim.stop();

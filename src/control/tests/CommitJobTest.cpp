@@ -15,7 +15,7 @@
 #include "src/control/qvPrinterSdk.h"
 #include "src/printer/Base64.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
-#include "tools/qvPrinterSim/PrinterSim.h"
+#include "tools/qvPrinterSim/SettledSim.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
         platform::Clock::setTimeScale(0.1);
         m_map = std::filesystem::temp_directory_path() / ("qv-commit-" + std::to_string(getpid()));
         setenv("QV_PORT_MAP", m_map.c_str(), 1);
-        sim = std::make_unique<qvsim::PrinterSim>(*qvsim::SimProfile::find("K6T"));
+        sim = std::make_unique<qvsim::SettledSim>(*qvsim::SimProfile::find("K6T"));
         ASSERT_TRUE(sim->start(kCom, m_map.string()));
         printer = select(std::make_shared<CqvPrinter>());
         ASSERT_TRUE(printer->connectPrinter("", kCom));
@@ -46,7 +46,7 @@ protected:
         std::filesystem::remove(m_map);
         platform::Clock::setTimeScale(1.0);
     }
-    std::unique_ptr<qvsim::PrinterSim> sim;
+    std::unique_ptr<qvsim::SettledSim> sim;
     std::shared_ptr<CqvPrinter> printer;
 
 private:
@@ -169,7 +169,7 @@ TEST_F(CommitToSimulator, TwoCommitsOnOnePrinterPrintWholePagesInTurn) {
         first = commitJob(dataA.c_str(), job.c_str(), &status);
     });
     // The second commit starts while the first page's rows go out.
-    for (int i = 0; i < 5000 && sim->frames(0x85).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && sim->now().frames(0x85).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ImageSdkStatus status{0, "No error!"};
     const int second = commitJob(dataB.c_str(), job.c_str(), &status);
     a.join();

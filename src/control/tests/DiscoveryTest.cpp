@@ -12,7 +12,7 @@
 
 namespace {
 
-using qvsim::PrinterSim;
+using PrinterSim = qvsim::SettledSim;
 using qvsim::SimProfile;
 
 void otherSerial(SimProfile& p) { p.serial = {0xAB, 0xCD, 0xEF, 0x01, 0x02}; }

@@ -70,10 +70,7 @@ TEST_F(FirmwareExports, GeneratedFileReachesThePrinterWithProgress) {
         sim->clearRecords();
         ASSERT_TRUE(updateFirmware(path.c_str(), "5.00", crcText(bytes).c_str(), nullptr, 0))
             << round << " " << LastError::text();
-        // The finishing frame is the host's last write: give the printer a moment to read it.
-        for (int i = 0; i < 500 && !sim->update().finished(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        // The finishing frame is the host's last write: the record's read waits for the printer.
         EXPECT_TRUE(sim->update().finished()) << round;
         EXPECT_EQ(sim->update().image(), bytes) << round;
         const std::vector<int> progress = takeProgress();

@@ -16,7 +16,7 @@ class SettingsExports : public ::testing::Test {
 protected:
     SimPorts ports;  // first: the library reads the time scale when it loads
     SdkLibrary lib;
-    qvsim::PrinterSim* sim = nullptr;
+    qvsim::SettledSim* sim = nullptr;
 
     void SetUp() override {
         sim = &ports.add("K6T", 61);

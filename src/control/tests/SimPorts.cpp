@@ -68,12 +68,12 @@ SimPorts::~SimPorts() {
     platform::Clock::setTimeScale(1.0);
 }
 
-qvsim::PrinterSim& SimPorts::add(const std::string& model, int com, const std::string& hardwareId,
+qvsim::SettledSim& SimPorts::add(const std::string& model, int com, const std::string& hardwareId,
                                  const std::function<void(qvsim::SimProfile&)>& change) {
     auto profile = qvsim::SimProfile::find(model);
     if (!profile) throw std::runtime_error("no profile " + model);
     if (change) change(*profile);
-    auto sim = std::make_unique<qvsim::PrinterSim>(*profile);
+    auto sim = std::make_unique<qvsim::SettledSim>(*profile);
     const std::string com_ = "COM" + std::to_string(com);
     if (hardwareId.empty()) {
         if (!sim->start(com, m_map)) throw std::runtime_error("simulator did not start");
@@ -92,4 +92,4 @@ NoisePort& SimPorts::addNoise(int com) {
     return *m_noise.back();
 }
 
-void SimPorts::unplug(qvsim::PrinterSim& sim) { sim.stop(); }
+void SimPorts::unplug(qvsim::SettledSim& sim) { sim.stop(); }

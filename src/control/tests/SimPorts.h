@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/qvPrinterSim/PrinterSim.h"
+#include "tools/qvPrinterSim/SettledSim.h"
 #include "unit/log/tests/LogCapture.h"
 
 // A pseudo-terminal that answers everything written to it with bytes that form no frame.
@@ -37,16 +37,16 @@ public:
     ~SimPorts();
     const std::string& mapPath() const { return m_map; }
     // A simulated printer of the model on COM<com>; hardwareId empty: the simulator's CH340 id.
-    qvsim::PrinterSim& add(const std::string& model, int com, const std::string& hardwareId = {},
+    qvsim::SettledSim& add(const std::string& model, int com, const std::string& hardwareId = {},
                            const std::function<void(qvsim::SimProfile&)>& change = {});
     NoisePort& addNoise(int com);
     // Unplugs the printer: its pseudo-terminal closes and its port leaves the listing.
-    void unplug(qvsim::PrinterSim& sim);
+    void unplug(qvsim::SettledSim& sim);
     // Unplugs everything.
     void clear();
 
 private:
     std::string m_map;
-    std::vector<std::unique_ptr<qvsim::PrinterSim>> m_sims;
+    std::vector<std::unique_ptr<qvsim::SettledSim>> m_sims;
     std::vector<std::unique_ptr<NoisePort>> m_noise;
 };

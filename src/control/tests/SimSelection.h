@@ -16,7 +16,7 @@
 #include "src/control/LastError.h"
 #include "src/control/PrinterSelection.h"
 #include "src/printer/qvPrinter/CqvPrinter.h"
-#include "tools/qvPrinterSim/PrinterSim.h"
+#include "tools/qvPrinterSim/SettledSim.h"
 
 class SimSelection : public ::testing::Test {
 protected:
@@ -46,7 +46,7 @@ protected:
     void selectSimPrinter(const std::function<void(qvsim::SimProfile&)>& change = {}) {
         auto profile = *qvsim::SimProfile::find("K6T");
         if (change) change(profile);
-        sim = std::make_unique<qvsim::PrinterSim>(profile);
+        sim = std::make_unique<qvsim::SettledSim>(profile);
         ASSERT_TRUE(sim->start(kCom, m_map.string()));
         setenv("QV_PORT_MAP", m_map.c_str(), 1);
         printer = std::make_shared<CqvPrinter>();
@@ -70,7 +70,7 @@ protected:
     std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes);
 
     std::filesystem::path dir;
-    std::unique_ptr<qvsim::PrinterSim> sim;
+    std::unique_ptr<qvsim::SettledSim> sim;
     std::shared_ptr<CqvPrinter> printer;
 
 private:

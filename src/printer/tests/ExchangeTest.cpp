@@ -218,8 +218,6 @@ TEST_F(Exchange, RefusedBeforeTouchingThePort) {
     Bytes last = probe();
     last[4] = 0x08;  // another data byte (check byte aside: the scripted printer does not judge it)
     EXPECT_TRUE(p.writeCommand(last, nullptr, 0, 50));
-    for (int i = 0; i < 10000 && m_printer.frameCount() < before + 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto frames = m_printer.frames();
     ASSERT_EQ(frames.size(), before + 2);
     EXPECT_EQ(frames[before], probe());

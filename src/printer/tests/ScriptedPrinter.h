@@ -1,12 +1,15 @@
 #pragma once
 // A printer played by a script on the master side of a pseudo-terminal: it cuts what the code
 // under test writes into frames and answers each with the pieces the script returns. The port
-// map makes the slave reachable as "COM<port>".
+// map makes the slave reachable as "COM<port>". Its records (frames, raw) are read once it has
+// taken in everything the code under test wrote before the read (waitQuiet), so that a count
+// made right after a call that ends without an answer misses no frame still on its way.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,16 +50,26 @@ public:
     }
     // Bytes sent now, without a request (stale answers, unasked reports).
     void sendNow(const Bytes& bytes) { m_pty.send(bytes); }
-    // Frames received so far.
+    // Frames received, once everything written before the call is taken in.
     std::vector<Bytes> frames() {
+        waitQuiet();
         std::lock_guard<std::mutex> lk(m_lock);
         return m_frames;
     }
     size_t frameCount() { return frames().size(); }
-    // Every byte received so far, as it came.
+    // Every byte received, as it came, once everything written before the call is taken in.
     Bytes raw() {
+        waitQuiet();
         std::lock_guard<std::mutex> lk(m_lock);
         return m_raw;
+    }
+    // Waits until a look at the line begun after the call found it empty, with no frame half
+    // read and the answers to every frame before it sent (at once while the printer does not
+    // read); false after 5 s. Blocking, the test's thread.
+    bool waitQuiet() {
+        std::unique_lock<std::mutex> lk(m_lock);
+        const uint64_t start = m_looks;  // a look numbered past it begins after the call
+        return m_rawGrew.wait_for(lk, std::chrono::seconds(5), [&] { return !m_reading || m_emptyLook > start; });
     }
     // Every byte received, once at least `count` have come (the printer's thread reads the line
     // when it is scheduled) or after 10 s, whichever is first.
@@ -89,8 +102,23 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
+            uint64_t look = 0;
+            {
+                std::lock_guard<std::mutex> lk(m_lock);
+                look = ++m_looks;
+            }
+            // poll() first waits for the kernel to move what a write() queued onto the line, so
+            // a look that finds it empty has seen every byte written before it began.
             pollfd p{m_pty.master(), POLLIN, 0};
-            if (::poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN)) continue;
+            const int ready = ::poll(&p, 1, 5);
+            if (ready == 0 && !halfFrame(pending)) {
+                {
+                    std::lock_guard<std::mutex> lk(m_lock);
+                    m_emptyLook = look;
+                }
+                m_rawGrew.notify_all();
+            }
+            if (ready <= 0 || !(p.revents & POLLIN)) continue;
             ssize_t k = ::read(m_pty.master(), buf, sizeof buf);
             if (k <= 0) continue;
             pending.insert(pending.end(), buf, buf + k);
@@ -101,6 +129,13 @@ private:
             m_rawGrew.notify_all();
             for (Bytes f; takeFrame(pending, f);) answer(f);
         }
+    }
+
+    // Whether pending holds the start of a frame whose tail has not come.
+    static bool halfFrame(const Bytes& pending) {
+        for (size_t h = 0; h + 1 < pending.size(); ++h)
+            if (pending[h] == 0x55 && pending[h + 1] == 0x55) return true;
+        return false;
     }
 
     // The first head..tail span of pending (bytes before the head, like the wake byte, dropped).
@@ -139,7 +174,9 @@ private:
     Script m_script;
     std::vector<Bytes> m_frames;
     Bytes m_raw;
-    std::condition_variable m_rawGrew;
+    std::condition_variable m_rawGrew;  // also a look that found the line empty
+    uint64_t m_looks = 0;               // looks at the line begun so far, under m_lock
+    uint64_t m_emptyLook = 0;           // the last that found it empty, under m_lock
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_reading{true};
     std::thread m_thread;

@@ -12,7 +12,7 @@
 
 #include "src/control/LastError.h"
 #include "src/printer/tests/SimPtyBench.h"
-#include "tools/qvPrinterSim/PrinterSim.h"
+#include "tools/qvPrinterSim/SettledSim.h"
 
 struct SilentBlockEnd {
     bool statusAnswered = false;
@@ -37,7 +37,7 @@ inline std::vector<uint8_t> differentRowsPage(int rows, int widthDots) {
 // Makes the simulated printer silent at every block end (no word on the rows that end a block,
 // no answer to the pause question), runs commit on a worker thread, and once the rows have
 // stopped coming asks status and then stop here, as a request thread would.
-inline SilentBlockEnd silentBlockEnd(qvsim::PrinterSim& sim, const std::function<int()>& commit,
+inline SilentBlockEnd silentBlockEnd(qvsim::SettledSim& sim, const std::function<int()>& commit,
                                      const std::function<bool()>& status, const std::function<bool()>& stop) {
     using Clock = std::chrono::steady_clock;
     const auto msSince = [](Clock::time_point t) {
@@ -49,7 +49,7 @@ inline SilentBlockEnd silentBlockEnd(qvsim::PrinterSim& sim, const std::function
     std::atomic<int> printed{-1};
     std::thread worker([&] { printed = commit(); });
     // The worker waits at a block end once no row frame has come for a while.
-    const auto rowFrames = [&sim] { return sim.frames(0x84).size() + sim.frames(0x85).size(); };
+    const auto rowFrames = [&sim] { return sim.now().frames(0x84).size() + sim.now().frames(0x85).size(); };
     size_t seen = 0;
     for (int quiet = 0, i = 0; (seen == 0 || quiet < 300) && i < 20000; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -78,7 +78,7 @@ inline SilentBlockEnd silentBlockEnd(qvsim::PrinterSim& sim, const std::function
 // second with the print end on the wire, no copy counted, and the job over (the next page is
 // refused).
 template <class P>
-void expectStopAtSilentBlockEnd(qvsim::PrinterSim& sim, P& printer, const std::vector<uint8_t>& page, int rows,
+void expectStopAtSilentBlockEnd(qvsim::SettledSim& sim, P& printer, const std::vector<uint8_t>& page, int rows,
                                 int width) {
     ASSERT_TRUE(printer.startPage());
     ASSERT_TRUE(printer.drawImage(mallocCopy(page), rows, width));

@@ -10,7 +10,7 @@
 #include "platform/Clock.h"
 #include "src/control/LastError.h"
 #include "src/printer/cPrinter.h"
-#include "tools/qvPrinterSim/PrinterSim.h"
+#include "tools/qvPrinterSim/SettledSim.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ protected:
         return cPrinter::buildPacket(f, &word, &data, 1);
     }
 
-    qvsim::PrinterSim sim{*qvsim::SimProfile::find("K40")};
+    qvsim::SettledSim sim{*qvsim::SimProfile::find("K40")};
     cPrinter p;
 
 private:

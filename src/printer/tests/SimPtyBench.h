@@ -22,7 +22,7 @@
 #include "platform/Console.h"
 #include "src/control/LastError.h"
 #include "src/printer/cPrinter.h"
-#include "tools/qvPrinterSim/PrinterSim.h"
+#include "tools/qvPrinterSim/SettledSim.h"
 #include "tools/qvPrinterSim/SimAnswerCodes.h"
 
 // A page in memory of malloc, as the SDK hands it to drawImage (the printer frees it).
@@ -76,7 +76,7 @@ public:
         if (HasFatalFailure()) return;
         expectMixedShowsMore(profile);
         if (change) change(profile);
-        sim = std::make_unique<qvsim::PrinterSim>(profile);
+        sim = std::make_unique<qvsim::SettledSim>(profile);
         ASSERT_TRUE(sim->start(m_com, m_map.string()));
         p = std::make_unique<T>();
         resetRecord();
@@ -223,11 +223,6 @@ public:
         std::vector<std::string> epc;
         p->takeCompletedPages(pages, copies, lengths, epc);
     }
-    // Waits until the simulator has taken in every frame the host wrote (its reads of the line
-    // find nothing more): a call that ends without waiting for an answer may return before that.
-    // Counted in the simulator's own reads, so a simulator that gets the processor late is
-    // waited for.
-    void settle() const { sim->waitQuiet(3, 5000); }
     // The commands the simulator received (each once, firmware blocks left out) that have no row
     // in the printer's book: each takes nothing but its echo. Commands in writtenOnly are sent
     // without waiting for an answer and need no row.
@@ -261,7 +256,6 @@ public:
     // wait, however late the simulator was; an answer out before the call ended was there to be
     // read: either call's outcome is the host's own, and so is that of a call without a frame.
     bool answerLate(uint8_t command, const HostCall& call, size_t from = 0) const {
-        settle();
         const uint64_t wholeWait = uint64_t(cPrinter::kExchangeReads) * platform::Clock::portWaitMs(1);
         if (call.endMs - call.startMs < wholeWait) return false;
         const auto frames = sim->frames(command);
@@ -284,7 +278,9 @@ public:
         return false;
     }
 
-    std::unique_ptr<qvsim::PrinterSim> sim;
+    // Its record read after a call waits for the simulator to take the call's frames in
+    // (SettledSim); sim->now() reads it while the host is still writing.
+    std::unique_ptr<qvsim::SettledSim> sim;
     std::unique_ptr<Handle> p;
 
 private:

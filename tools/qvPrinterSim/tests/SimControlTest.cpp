@@ -35,6 +35,7 @@ TEST(SimControl, LinesChangeTheStateOrSayWhyNot) {
         {"answered dc", "ok 0"},
         {"answered x", "error: command a hex byte"},
         {"answered", "error: answered COMMAND"},
+        {"pages", "ok 0"},
         {"", "error: empty command"},
         {"open cover", "error: unknown command open"},
     };

@@ -322,7 +322,7 @@ TEST_F(SimOnPty, QuietOnceEverythingWrittenIsTakenIn) {
     for (int i = 0; i < 2000 && m_sim->frames().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_host->write(kPageStart);
-    ASSERT_TRUE(m_sim->waitQuiet(3, 5000));
+    ASSERT_TRUE(m_sim->waitQuiet(5000));
     EXPECT_EQ(m_sim->frames().size(), 2u);
 }
 

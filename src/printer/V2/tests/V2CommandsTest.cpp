@@ -60,13 +60,14 @@ TEST_F(V2Commands, FramesOnTheWire) {
         SCOPED_TRACE(v.what);
         if (v.command == 0xF5) start();
         sim->clearRecords();
-        // The single exchange waits 2 ms (scaled) for its answer: on a loaded machine an answer
-        // can come later than that, which the command rightly takes as no answer. Asked again.
+        // The single exchange waits the shortest wait for its answer: one that a loaded machine
+        // brings after the host's whole wait (answerLate) is rightly none to it. Asked again.
         bool ok = false;
         for (int i = 0; i < 5 && !ok; ++i) {
             resetRecord();
-            ok = v.call(*p);
-            settle();
+            HostCall call;
+            ok = timed(call, [&] { return v.call(*p); });
+            if (!answerLate(v.command, call)) break;
         }
         EXPECT_TRUE(ok);
         const auto frames = sim->frames(v.command);
@@ -78,7 +79,6 @@ TEST_F(V2Commands, FramesOnTheWire) {
     ASSERT_TRUE(p->qvSetAutoPaperDelivery());
     EXPECT_EQ(sim->frames(0x25).front().raw, (Bytes{0x55, 0x55, 0x25, 0x01, 0x01, 0x25, 0xAA, 0xAA}));
     ASSERT_TRUE(p->qvSetConnect());
-    settle();
     EXPECT_EQ(sim->frames(0xC1).front().raw, (Bytes{0x55, 0x55, 0xC1, 0x01, 0x02, 0xC2, 0xAA, 0xAA}));
     EXPECT_EQ(sim->strayBytes(), Bytes{0x03});
 }
@@ -139,7 +139,6 @@ TEST_F(V2Commands, BadArgumentsSendNothing) {
         else
             expectRecord(false, c.code, c.text);
     }
-    settle();
     EXPECT_TRUE(sim->frames().empty());
     // Without a port the status query records the disconnect.
     p->closePrinterConnect();
@@ -225,27 +224,23 @@ TEST_F(V2Commands, ExchangeResultsPerPattern) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         bool ok = false;
-        // A single exchange's answer that comes later than its 2 ms wait (a loaded machine) is
-        // no answer to it, and a frame the simulator reads only after the records were cleared
-        // counts twice: such a run is made again (a steady fault fails every run).
+        // A case answered in time: an answer a loaded machine brings after the host's whole wait
+        // (answerLate) is rightly none to the host. Such a run, and only such, is made again.
+        const bool answered = std::string(c.text).find("timeout") == std::string::npos;
         for (int i = 0; i < 5; ++i) {
             sim->clearRecords();
             sim->clearFaults();
             inject(c.fault);
             resetRecord();
-            ok = c.call(*p);
-            settle();
-            const std::string text = LastError::text();
-            const bool lateAnswer = std::string(c.text).find("timeout") == std::string::npos &&
-                                    text.size() >= 8 && text.compare(text.size() - 8, 8, "timeout!") == 0;
-            if (!lateAnswer && sent(c.command) == c.frames) break;
+            HostCall call;
+            ok = timed(call, [&] { return c.call(*p); });
+            if (!answered || !answerLate(c.command, call)) break;
         }
         EXPECT_EQ(ok, std::string(c.what) == "page start refused twice");
         if (c.code == 0)
             expectRecord(true, 0, c.text);
         else
             expectRecord(false, c.code, c.text);
-        settle();
         EXPECT_EQ(sent(c.command), c.frames);
         if (c.thenWorks) {
             sim->clearFaults();
@@ -283,7 +278,6 @@ TEST_F(V2Commands, HandshakeAndPendingErrors) {
     EXPECT_TRUE(consoleHas("printer is in error status!"));
     EXPECT_TRUE(consoleHas("error:qvSetAutoPaperDelivery->qvPrintSendCommand error!"));
     expectRecord(false, 5, "Handle stop");
-    settle();
     EXPECT_TRUE(sim->frames().empty());
     // A port that goes away in the middle of the line: the exchange's disconnect record.
     sim->stop();

@@ -40,11 +40,7 @@ protected:
         p->takeUpdateProgress(v);
         return v;
     }
-    bool waitFinished() {
-        for (int i = 0; i < 3000 && !sim->update().finished(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return sim->update().finished();
-    }
+    bool updateFinished() { return sim->update().finished(); }
     Bytes m_data;
     std::vector<std::filesystem::path> m_files;
 };
@@ -59,7 +55,7 @@ TEST_F(V2Firmware, UpdateWithTheFileCrc) {
     const std::string file = makeFile(700, &crc);
     resetRecord();
     ASSERT_TRUE(p->updateFirmware(file, "4.05", crc, "1.05", kK6T));
-    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(updateFinished());
     EXPECT_EQ(sim->update().image(), m_data);
     const Bytes expected = {0, 0, static_cast<uint8_t>(std::stoul(crc, nullptr, 16) >> 24),
                             static_cast<uint8_t>(std::stoul(crc, nullptr, 16) >> 16),
@@ -71,7 +67,6 @@ TEST_F(V2Firmware, UpdateWithTheFileCrc) {
     sim->clearRecords();
     std::string version;
     ASSERT_TRUE(p->getSoftwareVersion(version));
-    settle();
     EXPECT_EQ(sent(0x40), 1u);
 }
 
@@ -102,7 +97,6 @@ TEST_F(V2Firmware, RefusedUpdates) {
         resetRecord();
         EXPECT_FALSE(p->updateFirmware(file, c.version, c.crcText ? c.crcText : crc, "1.05", c.type));
         expectRecord(false, c.code, c.text);
-        settle();
         EXPECT_EQ(sent(0x9B), 0u);
         if (c.code != 6) {
             EXPECT_EQ(sent(0xF5), 0u);
@@ -111,7 +105,6 @@ TEST_F(V2Firmware, RefusedUpdates) {
         std::string hw;
         resetRecord();
         ASSERT_TRUE(p->getPrinterHardwareVersion(&hw));
-        settle();
         EXPECT_EQ(sent(0x40), 1u);  // asked again, not answered from a cache
     }
 }
@@ -125,7 +118,7 @@ TEST_F(V2Firmware, Cancels) {
     inject("late:9b:1000:500");  // the printer takes its time over each block
     bool cancelled = false;
     std::thread canceller([&] {
-        for (int i = 0; i < 30000 && sim->frames(0x9B).empty(); ++i)
+        for (int i = 0; i < 30000 && sim->now().frames(0x9B).empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         cancelled = p->cancleUpdateFirmware();
     });
@@ -148,7 +141,7 @@ TEST_F(V2Firmware, Cancels) {
     const std::string small = makeFile(300, &crc);
     resetRecord();
     EXPECT_TRUE(p->updateFirmware(small, "4.05", crc, "1.05", kK6T));
-    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(updateFinished());
 }
 
 // The K6T: firmware 1.x takes the old path (no 0x90, no 0x91, CRC-checked blocks right away,
@@ -163,7 +156,7 @@ TEST_F(V2Firmware, K6tOldPath) {
     const std::string file = makeFile(600);
     resetRecord();
     ASSERT_TRUE(p->updateFirmware(file, "1.05", "00000000", "1.05", kK6T));
-    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(updateFinished());
     EXPECT_EQ(sim->update().image(), m_data);
     EXPECT_EQ(sent(0x91), 0u);
     EXPECT_EQ(sim->badFrames(), 0u);
@@ -175,14 +168,12 @@ TEST_F(V2Firmware, K6tOldPath) {
     resetRecord();
     EXPECT_FALSE(p->updateFirmware(file, "", "00000000", "1.05", kK6T));
     expectRecord(false, 2, "Error hardware version format!");
-    settle();
     EXPECT_EQ(sent(0xF5), 0u);
 
     start([](qvsim::SimProfile& s) { s.firmware[0] = 2; });
     resetRecord();
     EXPECT_FALSE(p->updateFirmware(file, "2.00", "00000000", "1.05", kK6T));
     expectRecord(false, 4, "crc checkout error!");
-    settle();
     EXPECT_EQ(sent(0xF5), 0u);
     // The base class always waits for 0x90: this printer asks for block 0 instead, and the
     // update ends before any of the file is sent.
@@ -193,7 +184,6 @@ TEST_F(V2Firmware, K6tOldPath) {
     resetRecord();
     EXPECT_FALSE(base->updateFirmware(withCrc, "1.05", crc, "1.05", kK6T));
     expectRecord(false, 6, "readCommand error!");
-    settle();
     EXPECT_EQ(sent(0xF5), 1u);
     EXPECT_EQ(sent(0x91), 0u);
     EXPECT_EQ(sim->update().image().size(), 0u);
@@ -212,7 +202,6 @@ TEST_F(V2Firmware, BlockRequestPastTheFile) {
     resetRecord();
     EXPECT_FALSE(p->updateFirmware(file, "1.05", "00000000", "1.05", kK6T));
     expectRecord(false, 6, "updateFirmware data error!");
-    settle();
     EXPECT_EQ(sent(0x9B), 0u);
     EXPECT_EQ(sent(0x9C), 0u);
     EXPECT_TRUE(progress().empty());

@@ -24,7 +24,6 @@ protected:
         k40 = std::make_unique<TestK40V2>();
         resetRecord();
         ASSERT_TRUE(k40->connectPrinter("", kCom));
-        settle();
     }
     void TearDown() override {
         if (k40) k40->closePrinterConnect();
@@ -54,7 +53,6 @@ TEST_F(V2Models, K40ConnectionInformation) {
     EXPECT_EQ(sw, "4.10");
     // A reconnect on the open port that answers the handshake asks nothing more.
     EXPECT_TRUE(k40->connectPrinter("", kCom));
-    settle();
     EXPECT_EQ(sent(0xDC), 0u);
     EXPECT_EQ(sent(0x40), 0u);
 }
@@ -73,7 +71,6 @@ TEST_F(V2Models, K40Density) {
         sim->clearRecords();
         resetRecord();
         EXPECT_EQ(k40->setPrintDensity(c.value), c.ok);
-        settle();
         if (c.byte < 0) {
             expectRecord(false, -3, "error setPrintDensity scope(1~5)!!");
             EXPECT_EQ(sent(0x21), 0u);
@@ -110,7 +107,6 @@ TEST_F(V2Models, K6tSpeedGate) {
         resetRecord();
         int speed = -1;
         EXPECT_EQ(p->getPrintSpeed(&speed), c.ok);
-        settle();
         if (c.ok) {
             EXPECT_EQ(speed, 4);
         } else {

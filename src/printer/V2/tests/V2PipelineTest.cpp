@@ -77,11 +77,9 @@ TEST_F(V2Pipeline, RefusalsAndUnconfirmedPages) {
     EXPECT_EQ(printPage(Bytes(static_cast<size_t>(2) * (wide / 8), 0xF0), 2, wide, 1, 1), 0);
     expectRecord(false, -1, "frame too long!");
     ASSERT_TRUE(p->startPage());
-    settle();
     EXPECT_TRUE(sim->frames().empty());
     // No copies: the handshake and the print start, no page.
     EXPECT_EQ(printPage(page, 40, 64, 1, 0), 0);
-    settle();
     EXPECT_EQ(sentOnce(0x01).size(), 1u);
     EXPECT_EQ(sent(0x03), 0u);
     // A counter that does not rise: the page went out but is not counted.
@@ -127,7 +125,6 @@ TEST_F(V2Pipeline, PausePoints) {
     inject("error:85:1:2");
     EXPECT_EQ(printPage(page, 450, 384, 1, 1), 0);
     expectRecord(false, 2, "No paper");
-    settle();  // the print end's last try may still be on its way to the printer
     const auto frames = sim->frames();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back().command, 0xF3);  // the print end went out before anything else
@@ -146,7 +143,7 @@ TEST_F(V2Pipeline, StopFromAnotherThread) {
     ASSERT_TRUE(other.drawImage(mallocCopy(Bytes(2400 * 48, 0)), 2400, 384));
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {
-        while (sim->pages().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (sim->now().pages().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         stopped = other.stopPrint();
     });
     const int copies = printPage(page, 200, 384, 1, 50);

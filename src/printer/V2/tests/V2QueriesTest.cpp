@@ -91,7 +91,6 @@ TEST_F(V2Queries, IdentityTextsAndCaches) {
         EXPECT_TRUE(c.get(&b));
         EXPECT_EQ(a, c.expected);
         EXPECT_EQ(b, c.expected);
-        settle();
         EXPECT_EQ(sent(0x40), c.queriesForTwo);
     };
     run({"mac", [&](std::string* t) { return p->getMacAddress(t); }, "0a:1b:2c:3d:4e:5f", 1});
@@ -119,7 +118,6 @@ TEST_F(V2Queries, StatusReports) {
     std::string doc;
     ASSERT_TRUE(p->getPrinterHighLevelInfo(&doc));
     EXPECT_EQ(doc, "{\n\t\"capStatus\" : 1,\n\t\"power\" : 0\n}\n");
-    settle();
     EXPECT_EQ(sent(0xDC), 2u);
     sim->updateProfile([](qvsim::SimProfile& s) { s.power = 60; });
     sim->clearRecords();
@@ -138,12 +136,10 @@ TEST_F(V2Queries, StatusReports) {
     auto k40 = connectAs<cK40V2>();
     ASSERT_TRUE(k40->getPrinterHighLevelInfo(&doc));
     EXPECT_EQ(doc, "{\n\t\"capStatus\" : 0,\n\t\"paperStatus\" : 1,\n\t\"power\" : 3,\n\t\"rfidStatus\" : 0\n}\n");
-    settle();
     EXPECT_EQ(sent(0xDC), 1u);
     sim->updateProfile([](qvsim::SimProfile& s) { s.power = 0; });
     sim->clearRecords();
     ASSERT_TRUE(k40->getPrinterHighLevelInfo(&doc));
-    settle();
     EXPECT_EQ(sent(0xDC), 2u);
 }
 
@@ -154,7 +150,6 @@ TEST_F(V2Queries, TagIds) {
     std::string doc;
     ASSERT_TRUE(p->getPrinterTagID(&doc));
     EXPECT_EQ(parse(doc)["IdNumber"].asInt(), 10);
-    settle();
     EXPECT_EQ(sent(0x52), 10u);
 
     sim->updateProfile([&](qvsim::SimProfile& s) { s.tagRecords = 3; });

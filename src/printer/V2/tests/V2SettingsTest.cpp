@@ -88,7 +88,6 @@ TEST_F(V2Settings, SettingsTable) {
             ok = timed(call, [&] { return c.call(*p); });
             if (!answerLate(c.command, call)) break;
         }
-        settle();
         EXPECT_EQ(ok, c.ok);
         expectRecord(c.code == 0, c.code, c.text);
         // The host's frames, each asked once (a late answer asked again is the machine's).
@@ -100,7 +99,6 @@ TEST_F(V2Settings, SettingsTable) {
     EXPECT_TRUE(p->setPrintMode(1));
     EXPECT_FALSE(p->setPrintMode(2));
     expectRecord(false, -3, "no support!");
-    settle();
     EXPECT_TRUE(sim->frames().empty());
 }
 
@@ -113,7 +111,6 @@ TEST_F(V2Settings, PaperFirmwareGate) {
     resetRecord();
     EXPECT_FALSE(p->setPrintPaper(2));
     expectRecord(false, -3, "softwareVersion v4.   no support!");
-    settle();
     EXPECT_EQ(sent(0x8E), 0u);
     EXPECT_EQ(sent(0x40), 1u);
 }
@@ -169,12 +166,10 @@ TEST_F(V2Settings, VersionCacheAndReconnect) {
     ASSERT_TRUE(p->getSoftwareVersion(version));
     EXPECT_EQ(version, "4.01");
     ASSERT_TRUE(p->getSoftwareVersion(version));
-    settle();
     EXPECT_EQ(sent(0x40), 1u);
     sim->clearRecords();
     EXPECT_TRUE(p->connectPrinter("", kCom));
     expectRecord(true, 0, "no error!");
-    settle();
     EXPECT_EQ(sim->frames().size(), 1u);  // the handshake on the port that stayed open
     EXPECT_TRUE(p->isPortOpen());
     EXPECT_TRUE(p->closePrinterConnect());

@@ -123,7 +123,6 @@ TEST_F(ConfigCommands, PrimitivesTable) {
             preload(frame(code, {uint8_t(command == 0x13 ? 0x01 : 0x02)}));
         }
         EXPECT_EQ(c.call(p), c.result);
-        settle(c.frame.empty() ? 0 : 1);
         const auto frames = sent();
         if (c.frame.empty()) {
             EXPECT_TRUE(frames.empty());
@@ -207,7 +206,6 @@ TEST_F(ConfigCommands, SingleExchangeOutcomes) {
         if (c.status >= 0) preload(frame(code, {static_cast<uint8_t>(c.status)}));
         EXPECT_EQ(c.call(p), c.result);
         expectRecord(c.code == 0, c.code, c.text);
-        settle(1);
         EXPECT_EQ(sent().size(), 1u);
     }
 }

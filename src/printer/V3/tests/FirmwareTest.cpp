@@ -66,9 +66,7 @@ TEST_F(Firmware, BlocksAndProgress) {
         EXPECT_TRUE(p->updateFirmware(path, "4.01", crc, "", 0));
         expectRecord(true, 0, "no error!");
         EXPECT_EQ(progress(), c.progress);
-        // The finish frame goes out without an answer: wait until the printer has taken it.
-        for (int i = 0; i < 2000 && !sim->update().finished(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The finish frame goes out without an answer: the record waits until the printer has it.
         const auto update = sim->update();
         EXPECT_TRUE(update.finished());
         EXPECT_EQ(update.image(), m_data);
@@ -156,7 +154,7 @@ TEST_F(Firmware, CancelFromAnotherThread) {
         text = LastError::text();
     });
     // The transfer runs once blocks arrive at the printer.
-    for (int i = 0; i < 10000 && sim->frames(0x9B).size() < 3; ++i)
+    for (int i = 0; i < 10000 && sim->now().frames(0x9B).size() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_GE(sim->frames(0x9B).size(), 3u);
     const auto asked = std::chrono::steady_clock::now();

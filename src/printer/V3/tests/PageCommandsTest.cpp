@@ -91,7 +91,6 @@ TEST_F(PageCommands, FramesAndRefusals) {
         clearFrames();
         LastError::set(true, 0, "no error!");
         EXPECT_EQ(c.call(p), c.result);
-        settle(c.frames.size());
         EXPECT_EQ(sent(), c.frames);
         expectRecord(c.code == 0, c.code, c.text);
         if (c.consoleLine) {
@@ -120,7 +119,6 @@ TEST_F(PageCommands, LengthFieldOfLongRows) {
         const std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0x11);
         int e = -1;
         ASSERT_TRUE(p.qvSetDataTransferMode(0, 0, 1, row.data(), rowBytes, &e, false));
-        settle(1);
         const auto frames = sent();
         ASSERT_EQ(frames.size(), 1u);
         const Bytes& f = frames[0];
@@ -163,7 +161,6 @@ TEST_F(PageCommands, BlockEndsAreAnswered) {
         int errorRow = -1;
         EXPECT_TRUE(p.qvSetBlankRow(c.start, c.count, &errorRow, c.last));
         EXPECT_EQ(errorRow, -1);
-        settle(c.waits ? 2 : 1);
         EXPECT_EQ(sent(0x84).size(), 1u);
         EXPECT_EQ(sent(0xA3).size(), c.waits ? 1u : 0u);
         // The frame answered without being waited for stays behind: read it away.
@@ -188,7 +185,6 @@ TEST_F(PageCommands, BlockAnswerBehindNoise) {
     int errorRow = -1;
     EXPECT_TRUE(p.qvSetBlankRow(190, 10, &errorRow, false));
     EXPECT_EQ(errorRow, -1);
-    settle(2);
     EXPECT_EQ(sent(0xA3).size(), 1u);  // accepted: the page status is asked next
 }
 
@@ -329,6 +325,5 @@ TEST_F(PageCommands, NothingIsSentWhileAnErrorIsPending) {
         EXPECT_FALSE(call());
         expectRecord(false, 2, "No paper");
     }
-    settle();
     EXPECT_TRUE(sent().empty());
 }

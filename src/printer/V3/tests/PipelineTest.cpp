@@ -239,7 +239,7 @@ TEST_F(Pipeline, UnpluggedMidPage) {
     auto profile = *qvsim::SimProfile::find("K40");
     profile.protocol = 3;
     answerAsAsked(profile);
-    sim = std::make_unique<qvsim::PrinterSim>(profile);
+    sim = std::make_unique<qvsim::SettledSim>(profile);
     ASSERT_TRUE(sim->start(kCom, std::string(std::getenv("QV_PORT_MAP"))));
     resetRecord();
     ASSERT_TRUE(p->connectPrinter("", kCom));

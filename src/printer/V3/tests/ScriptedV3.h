@@ -72,7 +72,8 @@ protected:
         std::lock_guard<std::mutex> lk(m_lock);
         m_firstAnswer = answer;
     }
-    // The frames after the connect handshake (and after the last clearFrames).
+    // The frames after the connect handshake (and after the last clearFrames), once the printer
+    // has taken in all the calls before wrote (ScriptedPrinter::frames).
     std::vector<Bytes> sent() {
         auto all = m_printer.frames();
         return std::vector<Bytes>(all.begin() + static_cast<long>(m_connectFrames), all.end());
@@ -87,20 +88,6 @@ protected:
         m_connectFrames = m_printer.frameCount();
         std::lock_guard<std::mutex> lk(m_lock);
         m_firstAnswer.clear();
-    }
-    // Waits until at least `atLeast` frames have come since the last clearFrames (a loaded
-    // machine may deliver them late), then until no frame has come for a while (commands that
-    // end without reading).
-    void settle(size_t atLeast = 0) {
-        for (int i = 0; i < 5000 && m_printer.frameCount() < m_connectFrames + atLeast; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        size_t seen = m_printer.frameCount();
-        for (int quiet = 0, i = 0; quiet < 20 && i < 2000; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            const size_t now = m_printer.frameCount();
-            quiet = now == seen ? quiet + 1 : 0;
-            seen = now;
-        }
     }
     std::vector<std::string> console() {
         std::lock_guard<std::mutex> lk(m_lock);

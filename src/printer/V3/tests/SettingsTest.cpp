@@ -89,7 +89,6 @@ TEST_F(Settings, SettersTable) {
         if (c.frames > 0 && c.answer.status >= 0)
             preload(frame(c.answer.code, {static_cast<uint8_t>(c.answer.status)}));
         EXPECT_EQ(c.call(p), c.result);
-        settle(c.frames);
         const auto frames = sent();
         EXPECT_EQ(frames.size(), c.frames);
         for (const auto& f : frames) {
@@ -114,7 +113,6 @@ TEST_F(Settings, PendingError) {
     LastError::set(false, 2, "No paper");
     EXPECT_FALSE(p.setPrinterReset());
     expectRecord(false, -1, "qvSetRecovery disconnect!");
-    settle();
     EXPECT_TRUE(sent().empty());
 }
 

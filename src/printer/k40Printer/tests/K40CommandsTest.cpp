@@ -12,7 +12,7 @@ struct FrameCase {
     Bytes expected;
 };
 
-void expectFrames(qvsim::PrinterSim& sim, Ck40Printer& p, const std::vector<FrameCase>& cases) {
+void expectFrames(qvsim::SettledSim& sim, Ck40Printer& p, const std::vector<FrameCase>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LastError::set(true, 0, "no error!");

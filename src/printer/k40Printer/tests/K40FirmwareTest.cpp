@@ -25,7 +25,7 @@ TEST_F(K40Firmware, ProgressOfAThousandBytes) {
     resetRecord();
     ASSERT_TRUE(p->updateFirmware(file, "4.05", crc, "1.02", kK40Code));
     expectRecord(true, 0, "no error!");
-    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(updateFinished());
     EXPECT_EQ(sim->update().image(), m_data);
     EXPECT_EQ(progress(), (std::vector<int>{25, 51, 76, 100}));  // 0 was the stored value already
     EXPECT_EQ(sim->frames(0xF5).front().data, (qvsim::Bytes{0x04, 0x05}));
@@ -129,7 +129,7 @@ TEST_F(M5QFirmware, CancelDuringTheTransfer) {
     bool updated = true;
     std::thread worker([&] { updated = p->updateFirmware(file, "4.05", crc, "", 0); });
     // Bounded: an update that ends before its first block must fail the test, not hang it.
-    for (int i = 0; i < 30000 && sim->frames(0x9B).empty(); ++i)
+    for (int i = 0; i < 30000 && sim->now().frames(0x9B).empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const bool cancelled = p->cancleUpdateFirmware();
     worker.join();

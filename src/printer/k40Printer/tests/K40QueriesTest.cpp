@@ -72,6 +72,20 @@ TEST_F(K40Bench, SettingsAndTheirAnswers) {
     EXPECT_TRUE(sim->frames().empty());
 }
 
+// The bench counts what the simulator has taken in, not what it has read so far: here it is held
+// up answering the first try late while the host writes its other four and gives up, as a busy
+// machine can hold it up. Each record a test reads waits for the simulator.
+TEST_F(K40Bench, RecordsCountWhatTheHostWrote) {
+    startK40();
+    sim->inject(*qvsim::SimFault::parse("late:8e:1:8000"));
+    resetRecord();
+    EXPECT_FALSE(p->setPrintPaper(5));
+    expectRecord(false, -1, "printer command timeout!");
+    EXPECT_EQ(sim->frames().size(), 5u);
+    EXPECT_EQ(sent(0x8E), 5u);
+    EXPECT_EQ(sim->answers().size(), 5u);  // the first late, the others behind it
+}
+
 TEST_F(M5QBench, SpeedAnswers) {
     start();
     struct Case {
@@ -173,7 +187,6 @@ TEST_F(K40Bench, StatusReport) {
     resetRecord();
     EXPECT_FALSE(p->getPrinterHighLevelInfo(&json));
     expectRecord(false, -1, "qvSetPrinterHighLevelInfo timeout!");
-    settle();  // the last unanswered try may still be on its way to the simulator
     EXPECT_EQ(sent(0xDC), 10u);
 }
 

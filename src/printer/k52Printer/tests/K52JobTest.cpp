@@ -229,7 +229,6 @@ TEST_F(K52Job, StepFailures) {
         EXPECT_EQ(printSmall(c.copies, c.epc), 0);
         expectRecord(false, c.code, c.text);
         EXPECT_EQ(p->jobState(), 0);
-        settle();
         const auto frames = sim->frames();
         if (c.lastSent < 0) {
             EXPECT_TRUE(frames.empty());
@@ -359,7 +358,6 @@ TEST_F(K52Job, WaitEndsWithoutNewCopies) {
     const auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(p->stopPrint());
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(platform::Clock::scaled(7000)));
-    settle();
     EXPECT_EQ(sent(0xDA), 1u);
     EXPECT_EQ(sent(0xF3), 1u);
     EXPECT_EQ(p->jobState(), 0);
@@ -387,7 +385,6 @@ TEST_F(K52Job, StopAndPauseWhenIdle) {
         sim->clearRecords();
         resetRecord();
         EXPECT_TRUE(((*p).*call)());
-        settle();
         EXPECT_EQ(sent(0xDA), 0u);
         EXPECT_EQ(sent(0xF3), 1u);
         EXPECT_EQ(p->jobState(), 0);

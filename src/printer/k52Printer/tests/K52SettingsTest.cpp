@@ -159,7 +159,6 @@ TEST_F(K52Bench, PendingErrorBeforeASetting) {
         EXPECT_FALSE(c.call(*p));
         expectRecord(false, c.code, c.text);
     }
-    settle();
     EXPECT_TRUE(sim->frames().empty());
 }
 

@@ -25,7 +25,7 @@ TEST_F(FirstGenFirmware, CrcUpdateOfAGeneratedFile) {
     resetRecord();
     ASSERT_TRUE(p->updateFirmware(file, "4.05", crc, "1.02", kK6T));
     expectRecord(true, 0, "no error!");
-    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(updateFinished());
     const qvsim::SimUpdate u = sim->update();
     EXPECT_EQ(u.image(), m_data);
     // Blocks of 255, 255 and 90 bytes; percentages of the blocks' offsets, then 100.
@@ -48,7 +48,7 @@ TEST_F(FirstGenFirmware, CrcUpdateOfAGeneratedFile) {
     for (auto& ch : crc2) ch = static_cast<char>(std::toupper(ch));
     resetRecord();
     ASSERT_TRUE(p->updateFirmware(file2, "4.06", crc2, "", 0));
-    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(updateFinished());
     EXPECT_EQ(sim->update().image(), m_data);
     const auto v = progress();
     expectRising(v);
@@ -63,7 +63,7 @@ TEST_F(FirstGenFirmware, XorUpdateOfAnOlderPrinter) {
     const std::string file = makeFile(1000);
     resetRecord();
     ASSERT_TRUE(p->updateFirmware(file, "1.25", "", "1.05", kK6T));
-    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(updateFinished());
     EXPECT_EQ(sim->update().image(), m_data);
     EXPECT_EQ(sent(0x91), 0u);  // no CRC exchange before firmware 2
     EXPECT_EQ(sim->badFrames(), 0u);
@@ -84,7 +84,7 @@ TEST_F(FirstGenFirmware, FirstMessageRightBehindTheAnswer) {
         resetRecord();
         EXPECT_TRUE(p->updateFirmware(file, firmware == 4 ? "4.05" : "1.25", firmware == 4 ? crc : "", "", 0));
         expectRecord(true, 0, "no error!");
-        ASSERT_TRUE(waitFinished());
+        ASSERT_TRUE(updateFinished());
         EXPECT_EQ(sim->update().image(), m_data);
     }
 }
@@ -113,7 +113,6 @@ TEST_F(FirstGenFirmware, RefusedBeforeAnythingIsSent) {
         EXPECT_FALSE(p->updateFirmware(c.file, c.version, c.crc, c.hardware, c.type)) << c.what;
         expectRecord(false, c.code, c.text, c.what);
     }
-    settle();
     EXPECT_EQ(sent(0xF5), 0u);
     EXPECT_TRUE(progress().empty());
 }
@@ -153,7 +152,6 @@ TEST_F(FirstGenFirmware, PrinterRejectsOrNeverStopsAsking) {
         resetRecord();
         EXPECT_FALSE(p->updateFirmware(file, "4.05", crc, "", 0));
         expectRecord(false, 6, "updateFirmware data error!");
-        settle();
         EXPECT_FALSE(sim->update().finished());
         // Three blocks and the request past the end, four times over at most.
         EXPECT_LE(sent(0x9B), 16u);
@@ -196,7 +194,7 @@ TEST_F(FirstGenFirmware, CancelDuringTheTransfer) {
     resetRecord();
     bool updated = true;
     std::thread worker([&] { updated = p->updateFirmware(file, "4.05", crc, "", 0); });
-    for (int i = 0; i < 30000 && sim->frames(0x9B).empty(); ++i)  // bounded: fail, never hang
+    for (int i = 0; i < 30000 && sim->now().frames(0x9B).empty(); ++i)  // bounded: fail, never hang
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const bool cancelled = p->cancleUpdateFirmware();
     worker.join();
@@ -211,7 +209,7 @@ TEST_F(FirstGenFirmware, CancelDuringTheTransfer) {
     p->setCancelFlag();  // as if a cancel had come after the last update's final look
     resetRecord();
     EXPECT_TRUE(p->updateFirmware(file, "4.05", crc, "", 0));
-    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(updateFinished());
     EXPECT_EQ(sim->update().image(), m_data);
 }
 
@@ -239,7 +237,7 @@ TEST_F(FirstGenFirmware, CancelWithASlowPrinter) {
         resetRecord();
         bool updated = !c.cancelled;
         std::thread worker([&] { updated = p->updateFirmware(file, "4.05", crc, "", 0); });
-        for (int i = 0; i < 30000 && sim->frames(c.cancelAfter).empty(); ++i)  // bounded: fail, never hang
+        for (int i = 0; i < 30000 && sim->now().frames(c.cancelAfter).empty(); ++i)  // bounded: fail, never hang
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const bool cancelled = p->cancleUpdateFirmware();
         worker.join();
@@ -251,7 +249,7 @@ TEST_F(FirstGenFirmware, CancelWithASlowPrinter) {
             EXPECT_FALSE(sim->update().finished());
         } else {
             expectRecord(false, 2, "updateFirmware error!");
-            EXPECT_TRUE(waitFinished());
+            EXPECT_TRUE(updateFinished());
         }
     }
 }
@@ -280,7 +278,6 @@ TEST_F(FirstGenFirmware, BlockRequestsOutsideTheFile) {
         resetRecord();
         EXPECT_FALSE(p->updateFirmware(file, "1.25", "", "", 0));
         expectRecord(false, 6, "updateFirmware data error!");
-        settle();
         EXPECT_EQ(sent(0x9B), c.blocksSent);
         EXPECT_EQ(sent(0x9C), 0u);
         for (int percent : progress()) EXPECT_LT(percent, 100);

@@ -255,7 +255,6 @@ TEST_F(FirstGenJob, ErrorAnswersDuringAJob) {
         sim->inject(fault);
         EXPECT_EQ(printPage(page, 480, 192, 1, 2), c.copiesDone);
         expectRecord(false, c.code, c.text);
-        settle();
         // An error word at a 200-row mark ends the print at once: the print end follows the mark's
         // frame. Only one that comes too late for the host's two reads (the printer's record says
         // whether it did) is found by the pause question at that mark instead, which cannot end
@@ -313,7 +312,6 @@ TEST_F(FirstGenJob, AnErrorWordBehindALateGoOnEndsThePrint) {
     EXPECT_FALSE(p->qvSetBlankRow(300, 100));
     expectRecord(false, 7, "High temprature");
     EXPECT_TRUE(consoleHas("printer return operation error:7"));
-    settle();
     const auto frames = sim->frames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].command, 0x84);
@@ -342,7 +340,6 @@ TEST_F(FirstGenJob, RefusedAndUnansweredCommands) {
     sim->inject(*qvsim::SimFault::parse("silence:e3:99"));
     EXPECT_EQ(printPage(page, 40, 64, 1, 2), 0);
     expectRecord(false, 22, "qvSetPageTerminal timeout!");
-    settle();
     EXPECT_EQ(sent(0xE3), 10u);
 }
 
@@ -374,7 +371,6 @@ TEST_F(FirstGenJob, RowFramesOnTheWire) {
     resetRecord();
     ASSERT_TRUE(p->qvSetDataTransferMode(10, 0x000500, 1, row.data(), 48));
     ASSERT_TRUE(p->qvSetBlankRow(11, 189));  // rows 11..199: ends the first window
-    settle();
     const auto frames = sim->frames();
     Bytes bitmapData = {0x00, 0x0A, 0x00, 0x05, 0x00, 0x01};
     bitmapData.insert(bitmapData.end(), row.begin(), row.end());
@@ -400,21 +396,18 @@ TEST_F(FirstGenJob, WidestRowAFrameCarries) {
     resetRecord();
     Bytes row(1010, 0x81);
     ASSERT_TRUE(p->qvSetDataTransferMode(0, 0x000100, 1, row.data(), 1010));
-    settle();
     ASSERT_EQ(sent(0x85), 1u);
     EXPECT_EQ(sim->frames(0x85)[0].raw.size(), 1024u);
     row.push_back(0x81);
     EXPECT_FALSE(p->qvSetDataTransferMode(0, 0x000100, 1, row.data(), 1011));
     EXPECT_TRUE(consoleHas("row length out of range!"));
     expectRecord(true, 0, "no error!");
-    settle();
     EXPECT_EQ(sent(0x85), 1u);
 
     sim->clearRecords();
     ASSERT_TRUE(p->startJob(0, 1));
     EXPECT_EQ(printPage(Bytes(1011 * 2, 0xFF), 2, 1011 * 8, 1, 1), 0);
     expectRecord(false, -1, "frame too long!");
-    settle();
     EXPECT_TRUE(sim->frames().empty());
 }
 

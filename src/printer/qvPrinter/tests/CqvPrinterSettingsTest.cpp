@@ -146,7 +146,6 @@ TEST_F(FirstGenSettings, PrinterAnswersOtherThanYes) {
         resetRecord();
         EXPECT_EQ(c.set(*p), c.code == 0);
         expectRecord(c.code == 0, c.code, c.text);
-        settle();
         // Silent tries are counted exactly; an answer slower than the port time-out (2 ms for
         // some settings) may cost a try more on a loaded machine.
         if (std::string(c.fault).rfind("silence", 0) == 0 && c.code != 0)

@@ -43,12 +43,9 @@ public:
         this->p->takeUpdateProgress(v);
         return v;
     }
-    // The host does not wait for anything after its finish frame.
-    bool waitFinished() {
-        for (int i = 0; i < 2000 && !this->sim->update().finished(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return this->sim->update().finished();
-    }
+    // The host does not wait for anything after its finish frame; the record's read waits until
+    // the printer has taken it in.
+    bool updateFinished() { return this->sim->update().finished(); }
     static void expectRising(const std::vector<int>& v) {
         ASSERT_FALSE(v.empty());
         for (size_t i = 1; i < v.size(); ++i) EXPECT_LT(v[i - 1], v[i]);

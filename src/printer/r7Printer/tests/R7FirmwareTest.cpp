@@ -43,7 +43,7 @@ TEST_F(R7Firmware, BlocksProgressAndStartCommand) {
         resetRecord();
         ASSERT_TRUE(prog.update(*p, file, "1.23", crc));
         expectRecord(true, 0, "no error!");
-        ASSERT_TRUE(waitFinished());
+        ASSERT_TRUE(updateFinished());
         EXPECT_EQ(sim->update().image(), m_data);
         EXPECT_EQ(sim->update().program(), prog.command);
         std::vector<size_t> sizes;
@@ -140,7 +140,7 @@ TEST_F(R7Firmware, CancelFromAnotherThread) {
         resetRecord();
         bool updated = true;
         std::thread worker([&] { updated = prog.update(*p, file, "1.23", crc); });
-        while (sim->frames(0x9B).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (sim->now().frames(0x9B).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const bool cancelled = prog.cancel(*p);
         worker.join();
         EXPECT_TRUE(cancelled);

@@ -28,7 +28,7 @@ R7Page shapedPage(int rows, int width, int top, int bottom) {
 }
 
 // The first row command of each page: it counts rows from the page's first printed row.
-std::vector<int> firstRowIndexes(qvsim::PrinterSim& sim) {
+std::vector<int> firstRowIndexes(qvsim::SettledSim& sim) {
     std::vector<int> out;
     bool wantRow = false;
     for (const auto& f : sim.frames()) {
@@ -136,13 +136,11 @@ TEST_F(R7Bench, WidestPositionRowAFrameCarries) {
     startR7();
     resetRecord();
     EXPECT_TRUE(p->qvSetPostionTransferMode(0, 505, 1, Bytes(1010, 0x01)));
-    settle();
     ASSERT_EQ(sent(0x83), 1u);
     EXPECT_EQ(sim->frames(0x83)[0].raw.size(), 1024u);
     EXPECT_FALSE(p->qvSetPostionTransferMode(0, 505, 1, Bytes(1011, 0x01)));
     EXPECT_TRUE(consoleHas("row length out of range!"));
     expectRecord(true, 0, "no error!");
-    settle();
     EXPECT_EQ(sent(0x83), 1u);
 }
 

@@ -102,7 +102,6 @@ TEST_F(R7Bench, RefusedWithoutAFrame) {
     EXPECT_TRUE(p->getPrintMode(&mode));
     EXPECT_EQ(mode, 2);
     EXPECT_FLOAT_EQ(p->getPrinterDpi(), 11.81f);
-    settle();
     EXPECT_TRUE(sim->frames().empty());
 }
 

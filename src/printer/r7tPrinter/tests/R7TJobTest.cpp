@@ -212,7 +212,6 @@ TEST_F(R7TBench, StopDuringTheReports) {
     EXPECT_TRUE(p->stopPrint());
     worker.join();
     EXPECT_GE(result, 1);
-    settle();
     const auto all = sim->frames();
     size_t cancel = all.size(), end = all.size();
     for (size_t i = 0; i < all.size(); ++i) {

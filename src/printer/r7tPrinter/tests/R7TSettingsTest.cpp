@@ -42,7 +42,6 @@ TEST_F(R7TBench, SettingFrames) {
         resetRecord();
         EXPECT_EQ(c.call(*p), c.ok);
         expectRecord(c.ok, c.code, c.text);
-        settle();
         std::vector<Bytes> got;
         for (const auto& f : sim->frames()) got.push_back(f.raw);
         EXPECT_EQ(got, c.frames);
@@ -119,7 +118,6 @@ TEST_F(R7TBench, SlotsOfTheK40AndTheK40M5Q) {
     expectRecord(true, 0, "no error!");
     EXPECT_TRUE(logged(log, "纸张标定"));
     EXPECT_FALSE(log.contains("paper position"));
-    settle();
     EXPECT_EQ(sent(0x22), 0u);
     EXPECT_EQ(sent(0x8E), 1u);
 }

@@ -213,7 +213,6 @@ TEST_F(K52V2Job, NoPageOrStopUnderWay) {
     resetRecord();
     EXPECT_EQ(p->commitJob(1, 1, ""), 0);
     expectRecord(true, 0, "no error!");
-    settle();
     EXPECT_TRUE(sim->frames().empty());
     EXPECT_EQ(p->jobState(), 5);
 }
@@ -382,7 +381,6 @@ TEST_F(K52V2Job, PrinterThatDoesNotAnswerTheCounterBeforeThePageEnd) {
         inject(c.fault);  // the page's first counter read is the one before its page end
         EXPECT_EQ(printSmall(2, "", 3), c.pageEnded ? 2 : 0);
         expectRecord(c.code == 0, c.code, c.text);
-        settle();
         EXPECT_EQ(sentOnce(0xE3).size(), c.pageEnded ? 1u : 0u);
         EXPECT_EQ(lists().copies.size(), c.pageEnded ? 2u : 0u);
     }

@@ -29,12 +29,11 @@ TEST_F(K52V2Settings, ConnectionInformation) {
     profile.firmware[1] = 10;
     profile.headMode = 2;
     answerAsAsked(profile);
-    sim = std::make_unique<qvsim::PrinterSim>(profile);
+    sim = std::make_unique<qvsim::SettledSim>(profile);
     ASSERT_TRUE(sim->start(kCom, std::getenv("QV_PORT_MAP")));
     p = std::make_unique<TestPrinterOf<K52V2Probe>>();
     resetRecord();
     ASSERT_TRUE(p->connectPrinter("", kCom));
-    settle();
     std::vector<Bytes> info;
     for (const auto& f : sim->frames(0xDC)) info.push_back(f.data);
     EXPECT_EQ(info, std::vector<Bytes>(5, Bytes{0x03}));
@@ -46,7 +45,6 @@ TEST_F(K52V2Settings, ConnectionInformation) {
     EXPECT_EQ(hw, "3.01");
     EXPECT_EQ(sw, "4.10");
     EXPECT_TRUE(p->connectPrinter("", kCom));
-    settle();
     EXPECT_EQ(commandsSent(), (std::vector<uint8_t>{0xC1}));
 }
 
@@ -111,7 +109,6 @@ TEST_F(K52V2Settings, SettingsTable) {
         resetRecord();
         EXPECT_EQ(c.set(*p), c.ok);
         expectRecord(c.ok, c.code, c.text);
-        settle();
         const auto frames = sim->frames();
         ASSERT_EQ(frames.size(), c.tries);
         for (const auto& f : frames) EXPECT_EQ(f.raw, c.frame);
@@ -157,7 +154,6 @@ TEST_F(K52V2Settings, PendingErrorIsReplaced) {
         EXPECT_FALSE(c.set(*p));
         expectRecord(false, -1, c.text);
     }
-    settle();
     EXPECT_TRUE(sim->frames().empty());
 }
 

@@ -80,13 +80,11 @@ TEST_F(K52V2Stop, IdleStopAndPause) {
     ASSERT_TRUE(p->startJob(0, 1));
     resetRecord();
     EXPECT_TRUE(p->stopPrint());
-    settle();
     EXPECT_EQ(commandsSent(), (std::vector<uint8_t>{0xF3}));
     EXPECT_EQ(p->jobState(), 0);
     expectRecord(true, 0, "no error!");
     sim->clearRecords();
     EXPECT_TRUE(p->pausePrint());
-    settle();
     EXPECT_EQ(commandsSent(), (std::vector<uint8_t>{0xF3}));
     EXPECT_EQ(p->jobState(), 6);
 }
@@ -147,7 +145,6 @@ TEST_F(K52V2Stop, StopAfterACountThatRanOut) {
     EXPECT_TRUE(p->stopPrint());
     const auto took = Steady::now() - before;
     EXPECT_LT(took, std::chrono::milliseconds(platform::Clock::scaled(7000)));
-    settle();
     EXPECT_EQ(commandsSent(), (std::vector<uint8_t>{0xDA, 0xF3}));
     EXPECT_EQ(p->jobState(), 0);
     expectWholeFrames();

@@ -91,7 +91,6 @@ TEST_F(R7V2Job, PrinterThatDoesNotAnswerTheCounterBeforeThePageEnd) {
         inject(c.fault);  // the page's first counter read is the one before its page end
         EXPECT_EQ(printPage(page, 8, 16, 3, 2), c.pageEnded ? 2 : -1);
         expectRecord(c.code == 0, c.code, c.text);
-        settle();
         EXPECT_EQ(sentOnce(0xE3).size(), c.pageEnded ? 1u : 0u);
         EXPECT_EQ(completed().copies.size(), c.pageEnded ? 2u : 0u);
     }
@@ -174,14 +173,12 @@ TEST_F(R7V2Job, RefusedBeforeSending) {
         EXPECT_EQ(p->commitJob(1, copies, ""), 0);
         expectRecord(false, -3, "print count out of range!");
     }
-    settle();
     EXPECT_TRUE(sim->frames().empty());
     // A stop being written: the page is not printed, and nothing says it was.
     TestR7V2::raiseStop();
     resetRecord();
     EXPECT_EQ(p->commitJob(1, 1, ""), 0);
     EXPECT_FALSE(TestR7V2::printing());
-    settle();
     EXPECT_TRUE(sim->frames().empty());
 }
 

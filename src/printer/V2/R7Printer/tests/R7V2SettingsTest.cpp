@@ -37,7 +37,6 @@ TEST_F(R7V2Settings, ValuesSentOrRefused) {
         resetRecord();
         EXPECT_EQ(c.call(*p), c.result);
         expectRecord(c.result, c.code, c.text);
-        settle();
         const auto frames = sim->frames();
         if (c.frame.empty()) {
             EXPECT_TRUE(frames.empty());
@@ -65,7 +64,6 @@ TEST_F(R7V2Settings, RefusalAndPendingError) {
         resetRecord();
         EXPECT_FALSE(c.call(*p));
         expectRecord(false, c.code, c.text);
-        settle();
         EXPECT_EQ(sim->frames().size(), 1u);  // no second try
         sim->clearFaults();
 
@@ -73,7 +71,6 @@ TEST_F(R7V2Settings, RefusalAndPendingError) {
         LastError::set(false, 22, "pending");
         EXPECT_FALSE(c.call(*p));
         expectRecord(false, 22, "pending");
-        settle();
         EXPECT_TRUE(sim->frames().empty());
     }
 }
@@ -98,7 +95,6 @@ TEST_F(R7V2Settings, Queries) {
     sn.clear();
     ASSERT_TRUE(p->getPrinterSn(&sn));
     EXPECT_EQ(sn, "0a0b0c0d0e");
-    settle();
     EXPECT_EQ(sent(0x40), 0u);
 
     int mode = 0;
@@ -124,6 +120,5 @@ TEST_F(R7V2Settings, ConnectReadsTheConnectionInformation) {
     sim->clearRecords();
     ASSERT_TRUE(p->getSoftwareVersion(version));
     EXPECT_EQ(version, "2.07");
-    settle();
     EXPECT_EQ(sent(0x40), 0u);  // cached from the connection information
 }

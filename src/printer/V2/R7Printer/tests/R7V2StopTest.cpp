@@ -12,7 +12,6 @@ class R7V2Stop : public R7V2Bench {
 protected:
     // Every frame the host wrote arrived whole.
     void expectFramesIntact() {
-        settle();
         EXPECT_EQ(sim->badFrames(), 0u);
         // Nothing but the handshake's wake bytes outside frames.
         const Bytes stray = sim->strayBytes();
@@ -26,7 +25,6 @@ protected:
 TEST_F(R7V2Stop, WithoutAJobNothingIsSent) {
     startR7();
     EXPECT_TRUE(p->stopPrint());
-    settle();
     EXPECT_EQ(sent(0xDA), 0u);
     EXPECT_EQ(sent(0xF3), 0u);
 }
