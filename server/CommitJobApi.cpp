@@ -35,7 +35,7 @@ std::string takeDrawingBoard(cQvPrinterService& s, Json::Value& request) {
 
 }  // namespace
 
-std::string CommitJobApi::commitJobApi(cQvPrinterService& s, const std::string& text) {
+std::string CommitJobApi::commitJobApi(cQvPrinterService& s, const std::string& text, uint32_t job, void* client) {
     QV_LOG_INFO << "commitJobApi begin";
     PrintQueue& queue = s.printQueue;
     if (queue.reservedPending() >= PrintQueue::kSlots) {
@@ -61,14 +61,29 @@ std::string CommitJobApi::commitJobApi(cQvPrinterService& s, const std::string& 
         QV_LOG_ERROR << "commitJobApi:error print status:" << s.m_printState.load();
         return {};
     }
-    const std::optional<PrintQueue::Ticket> ticket = queue.reserve();
+    std::optional<PrintQueue::Ticket> ticket;
+    {
+        // An update let in since the page was judged has the printer from now on: the page is
+        // not taken, as during the update. And only in the job it was judged against: one
+        // started since is another's.
+        const auto gate = s.pageGate();
+        if (s.updateHoldsPrinter()) {
+            QV_LOG_INFO << "an update has the printer, page not taken";
+            return {};
+        }
+        ticket = queue.reserve(job);
+    }
     if (!ticket) {
-        QV_LOG_INFO << "buffer is full, reject commit job";
+        if (queue.epoch() != job) {
+            QV_LOG_ERROR << "commitJobApi: the page's job has ended";
+        } else {
+            QV_LOG_INFO << "buffer is full, reject commit job";
+        }
         return {};
     }
-    Json::Value job;
-    job["printerImageProcessingInfo"] = info;
-    job["printerImageProcessingInfo"]["printPage"] = ticket->position + 1;
+    Json::Value page;
+    page["printerImageProcessingInfo"] = info;
+    page["printerImageProcessingInfo"]["printPage"] = ticket->position + 1;
     std::optional<int32_t> quantity;
     if (!info["printQuantity"].isNull()) {
         int value = 0;
@@ -79,7 +94,7 @@ std::string CommitJobApi::commitJobApi(cQvPrinterService& s, const std::string& 
     bool written;
     {
         platform::MutexLock task(s.hMutexTask);
-        written = queue.write(*ticket, printData, ApiReply::compact(job), quantity);
+        written = queue.write(*ticket, printData, ApiReply::compact(page), quantity, client);
     }
     QV_LOG_INFO << "ReleaseMutex(hMutexTask); 2543";
     // Published only now that the slot is written; a reset meanwhile drops the page.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 class cQvPrinterService;
@@ -9,5 +10,7 @@ class cQvPrinterService;
 // page waits for the resume).
 class CommitJobApi {
 public:
-    static std::string commitJobApi(cQvPrinterService& s, const std::string& request);
+    // The page is stored only in `job` (as the request was judged), for `client`, where its
+    // outcome goes; a page whose job has ended meanwhile is dropped without a reply.
+    static std::string commitJobApi(cQvPrinterService& s, const std::string& request, uint32_t job, void* client);
 };

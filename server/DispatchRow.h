@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -7,14 +8,32 @@
 
 class cQvPrinterService;
 
+// What a request's act did to the running job it was judged against; its owner hears of it from
+// that request when the request is another client's.
+enum class JobAct {
+    None,
+    Stopped,  // a running job stopped
+    Paused,   // a printing job paused
+    Resumed,  // a paused job printing again
+    Ended,    // a paused job ended: the printer refused to go on
+    Failed,   // a running job ended by a stop the printer refused with an error: that error
+              // (actCode, actText) is what ended it
+};
+
 // What a request handler gets: the request text (the dispatcher's own copy; handlers may keep a
-// reference only for the call), the operation name, the dispatcher's image status record and
-// the connection that sent the request (the transport's token, ReplySink.h).
+// reference only for the call), the operation name, the dispatcher's image status record, the
+// connection that sent the request (the transport's token, ReplySink.h), and the job it was
+// judged against (cQvPrinterService::jobId) as its turn came; a handler that acts on the job
+// acts only while that job still runs, and says in `act` what it did.
 struct ApiRequest {
     std::string& text;
     const std::string& apiName;
     ImageSdkStatus status;
     void* connection = nullptr;
+    uint32_t job = 0;
+    JobAct act = JobAct::None;
+    int actCode = 0;
+    std::string actText{};
 };
 
 // A request handler returns its reply text; an empty text means that no reply is sent.
@@ -49,10 +68,6 @@ struct TrustedOnly {
 // How a request's replies say that it failed: -1, false or the text "false".
 enum class Failure { Integer, Boolean, Text };
 
-// What a request that any client may make does to a running job: its owner is told when another
-// client's request did it.
-enum class JobControl { None, Stop, Pause, Resume };
-
 // Requests that act on the running job or on the printer under it (start, pages, end, another
 // selection, closing, picture print, drawing-board set-up): while a job runs, only the client
 // that started it may make them. Another client's gets errorCode 9 ("another client's job is
@@ -62,7 +77,6 @@ enum class JobControl { None, Stop, Pause, Resume };
 struct JobRule {
     JobAccess access = JobAccess::Free;
     Failure failure = Failure::Integer;
-    JobControl control = JobControl::None;
 };
 
 // One row of the dispatch table: a row matches when its name occurs in the request's apiName.

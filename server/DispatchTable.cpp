@@ -22,6 +22,16 @@ template <std::string (*Fn)(cQvPrinterService&)>
 std::string noText(cQvPrinterService& s, ApiRequest&) {
     return Fn(s);
 }
+// A control of the job it was judged against, saying what it did to it.
+template <std::string (*Fn)(cQvPrinterService&, uint32_t, JobAct*)>
+std::string onJob(cQvPrinterService& s, ApiRequest& r) {
+    return Fn(s, r.job, &r.act);
+}
+std::string endOnJob(cQvPrinterService& s, ApiRequest& r) { return JobControlApi::endJobApi(s, r.job); }
+std::string stopOnJob(cQvPrinterService& s, ApiRequest& r) { return JobControlApi::stopPrintApi(s, r.job, &r); }
+std::string commitOnJob(cQvPrinterService& s, ApiRequest& r) {
+    return CommitJobApi::commitJobApi(s, r.text, r.job, r.connection);
+}
 
 // Both updates answer under "updateFirmware", with an integer result.
 constexpr TrustedOnly kUpdateTrust{.required = true, .replyName = "updateFirmware", .integerResult = true};
@@ -32,9 +42,10 @@ constexpr JobRule kJobStart{.access = JobAccess::Start, .failure = Failure::Inte
 constexpr JobRule kTakeOverText{.access = JobAccess::TakesOver, .failure = Failure::Text};
 constexpr JobRule kTakeOverBool{.access = JobAccess::TakesOver, .failure = Failure::Boolean};
 // Stop, pause and resume: any client's.
-constexpr JobRule kStop{.access = JobAccess::AnyClient, .failure = Failure::Text, .control = JobControl::Stop};
-constexpr JobRule kPause{.access = JobAccess::AnyClient, .failure = Failure::Integer, .control = JobControl::Pause};
-constexpr JobRule kResume{.access = JobAccess::AnyClient, .failure = Failure::Integer, .control = JobControl::Resume};
+// Their owner hears from them what they did to its job (ApiRequest::act).
+constexpr JobRule kStop{.access = JobAccess::AnyClient, .failure = Failure::Text};
+constexpr JobRule kPause{.access = JobAccess::AnyClient, .failure = Failure::Integer};
+constexpr JobRule kResume{.access = JobAccess::AnyClient, .failure = Failure::Integer};
 
 }  // namespace
 
@@ -45,7 +56,7 @@ std::vector<DispatchRow> DispatchTable::rows() {
     using P = PrinterSelectionApi;
     return {
         {"getAllPrinters", K::Plain, noText<&P::getAllPrintersApi>},
-        {"stopPrint", K::StopPrint, noText<&JobControlApi::stopPrintApi>, {}, kStop},
+        {"stopPrint", K::StopPrint, stopOnJob, {}, kStop},
         {"getPrintLastError", K::NoReply, nullptr},
         {"uninitImage", K::NoReply, nullptr},
         {"freeData", K::NoReply, nullptr},
@@ -78,10 +89,10 @@ std::vector<DispatchRow> DispatchTable::rows() {
         {"getSpeedScope", K::Gated, noText<&PrinterInfoApi::getSpeedScopeApi>},
         {"getDensityScope", K::Gated, noText<&PrinterInfoApi::getDensityScopeApi>},
         {"startJob", K::StartJob, withText<&JobControlApi::startJobApi>, {}, kJobStart},
-        {"commitJob", K::CommitJob, withText<&CommitJobApi::commitJobApi>, {}, kJobs},
-        {"endJob", K::EndJob, noText<&JobControlApi::endJobApi>, {}, kJobs},
-        {"pausePrint", K::PausePrint, noText<&JobControlApi::pausePrintApi>, {}, kPause},
-        {"resumePrint", K::ResumePrint, noText<&JobControlApi::resumePrintApi>, {}, kResume},
+        {"commitJob", K::CommitJob, commitOnJob, {}, kJobs},
+        {"endJob", K::EndJob, endOnJob, {}, kJobs},
+        {"pausePrint", K::PausePrint, onJob<&JobControlApi::pausePrintApi>, {}, kPause},
+        {"resumePrint", K::ResumePrint, onJob<&JobControlApi::resumePrintApi>, {}, kResume},
         {"getConnectPrinter", K::Plain, noText<&P::getConnectPrinterApi>},
         {"updateFirmware", K::UpdateFirmware, &FirmwareUpdateApi::updateFirmwareApi, kUpdateTrust},
         {"cancleUpdateFirmware", K::CancelFirmware, &FirmwareUpdateApi::cancleUpdateFirmwareApi},

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr uint32_t kStopSettleMs = 1000;
+constexpr int kBusy = 9;
 
 // The library's last-error record; code 0 when it has none.
 RequestFields::LibraryError lastError(cQvPrinterService& s) { return RequestFields::lastError(s.sdk(), 0); }
@@ -36,8 +37,12 @@ bool nameHasAny(const std::string& name, std::initializer_list<const char*> mode
     return false;
 }
 
-// Starts (or continues) the job on the printer with the kept job values.
+// Starts (or continues) the job on the printer with the kept job values, once the worker's talk
+// about an earlier job's page has ended: an end of that job must not come after this start. Not
+// once the server shuts down meanwhile (false: nothing began).
 bool startOnPrinter(cQvPrinterService& s) {
+    const cQvPrinterService::JobTalk talk(s, cQvPrinterService::JobTalk::AfterOthers{});
+    if (!talk.begun()) return false;
     const auto [sink, connection] = s.replyPath();
     return s.sdk().startJob(s.m_printLabelType, s.m_printDensity, s.m_printMode, s.m_printedCount,
                             s.m_totalPrintCount - s.m_printedCount, sink, connection);
@@ -71,7 +76,7 @@ int JobControlApi::resetPrintDensity(cQvPrinterService& s, int density) {
 }
 
 std::string JobControlApi::startJobApi(cQvPrinterService& s, const std::string& request) {
-    s.resetJob();
+    const uint32_t job = s.resetJob();
     s.m_printedCount = 0;
     Json::Value root;
     ApiReply::parse(request, root);
@@ -102,9 +107,13 @@ std::string JobControlApi::startJobApi(cQvPrinterService& s, const std::string& 
         }
     }
 
-    s.m_printState = cQvPrinterService::kPrinting;
+    // The job its reset opened, unless something has reset it again since (then that one stands).
+    if (!s.actOnJob(job, [&] { s.m_printState = cQvPrinterService::kPrinting; })) {
+        QV_LOG_ERROR << "startJobApi: the job was reset while it started";
+        return ApiReply::makeResult("startJob", -1, "the job was ended while it started!", kBusy);
+    }
     if (!startOnPrinter(s)) {
-        s.changeStateToIdle();
+        s.changeStateToIdleOf(job);
         return {};
     }
     const RequestFields::LibraryError r = lastError(s);
@@ -112,22 +121,34 @@ std::string JobControlApi::startJobApi(cQvPrinterService& s, const std::string& 
     return ApiReply::document("startJob", ApiReply::ack(0, r.code, r.code == 0 ? "startJob ok!" : r.text));
 }
 
-std::string JobControlApi::endJobApi(cQvPrinterService& s) {
+std::string JobControlApi::endJobApi(cQvPrinterService& s, uint32_t job) {
     QV_LOG_INFO << "call endJobApi";
     QV_LOG_INFO << "WaitForSingleObject(hMutexPause, INFINITE); 2564";
     s.hMutexPause.wait();
     QV_LOG_INFO << "m_printedCount:" << s.m_printedCount.load();
     QV_LOG_INFO << "m_totalPrintCount:" << s.m_totalPrintCount.load();
     QV_LOG_INFO << "m_printState:" << s.m_printState.load();
+    const std::string ended = ApiReply::makeResult("endJob", 0, "endJob ok!", 0);
     if (s.m_printedCount == s.m_totalPrintCount && s.m_printState != cQvPrinterService::kPrinting) {
-        s.changeStateToIdle();
+        s.changeStateToIdleOf(job);
         QV_LOG_INFO << "ReleaseMutex(hMutexPause); 2579";
         s.hMutexPause.release();
-        return ApiReply::makeResult("endJob", 0, "endJob ok!", 0);
+        return ended;
     }
-    s.changeStateToIdle();  // also releases hMutexPause: the library's endJob runs without it
+    // Also releases hMutexPause: the library's endJob runs without it. A job ended meanwhile (its
+    // worker cancelled it) needs nothing more, and the printer may be another job's by now.
+    if (!s.changeStateToIdleOf(job)) {
+        QV_LOG_INFO << "endJobApi: the job has ended already";
+        s.hMutexPause.release();
+        return ended;
+    }
     Json::Value resultAck;
-    if (!s.sdk().endJob()) {
+    bool endedOnPrinter;
+    {
+        const cQvPrinterService::JobTalk talk(s);
+        endedOnPrinter = s.sdk().endJob();
+    }
+    if (!endedOnPrinter) {
         const RequestFields::LibraryError r = lastError(s);
         resultAck = ApiReply::ack(-1, r.code, r.text);
     } else {
@@ -139,28 +160,39 @@ std::string JobControlApi::endJobApi(cQvPrinterService& s) {
     return ApiReply::document("endJob", resultAck);
 }
 
-std::string JobControlApi::pausePrintApi(cQvPrinterService& s) {
+std::string JobControlApi::pausePrintApi(cQvPrinterService& s, uint32_t job, JobAct* act) {
     const std::string paused = ApiReply::makeResult("pausePrint", 0, "pause success", 0);
     if (s.m_printState == cQvPrinterService::kPause) return paused;
     QV_LOG_INFO << "pausePrintApi begin";
     QV_LOG_INFO << "WaitForSingleObject(hMutexPause, INFINITE); 3032";
     s.hMutexPause.wait();
-    if (s.m_printState != cQvPrinterService::kPrinting) {
+    if (s.jobId() != job || s.m_printState != cQvPrinterService::kPrinting) {
         QV_LOG_INFO << "ReleaseMutex(hMutexPause); 3035";
         s.hMutexPause.release();
-        s.changeStateToIdle();
+        s.changeStateToIdleOf(job);
         return paused;
     }
     std::string reply;
     const PrintTask* task = s.printQueue.currentTask();
     const bool pageMet = !task || task->printQuantity == task->completedPage;
+    bool pausedIt = false;
     if (s.m_printedCount == s.m_totalPrintCount && pageMet) {
         QV_LOG_INFO << "all tasks finished, return";
         reply = paused;
+    } else if (!s.actOnJob(job, [&] {
+                   if (s.m_printState != cQvPrinterService::kPrinting) return;
+                   s.m_printState = cQvPrinterService::kPause;
+                   pausedIt = true;
+               }) || !pausedIt) {
+        // Ended, stopped or paused by the printer's fault since: nothing left for this pause.
+        reply = paused;
     } else {
-        s.m_printState = cQvPrinterService::kPause;
         QV_LOG_INFO << "print state change to PAUSE";
-        const bool ok = s.sdk().pausePrint();
+        bool ok;
+        {
+            const cQvPrinterService::JobTalk talk(s);
+            ok = s.sdk().pausePrint();
+        }
         QV_LOG_INFO << "WaitForSingleObject(hMutexCommit, INFINITE); 3053";
         s.hMutexCommit.wait();  // the worker has dealt with the page in flight
         if (ok) {
@@ -174,22 +206,30 @@ std::string JobControlApi::pausePrintApi(cQvPrinterService& s) {
     }
     QV_LOG_INFO << "ReleaseMutex(hMutexPause); 3063";
     s.hMutexPause.release();
-    if (s.m_printState == cQvPrinterService::kIdle) return {};
+    // The job it paused was ended while the pause waited: whatever ended it speaks for it.
+    if (s.jobId() != job || s.m_printState == cQvPrinterService::kIdle) return {};
+    if (pausedIt && act) *act = JobAct::Paused;
     QV_LOG_INFO << "pausePrintApi end";
     return reply;
 }
 
-std::string JobControlApi::resumePrintApi(cQvPrinterService& s) {
+std::string JobControlApi::resumePrintApi(cQvPrinterService& s, uint32_t job, JobAct* act) {
     QV_LOG_INFO << "call resumePrintApi";
     QV_LOG_INFO << "WaitForSingleObject(hMutexPause, INFINITE); 3081";
     s.hMutexPause.wait();
-    if (s.m_printState != cQvPrinterService::kPause) {
+    bool resumed = false;
+    s.actOnJob(job, [&] {
+        if (s.m_printState != cQvPrinterService::kPause) return;
+        s.m_printState = cQvPrinterService::kPrinting;
+        resumed = true;
+    });
+    if (!resumed) {
         QV_LOG_INFO << "ReleaseMutex(hMutexPause) 3085";
         s.hMutexPause.release();
         return ApiReply::makeResult("resumePrint", 0, "resume success", 0);
     }
-    s.m_printState = cQvPrinterService::kPrinting;
     QV_LOG_INFO << "print state change to PRINTING";
+    JobAct did = JobAct::Resumed;
     std::string reply;
     if (s.printQueue.pending() == 0) {
         reply = ApiReply::makeResult("resumePrint", -1, "no task paused", 22);
@@ -197,11 +237,11 @@ std::string JobControlApi::resumePrintApi(cQvPrinterService& s) {
         s.printerFree = false;
         QV_LOG_INFO << "resumePrintApi, m_printedCount: " << s.m_printedCount.load();
         if (startOnPrinter(s)) {
-            s.m_printState = cQvPrinterService::kPrinting;
+            s.actOnJob(job, [&] { s.m_printState = cQvPrinterService::kPrinting; });
             reply = ApiReply::makeResult("resumePrint", 0, "resume success", 0);
         } else {
             reply = ApiReply::makeResult("resumePrint", -1, "", lastError(s).code);
-            s.changeStateToIdle();
+            if (s.changeStateToIdleOf(job)) did = JobAct::Ended;
         }
     }
     // The worker sends the interrupted page again for its missing copies (or, after a refusal,
@@ -209,26 +249,55 @@ std::string JobControlApi::resumePrintApi(cQvPrinterService& s) {
     s.printWorker.wakePaused();
     QV_LOG_INFO << "ReleaseMutex(hMutexPause) 3120";
     s.hMutexPause.release();
+    if (act) *act = did;
     return reply;
 }
 
-std::string JobControlApi::stopPrintApi(cQvPrinterService& s) {
+std::string JobControlApi::stopPrintApi(cQvPrinterService& s, uint32_t job, ApiRequest* request) {
+    // Only the job it was judged against: one that has ended since leaves nothing to stop, and
+    // the printer may be another job's by now.
+    bool running = false;
+    if (!s.actOnJob(job, [&] {
+            running = s.jobTakesPages();
+            s.m_printState = cQvPrinterService::kStopping;
+        })) {
+        QV_LOG_INFO << "stopPrintApi: the job has ended already";
+        return ApiReply::document("stopPrint", ApiReply::ack("false", 22, "stop fail"));
+    }
+    bool ok;
+    RequestFields::LibraryError refusal;
+    {
+        const cQvPrinterService::JobTalk talk(s);
+        ok = s.sdk().stopPrint && s.sdk().stopPrint();
+        if (!ok) refusal = lastError(s);
+    }
+    s.resetJobOf(job);
     // Same lock order as "pausePrint": hMutexPause, then hMutexCommit. The resume below takes
     // hMutexPause again, which this thread then already holds.
-    s.m_printState = cQvPrinterService::kStopping;
-    const bool ok = s.sdk().stopPrint && s.sdk().stopPrint();
-    s.resetJob();
     s.hMutexPause.wait();
     QV_LOG_INFO << "WaitForSingleObject(hMutexCommit, INFINITE); 661";
     s.hMutexCommit.wait();  // the page in flight
     Json::Value resultAck = ok ? ApiReply::ack("true", 0, "stop success") : ApiReply::ack("false", 22, "stop fail");
     if (!s.workerWaitingForTask) {
-        resumePrintApi(s);
+        resumePrintApi(s, job);
         platform::Clock::sleepMs(kStopSettleMs);
         resultAck = ApiReply::ack("true", 0, "stop success");
     }
     QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 686";
     s.hMutexCommit.release();
     s.hMutexPause.release();
+    if (running && request) {
+        // The owner hears what ended its job: this stop, or, when the printer refused the stop
+        // with an error (a printer closed under the page), that error, for which its page failed
+        // too. A printer that refused for want of anything to stop (a paused page) leaves the end
+        // to the stop.
+        if (resultAck["result"].asString() == "true" || refusal.code == 0) {
+            request->act = JobAct::Stopped;
+        } else {
+            request->act = JobAct::Failed;
+            request->actCode = refusal.code;
+            request->actText = refusal.text;
+        }
+    }
     return ApiReply::document("stopPrint", resultAck);
 }

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <string>
+
+#include "server/DispatchRow.h"
 
 class cQvPrinterService;
 
@@ -11,10 +14,13 @@ class cQvPrinterService;
 class JobControlApi {
 public:
     static std::string startJobApi(cQvPrinterService& s, const std::string& request);
-    static std::string endJobApi(cQvPrinterService& s);
-    static std::string pausePrintApi(cQvPrinterService& s);
-    static std::string resumePrintApi(cQvPrinterService& s);
-    static std::string stopPrintApi(cQvPrinterService& s);
+    // The rest act on `job` (cQvPrinterService::jobId, read as the request was judged) only while
+    // it is still the job, never on one started since: a job ended meanwhile stays ended. act
+    // (when given) tells what the request did to that job.
+    static std::string endJobApi(cQvPrinterService& s, uint32_t job);
+    static std::string pausePrintApi(cQvPrinterService& s, uint32_t job, JobAct* act = nullptr);
+    static std::string resumePrintApi(cQvPrinterService& s, uint32_t job, JobAct* act = nullptr);
+    static std::string stopPrintApi(cQvPrinterService& s, uint32_t job, ApiRequest* request = nullptr);
     // The consumable check of a drawing-board job: the density, or -3 (no readable consumable
     // record) or -2 (consumable used up or not valid).
     static int resetPrintDensity(cQvPrinterService& s, int density);

@@ -9,10 +9,22 @@ int32_t PrintQueue::reservedPending() const {
     return int32_t(uint32_t(m_reserved.load())) - 1 - m_printPosition.load();
 }
 
-std::optional<PrintQueue::Ticket> PrintQueue::reserve() {
+int32_t PrintQueue::forThePrinter() {
+    std::lock_guard<std::mutex> lk(queueMutex);
+    int32_t pages = reservedPending();
+    const PrintTask* inHand = m_currentTask.load();
+    if (pages > 0 && m_currentEpoch == m_epoch.load() && inHand == &slotOf(m_printPosition.load() + 1) &&
+        inHand->allCopiesOut()) {
+        --pages;
+    }
+    return pages;
+}
+
+std::optional<PrintQueue::Ticket> PrintQueue::reserve(std::optional<uint32_t> job) {
     uint64_t current = m_reserved.load();
     for (;;) {
         const uint32_t epoch = uint32_t(current >> 32);
+        if (job && *job != epoch) return std::nullopt;
         const int32_t last = int32_t(uint32_t(current)) - 1;
         if (last - m_printPosition.load() >= kSlots) return std::nullopt;
         if (m_reserved.compare_exchange_weak(current, pack(epoch, last + 1))) return Ticket{epoch, last + 1};
@@ -20,7 +32,7 @@ std::optional<PrintQueue::Ticket> PrintQueue::reserve() {
 }
 
 bool PrintQueue::write(const Ticket& ticket, std::string printData, std::string imageProcessingInfo,
-                       std::optional<int32_t> quantity) {
+                       std::optional<int32_t> quantity, void* client) {
     std::lock_guard<std::mutex> lk(m_slotLock);
     if (m_epoch.load() != ticket.epoch) return false;
     PrintTask& slot = slotOf(ticket.position);
@@ -28,6 +40,7 @@ bool PrintQueue::write(const Ticket& ticket, std::string printData, std::string 
     slot.printPage = ticket.position + 1;
     slot.printData = std::move(printData);
     slot.imageProcessingInfo = std::move(imageProcessingInfo);
+    slot.client = client;
     return true;
 }
 
@@ -40,12 +53,15 @@ PrintQueue::Stored PrintQueue::publish(const Ticket& ticket) {
     if (m_epoch.load() != ticket.epoch) return Stored::Dropped;
     m_commitPosition = ticket.position;
     const bool full = m_commitPosition.load() - m_printPosition.load() >= kSlots;
-    if (full) m_replyOwed = true;
+    if (full) {
+        m_replyOwed = true;
+        m_replyOwedTo = slotOf(ticket.position).client.load();
+    }
     taskCv.notify_all();
     return full ? Stored::Deferred : Stored::Answer;
 }
 
-bool PrintQueue::waitForPage(std::atomic<bool>& waiting, const std::atomic<bool>& stop) {
+bool PrintQueue::waitForPage(std::atomic<bool>& waiting, const std::atomic<bool>& stop, uint32_t& job) {
     std::unique_lock<std::mutex> lk(queueMutex);
     while (m_commitPosition.load() == m_printPosition.load() && !stop.load()) {
         QV_LOG_INFO << "print task queue is empty, begin wait";
@@ -53,6 +69,7 @@ bool PrintQueue::waitForPage(std::atomic<bool>& waiting, const std::atomic<bool>
         taskCv.wait(lk);
     }
     waiting = false;
+    job = m_epoch.load();
     return !stop.load();
 }
 
@@ -67,6 +84,7 @@ PrintQueue::Page PrintQueue::take() {
     slot.diffPrintCount = 0;
     slot.completedPage = slot.cachedPage.load();
     page.task = &slot;
+    page.client = slot.client.load();
     page.printData = slot.printData;
     page.imageProcessingInfo = slot.imageProcessingInfo;
     m_currentTask = &slot;
@@ -74,13 +92,13 @@ PrintQueue::Page PrintQueue::take() {
     return page;
 }
 
-std::optional<int32_t> PrintQueue::creditCopies(int32_t copies) {
+std::optional<PrintQueue::Credit> PrintQueue::creditCopies(int32_t copies) {
     std::lock_guard<std::mutex> lk(queueMutex);
     PrintTask* task = m_currentTask.load();
     if (!task || m_currentEpoch != m_epoch.load()) return std::nullopt;
     task->diffPrintCount = copies;
     task->completedPage = copies + task->cachedPage.load();
-    return task->completedPage.load();
+    return Credit{task->completedPage.load(), task->client.load()};
 }
 
 bool PrintQueue::keepCounts(const Page& page, std::atomic<int>& printed) {
@@ -91,13 +109,14 @@ bool PrintQueue::keepCounts(const Page& page, std::atomic<int>& printed) {
     return true;
 }
 
-bool PrintQueue::finish(const Page& page) {
+std::optional<void*> PrintQueue::finish(const Page& page) {
     std::lock_guard<std::mutex> lk(queueMutex);
-    if (!sameJob(page)) return false;
+    if (!sameJob(page)) return std::nullopt;
     ++m_printPosition;
     page.task->cachedPage = 0;
     page.task->resends = 0;
-    const bool due = m_replyOwed;
+    std::optional<void*> due;
+    if (m_replyOwed) due = m_replyOwedTo;
     m_replyOwed = false;
     taskCv.notify_all();
     return due;
@@ -125,11 +144,13 @@ void PrintQueue::reset() {
         slot.completedPage = 0;
         slot.cachedPage = 0;
         slot.resends = 0;
+        slot.client = nullptr;
     }
     m_printPosition = -1;
     m_commitPosition = -1;
     m_reserved = pack(epoch, -1);
     m_replyOwed = false;
+    m_replyOwedTo = nullptr;
     taskCv.notify_all();
 }
 

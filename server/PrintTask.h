@@ -15,4 +15,13 @@ struct PrintTask {
     std::atomic<int32_t> cachedPage{0};      // copies printed by earlier sends of this page
     std::atomic<int32_t> diffPrintCount{0};  // copies printed by the current send
     std::atomic<int32_t> resends{0};         // sends of this page that the printer did not confirm
+    std::atomic<void*> client{nullptr};      // the connection that sent the page: its outcome goes there
+
+    // Every copy asked for has been reported (more than asked for ends the page too: "missing"
+    // copies would be negative).
+    bool allCopiesOut() const {
+        const int32_t quantity = printQuantity.load();
+        const int32_t completed = completedPage.load();
+        return completed == quantity || (quantity > 0 && completed > quantity);
+    }
 };

@@ -24,12 +24,7 @@ bool pauseClass(int code) {
     return false;
 }
 
-bool pageFinished(const PrintTask& task) {
-    const int32_t quantity = task.printQuantity.load();
-    const int32_t completed = task.completedPage.load();
-    // More copies than asked for also ends the page: "missing" copies would be negative.
-    return completed == quantity || (quantity > 0 && completed > quantity);
-}
+bool pageFinished(const PrintTask& task) { return task.allCopiesOut(); }
 
 }  // namespace
 
@@ -102,10 +97,12 @@ std::string PrintWorker::lastWorkerReply() {
 void PrintWorker::sendCommitJob() {
     while (!m_stop) {
         QV_LOG_INFO << "sendCommitJob begin";
-        if (!m_service.printQueue.waitForPage(m_service.workerWaitingForTask, m_stop)) return;
+        uint32_t job = 0;
+        if (!m_service.printQueue.waitForPage(m_service.workerWaitingForTask, m_stop, job)) return;
         const int state = m_service.m_printState;
         if (state == cQvPrinterService::kIdle || state == cQvPrinterService::kStopping) {
-            m_service.changeStateToIdle();
+            // The job its page was found in, never one a start has begun since.
+            m_service.changeStateToIdleOf(job);
             continue;
         }
         printNextPage();
@@ -137,16 +134,17 @@ void PrintWorker::printNextPage() {
         return;
     }
     if (s.m_printState == cQvPrinterService::kStopping) {
-        s.changeStateToIdle();  // releases hMutexCommit
+        if (!s.changeStateToIdleOf(page.epoch)) s.hMutexCommit.release();  // else released by the reset
         return;
     }
     if (pageFinished(*page.task)) {
         s.jobs.noteActivity();  // the job is not idle from the moment its page stops pending
-        const bool answerDue = s.printQueue.finish(page);
+        const std::optional<void*> answerDue = s.printQueue.finish(page);
         QV_LOG_INFO << "current page print finished";
         if (answerDue) {
             QV_LOG_INFO << "response commitJob ok!";
-            s.sendReply(ApiReply::makeResult("commitJob", 0, "commitJob ok!", 0));
+            // To the commit that filled the ring, whoever holds the job by now.
+            s.sendTo(*answerDue, ApiReply::makeResult("commitJob", 0, "commitJob ok!", 0));
         }
         QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 3019";
         s.hMutexCommit.release();
@@ -166,8 +164,7 @@ void PrintWorker::cachePrintedPageNumber(const PrintQueue::Page& page) {
     // The library has recorded every copy of this send by now; a poll of our own makes sure they
     // are counted even when the timer's poller is late, and that none is left to be credited to
     // a later job when this page's job has ended or lost its client.
-    const auto [sink, connection] = m_service.replyPath();
-    m_service.poller.pollAfterPage(sink, connection);
+    m_service.poller.pollAfterPage(m_service.replyPath().first);
     if (!m_service.printQueue.keepCounts(page, m_service.m_printedCount)) {
         QV_LOG_INFO << "cachePrintedPageNumber: the page's job has ended";
         return;
@@ -209,14 +206,25 @@ void PrintWorker::pageUnfinished(const PrintQueue::Page& page) {
     const std::string info = record.text;
     QV_LOG_INFO << "print state:" << s.m_printState.load() << " error:" << code;
 
+    // The job may have ended while the worker waited for the counts: its page is nobody's now,
+    // and the printer may be another job's. While the job holds, the worker's talk about it keeps
+    // a new job's start off the printer.
+    cQvPrinterService::JobTalk talk(s, page.epoch);
+    if (!talk.begun()) {
+        QV_LOG_INFO << "the page's job has ended";
+        s.hMutexCommit.release();
+        return;
+    }
     if (pauseClass(code)) {
         s.sdk().endJob();
         QV_LOG_INFO << "endJob after error pause";
         s.sdk().updatePrintCount();
+        talk.end();
         rewriteMissing(page);
         pauseOnFault(page, failureReply(code, info, "pause"));
     } else if (s.m_printState == cQvPrinterService::kPause) {
         s.sdk().updatePrintCount();
+        talk.end();
         rewriteMissing(page);
         std::unique_lock<std::mutex> lk(pauseMutex);
         QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 2974";
@@ -227,10 +235,12 @@ void PrintWorker::pageUnfinished(const PrintQueue::Page& page) {
         if (++page.task->resends > kMaxResends) {
             QV_LOG_ERROR << "page " << page.position + 1 << " not confirmed after " << kMaxResends << " resends";
             s.sdk().endJob();
-            cancelJob(failureReply(kUnconfirmedCode, "page not confirmed by the printer!", "cancel"),
+            talk.end();
+            cancelJob(page, failureReply(kUnconfirmedCode, "page not confirmed by the printer!", "cancel"),
                       "ReleaseMutex(hMutexCommit); 2998");
             return;
         }
+        talk.end();
         QV_LOG_INFO << "current page unfinished but errorCode is zero,continue to print remain pages";
         rewriteMissing(page);
         QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 2996";
@@ -238,32 +248,50 @@ void PrintWorker::pageUnfinished(const PrintQueue::Page& page) {
     } else {
         QV_LOG_INFO << "current page unfinished, please check";
         s.sdk().endJob();
-        cancelJob(failureReply(code, info, "cancel"), "ReleaseMutex(hMutexCommit); 2997");
+        talk.end();
+        cancelJob(page, failureReply(code, info, "cancel"), "ReleaseMutex(hMutexCommit); 2997");
     }
 }
 
-void PrintWorker::pauseOnFault(const PrintQueue::Page&, std::string reply) {
+void PrintWorker::pauseOnFault(const PrintQueue::Page& page, std::string reply) {
     cQvPrinterService& s = m_service;
+    std::unique_lock<std::mutex> lk(pauseMutex);
+    // Paused only while its job still runs: an end or stop that came while the worker talked to
+    // the printer stands, and its client has heard of the job's end already.
+    bool paused = false;
+    s.actOnJob(page.epoch, [&] {
+        const int state = s.m_printState;
+        if (state != cQvPrinterService::kPrinting && state != cQvPrinterService::kPause) return;
+        s.m_printState = cQvPrinterService::kPause;
+        paused = true;
+    });
+    if (!paused) {
+        QV_LOG_INFO << "the page's job has ended: no pause";
+        s.hMutexCommit.release();
+        return;
+    }
     {
-        std::lock_guard<std::mutex> lk(replyMutex);
+        std::lock_guard<std::mutex> replyLock(replyMutex);
         m_lastWorkerReply = std::move(reply);
     }
-    std::unique_lock<std::mutex> lk(pauseMutex);
-    s.m_printState = cQvPrinterService::kPause;
-    s.sendReply(lastWorkerReply());
+    s.sendTo(page.client, lastWorkerReply());
     QV_LOG_INFO << "ReleaseMutex(hMutexCommit); 2957";
     s.hMutexCommit.release();
     waitWhilePaused(lk);
 }
 
-void PrintWorker::cancelJob(std::string reply, const char* line) {
+void PrintWorker::cancelJob(const PrintQueue::Page& page, std::string reply, const char* line) {
     cQvPrinterService& s = m_service;
-    s.changeStateToIdle();
+    if (!s.changeStateToIdleOf(page.epoch)) {
+        QV_LOG_INFO << "the page's job has ended: nothing to cancel";
+        s.hMutexCommit.release();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lk(replyMutex);
         m_lastWorkerReply = std::move(reply);
     }
     QV_LOG_INFO << line;
     s.hMutexCommit.release();
-    s.sendReply(lastWorkerReply());
+    s.sendTo(page.client, lastWorkerReply());
 }

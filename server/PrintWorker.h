@@ -53,8 +53,11 @@ private:
     // holds it). Takes pauseMutex.
     void waitWhilePaused(std::unique_lock<std::mutex>& lk);
     void pageUnfinished(const PrintQueue::Page& page);
+    // The worker's acts on the page's job: each only while that job is still the one running (an
+    // end or a new start that came while the worker talked to the printer stands); a job gone
+    // meanwhile is left alone and nobody is told. They release hMutexCommit.
     void pauseOnFault(const PrintQueue::Page& page, std::string reply);
-    void cancelJob(std::string reply, const char* line);
+    void cancelJob(const PrintQueue::Page& page, std::string reply, const char* line);
     std::string failureReply(int code, const std::string& info, const char* cacheStatus) const;
     // Waits until the thread has left its loop, at most until deadlineMs; true when it has.
     bool waitEnded(uint64_t deadlineMs);

@@ -38,7 +38,7 @@ PrinterLine::Turn PrinterLine::take(void* connection, Kind kind) {
     std::lock_guard<std::mutex> lk(m_lock);
     turn.m_line = this;
     turn.m_ticket = m_next++;
-    m_places.push_back(Place{turn.m_ticket, connection, kind, true});
+    m_places.push_back(Place{turn.m_ticket, connection, kind, true, false, m_nextJudged++});
     return turn;
 }
 
@@ -56,7 +56,7 @@ PrinterLine::Waited PrinterLine::judge(Turn& turn, void* connection, Kind kind, 
             m_changed.wait(lk, [&] {
                 // Another client's long work refuses it whatever is still to be judged before it:
                 // an updater's messages held by its pacing hold nobody's refusal back.
-                if (refusedLocked(connection, mode)) return refused = true;
+                if (m_closed || refusedLocked(connection, mode)) return refused = true;
                 for (const Place& p : m_places) {
                     if (p.ticket == turn.m_ticket) return true;
                     if (!p.judged) return false;
@@ -77,6 +77,7 @@ PrinterLine::Waited PrinterLine::judge(Turn& turn, void* connection, Kind kind, 
             p->connection = connection;
             p->kind = kind;
             p->judged = true;
+            p->judgedAt = m_nextJudged++;
         }
     }
     m_changed.notify_all();
@@ -94,7 +95,7 @@ PrinterLine::Waited PrinterLine::waitUntil(Turn& turn, const std::function<Mode(
         for (;;) {
             Place* self = findLocked(turn.m_ticket);
             if (!self) return Waited::Refused;
-            if (refusedLocked(self->connection, mode())) break;
+            if (m_closed || refusedLocked(self->connection, mode())) break;
             if (goes(*self)) {
                 self->running = true;
                 return Waited::Go;
@@ -106,17 +107,18 @@ PrinterLine::Waited PrinterLine::waitUntil(Turn& turn, const std::function<Mode(
     return Waited::Refused;
 }
 
-bool PrinterLine::besideAtWorkLocked() const {
-    return std::any_of(m_places.begin(), m_places.end(), [](const Place& p) {
-        return p.running && (p.kind == Kind::Commit || p.kind == Kind::Control);
+bool PrinterLine::besideAtWorkLocked(const Place& turn) const {
+    return std::any_of(m_places.begin(), m_places.end(), [&turn](const Place& p) {
+        return p.running && (p.kind == Kind::Commit || p.kind == Kind::Control) && p.judgedAt < turn.judgedAt;
     });
 }
 
 PrinterLine::Waited PrinterLine::wait(Turn& turn, Mode mode) {
     return waitUntil(turn, [mode] { return mode; }, [this, mode](const Place& self) {
-        // A job turn lets the pages and controls that went ahead of it finish first: what they
-        // were judged against is the job before it.
-        if (self.kind == Kind::JobTurn && besideAtWorkLocked()) return false;
+        // A job turn lets the pages and controls judged before it finish first: what they were
+        // judged against is the job before it. Those judged after it are not waited for, so no
+        // stream of them can hold it: they act only on the job they were judged against.
+        if (self.kind == Kind::JobTurn && besideAtWorkLocked(self)) return false;
         // Another client's long work lets a turn that needs nothing of the printer by; its own
         // client's turns, and clean-ups, come after it.
         return m_places.front().ticket == self.ticket &&
@@ -128,6 +130,9 @@ bool PrinterLine::holdsBack(const Place& earlier, void* connection, void* jobHol
     // Not judged yet (still held by its client's pacing, or being read): its own client's or the
     // job's may be a page or control it must see.
     if (!earlier.judged) return !earlier.connection || earlier.connection == connection || earlier.connection == jobHolder;
+    // Its own client's control that has not read its job yet: the client's controls read the job
+    // in the order sent (its stop must not set the job stopping before its end looks at it).
+    if (earlier.kind == Kind::Control && earlier.connection == connection && !earlier.decided) return true;
     const bool onTheJob = earlier.kind == Kind::JobTurn || earlier.kind == Kind::Commit;
     // At work on the job, or a page of the job's (it came first: a control that came after it
     // sees it stored): what it does is seen. A job turn waiting: only its own client's later pages
@@ -146,19 +151,20 @@ PrinterLine::Waited PrinterLine::waitBeside(Turn& turn, const std::function<Stan
         for (const Place& p : m_places) {
             if (p.ticket == self.ticket) return true;
             if (holdsBack(p, self.connection, now.jobHolder)) return false;
-            // The running job's own pages and controls go on beside it, as they did before it
-            // came: the job's work (a page that a pause waits for) never waits for another
-            // client's turn.
-            if (dueJobTurnLocked(p) && self.connection != now.jobHolder) return false;
+            // An earlier job turn acts before a stop or end (it came first): the job it may start
+            // must not take the printer talk of one that ended the job before it. Pages, pauses
+            // and resumes go on beside it, each on the job it was judged against: the job's work
+            // (a page that a pause waits for) never waits for another client's turn.
+            if (now.endsJob && jobTurnAheadLocked(p)) return false;
         }
         return true;
     });
 }
 
-bool PrinterLine::dueJobTurnLocked(const Place& place) const {
-    // First in line and no long work: it waits only for the pages and controls at work, and
-    // later ones of others would keep it waiting for ever.
-    return &place == &m_places.front() && place.judged && place.kind == Kind::JobTurn && !m_working;
+bool PrinterLine::jobTurnAheadLocked(const Place& place) const {
+    // Not while long work runs: a job turn waiting for its end (the updater's own selection, a
+    // clean-up) holds nobody else's page or control for the work's length.
+    return place.judged && place.kind == Kind::JobTurn && !m_working;
 }
 
 PrinterLine::Work PrinterLine::beginWork(Turn& turn, void* connection) {
@@ -184,6 +190,19 @@ void PrinterLine::endWork() {
     m_changed.notify_all();
 }
 
+void PrinterLine::close() {
+    {
+        std::lock_guard<std::mutex> lk(m_lock);
+        m_closed = true;
+    }
+    m_changed.notify_all();
+}
+
+bool PrinterLine::closed() const {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return m_closed;
+}
+
 void* PrinterLine::workOf() const {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_working ? m_workOf : nullptr;
@@ -192,6 +211,16 @@ void* PrinterLine::workOf() const {
 size_t PrinterLine::waiting() const {
     std::lock_guard<std::mutex> lk(m_lock);
     return m_places.size();
+}
+
+void PrinterLine::decided(Turn& turn) {
+    {
+        std::lock_guard<std::mutex> lk(m_lock);
+        Place* self = findLocked(turn.m_ticket);
+        if (!self) return;
+        self->decided = true;
+    }
+    m_changed.notify_all();
 }
 
 void PrinterLine::leave(uint64_t ticket) {

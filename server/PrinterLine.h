@@ -16,16 +16,23 @@
 // Turns (requests that exchange with the printer or act on the job at their turn: settings and
 // reads, starts, updates, selections and closings, clean-ups) run when every place taken before
 // them has been given back: one at a time, in the order of arrival, each judged on the state the
-// turns before it left. A job turn also waits for the pages and controls at work that went ahead
-// of it: each of those acts on the job it was judged against, never on one started under it;
-// once its time has come, later ones wait for it, but for the running job's own.
+// turns before it left. A job turn also waits for the pages and controls at work that were
+// judged before it, never for later ones: no stream of requests sent after it holds it. Each page
+// or control acts only on the job it was judged against (the job's identity, checked as it acts),
+// so one of the running job's own that goes on beside the turn never lands on a job the turn
+// starts.
 //
 // Pages and controls of the job (commits, stops, pauses, resumes, job ends) run beside the turns:
 // they wait neither for another request's exchange with the printer nor for an earlier control.
 // They wait only while an earlier request that acts on the job is at work (a page being stored, a
 // start, selection or clean-up at its turn), for their own client's earlier pages and job turns,
 // and for the requests of their own client and of the job's that came before them and are not
-// judged yet, and for the job's pages, so that each sees what those did.
+// judged yet, and for the job's pages, so that each sees what those did; and for their own
+// client's earlier controls until each has read the job it acts on (decided), so that a client's
+// controls read the job in the order sent, while none waits out another's work (one that follows
+// its own stop held by its own update waits with it). A stop or an end also
+// waits for every earlier job turn: it may end the job and then talk to the printer, and a job
+// that turn started in between would take its talk.
 //
 // A firmware update is long work: once begun it gives up its place, so that the line goes on
 // while it runs. A turn, page or control of another client that needs the printer is refused then
@@ -104,8 +111,8 @@ public:
     // line's lock and must not wait for the line.
     Waited judge(Turn& turn, void* connection, Kind kind, const std::function<void()>& decide = {},
                  Mode mode = Mode::After);
-    // A turn: blocks until it is first and may run, and, for a job turn, no page or control is at
-    // work (Go); or, for a turn that Needs the printer of a connection other than the long
+    // A turn: blocks until it is first and may run, and, for a job turn, no page or control judged
+    // before it is at work (Go); or, for a turn that Needs the printer of a connection other than the long
     // work's, until such work runs (Refused; the place is given back). Holds no lock while it
     // waits.
     Waited wait(Turn& turn, Mode mode);
@@ -115,16 +122,29 @@ public:
         Mode mode = Mode::Needs;
         void* jobHolder = nullptr;     // the client of the job that runs or is being started
         bool commandsPrinter = false;  // it would send the printer a command now
+        bool endsJob = false;          // a stop or an end: it may end the job, then talk to the printer
     };
     // A page or control: blocks only until no earlier place that acts on the job is at work, none
-    // of its own client's earlier pages and job turns is left, and every earlier place of its
-    // own client or of the job's (jobHolder) has been judged and no earlier page of the job's is
-    // left (Go); or, when it Needs the printer, until another client's long work runs (Refused;
-    // the place is given back). Its own client's long work holds it only when commandsPrinter.
-    // Holds no lock while it waits.
+    // of its own client's earlier pages and job turns is left, none of its own client's earlier
+    // controls is left that has not decided, no earlier job turn at all is left
+    // when it endsJob (none counts while long work runs), and every earlier place of its own client
+    // or of the job's (jobHolder) has been judged and no earlier page of the job's is left (Go); or,
+    // when it Needs the printer, until another client's long work runs (Refused; the place is
+    // given back). Its own client's long work holds it only when commandsPrinter, or through its
+    // own client's earlier control that it holds. Holds no lock
+    // while it waits.
     Waited waitBeside(Turn& turn, const std::function<Standing()>& standing);
+    // A control has read the job it acts on (what its client may do there, the job's identity):
+    // its own client's later pages and controls, held so that none changes what it reads, may go
+    // on beside its act. Never blocks.
+    void decided(Turn& turn);
     // The first turn becomes long work of the connection and gives up its place.
     Work beginWork(Turn& turn, void* connection);
+    // The server is shutting down: every wait in the line ends now, and every later one at
+    // once, Refused (places given back), so no request that has not begun its act begins it.
+    // Never blocks.
+    void close();
+    bool closed() const;
     // The connection whose long work runs (null: none). A snapshot.
     void* workOf() const;
     // Places taken and not yet given back (a snapshot, for tests).
@@ -137,6 +157,8 @@ private:
         Kind kind = Kind::Exchange;
         bool judged = false;
         bool running = false;  // its wait is over: it is at work
+        uint64_t judgedAt = 0;  // the order of its judgement
+        bool decided = false;  // a control that has read the job it acts on
     };
     void leave(uint64_t ticket);
     void endWork();
@@ -148,15 +170,17 @@ private:
     Place* findLocked(uint64_t ticket);
     // Whether an earlier place holds back a page or control of the connection.
     static bool holdsBack(const Place& earlier, void* connection, void* jobHolder);
-    // A page or control is at work.
-    bool besideAtWorkLocked() const;
-    // A job turn whose time has come: later pages and controls but the job's own wait for it.
-    bool dueJobTurnLocked(const Place& place) const;
+    // A page or control judged before the job turn is at work.
+    bool besideAtWorkLocked(const Place& turn) const;
+    // An earlier job turn that later stops and ends wait for.
+    bool jobTurnAheadLocked(const Place& place) const;
 
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Place> m_places;  // in the order taken
     uint64_t m_next = 1;
+    uint64_t m_nextJudged = 1;
     bool m_working = false;
     void* m_workOf = nullptr;
+    bool m_closed = false;
 };

@@ -56,22 +56,19 @@ void ProgressPoller::pollerThread() {
     // Page notices belong to the job, update progress to the update: each to the client that
     // started it.
     const auto [sink, jobConnection] = m_service.replyPath();
-    getOnPrintPageCompletedApi(sink, jobConnection);
+    if (jobConnection) getOnPrintPageCompletedApi(sink);
     const auto [updateSink, updateConnection] = m_service.updatePath();
     getOnUpdateFirmwareCompletedApi(updateSink, updateConnection);
 }
 
-void ProgressPoller::getOnPrintPageCompletedApi(ReplySink sink, void* connection) {
-    if (m_service.m_printState == cQvPrinterService::kIdle || !sink || !connection ||
-        !m_service.printQueue.currentTask()) {
-        return;
-    }
-    pollPages(sink, connection);
+void ProgressPoller::getOnPrintPageCompletedApi(ReplySink sink) {
+    if (m_service.m_printState == cQvPrinterService::kIdle || !sink || !m_service.printQueue.currentTask()) return;
+    pollPages(sink);
 }
 
-void ProgressPoller::pollAfterPage(ReplySink sink, void* connection) { pollPages(sink, connection); }
+void ProgressPoller::pollAfterPage(ReplySink sink) { pollPages(sink); }
 
-void ProgressPoller::pollPages(ReplySink sink, void* connection) {
+void ProgressPoller::pollPages(ReplySink sink) {
     std::lock_guard<std::mutex> lk(m_pollLock);
     if (!m_service.printQueue.currentTask()) return;
     const SdkApi& sdk = m_service.sdk();
@@ -85,24 +82,26 @@ void ProgressPoller::pollPages(ReplySink sink, void* connection) {
     for (int i = 1; i < count; ++i) {
         QV_LOG_INFO << "intPage[i] is " << pages[i];
         QV_LOG_INFO << "intPageNumber[i] is " << copies[i];
-        const std::optional<int32_t> completed = m_service.printQueue.creditCopies(copies[i]);
-        if (!completed) {
+        // Credited and addressed in one step: to the page's own client, whoever holds the job by
+        // the time the notice goes.
+        const std::optional<PrintQueue::Credit> credit = m_service.printQueue.creditCopies(copies[i]);
+        if (!credit) {
             QV_LOG_INFO << "copies of a page whose job has ended, not reported: " << copies[i];
             continue;
         }
-        if (copies[i] == 0 || !sink || !connection) continue;
+        if (copies[i] == 0 || !sink || !credit->client) continue;
         char length[32] = "";
         if (lengths) std::snprintf(length, sizeof(length), "%.2f", lengths[i]);
         Json::Value notice;
         notice["apiName"] = "commitJob";
         Json::Value& ack = notice["resultAck"];
         ack["printQuantity"] = pages[i];
-        ack["onPrintPageCompleted"] = *completed;
+        ack["onPrintPageCompleted"] = credit->completed;
         ack["onPrintPageLengthCompleted"] = length;
         ack["onPrintEPCCodeCompleted"] = ApiReply::toUtf8(epcCodes && epcCodes[i] ? epcCodes[i] : "");
         ack["errorCode"] = 0;
         ack["info"] = "";
-        send(sink, connection, notice);
+        send(sink, credit->client, notice);
     }
     if (epcCodes) sdk.freeDatas(reinterpret_cast<void**>(epcCodes), count);
     sdk.freeData(pages);

@@ -27,17 +27,18 @@ public:
     bool waitIdle(uint64_t deadlineMs);
     // The body of a poller thread: the page poller, then the firmware poller.
     void pollerThread();
-    void getOnPrintPageCompletedApi(ReplySink sink, void* connection);
+    void getOnPrintPageCompletedApi(ReplySink sink);
     void getOnUpdateFirmwareCompletedApi(ReplySink sink, void* connection);
     // The print worker's poll after each send of a page, whatever the print state and whether
     // or not the job still has a client: the library's reports of that send are taken now, so
-    // none is left for a later job. Notices go to connection when it is given.
-    void pollAfterPage(ReplySink sink, void* connection);
+    // none is left for a later job.
+    void pollAfterPage(ReplySink sink);
 
 private:
     // Takes the library's page reports: copies of the job's page in hand are credited to it and
-    // announced (when there is a connection); those of a page whose job has ended are dropped.
-    void pollPages(ReplySink sink, void* connection);
+    // announced to the client that sent the page (when there is one); those of a page whose job
+    // has ended are dropped.
+    void pollPages(ReplySink sink);
 
     cQvPrinterService& m_service;
     std::mutex m_pollLock;

@@ -28,30 +28,21 @@ std::string busy(const std::string& apiName, Failure failure) {
 }
 
 // How the owner of a job learns what another client's request did to it, so that it never waits
-// for copies that will not come: the print states around the request that show it acted, and
-// the notice (under "commitJob", where the job's outcomes go).
+// for copies that will not come: what the request's act did, and the notice (under "commitJob",
+// where the job's outcomes go).
 struct ControlNotice {
-    JobControl control;
-    bool (*acted)(int before, int after);
+    JobAct act;
     const char* done;  // "the job was <done> by another client's <request>!"
     const char* cacheStatus;
     int errorCode;
 };
 
-bool running(int state) { return state == cQvPrinterService::kPrinting || state == cQvPrinterService::kPause; }
-
 const ControlNotice kControlNotices[] = {
-    {JobControl::Stop, [](int before, int) { return running(before); }, "stopped", "cancel", -1},
-    {JobControl::Pause,
-     [](int before, int after) { return before == cQvPrinterService::kPrinting && after == cQvPrinterService::kPause; },
-     "paused", "pause", -1},
-    {JobControl::Resume,
-     [](int before, int after) { return before == cQvPrinterService::kPause && after == cQvPrinterService::kPrinting; },
-     "resumed", "resume", 0},
+    {JobAct::Stopped, "stopped", "cancel", -1},
+    {JobAct::Paused, "paused", "pause", -1},
+    {JobAct::Resumed, "resumed", "resume", 0},
     // The printer refused to go on: the resume has ended the paused job.
-    {JobControl::Resume,
-     [](int before, int after) { return before == cQvPrinterService::kPause && after == cQvPrinterService::kIdle; },
-     "ended", "cancel", -1},
+    {JobAct::Ended, "ended", "cancel", -1},
 };
 
 void setStatus(ImageSdkStatus& status) {
@@ -103,7 +94,7 @@ std::string RequestDispatcher::dispatch(std::string& request, void* connection, 
 
 std::string RequestDispatcher::runTable(std::string& request, const std::string& apiName, void* connection,
                                         PrinterLine::Turn& place) {
-    ApiRequest call{request, apiName, {}, connection};
+    ApiRequest call{.text = request, .apiName = apiName, .status = {}, .connection = connection};
     for (const DispatchRow& row : m_rows) {
         if (apiName.find(row.name) == std::string::npos) continue;
         if (row.kind == RowKind::NoReply) return {};
@@ -161,7 +152,7 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
     PrinterLine::Turn turn = place.held() ? std::move(place) : s.line.take();
     const PrinterLine::Kind kind = lineKind(row);
     enum class Claim { None, Start, Promise, Hold } claim = Claim::None;
-    enum class Gate { Pass, PassedOver, Dropped } gate = Gate::Pass;
+    enum class Gate { Pass, PassedOver, Dropped, Busy } gate = Gate::Pass;
     // What it needs of the printer as the job stands: an end of a job of nobody's needs nothing,
     // and goes beside another client's update.
     const auto needs = [&] {
@@ -173,6 +164,11 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
     // printer, a start during its own client's gated request or update (its own overlap).
     // Another client's update refuses the rest of the turns at once; the gated ones it holds the
     // printer from, and the gate passes them over.
+    // An update meeting the job's pages on the printer is not begun: another client's is refused
+    // busy at once, as its other requests that meet the job are; the running job's holder's own
+    // overlaps its own pages and gets no reply, as its start beside its own update. A client whose
+    // job has ended holds nothing: it is refused as any other.
+    const auto pagesRefuse = [&](void* who) { return s.jobs.holder() == who ? Gate::PassedOver : Gate::Busy; };
     const bool gated = row.kind == RowKind::Gated || row.kind == RowKind::UpdateFirmware ||
                        row.kind == RowKind::UpdateFrontpanel;
     const PrinterLine::Waited judged = s.line.judge(turn, me, kind, [&] {
@@ -181,12 +177,18 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
             if (!s.firmwareIdle || !s.frontpanelIdle) gate = Gate::PassedOver;
             break;
         case RowKind::Gated:
-        case RowKind::UpdateFirmware:
-        case RowKind::UpdateFrontpanel:
             if (s.holdPrinter(me)) {
                 claim = Claim::Hold;
             } else {
                 gate = Gate::PassedOver;
+            }
+            break;
+        case RowKind::UpdateFirmware:
+        case RowKind::UpdateFrontpanel:
+            switch (s.holdPrinterForUpdate(me)) {
+            case cQvPrinterService::UpdateHold::Held: claim = Claim::Hold; break;
+            case cQvPrinterService::UpdateHold::PrinterTaken: gate = Gate::PassedOver; break;
+            case cQvPrinterService::UpdateHold::PagesOnTheLine: gate = pagesRefuse(me); break;
             }
             break;
         case RowKind::StartJob:
@@ -207,10 +209,11 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
         }
     }, gated ? PrinterLine::Mode::After : needs());
     if (judged == PrinterLine::Waited::Refused) {
-        reply = busy(call.apiName, row.job.failure);
+        if (!s.line.closed()) reply = busy(call.apiName, row.job.failure);
         return true;
     }
-    if (gate != Gate::Pass) return gate == Gate::Dropped;
+    if (gate == Gate::Busy) reply = busy(call.apiName, row.job.failure);
+    if (gate != Gate::Pass) return gate == Gate::Dropped || gate == Gate::Busy;
     const auto giveBack = [&] {
         if (claim == Claim::Hold) s.releasePrinter();
         if (claim == Claim::Start) s.freePrinter();
@@ -218,11 +221,19 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
         claim = Claim::None;
     };
     // Pages and controls act on the job beside the turns (PrinterLine), on what holds when they go.
-    const auto standing = [&] { return PrinterLine::Standing{needs(), s.jobs.holder(), commandsPrinter(row)}; };
+    const bool endsJob = row.kind == RowKind::StopPrint || row.kind == RowKind::EndJob;
+    const auto standing = [&] {
+        return PrinterLine::Standing{needs(), s.jobs.holder(), commandsPrinter(row), endsJob};
+    };
     const bool beside = kind == PrinterLine::Kind::Commit || kind == PrinterLine::Kind::Control;
     if ((beside ? s.line.waitBeside(turn, standing) : s.line.wait(turn, needs())) == PrinterLine::Waited::Refused) {
-        // Another client's update runs: no request waits for it.
+        // Another client's update runs: no request waits for it. Or the server is shutting down:
+        // nothing more begins, and nobody is answered.
         giveBack();
+        if (s.line.closed()) {
+            QV_LOG_INFO << call.apiName << " left undone: the server is shutting down";
+            return true;
+        }
         reply = busy(call.apiName, row.job.failure);
         return true;
     }
@@ -247,10 +258,12 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
         return true;
     }
     if (step.endedOwner()) endIdleJob(step.endedOwner(), row);
-    const int stateBefore = s.m_printState;
+    // The job it goes on: its handler acts on this one only, never on one started after.
+    call.job = s.jobId();
+    s.line.decided(turn);
     claim = Claim::None;  // the row gives it back from here on
     if (!runTurn(row, call, reply, turn)) return false;
-    if (step.otherOwner()) tellOwner(step.otherOwner(), row, stateBefore);
+    if (step.otherOwner()) tellOwner(step.otherOwner(), row, call);
     return true;
 }
 
@@ -266,10 +279,15 @@ bool RequestDispatcher::commandsPrinter(const DispatchRow& row) const {
     }
 }
 
-void RequestDispatcher::tellOwner(void* owner, const DispatchRow& row, int stateBefore) {
-    const int stateAfter = m_service.m_printState;
+void RequestDispatcher::tellOwner(void* owner, const DispatchRow& row, const ApiRequest& call) {
+    if (call.act == JobAct::Failed) {
+        Json::Value ack = ApiReply::ack(-1, call.actCode, ApiReply::toUtf8(call.actText));
+        ack["cacheStatus"] = "cancel";
+        m_service.sendTo(owner, ApiReply::document("commitJob", ack));
+        return;
+    }
     for (const ControlNotice& n : kControlNotices) {
-        if (n.control != row.job.control || !n.acted(stateBefore, stateAfter)) continue;
+        if (n.act != call.act) continue;
         Json::Value ack = ApiReply::ack(n.errorCode != 0 ? -1 : 0, n.errorCode,
                                         std::string("the job was ") + n.done + " by another client's " + row.name + "!");
         ack["cacheStatus"] = n.cacheStatus;
@@ -373,7 +391,8 @@ bool RequestDispatcher::runTurn(const DispatchRow& row, ApiRequest& request, std
         return true;
     case RowKind::PausePrint:
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!s.workerWaitingForTask) {
+            // The worker at a page of the job the pause was judged against, not of one begun since.
+            if (!s.workerWaitingForTask && s.jobId() == request.job) {
                 reply = callHandler(row, request);
                 return true;
             }
@@ -391,6 +410,13 @@ bool RequestDispatcher::runTurn(const DispatchRow& row, ApiRequest& request, std
     }
     case RowKind::UpdateFirmware:
     case RowKind::UpdateFrontpanel: {
+        // A paused job resumed since the update was judged prints again: the update is not begun
+        // beside its page, and is answered as at its judgement.
+        if (s.pagesOnTheLine()) {
+            s.releasePrinter();
+            if (!s.jobs.owns(request.connection)) reply = busy(request.apiName, row.job.failure);
+            return !reply.empty();
+        }
         std::atomic<bool>& idle = row.kind == RowKind::UpdateFirmware ? s.firmwareIdle : s.frontpanelIdle;
         idle = false;
         s.setUpdateConnection(request.connection);

@@ -51,8 +51,9 @@ private:
     bool runInLine(const DispatchRow& row, ApiRequest& request, std::string& reply, PrinterLine::Turn& place);
     bool runTurn(const DispatchRow& row, ApiRequest& request, std::string& reply, PrinterLine::Turn& turn);
     std::string callHandler(const DispatchRow& row, ApiRequest& request);
-    // Tells the owner of a job what another client's stop, pause or resume did to it.
-    void tellOwner(void* owner, const DispatchRow& row, int stateBefore);
+    // Tells the owner of a job what another client's stop, pause or resume did to it (call.act:
+    // what the request's handler did to the job it was judged against).
+    void tellOwner(void* owner, const DispatchRow& row, const ApiRequest& call);
     // Resets the idle job that another client's request has ended, and tells its owner.
     void endIdleJob(void* owner, const DispatchRow& row);
 

@@ -24,7 +24,10 @@ bool ServerShutdown::sequence() {
     const bool worker = m_service.printWorker.stopForShutdown(start + kPageMs, start + kBoundMs);
     const bool requests = m_protocol.waitQuiet(start + kBoundMs);
     const bool polls = m_service.poller.waitIdle(start + kBoundMs);
-    m_protocol.waitWritten(platform::Clock::tickMs() + kWriteMs);
+    // The last replies, then the close frames, in the one time given to the writing.
+    const uint64_t written = platform::Clock::tickMs() + kWriteMs;
+    m_protocol.waitWritten(written);
+    m_protocol.closeAll(written);
     if (!(worker && requests && polls)) QV_LOG_ERROR << "shut-down: work still running after " << kBoundMs << " ms";
     return worker && requests && polls;
 }

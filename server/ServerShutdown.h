@@ -21,7 +21,7 @@ class ServerShutdown {
 public:
     static constexpr uint32_t kPageMs = 3000;   // real time from the start: the page in hand may finish
     static constexpr uint32_t kBoundMs = 8500;  // real time from the start: all work has ended
-    static constexpr uint32_t kWriteMs = 500;   // then the last replies are written
+    static constexpr uint32_t kWriteMs = 500;   // then the last replies are written, and the clients closed
 
     ServerShutdown(cQvPrinterService& service, WsProtocol& protocol, platform::PeriodicTimer& pollTimer)
         : m_service(service), m_protocol(protocol), m_pollTimer(pollTimer) {}

@@ -1,5 +1,6 @@
 #include "server/WsProtocol.h"
 
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -77,6 +78,9 @@ int WsProtocol::serverProtocolCallback(struct lws* wsi, enum lws_callback_reason
         case LWS_CALLBACK_RECEIVE: return self->onReceive(wsi, session, static_cast<const char*>(in), len);
         case LWS_CALLBACK_SERVER_WRITEABLE: return self->onWriteable(wsi, session);
         case LWS_CALLBACK_TIMER: return self->onTimer(wsi, session);
+        case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
+            if (Connection* c = self->find(tokenOf(session))) c->peerClosed = true;
+            return 0;
         case LWS_CALLBACK_EVENT_WAIT_CANCELLED: self->onWake(); return 0;
         default: break;
         }
@@ -135,6 +139,10 @@ int WsProtocol::onClosed(Session* session) {
     Connection* c = find(token);
     if (!c) return 0;
     const bool overflowed = c->closing;
+    QV_LOG_INFO << "connection " << reinterpret_cast<uintptr_t>(token) << " closed "
+                << (c->closeReason  ? std::string("by the server: ") + c->closeReason
+                    : c->peerClosed ? std::string("by the client")
+                                    : std::string("without a close frame: the client went, or its pings went unanswered"));
     m_queued.remove(token, c->assembler.size());
     m_connections.erase(token);
     m_queued.remove(token, m_pacer.close(token));
@@ -153,11 +161,12 @@ int WsProtocol::onClosed(Session* session) {
         const auto cleanUp = [this, token, lastClient, turn] {
             // Nobody is left to hear of an update: it is cancelled, and the clean-up comes after it.
             if (lastClient) m_service.cutWork();
-            m_service.line.wait(*turn, PrinterLine::Mode::After);
-            const bool owns = m_service.jobs.owns(token);
+            // Not begun once the server is shutting down: its shut-down stops the job itself.
+            const bool due = m_service.line.wait(*turn, PrinterLine::Mode::After) == PrinterLine::Waited::Go;
+            const bool owns = due && m_service.jobs.owns(token);
             if (owns) m_service.stopPrintApi();
-            if (lastClient) m_service.closePrinterApi();
-            if (owns || lastClient) m_service.resetJob();
+            if (due && lastClient) m_service.closePrinterApi();
+            if (owns || (due && lastClient)) m_service.resetJob();
             m_service.jobs.departed(token);
         };
         // A departed owner's clean-up may wait for another client's update: apart from the new
@@ -255,6 +264,14 @@ void WsProtocol::waitWritten(uint64_t deadlineMs) {
     }
 }
 
+void WsProtocol::closeAll(uint64_t deadlineMs) {
+    m_closeAll = true;
+    wake();
+    while (clientCount > 0 && platform::Clock::tickMs() < deadlineMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void WsProtocol::shutdown() {
     stopTaking();
     m_chores.stop();
@@ -265,7 +282,14 @@ void WsProtocol::shutdown() {
 int WsProtocol::onWriteable(struct lws* wsi, Session* session) {
     void* token = tokenOf(session);
     Connection* c = find(token);
-    if (!c || c->closing) return c ? -1 : 0;
+    if (!c) return 0;
+    if (c->closing) {
+        // The close frame says why; the library sends it as it closes.
+        const char* reason = c->closeReason ? c->closeReason : "";
+        lws_close_reason(wsi, static_cast<enum lws_close_status>(c->closeStatus),
+                         reinterpret_cast<unsigned char*>(const_cast<char*>(reason)), std::strlen(reason));
+        return -1;
+    }
     std::string framed;
     bool more = false;
     // One write per writeable turn; ask again while texts remain, and once more after the last:
@@ -288,6 +312,9 @@ int WsProtocol::onWriteable(struct lws* wsi, Session* session) {
 int WsProtocol::onTimer(struct lws* wsi, Session* session) {
     Connection* c = find(tokenOf(session));
     if (!c || c->closing) return 0;
+    // The server itself has stopped reading from this client for its backlog: its answers to the
+    // library's pings wait unread with its requests. It is not to be hung up on for that.
+    if (c->readPaused) lws_validity_confirmed(wsi);
     cQvPrinterService& s = m_service;
     const uint64_t now = platform::Clock::tickMs();
     const HeartBeat::Tick tick = s.heartBeatState().check(s, now);
@@ -313,12 +340,28 @@ int WsProtocol::onTimer(struct lws* wsi, Session* session) {
 }
 
 void WsProtocol::closeHolding(void* token, Connection& c) {
-    c.closing = true;
+    closeFor(token, c, "over the bound of what the server holds for all clients");
     m_queue.close(token);
     m_queued.remove(token, m_pacer.close(token) + c.assembler.size());
     c.assembler = MessageAssembler();
     platform::Memory::releaseFreed();
-    lws_set_timeout(c.wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+}
+
+void WsProtocol::closeFor(void* token, Connection& c, const char* reason, int status) {
+    c.closing = true;
+    c.closeReason = reason;
+    c.closeStatus = status;
+    // A reply the client has not read yet holds the line, and the library holds what is left of
+    // it: no close frame could follow it, and the memory is what the bounds are for. Closed now.
+    if (lws_partial_buffered(c.wsi)) {
+        QV_LOG_ERROR << "closing connection " << reinterpret_cast<uintptr_t>(token) << " at once, its reply unread: "
+                     << reason;
+        lws_set_timeout(c.wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+        return;
+    }
+    QV_LOG_ERROR << "closing connection " << reinterpret_cast<uintptr_t>(token) << ": " << reason;
+    lws_callback_on_writable(c.wsi);
+    lws_set_timeout(c.wsi, PENDING_TIMEOUT_USER_OK, kCloseSecs);
 }
 
 void WsProtocol::onWake() {
@@ -329,9 +372,8 @@ void WsProtocol::onWake() {
     for (void* token : wake.overflowed) {
         Connection* c = find(token);
         if (!c || c->closing) continue;
-        c->closing = true;
         lwsl_user("closing a connection that does not read its replies\n");
-        lws_set_timeout(c->wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+        closeFor(token, *c, "its replies are not read: over the bound of what the server holds for it");
     }
     for (const QueuedBytes::Named& named : m_queued.takeNamed()) {
         // Gone already, or its request threads still hold what it sent: nothing to close.
@@ -339,6 +381,11 @@ void WsProtocol::onWake() {
         if (!c || c->closing) continue;
         lwsl_user("closing the connection holding the most: over the bound of all clients\n");
         closeHolding(named.connection, *c);
+    }
+    if (m_closeAll) {
+        for (auto& [token, c] : m_connections) {
+            if (!c.closing) closeFor(token, c, "the print server is shutting down", kClosedGoingAway);
+        }
     }
     for (void* token : m_pacer.takeResumable()) {
         Connection* c = find(token);

@@ -36,6 +36,11 @@ public:
     static constexpr int kBusyTickLimit = 5;
     static constexpr int kPendingTimeoutSecs = 60;
     static constexpr size_t kReleaseBytes = size_t(1) << 20;
+    // A connection the server closes ends this long after, close frame sent or not (a client that
+    // reads nothing never lets it out).
+    static constexpr int kCloseSecs = 3;
+    static constexpr int kClosedForPolicy = 1008;  // the close frame's status: held too much
+    static constexpr int kClosedGoingAway = 1001;  // the server is shutting down
 
     // The library's per-connection record of "ws".
     struct Session {
@@ -60,6 +65,10 @@ public:
     // Waits until the texts queued for the clients have been handed to the library, at most until
     // deadlineMs.
     void waitWritten(uint64_t deadlineMs);
+    // The server's shut-down, once its last texts are written: every connection is closed with a
+    // close frame saying so (status 1001) and a log line; waits until none is left, at most until
+    // deadlineMs. Any thread but the service loop's, which does the closing.
+    void closeAll(uint64_t deadlineMs);
     // After the service loop, once waitQuiet has seen everything end: ends the protocol's threads.
     void shutdown();
 
@@ -69,7 +78,10 @@ private:
         struct lws* wsi = nullptr;
         MessageAssembler assembler;
         bool readPaused = false;  // its backlog of requests is full
-        bool closing = false;     // it did not read its replies: being closed
+        bool closing = false;     // being closed by the server, for closeReason
+        const char* closeReason = nullptr;
+        int closeStatus = 0;  // the close frame's status code
+        bool peerClosed = false;  // the client sent a close frame
     };
 
     int onEstablished(struct lws* wsi, Session* session);
@@ -82,6 +94,10 @@ private:
     Connection* find(void* token);
     // Drops everything held for the connection and has the library close it.
     void closeHolding(void* token, Connection& c);
+    // Closes the connection for the reason: a log line, then a close frame that says it (once the
+    // connection can be written to), and the connection ends within kCloseSecs whatever the
+    // client does.
+    void closeFor(void* token, Connection& c, const char* reason, int status = kClosedForPolicy);
     void startRequest(void* connection, std::string message, PrinterLine::Turn place);
     void connectPrinterFor(void* connection, bool onlyClient);
     void setIdleValue();
@@ -95,6 +111,7 @@ private:
     struct lws_context* m_context = nullptr;
     // Service-thread state.
     std::atomic<int> clientCount{0};
+    std::atomic<bool> m_closeAll{false};  // closeAll asked: the service loop closes every connection
     uint64_t m_nextToken = 1;
     std::unordered_map<void*, Connection> m_connections;
     uint64_t m_lastBusyTick = 0;

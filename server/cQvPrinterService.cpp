@@ -81,8 +81,17 @@ bool cQvPrinterService::takeFreeLocked(void* connection) {
     return true;
 }
 
+cQvPrinterService::UpdateHold cQvPrinterService::holdPrinterForUpdate(void* connection) {
+    std::lock_guard<std::mutex> gate(m_pageGateLock);
+    if (pagesOnTheLine()) return UpdateHold::PagesOnTheLine;
+    if (!holdPrinter(connection)) return UpdateHold::PrinterTaken;
+    m_heldForUpdate = true;
+    return UpdateHold::Held;
+}
+
 void cQvPrinterService::releasePrinter() {
     std::lock_guard<std::mutex> lk(m_holdLock);
+    m_heldForUpdate = false;
     m_printerHeld = false;
     m_claimer = nullptr;
     printerFree = true;
@@ -165,6 +174,14 @@ void cQvPrinterService::beginStopping() {
         stopping = true;
     }
     m_stopped.notify_all();
+    // What waits in the printer's line begins nothing now, nor a start waiting for another
+    // talk: the shut-down waits only for the work already under way.
+    line.close();
+    {
+        std::lock_guard<std::mutex> lk(m_jobLock);
+        m_talksClosed = true;
+    }
+    m_jobTalked.notify_all();
 }
 
 void cQvPrinterService::settle(uint32_t ms, bool endsWithWork) {
@@ -207,13 +224,26 @@ void cQvPrinterService::cutWork() {
     }
 }
 
-void cQvPrinterService::resetJob() {
+uint32_t cQvPrinterService::resetJob() { return *resetJobLocked(std::nullopt); }
+
+bool cQvPrinterService::resetJobOf(uint32_t job) { return resetJobLocked(job).has_value(); }
+
+std::optional<uint32_t> cQvPrinterService::resetJobLocked(std::optional<uint32_t> job) {
     QV_LOG_INFO << "resetJob begin";
-    printQueue.reset();
-    m_printedCount = 0;
-    m_totalPrintCount = 0;
+    uint32_t renewed;
+    {
+        std::lock_guard<std::mutex> lk(m_jobLock);
+        if (job && *job != printQueue.epoch()) {
+            QV_LOG_INFO << "resetJob: the job has been reset already";
+            return std::nullopt;
+        }
+        printQueue.reset();
+        renewed = printQueue.epoch();
+        m_printedCount = 0;
+        m_totalPrintCount = 0;
+        m_printState = kIdle;
+    }
     freePrinter();
-    m_printState = 0;
     printWorker.wakePaused();
     // Frees only the mutexes the calling thread holds.
     hMutexCommit.release();
@@ -221,6 +251,62 @@ void cQvPrinterService::resetJob() {
     hMutexTask.release();
     hMutexSend.release();
     QV_LOG_INFO << "resetJob end";
+    return renewed;
+}
+
+bool cQvPrinterService::actOnJob(uint32_t job, const std::function<void()>& act) {
+    std::lock_guard<std::mutex> lk(m_jobLock);
+    if (job != printQueue.epoch()) return false;
+    act();
+    return true;
+}
+
+cQvPrinterService::JobTalk::JobTalk(cQvPrinterService& s) : m_service(s) {
+    std::lock_guard<std::mutex> lk(s.m_jobLock);
+    ++s.m_jobTalks;
+    m_begun = true;
+}
+
+cQvPrinterService::JobTalk::JobTalk(cQvPrinterService& s, uint32_t job) : m_service(s) {
+    std::lock_guard<std::mutex> lk(s.m_jobLock);
+    if (job != s.printQueue.epoch()) return;
+    ++s.m_jobTalks;
+    m_begun = true;
+}
+
+cQvPrinterService::JobTalk::JobTalk(cQvPrinterService& s, AfterOthers) : m_service(s) {
+    std::unique_lock<std::mutex> lk(s.m_jobLock);
+    s.m_jobTalked.wait(lk, [&s] { return s.m_jobTalks == 0 || s.m_talksClosed; });
+    if (s.m_talksClosed) return;
+    ++s.m_jobTalks;
+    m_begun = true;
+}
+
+void cQvPrinterService::JobTalk::end() {
+    if (!m_begun) return;
+    m_begun = false;
+    {
+        std::lock_guard<std::mutex> lk(m_service.m_jobLock);
+        --m_service.m_jobTalks;
+    }
+    m_service.m_jobTalked.notify_all();
+}
+
+bool cQvPrinterService::pagesOnTheLine() {
+    const int state = m_printState;
+    if (state == kPrinting && printQueue.forThePrinter() > 0) return true;
+    {
+        std::lock_guard<std::mutex> lk(m_jobLock);
+        if (m_jobTalks > 0) return true;
+    }
+    if (state == kStopping) return true;
+    // Not printing, yet a page is in hand (the printer is cutting it short, or sending the rest of
+    // a page whose job has ended): the page's conversation is not over.
+    if (state != kPrinting && !hMutexCommit.heldByCaller()) {
+        if (!hMutexCommit.wait(0)) return true;
+        hMutexCommit.release();
+    }
+    return false;
 }
 
 void cQvPrinterService::changeStateToIdle() {
@@ -230,7 +316,15 @@ void cQvPrinterService::changeStateToIdle() {
     QV_LOG_INFO << "print state change to IDLE";
 }
 
-std::string cQvPrinterService::stopPrintApi() { return JobControlApi::stopPrintApi(*this); }
+bool cQvPrinterService::changeStateToIdleOf(uint32_t job) {
+    QV_LOG_INFO << "changeStateToIdle";
+    if (!resetJobOf(job)) return false;
+    if (m_sdk.resetPrinterStuts) m_sdk.resetPrinterStuts();
+    QV_LOG_INFO << "print state change to IDLE";
+    return true;
+}
+
+std::string cQvPrinterService::stopPrintApi() { return JobControlApi::stopPrintApi(*this, jobId()); }
 
 std::string cQvPrinterService::closePrinterApi() { return PrinterSelectionApi::closePrinterApi(*this); }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,10 +79,45 @@ public:
 
     // Job reset: empties the print ring, zeroes the job's counts, sets the state IDLE (waking a
     // worker held by a pause), frees the printer for the next request (unless a gated request or
-    // an update holds it) and releases the process mutexes this thread holds.
-    void resetJob();
+    // an update holds it) and releases the process mutexes this thread holds. Returns the new
+    // job's identity (jobId).
+    uint32_t resetJob();
     // resetJob, then the library frees the printer object's job locks.
     void changeStateToIdle();
+    // The job's identity: renewed by every reset. Whoever decides something for a job (a request
+    // as it is judged, the worker as it takes a page) keeps it and acts only while it still holds.
+    uint32_t jobId() const { return printQueue.epoch(); }
+    // Runs act under the job's lock while the job is still `job` (false: it has been reset
+    // since, and act did not run). act only reads and writes the job's state: it must not wait.
+    bool actOnJob(uint32_t job, const std::function<void()>& act);
+    // resetJob and changeStateToIdle of `job` only: nothing when it has been reset since (false),
+    // and then no mutex is released either.
+    bool resetJobOf(uint32_t job);
+    bool changeStateToIdleOf(uint32_t job);
+    // Talk to the printer about a job: the print worker's after its page (the end of a failed
+    // page, its count), begun only while that job is still the job (false: it has ended, nothing
+    // is begun); a control's command (stop, pause, end, restart), always begun; a job's start on
+    // the printer (AfterOthers), begun once every other talk has ended, so that no end of an
+    // earlier job reaches the printer after a new one started there, however long the printer
+    // takes to answer it, and never once the server shuts down (nothing begins then). An update
+    // is not let in meanwhile (pagesOnTheLine). Any thread; never blocks but AfterOthers, whose
+    // wait is bounded by the other talks' exchanges and ends at the shut-down.
+    class JobTalk {
+    public:
+        struct AfterOthers {};
+        explicit JobTalk(cQvPrinterService& s);
+        JobTalk(cQvPrinterService& s, uint32_t job);
+        JobTalk(cQvPrinterService& s, AfterOthers);
+        ~JobTalk() { end(); }
+        JobTalk(const JobTalk&) = delete;
+        JobTalk& operator=(const JobTalk&) = delete;
+        bool begun() const { return m_begun; }
+        void end();
+
+    private:
+        cQvPrinterService& m_service;
+        bool m_begun = false;
+    };
     // Cancels the running job (also when the client goes away).
     std::string stopPrintApi();
     // The "closePrinter" request (PrinterSelectionApi), also run when the last client leaves.
@@ -107,6 +143,21 @@ public:
     // thread.
     bool holdPrinter(void* connection = nullptr);
     void releasePrinter();
+    // An update and the job's pages take turns on the printer's line. holdPrinterForUpdate is
+    // holdPrinter for an update (Held), taken only while no page of the printing job needs the
+    // printer (PagesOnTheLine otherwise; nothing taken); from then until releasePrinter no page is
+    // stored (updateHoldsPrinter). Decided under the page gate, which a page holds while it looks
+    // at updateHoldsPrinter and takes its place in the queue. Any thread.
+    enum class UpdateHold { Held, PrinterTaken, PagesOnTheLine };
+    UpdateHold holdPrinterForUpdate(void* connection);
+    bool updateHoldsPrinter() const { return m_heldForUpdate; }
+    // A page of the printing job needs the printer: one at work there or waiting for it, but for
+    // the page in hand once all its copies have come out; or the printer is still talking about a
+    // job: a page being cut short by a pause, stop or end (the worker or the page's stopper holds
+    // it), a stop under way, or a JobTalk (the worker's end of a failed page, a control's command).
+    // Any thread.
+    bool pagesOnTheLine();
+    [[nodiscard]] std::unique_lock<std::mutex> pageGate() { return std::unique_lock<std::mutex>(m_pageGateLock); }
     // A start that found the printer another connection's waits in the line with the printer
     // promised to it: requests arriving after it find it taken, as they would had it claimed
     // it. claimPromised, at its turn, claims it, once a resume's restart of the printer under
@@ -230,9 +281,21 @@ public:
     ClientOrigins clientOrigins;
 
 private:
+    // Renews the job (ring, counts, state) under the job's lock when it is still `job` (any job
+    // when none is given) and returns the new job; the rest of a reset follows when it did.
+    std::optional<uint32_t> resetJobLocked(std::optional<uint32_t> job);
+    // The job's lock: a reset's renewal of the job and every act on a job the actor decided for
+    // (actOnJob) are one step each, so an act never lands on a job started after its decision
+    // and never undoes an end.
+    std::mutex m_jobLock;
+    int m_jobTalks = 0;  // JobTalks under way (m_jobLock)
+    bool m_talksClosed = false;  // the server shuts down: no start's talk begins (m_jobLock)
+    std::condition_variable m_jobTalked;
     std::mutex m_claimLock;  // see holdClaims
     std::mutex m_holdLock;   // m_printerHeld and m_claimer, and printerFree wherever it is set free
     bool m_printerHeld = false;
+    std::mutex m_pageGateLock;                // see pageGate; taken before m_claimLock
+    std::atomic<bool> m_heldForUpdate{false};  // set under m_pageGateLock
     void* m_claimer = nullptr;
     std::vector<void*> m_promised;  // starts waiting in the line for the printer, in order
     int m_restarting = 0;           // resumes restarting the printer

@@ -24,6 +24,9 @@ std::vector<int> g_pages, g_copies;
 bool g_hold = false;
 int g_releases = 0;
 int g_entered = 0;
+std::optional<FakeJobSdk::Call> g_holdNext;
+bool g_held = false, g_letGo = false;
+std::optional<FakeJobSdk::Outcome> g_stopRefusal;
 PrintLastError g_record{true, 0, nullptr};
 FakeJobSdk::Consumable g_consumable;
 size_t g_recordReads = 0;
@@ -33,6 +36,15 @@ std::string g_recordText;
 void setRecord(bool ok, int code, const std::string& text) {
     g_recordText = text;
     g_record = {ok, code, g_recordText.data()};
+}
+
+// Waits here while the call is the one to hold (the lock held).
+void holdIf(std::unique_lock<std::mutex>& lk, FakeJobSdk::Call call) {
+    if (g_holdNext != call) return;
+    g_holdNext.reset();
+    g_held = true;
+    g_changed.notify_all();
+    g_changed.wait(lk, [] { return g_letGo; });
 }
 
 int* counted(const std::vector<int>& v) {
@@ -89,7 +101,18 @@ SdkApi FakeJobSdk::make() {
     SdkApi api = StubSdk::make();
     api.commitJob = &fakeCommitJob;
     api.onPrintPageCompleted = &fakeOnPrintPageCompleted;
-    api.getPrintLastError = [] { return &g_record; };
+    // The record as it stands at the call, kept for the calling thread: calls of other threads
+    // meanwhile (a held call's wait) do not change what it reads.
+    api.getPrintLastError = [] {
+        thread_local PrintLastError record;
+        thread_local std::string text;
+        std::unique_lock<std::mutex> lk(g_lock);
+        text = g_recordText;
+        record = g_record;
+        record.text = text.data();
+        holdIf(lk, Call::LastError);
+        return &record;
+    };
     api.freeDatas = [](void** list, int count) {
         for (int i = 0; list && i < count; ++i) std::free(list[i]);
         std::free(list);
@@ -110,8 +133,9 @@ SdkApi FakeJobSdk::make() {
         return left > 0;
     };
     api.endJob = [] {
-        std::lock_guard<std::mutex> lk(g_lock);
+        std::unique_lock<std::mutex> lk(g_lock);
         ++g_calls.endJob;
+        holdIf(lk, Call::EndJob);
         return true;
     };
     api.pausePrint = [] {
@@ -122,7 +146,10 @@ SdkApi FakeJobSdk::make() {
     api.stopPrint = [] {
         std::lock_guard<std::mutex> lk(g_lock);
         ++g_calls.stopPrint;
-        return true;
+        if (!g_stopRefusal) return true;
+        setRecord(false, g_stopRefusal->code, g_stopRefusal->text);
+        g_stopRefusal.reset();
+        return false;
     };
     api.resetPrinterStuts = [] {
         std::lock_guard<std::mutex> lk(g_lock);
@@ -161,6 +188,9 @@ void FakeJobSdk::reset() {
     g_hold = false;
     g_releases = 0;
     g_entered = 0;
+    g_holdNext.reset();
+    g_held = g_letGo = false;
+    g_stopRefusal.reset();
     g_consumable = {};
     g_recordReads = 0;
     g_progress.clear();
@@ -204,6 +234,28 @@ void FakeJobSdk::releaseOne() {
 bool FakeJobSdk::waitForCommits(int count, int timeoutMs) {
     std::unique_lock<std::mutex> lk(g_lock);
     return g_changed.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] { return g_entered >= count; });
+}
+
+void FakeJobSdk::refuseNextStop(int code, const std::string& text) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    g_stopRefusal = Outcome{0, code, text};
+}
+
+void FakeJobSdk::holdNext(Call call) {
+    std::lock_guard<std::mutex> lk(g_lock);
+    g_holdNext = call;
+    g_held = g_letGo = false;
+}
+
+bool FakeJobSdk::waitHeld(int timeoutMs) {
+    std::unique_lock<std::mutex> lk(g_lock);
+    return g_changed.wait_for(lk, std::chrono::milliseconds(timeoutMs), [] { return g_held; });
+}
+
+void FakeJobSdk::letGo() {
+    std::lock_guard<std::mutex> lk(g_lock);
+    g_letGo = true;
+    g_changed.notify_all();
 }
 
 std::vector<FakeJobSdk::Send> FakeJobSdk::sends() {

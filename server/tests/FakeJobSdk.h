@@ -48,6 +48,15 @@ struct FakeJobSdk {
     static void releaseOne();
     // True once `count` commits have entered the library.
     static bool waitForCommits(int count, int timeoutMs);
+    // The next call of one export waits inside the library until let go: where the print worker
+    // talks to the printer about a failed page (its error record read, its print end).
+    enum class Call { EndJob, LastError };
+    static void holdNext(Call call);
+    // True once the held call has entered the library.
+    static bool waitHeld(int timeoutMs);
+    static void letGo();
+    // The next stop is refused, with this error record (code 0: the printer had nothing to stop).
+    static void refuseNextStop(int code, const std::string& text);
     static std::vector<Send> sends();
     static Calls calls();
 };

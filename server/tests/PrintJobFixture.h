@@ -17,13 +17,15 @@
 #include "server/RequestDispatcher.h"
 #include "server/cQvPrinterService.h"
 
-// A service with the scripted library, the real dispatch table and a client that records every
-// text sent to it. Waits are shortened with the time scale.
+// A service with the scripted library, the real dispatch table and clients whose texts are
+// recorded: the fixture itself is the client of its requests, and any other address the tests
+// send from is another. Waits are shortened with the time scale.
 class PrintJobFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::Clock::setTimeScale(0.01);
         FakeJobSdk::reset();
+        s_fixture = this;
         m_service = std::make_unique<cQvPrinterService>();
         m_service->sdk() = FakeJobSdk::make();
         m_service->setReplyPath(&capture, this);
@@ -32,16 +34,20 @@ protected:
     }
     void TearDown() override {
         FakeJobSdk::hold(false);
+        FakeJobSdk::letGo();
         for (auto& t : m_threads) t.join();
         m_dispatcher.reset();
         m_service.reset();
+        s_fixture = nullptr;
         platform::Clock::setTimeScale(1.0);
     }
 
-    static void capture(void* self, const char* text, int length) {
-        auto* f = static_cast<PrintJobFixture*>(self);
+    static void capture(void* connection, const char* text, int length) {
+        PrintJobFixture* f = s_fixture;
+        if (!f) return;
         std::lock_guard<std::mutex> lk(f->m_lock);
         f->m_sent.emplace_back(text, static_cast<size_t>(length));
+        f->m_to.push_back(connection);
     }
 
     static std::string job(const std::string& apiName, const std::string& parameter = "{}") {
@@ -53,17 +59,20 @@ protected:
     }
     // Runs a request to its end on this thread; its reply (if any) goes to the recorded texts.
     void send(const std::string& text) { m_dispatcher->callPrintApi(text, this); }
-    // Runs a request on a thread of its own, joined at the end of the test.
-    void sendAsync(const std::string& text) {
-        m_threads.emplace_back([this, text] { m_dispatcher->callPrintApi(text, this); });
+    // Runs a request on a thread of its own (of the client `from`), joined at the end of the test.
+    void sendAsync(const std::string& text, void* from = nullptr) {
+        m_threads.emplace_back([this, text, from] { m_dispatcher->callPrintApi(text, from ? from : this); });
     }
 
-    std::vector<Json::Value> sent() {
+    // Every text sent, or those sent to one client.
+    std::vector<Json::Value> sent() { return sentTo(nullptr); }
+    std::vector<Json::Value> sentTo(void* client) {
         std::lock_guard<std::mutex> lk(m_lock);
         std::vector<Json::Value> out;
-        for (const std::string& t : m_sent) {
+        for (size_t i = 0; i < m_sent.size(); ++i) {
+            if (client && m_to[i] != client) continue;
             Json::Value v;
-            ApiReply::parse(t, v);
+            ApiReply::parse(m_sent[i], v);
             out.push_back(v);
         }
         return out;
@@ -106,7 +115,9 @@ protected:
 
     std::unique_ptr<cQvPrinterService> m_service;
     std::unique_ptr<RequestDispatcher> m_dispatcher;
+    static inline PrintJobFixture* s_fixture = nullptr;  // the running test's, for the reply sink
     std::mutex m_lock;
     std::vector<std::string> m_sent;
+    std::vector<void*> m_to;  // the client of each text
     std::vector<std::thread> m_threads;
 };

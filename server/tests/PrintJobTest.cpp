@@ -14,6 +14,16 @@ protected:
         ASSERT_EQ(m_service->m_printState, 1);
     }
     int state() const { return m_service->m_printState; }
+    // A job of three copies whose first page the library holds at the printer, and a pause asked
+    // for: returns once the library has the pause (the page still held).
+    void pauseAtAHeldPage() {
+        start(3);
+        FakeJobSdk::hold(true);
+        send(page(1));
+        ASSERT_TRUE(FakeJobSdk::waitForCommits(1, 5000));
+        sendAsync(job("pausePrint"));
+        ASSERT_TRUE(waitFor([] { return FakeJobSdk::calls().pausePrint == 1; }));
+    }
     // The worker's fault reply (it goes out after the job has been reset).
     Json::Value faultReply() {
         Json::Value fault;
@@ -130,6 +140,26 @@ INSTANTIATE_TEST_SUITE_P(Codes, PrintFault,
                                            FaultCase{27, true}, FaultCase{22, false}, FaultCase{9, false},
                                            FaultCase{23, false}));
 
+// A page pauses on a fault while another request holds the printer (a setting, an update): the
+// worker's pause sets the printer free for others, but not from under the holder.
+TEST_F(PrintJob, APagePausedOnAFaultLeavesAHeldPrinterHeld) {
+    start(3);
+    FakeJobSdk::script({Outcome{1, 2, "fault"}});
+    FakeJobSdk::hold(true);
+    send(page(3));
+    ASSERT_TRUE(FakeJobSdk::waitForCommits(1, 5000));
+    int holder = 0;
+    ASSERT_TRUE(m_service->holdPrinter(&holder));
+    FakeJobSdk::hold(false);
+    EXPECT_EQ(faultReply()["resultAck"]["cacheStatus"].asString(), "pause");
+    ASSERT_TRUE(waitFor([&] { return state() == cQvPrinterService::kPause; }));
+    m_service->printWorker.wakePaused();  // the pause wait looks again
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(m_service->printerFree) << "freed under its holder";
+    m_service->releasePrinter();
+    send(job("stopPrint"));
+}
+
 TEST_F(PrintJob, APageThePrinterNeverConfirmsIsResentAFewTimesThenTheJobIsCancelled) {
     start(2);
     FakeJobSdk::always(Outcome{0, 0, "no error!"});
@@ -200,12 +230,8 @@ TEST_F(PrintJob, PauseAndStopTogetherDoNotDeadlock) {
 }
 
 TEST_F(PrintJob, PauseHoldsTheNextPageUntilResumeAndAPausedCommitIsStoredWithoutReply) {
-    start(3);
-    FakeJobSdk::hold(true);
-    send(page(1));
-    ASSERT_TRUE(FakeJobSdk::waitForCommits(1, 5000));
-    sendAsync(job("pausePrint"));
-    ASSERT_TRUE(waitFor([] { return FakeJobSdk::calls().pausePrint == 1; }));
+    pauseAtAHeldPage();
+    if (HasFatalFailure()) return;
     FakeJobSdk::hold(false);
     ASSERT_TRUE(waitForCount("pausePrint", Kind::Any, 1));
     EXPECT_EQ(info(sent("pausePrint").front()), "pause success");
@@ -222,6 +248,156 @@ TEST_F(PrintJob, PauseHoldsTheNextPageUntilResumeAndAPausedCommitIsStoredWithout
     ASSERT_TRUE(waitIdleWorker());
     EXPECT_EQ(FakeJobSdk::sends().size(), 2u);
     EXPECT_EQ(FakeJobSdk::sends()[1].quantity, 2);
+}
+
+// An update and the job's pages take turns on the printer. Updates that count their library
+// calls and answer at once; the client trusted with them.
+class UpdateBesidePages : public PrintJob {
+protected:
+    void SetUp() override {
+        PrintJob::SetUp();
+        s_updates = 0;
+        m_service->sdk().updateFirmware = [](const char*, const char*, const char*, const char*, int) {
+            ++s_updates;
+            return true;
+        };
+        m_service->clientOrigins.add(this, std::nullopt);
+    }
+    void TearDown() override {
+        m_service->clientOrigins.remove(this);
+        PrintJob::TearDown();
+    }
+    static std::string update() { return job("updateFirmware", R"({"fileName":"fw.bin","strSwVersion":"5.00"})"); }
+    static inline std::atomic<int> s_updates{0};
+};
+
+// An update asked for while a page is at the printer, or while pages of the printing job wait,
+// is not let in: the library is not asked and the printer is not kept from others (the job's
+// owner, as here, gets no reply). A page in hand whose copies have all come out no longer keeps
+// it out. An update let in holds off the pages that come after it until it has ended.
+TEST_F(UpdateBesidePages, AnUpdateIsNotLetInBesideThePagesAndHoldsOffLaterOnes) {
+    start(3);
+    FakeJobSdk::hold(true);
+    send(page(1, "\"1\""));
+    ASSERT_TRUE(FakeJobSdk::waitForCommits(1, 5000));
+    send(update());  // the page at the printer
+    send(page(1, "\"2\""));
+    FakeJobSdk::releaseOne();
+    ASSERT_TRUE(FakeJobSdk::waitForCommits(2, 5000));
+    send(page(1, "\"3\""));
+    send(update());  // the second page at the printer, the third waiting
+    EXPECT_EQ(s_updates, 0);
+    EXPECT_TRUE(sent("updateFirmware").empty());
+    EXPECT_TRUE(m_service->printerFree);
+    // The last page printed whole: done with the printer while the worker still counts it.
+    FakeJobSdk::releaseOne();
+    ASSERT_TRUE(FakeJobSdk::waitForCommits(3, 5000));
+    FakeJobSdk::releaseOne();
+    ASSERT_TRUE(waitForCount("commitJob", Kind::Notice, 3));
+    EXPECT_FALSE(m_service->pagesOnTheLine());
+    FakeJobSdk::hold(false);
+    ASSERT_TRUE(waitIdleWorker());
+    EXPECT_EQ(sent("commitJob", Kind::Reply).size(), 3u);
+    EXPECT_EQ(FakeJobSdk::sends().size(), 3u);
+
+    // Let in, not begun yet: a page that comes now is not taken.
+    int other = 0;
+    ASSERT_EQ(m_service->holdPrinterForUpdate(&other), cQvPrinterService::UpdateHold::Held);
+    send(page(1, "\"held off\""));
+    EXPECT_EQ(sent("commitJob", Kind::Reply).size(), 3u);
+    EXPECT_EQ(m_service->printQueue.pending(), 0);
+    m_service->releasePrinter();
+    send(page(1, "\"4\""));
+    EXPECT_EQ(info(sent("commitJob", Kind::Reply).back()), "commitJob ok!");
+    ASSERT_TRUE(waitIdleWorker());
+    EXPECT_EQ(FakeJobSdk::sends().back().printData, "\"4\"\n");
+
+    send(update());
+    EXPECT_EQ(s_updates, 1);
+    ASSERT_EQ(sent("updateFirmware").size(), 1u);
+    EXPECT_EQ(info(sent("updateFirmware").back()), "updateFirmwareApi ok!");
+}
+
+// An update is not let in while the printer still talks about a job, though no page of it waits:
+// while the printer answers an end's command, while it cuts short a page a stop ended (the stop
+// waits for the page in hand), while a stop is under way. Once that talk is over it is let in.
+TEST_F(UpdateBesidePages, AnUpdateIsNotLetInWhileThePrinterStillTalksAboutAJob) {
+    const auto joinAll = [this] {
+        for (auto& t : m_threads) t.join();
+        m_threads.clear();
+    };
+    struct Case {
+        const char* talk;
+        std::function<void()> begin, end;
+    } cases[] = {
+        {"an end's command",
+         [&] {
+             FakeJobSdk::holdNext(FakeJobSdk::Call::EndJob);
+             sendAsync(job("endJob"));
+             ASSERT_TRUE(FakeJobSdk::waitHeld(5000));
+             ASSERT_EQ(state(), cQvPrinterService::kIdle);
+         },
+         [&] { FakeJobSdk::letGo(); }},
+        {"a page cut short by a stop",
+         [&] {
+             FakeJobSdk::hold(true);
+             send(page(1));
+             ASSERT_TRUE(FakeJobSdk::waitForCommits(1, 5000));
+             sendAsync(job("stopPrint"));
+             // The stop has had its answer and ended the job: it waits for the page in hand.
+             ASSERT_TRUE(waitFor([&] {
+                 return FakeJobSdk::calls().stopPrint == 1 && state() == cQvPrinterService::kIdle;
+             }));
+         },
+         [&] { FakeJobSdk::hold(false); }},
+        {"a stop under way",
+         [&] { m_service->m_printState = cQvPrinterService::kStopping; },
+         [&] { m_service->m_printState = cQvPrinterService::kPrinting; }},
+    };
+    int other = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.talk);
+        FakeJobSdk::reset();
+        start(3);
+        c.begin();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(m_service->holdPrinterForUpdate(&other), cQvPrinterService::UpdateHold::PagesOnTheLine);
+        c.end();
+        joinAll();
+        send(job("endJob"));
+        ASSERT_TRUE(waitIdleWorker());
+        ASSERT_EQ(m_service->holdPrinterForUpdate(&other), cQvPrinterService::UpdateHold::Held);
+        m_service->releasePrinter();
+    }
+}
+
+// An update let in beside a paused job waits for its turn behind another request; the job is
+// resumed meanwhile and its page goes to the printer: at its turn the update is passed over
+// rather than begun beside the page.
+TEST_F(UpdateBesidePages, AnUpdateWhoseTurnComesWhileAResumedPagePrintsIsPassedOver) {
+    pauseAtAHeldPage();
+    if (HasFatalFailure()) return;
+    FakeJobSdk::releaseOne();
+    ASSERT_TRUE(waitForCount("pausePrint", Kind::Any, 1));
+    ASSERT_EQ(state(), cQvPrinterService::kPause);
+    send(page(1));  // stored, to be printed once the job is resumed
+    // A turn ahead of the update, judged and not yet at work.
+    int ahead = 0;
+    PrinterLine::Turn first = m_service->line.take(&ahead);
+    ASSERT_EQ(m_service->line.judge(first, &ahead, PrinterLine::Kind::Exchange), PrinterLine::Waited::Go);
+    sendAsync(update());
+    ASSERT_TRUE(waitFor([&] { return m_service->updateHoldsPrinter(); })) << "not let in beside a paused page";
+    send(job("resumePrint"));
+    ASSERT_TRUE(FakeJobSdk::waitForCommits(2, 5000));  // the page at the printer
+    first.leave();
+    ASSERT_TRUE(waitFor([&] { return !m_service->updateHoldsPrinter(); }));
+    FakeJobSdk::hold(false);
+    ASSERT_TRUE(waitIdleWorker());
+    for (auto& t : m_threads) t.join();
+    m_threads.clear();
+    EXPECT_EQ(s_updates, 0);
+    EXPECT_TRUE(sent("updateFirmware").empty());
+    EXPECT_TRUE(m_service->firmwareIdle);
 }
 
 TEST_F(PrintJob, ResumeAndEndJobOutsideAPause) {

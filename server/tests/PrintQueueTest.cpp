@@ -41,6 +41,38 @@ TEST(PrintQueue, RacingCommitsNeverOverfillTheRingAndEachSlotHoldsItsOwnPage) {
     }
 }
 
+// What still needs the printer: every page reserved and not finished, but for the one in hand
+// once all its copies have been reported.
+TEST(PrintQueue, PagesForThePrinterLeaveOutThePageInHandWhoseCopiesAreAllOut) {
+    PrintQueue q;
+    std::atomic<int> printed{0};
+    const auto store = [&](int32_t copies) {
+        auto t = q.reserve();
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(q.write(*t, "page", "{}", copies));
+        q.publish(*t);
+    };
+    store(2);
+    EXPECT_EQ(q.forThePrinter(), 1);
+    const PrintQueue::Page first = q.take();
+    ASSERT_TRUE(first.task);
+    EXPECT_EQ(q.creditCopies(1).value().completed, 1);
+    EXPECT_EQ(q.forThePrinter(), 1) << "a copy still to come";
+    store(1);
+    EXPECT_EQ(q.creditCopies(2).value().completed, 2);
+    EXPECT_EQ(q.forThePrinter(), 1) << "the next page waits";
+    ASSERT_TRUE(q.keepCounts(first, printed));
+    q.finish(first);
+    EXPECT_EQ(q.forThePrinter(), 1) << "the next page waits for the worker to take it";
+    const PrintQueue::Page second = q.take();
+    EXPECT_EQ(q.forThePrinter(), 1);
+    EXPECT_EQ(q.creditCopies(1).value().completed, 1);
+    EXPECT_EQ(q.forThePrinter(), 0) << "only the end of its send is left";
+    q.reset();
+    store(1);
+    EXPECT_EQ(q.forThePrinter(), 1) << "the next job's page";
+}
+
 TEST(PrintQueue, ASlotReachesTheWorkerOnlyAfterItAndEveryEarlierSlotIsWritten) {
     PrintQueue q;
     auto first = q.reserve();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -37,8 +38,9 @@ void untilWaiting(const PrinterLine& line, size_t count) {
 }
 
 // A page or control whose standing does not change while it waits.
-Waited besideAs(PrinterLine& line, PrinterLine::Turn& turn, Mode mode, void* jobHolder, bool commandsPrinter) {
-    return line.waitBeside(turn, [=] { return PrinterLine::Standing{mode, jobHolder, commandsPrinter}; });
+Waited besideAs(PrinterLine& line, PrinterLine::Turn& turn, Mode mode, void* jobHolder, bool commandsPrinter,
+                bool endsJob = false) {
+    return line.waitBeside(turn, [=] { return PrinterLine::Standing{mode, jobHolder, commandsPrinter, endsJob}; });
 }
 
 // Long work of the updater under way in the line: its place taken, its turn come, its work begun.
@@ -154,7 +156,8 @@ TEST(PrinterLine, PlacesAreJudgedInTheOrderTaken) {
 
 // A page or control goes beside the turns: neither another request's exchange nor an earlier
 // control holds it; its own client's waiting start does, and so does a page or job turn at work,
-// and a request not judged yet of its own client or of the job's, and a page of the job's.
+// and a request not judged yet of its own client or of the job's, and a page of the job's. A stop
+// or an end also waits for another client's waiting job turn.
 TEST(PrinterLine, PagesAndControlsWaitOnlyForWhatActsOnTheJob) {
     int owner = 0, other = 0, jobs = 0;
     struct Case {
@@ -162,21 +165,27 @@ TEST(PrinterLine, PagesAndControlsWaitOnlyForWhatActsOnTheJob) {
         std::optional<Kind> earlier;  // none: not judged yet
         void* earlierOf;
         bool earlierAtWork;
-        bool holds;
+        bool holds;     // a page, pause or resume
+        bool holdsEnd;  // a stop or an end
+        bool readItsJob = true;  // a control at work: it has read the job it acts on
     } cases[] = {
-        {"another client's exchange at work", Kind::Exchange, &other, true, false},
-        {"its own exchange waiting", Kind::Exchange, &owner, false, false},
-        {"its own earlier control at work", Kind::Control, &owner, true, false},
-        {"another client's control at work", Kind::Control, &other, true, false},
-        {"another client's job turn waiting", Kind::JobTurn, &other, false, false},
-        {"another client's request not judged yet", std::nullopt, &other, false, false},
-        {"another client's job turn at work", Kind::JobTurn, &other, true, true},
-        {"another client's page at work", Kind::Commit, &other, true, true},
-        {"its own start waiting", Kind::JobTurn, &owner, false, true},
-        {"its own page waiting", Kind::Commit, &owner, false, true},
-        {"its own request not judged yet", std::nullopt, &owner, false, true},
-        {"the job's client's request not judged yet", std::nullopt, &jobs, false, true},
-        {"the job's client's page waiting", Kind::Commit, &jobs, false, true},
+        {"another client's exchange at work", Kind::Exchange, &other, true, false, false},
+        {"its own exchange waiting", Kind::Exchange, &owner, false, false, false},
+        {"its own earlier control at work", Kind::Control, &owner, true, false, false},
+        {"its own earlier control waiting", Kind::Control, &owner, false, true, true},
+        {"its own earlier control at work, its job not read yet", Kind::Control, &owner, true, true, true, false},
+        {"another client's control at work", Kind::Control, &other, true, false, false},
+        {"another client's control waiting", Kind::Control, &other, false, false, false},
+        {"another client's control at work, its job not read yet", Kind::Control, &other, true, false, false, false},
+        {"another client's job turn waiting", Kind::JobTurn, &other, false, false, true},
+        {"another client's request not judged yet", std::nullopt, &other, false, false, false},
+        {"another client's job turn at work", Kind::JobTurn, &other, true, true, true},
+        {"another client's page at work", Kind::Commit, &other, true, true, true},
+        {"its own start waiting", Kind::JobTurn, &owner, false, true, true},
+        {"its own page waiting", Kind::Commit, &owner, false, true, true},
+        {"its own request not judged yet", std::nullopt, &owner, false, true, true},
+        {"the job's client's request not judged yet", std::nullopt, &jobs, false, true, true},
+        {"the job's client's page waiting", Kind::Commit, &jobs, false, true, true},
     };
     for (const Case& c : cases) {
         PrinterLine line;
@@ -188,22 +197,25 @@ TEST(PrinterLine, PagesAndControlsWaitOnlyForWhatActsOnTheJob) {
             ASSERT_EQ(beside ? besideAs(line, earlier, Mode::Needs, nullptr, false) : line.wait(earlier, Mode::Needs),
                       Waited::Go)
                 << c.name;
+            if (c.readItsJob) line.decided(earlier);
         }
-        for (Kind mine : {Kind::Commit, Kind::Control}) {
+        // A page, a pause or resume, then a stop or end.
+        for (auto [mine, ends] : {std::pair{Kind::Commit, false}, {Kind::Control, false}, {Kind::Control, true}}) {
+            const bool holds = ends ? c.holdsEnd : c.holds;
             PrinterLine::Turn turn = line.take(&owner, mine);
             std::atomic<bool> went{false};
             std::thread t([&] {
-                EXPECT_EQ(besideAs(line, turn, Mode::Needs, &jobs, false), Waited::Go);
+                EXPECT_EQ(besideAs(line, turn, Mode::Needs, &jobs, false, ends), Waited::Go);
                 went = true;
             });
-            if (c.holds) {
+            if (holds) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                EXPECT_FALSE(went) << c.name << ": went beside it";
+                EXPECT_FALSE(went) << c.name << ": went beside it" << (ends ? " (an end)" : "");
                 earlier.leave();
             }
             t.join();
             EXPECT_TRUE(went) << c.name;
-            if (c.holds) break;  // the earlier place is gone now
+            if (holds) break;  // the earlier place is gone now
         }
     }
 }
@@ -259,32 +271,81 @@ TEST(PrinterLine, LongWorkRefusesOthersPagesAndControlsButNotItsOwn) {
         PrinterLine::Turn beside = line.take(&other, kind);
         EXPECT_EQ(besideAs(line, beside, Mode::Beside, &updater, false), Waited::Go);
     }
-    PrinterLine::Turn command = line.take(&updater, Kind::Control);
-    std::atomic<bool> went{false};
-    std::thread t([&] {
-        EXPECT_EQ(besideAs(line, command, Mode::Needs, &updater, true), Waited::Go);
-        went = true;
+    // Held on the control's client, whoever holds the job (the updater's stop of nobody's job, or
+    // of another's); another client's control that needs nothing of the printer goes beside the
+    // work, also where the job is the updater's.
+    void* const holders[] = {&updater, nullptr, &other};
+    std::vector<PrinterLine::Turn> commands;
+    for (size_t i = 0; i < std::size(holders); ++i) commands.push_back(line.take(&updater, Kind::Control));
+    PrinterLine::Turn othersEnd = line.take(&other, Kind::Control);
+    std::atomic<int> went{0};
+    std::atomic<bool> othersWent{false};
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        threads.emplace_back([&, i] {
+            EXPECT_EQ(besideAs(line, commands[i], Mode::Needs, holders[i], true), Waited::Go);
+            line.decided(commands[i]);  // as the dispatcher does: its client's next control goes
+            ++went;
+        });
+    }
+    threads.emplace_back([&] {
+        EXPECT_EQ(besideAs(line, othersEnd, Mode::Beside, &updater, true), Waited::Go);
+        othersWent = true;
     });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!othersWent && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    EXPECT_TRUE(othersWent) << "another client's control waited for the update";
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(went) << "a command to the printer went beside its own client's update";
+    EXPECT_EQ(went, 0) << "a command to the printer went beside its own client's update";
     work.reset();
-    t.join();
-    EXPECT_TRUE(went);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(went, 3);
 }
 
-// A job turn whose time comes while a page or control that went ahead of it is at work waits for
-// it: that one acts on the job it was judged against, not on one the turn starts under it. Once
-// due, the job turn holds later pages and controls of others back, so they cannot keep it
-// waiting; the running job's own go on (a pause at work may be waiting for the job's next page).
-TEST(PrinterLine, AJobTurnWaitsForThePagesAndControlsAtWorkThatWentAheadOfIt) {
-    int starter = 0, other = 0, late = 0, jobs = 0;
+// A job turn waits for the pages and controls at work that were judged before it, never for
+// those judged after it: the running job's own go on beside another client's turn (a pause at
+// work may be waiting for the job's next page), and however many of them come, the turn runs once
+// those ahead of it are done. A later stop or end, the job's own too, waits for the turn, also
+// while it still waits for its own turn; a later pause of another client goes on.
+TEST(PrinterLine, AJobTurnWaitsOnlyForThePagesAndControlsJudgedBeforeIt) {
+    int starter = 0, other = 0, late = 0, third = 0, jobs = 0;
     for (Kind ahead : {Kind::Commit, Kind::Control}) {
         PrinterLine line;
         Events events;
         PrinterLine::Turn setting = line.take(&other, Kind::Exchange);  // keeps the start waiting
+        PrinterLine::Turn before = line.take(&other, ahead);
+        ASSERT_EQ(besideAs(line, before, Mode::Needs, &jobs, false), Waited::Go);
         PrinterLine::Turn start = line.take(&starter, Kind::JobTurn);
-        PrinterLine::Turn beside = line.take(&other, ahead);
-        ASSERT_EQ(besideAs(line, beside, Mode::Needs, nullptr, false), Waited::Go) << "went ahead of the start";
+        // A later stop of another client and an end of the job's own wait for the start, though
+        // the start still waits.
+        PrinterLine::Turn later = line.take(&late, Kind::Control);
+        std::thread laterThread([&] {
+            EXPECT_EQ(besideAs(line, later, Mode::Needs, &jobs, false, true), Waited::Go);
+            events.add("later");
+            later.leave();
+        });
+        // The job's own pages and controls go on beside it, one after another, and stay at work
+        // (while a page of others is at work, it holds every later page and control back).
+        std::vector<PrinterLine::Turn> jobsOwn;
+        for (Kind own : {Kind::Control, Kind::Commit, Kind::Control}) {
+            if (ahead == Kind::Commit) break;
+            jobsOwn.push_back(line.take(&jobs, own));
+            ASSERT_EQ(besideAs(line, jobsOwn.back(), Mode::Needs, &jobs, false), Waited::Go)
+                << "the job's own work waited for another client's start";
+            line.decided(jobsOwn.back());  // as the dispatcher does: its client's next goes
+            if (own == Kind::Commit) jobsOwn.back().leave();  // a page of the job's holds the next
+        }
+        PrinterLine::Turn jobsEnd = line.take(&jobs, Kind::Control);
+        std::thread jobsEndThread([&] {
+            EXPECT_EQ(besideAs(line, jobsEnd, Mode::Needs, &jobs, false, true), Waited::Go);
+            events.add("job's end");
+            jobsEnd.leave();
+        });
+        if (ahead == Kind::Control) {
+            // A later pause of another client goes on (a page of others at work would hold it).
+            PrinterLine::Turn pause = line.take(&third, Kind::Control);
+            EXPECT_EQ(besideAs(line, pause, Mode::Needs, &jobs, false), Waited::Go) << "a pause waited for the start";
+        }
         std::thread starterThread([&] {
             EXPECT_EQ(line.wait(start, Mode::Needs), Waited::Go);
             events.add("start");
@@ -292,36 +353,45 @@ TEST(PrinterLine, AJobTurnWaitsForThePagesAndControlsAtWorkThatWentAheadOfIt) {
         });
         setting.leave();
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        EXPECT_EQ(events.take(), std::vector<std::string>{}) << "the start ran beside what went ahead of it";
-        // Due now: a later page or control waits for it.
-        PrinterLine::Turn later = line.take(&late, Kind::Control);
-        std::thread laterThread([&] {
-            EXPECT_EQ(besideAs(line, later, Mode::Needs, nullptr, false), Waited::Go);
-            events.add("later");
-            later.leave();
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        EXPECT_EQ(events.take(), std::vector<std::string>{}) << "a later control went before a due start";
-        // The job's own page goes (while a page of others at work holds every later page back).
-        PrinterLine::Turn jobsPage = line.take(&jobs, Kind::Commit);
-        std::atomic<bool> jobsPageWent{false};
-        std::thread jobsPageThread([&] {
-            EXPECT_EQ(besideAs(line, jobsPage, Mode::Needs, &jobs, false), Waited::Go);
-            jobsPageWent = true;
-            jobsPage.leave();
-        });
-        if (ahead == Kind::Control) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!jobsPageWent && std::chrono::steady_clock::now() < end) std::this_thread::yield();
-            EXPECT_TRUE(jobsPageWent) << "the job's own page waited for a due start";
-        }
-        events.add("ahead done");
-        beside.leave();
+        EXPECT_EQ(events.take(), std::vector<std::string>{}) << "the start ran beside what was judged before it";
+        events.add("before done");
+        before.leave();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (events.take().size() < 4 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        std::vector<std::string> seen = events.take();
+        if (seen.size() == 4) std::sort(seen.begin() + 2, seen.end());  // the two ends in either order
+        EXPECT_EQ(seen, (std::vector<std::string>{"before done", "start", "job's end", "later"}))
+            << "the start waited for the job's own work judged after it, or a later end went first";
+        jobsOwn.clear();  // lets a start that waited for them go, so that the threads end
         starterThread.join();
         laterThread.join();
-        jobsPageThread.join();
-        EXPECT_EQ(events.take(), (std::vector<std::string>{"ahead done", "start", "later"}));
+        jobsEndThread.join();
     }
+}
+
+// What counts for a job turn is the order of judgement, not of arrival: a page that came after the
+// start but was judged before it (the start's request was still being read) was judged against the
+// job before it, and the start waits for it.
+TEST(PrinterLine, AJobTurnWaitsForAPageJudgedBeforeItThoughItCameAfter) {
+    int starter = 0, jobs = 0;
+    PrinterLine line;
+    Events events;
+    PrinterLine::Turn start = line.take(&starter);  // not judged yet
+    PrinterLine::Turn page = line.take(&jobs, Kind::Commit);
+    ASSERT_EQ(besideAs(line, page, Mode::Needs, &jobs, false), Waited::Go);
+    ASSERT_EQ(line.judge(start, &starter, Kind::JobTurn), Waited::Go);
+    std::thread starterThread([&] {
+        EXPECT_EQ(line.wait(start, Mode::Needs), Waited::Go);
+        events.add("start");
+        start.leave();
+    });
+    // Left a moment to go wrong.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    events.add("page done");
+    page.leave();
+    starterThread.join();
+    EXPECT_EQ(events.take(), (std::vector<std::string>{"page done", "start"}))
+        << "the start ran beside a page judged before it";
 }
 
 // A page or control goes on the job as it stands when it goes: the job's holder is read afresh,
@@ -396,4 +466,64 @@ TEST(PrinterLine, LongWorkRefusesAnotherClientsTurnWhateverIsStillToBeJudged) {
     ownThread.join();
     gatedThread.join();
     EXPECT_EQ(events.take(), (std::vector<std::string>{"own", "gated"}));
+}
+
+// A turn of another client already waiting for the updater's held messages to be judged when the
+// update begins is refused then, at once: its wait for earlier judgements ends with the work's
+// beginning.
+TEST(PrinterLine, LongWorkRefusesATurnThatWaitsToBeJudgedAsItBegins) {
+    PrinterLine line;
+    int updater = 0, other = 0;
+    PrinterLine::Turn update = line.take(&updater, Kind::Exchange);
+    PrinterLine::Turn held = line.take(&updater);  // the updater's poll, held back by its pacing
+    PrinterLine::Turn start = line.take(&other);
+    std::atomic<bool> judged{false};
+    Waited waited = Waited::Go;
+    std::thread judging([&] {
+        waited = line.judge(start, &other, Kind::JobTurn, {}, Mode::Needs);
+        judged = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(judged) << "judged before the updater's held message";
+    ASSERT_EQ(line.wait(update, Mode::Needs), Waited::Go);
+    std::optional<PrinterLine::Work> work;
+    work.emplace(line.beginWork(update, &updater));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!judged && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    EXPECT_TRUE(judged) << "the refusal waited for the updater's message held back";
+    line.judge(held, &updater, Kind::Exchange);  // lets a judgement that waited go
+    judging.join();
+    EXPECT_EQ(waited, Waited::Refused);
+    EXPECT_FALSE(start.held()) << "a refused turn gives its place back";
+}
+
+// The updater's own job turn (its selection) waits for its update's end; while it waits it holds
+// no other client's page or control that needs nothing of the printer (an end of nobody's job).
+TEST(PrinterLine, TheUpdatersOwnJobTurnHoldsNobodyBesideTheUpdate) {
+    PrinterLine line;
+    int updater = 0, other = 0;
+    std::optional<PrinterLine::Work> work;
+    work.emplace(beginUpdate(line, &updater));
+    PrinterLine::Turn selection = line.take(&updater, Kind::JobTurn);
+    std::atomic<bool> selected{false};
+    std::thread selecting([&] {
+        EXPECT_EQ(line.wait(selection, Mode::Needs), Waited::Go);
+        selected = true;
+        selection.leave();
+    });
+    PrinterLine::Turn end = line.take(&other, Kind::Control);
+    std::atomic<bool> ended{false};
+    std::thread ending([&] {
+        EXPECT_EQ(besideAs(line, end, Mode::Beside, nullptr, false), Waited::Go);
+        ended = true;
+        end.leave();
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    EXPECT_TRUE(ended) << "the end waited for the updater's own selection";
+    EXPECT_FALSE(selected) << "the updater's selection ran beside its update";
+    work.reset();
+    selecting.join();
+    ending.join();
+    EXPECT_TRUE(selected);
 }

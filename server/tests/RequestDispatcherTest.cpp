@@ -325,7 +325,7 @@ TEST_F(DispatcherTest, AGatedRequestNeverRunsBesideAStopThatWaitedForTheHold) {
         return ApiReply::makeResult(r.apiName, 0, "", 0);
     };
     RequestDispatcher d(m_service, {{"stopPrint", RowKind::StopPrint, handler, {},
-                                     {JobAccess::AnyClient, Failure::Text, JobControl::Stop}},
+                                     {JobAccess::AnyClient, Failure::Text}},
                                     {"getPrintSpeed", RowKind::Gated, handler}});
     int stopper = 0, reader = 0;
     std::unique_lock<SwitchLock> switching(m_service.selectionLock);
@@ -408,6 +408,40 @@ TEST_F(DispatcherTest, TheJobsHolderIsNobodyOnceItsJobHasEnded) {
         EXPECT_EQ(m_service.jobs.holder(), nullptr) << state;
         EXPECT_TRUE(m_service.jobs.owns(&owner)) << "its texts still go to its client";
     }
+}
+
+// A page or control waits for the requests of the job's holder not judged yet, never for those of
+// a former owner whose job has ended: during that client's update (its polls held by its pacing),
+// another client's end of nobody's job is answered at once.
+TEST_F(DispatcherTest, AnotherClientsControlDoesNotWaitForAFormerOwnersRequests) {
+    m_service.printerSelected = true;
+    RequestDispatcher d(m_service, {{"endJob", RowKind::EndJob, echo("end"), {}, {JobAccess::OwnerOnly, Failure::Integer}}});
+    int former = 0, other = 0;
+    m_service.jobs.setOwner(&former);  // its job has ended: its texts still go to it
+    PrinterLine::Turn update = m_service.line.take(&former, PrinterLine::Kind::Exchange);
+    ASSERT_EQ(m_service.line.wait(update, PrinterLine::Mode::Needs), PrinterLine::Waited::Go);
+    std::optional<PrinterLine::Work> work;
+    work.emplace(m_service.line.beginWork(update, &former));
+    PrinterLine::Turn poll = m_service.line.take(&former);  // held back by its client's pacing
+    std::mutex lock;
+    std::condition_variable changed;
+    std::optional<std::string> reply;
+    std::thread ending([&] {
+        std::string text = request("endJob");
+        std::string got = d.dispatch(text, &other);
+        std::lock_guard<std::mutex> lk(lock);
+        reply = got;
+        changed.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lk(lock);
+        EXPECT_TRUE(changed.wait_for(lk, std::chrono::seconds(10), [&] { return reply.has_value(); }))
+            << "the end waited for the former owner's request";
+    }
+    poll.leave();  // lets an end that waited go, so that the thread ends
+    work.reset();
+    ending.join();
+    EXPECT_EQ(reply, ApiReply::makeResult("endJob", 0, "end", 0));
 }
 
 // Requests on the job take their turns in the order they came: a start that comes while another
@@ -588,6 +622,50 @@ TEST_F(DispatcherTest, JobRowsKeepThePrinterFlagsRight) {
               "\"result\":-1}}\n");
     m_service.workerWaitingForTask = false;
     EXPECT_EQ(send(d, request("pausePrint")), ApiReply::makeResult("pausePrint", 0, "pause", 0));
+}
+
+// A pause looks three times, a second apart, for the print worker at a page of the job it was
+// judged against as its turn came: a page of a job begun after it is not its to pause. Here the
+// pause finds no page at its first look; its job ends and the next one's page is at the printer
+// before its second.
+TEST_F(DispatcherTest, APauseLooksOnlyForAPageOfTheJobItWasJudgedAgainst) {
+    m_service.printerSelected = true;
+    m_service.printWorker.stop();  // the test says where the worker is
+    platform::Clock::setTimeScale(0.1);  // its looks 100 ms apart
+    std::atomic<int> ran{0}, stale{0};
+    RequestDispatcher d(m_service, {{"pausePrint", RowKind::PausePrint,
+                                     [&](cQvPrinterService& s, ApiRequest& r) {
+                                         ++ran;
+                                         if (r.job != s.jobId()) ++stale;
+                                         return ApiReply::makeResult(r.apiName, 0, "pause success", 0);
+                                     },
+                                     {}, {JobAccess::AnyClient, Failure::Integer}}});
+    m_service.workerWaitingForTask = true;
+    // Asked as its turn comes, just before it reads its job.
+    std::atomic<bool> going{false};
+    m_service.jobs.setGoneCheck([&](void*) {
+        going = true;
+        return false;
+    });
+    int client = 0;
+    std::string reply;
+    std::thread pausing([&] {
+        std::string text = request("pausePrint");
+        reply = d.dispatch(text, &client);
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!going && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    // Well inside the wait after its first look (a slow machine leaves it more looks to fail).
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    m_service.resetJob();                    // its job ended, the next one begun
+    m_service.workerWaitingForTask = false;  // and the next one's page at the printer
+    pausing.join();
+    m_service.jobs.setGoneCheck(nullptr);
+    EXPECT_EQ(stale, 0) << "the pause acted on a page of a job begun after it was judged";
+    if (ran == 0) {
+        EXPECT_EQ(reply, "{\"apiName\":\"pausePrint\",\"resultAck\":{\"errorCode\":9,\"info\":\"print is busy,pause "
+                         "fail!\",\"result\":-1}}\n");
+    }
 }
 
 TEST_F(DispatcherTest, AutoConnectSelectsTheFirstPrinter) {

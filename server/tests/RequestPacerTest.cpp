@@ -129,6 +129,34 @@ TEST_F(RequestPacerTest, AClosedClientIsGoneForItsRequestsStillRunning) {
     EXPECT_EQ(started.of(&a), std::vector<std::string>{"a1"});
 }
 
+// Whether a client has gone is asked by its requests on their own threads while the service
+// thread closes other clients: each answer is whole (the thread-sanitizer tree sees any read
+// beside a close's write).
+TEST_F(RequestPacerTest, GoneIsAskedSafelyBesideCloses) {
+    constexpr size_t kClients = 2000;
+    std::vector<int> clients(kClients);
+    for (int& c : clients) {
+        pacer.open(&c, true);
+        pacer.add(&c, "request");  // still running as its client closes
+    }
+    ASSERT_TRUE(started.waitFor(kClients, 30s));
+    std::atomic<bool> closing{true};
+    std::atomic<int> rounds{0};
+    std::thread asking([&] {
+        while (closing) {
+            for (int& c : clients) pacer.gone(&c);
+            ++rounds;
+        }
+    });
+    while (rounds == 0) std::this_thread::yield();
+    for (int& c : clients) pacer.close(&c);
+    closing = false;
+    asking.join();
+    for (int& c : clients) EXPECT_TRUE(pacer.gone(&c));
+    for (int& c : clients) pacer.finished(&c);
+    for (int& c : clients) EXPECT_FALSE(pacer.gone(&c));
+}
+
 // A pacer over a printer's line that records each message it starts with its place.
 class RequestPacerLine : public ::testing::Test {
 protected:

@@ -10,9 +10,11 @@ import threading
 import time
 import unittest
 
+import websockets
+
 from print_e2e_test import page_request, picture
 from server_ws_test import (PrinterAndServer, Server, Simulator, ask, connect, heartbeat_notices,
-                            is_heartbeat_notice, proc_status, recv, request, sanitized_server, stop_peers,
+                            is_heartbeat_notice, proc_status, recv, request, sanitized_server, server_log, stop_peers,
                             thread_sanitized_server)
 from ws_raw import RawClient
 
@@ -112,6 +114,33 @@ class LeavingClient(NoPrinter):
                 got.append(await recv(next_client, 1.5))
                 return got
         self.assertEqual(asyncio.run(run()), [refusal("getPrinterSn#next"), None])
+
+
+class ClosedWithAReason(unittest.TestCase):
+    """A client the server closes is told why in a close frame, and the server's log says it."""
+    BOUND_MB = 8
+
+    def test_a_client_over_the_bound_of_all_clients_hears_why_and_the_log_tells_it(self):
+        reason = "over the bound of what the server holds for all clients"
+        server = Server(extra_env={"QV_QUEUED_MB": str(self.BOUND_MB)}).wait_listening()
+        try:
+            async def run():
+                async with connect(server) as ws:
+                    try:
+                        await ws.send('{"apiName":"getPrinterSn","x":"%s"}' % ("a" * ((self.BOUND_MB + 4) << 20)))
+                        end = time.time() + 60
+                        while await recv(ws, end - time.time(), notices=True) is not None:
+                            pass  # the server's notices to every client
+                    except websockets.ConnectionClosed as e:
+                        return e.code, e.reason
+                    return None
+            closed = asyncio.run(run())
+            self.assertEqual(server.stop(), 0)
+            log = server_log(server)
+        finally:
+            server.close()
+        self.assertEqual(closed, (1008, reason))
+        self.assertIn("closed by the server: " + reason, log)
 
 
 class WithPrinter(PrinterAndServer):

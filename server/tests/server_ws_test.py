@@ -217,6 +217,17 @@ def connect(server, protocol="ws", host="127.0.0.1"):
     return websockets.connect(server.url(host), subprotocols=[protocol], max_size=None, ping_interval=None)
 
 
+def server_log(server):
+    """The text of the server's own log files (its INFO log holds every line)."""
+    text = ""
+    folder = os.path.join(server.root, "log")
+    for name in os.listdir(folder):
+        if ".log.INFO." in name:
+            with open(os.path.join(folder, name), errors="replace") as f:
+                text += f.read()
+    return text
+
+
 class RunningServer(unittest.TestCase):
     """Requests and protocols on one shared server."""
 
@@ -432,12 +443,7 @@ class Lifecycle(unittest.TestCase):
                 return await recv(ws)
         self.assertEqual(asyncio.run(run()), refusal("getPrinterSn"))
         self.assertEqual(server.stop(), 0)
-        log_dir = os.path.join(server.root, "log")
-        text = ""
-        for name in os.listdir(log_dir):
-            if ".log.INFO." in name:
-                with open(os.path.join(log_dir, name), errors="replace") as f:
-                    text += f.read()
+        text = server_log(server)
         self.assertIn("unInitLog()", text)
         self.assertGreater(text.find("[INFO]:qvPrinter stopped"), text.rfind("unInitLog()"))
         with self.assertRaises(OSError):

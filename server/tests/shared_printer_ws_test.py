@@ -323,11 +323,13 @@ class SilentPorts(SilentPortsBench):
 
 
 async def until_closed(texts, timeout):
-    """Keeps what the connection receives until the server closes it or the time is up."""
+    """Keeps what the connection receives until the server closes it or the time is up; the close
+    frame's (code, reason), None when it was not closed."""
     try:
         await texts.until(lambda d: False, timeout)
-    except websockets.ConnectionClosed:
-        pass
+    except websockets.ConnectionClosed as e:
+        return e.code, e.reason
+    return None
 
 
 def terminate(server):
@@ -357,11 +359,12 @@ class ShutDownMidPage(OnePrinter):
                 ended = asyncio.get_running_loop().run_in_executor(None, terminate, self.server)
                 told = await job.until(lambda d: d.get("apiName") == "commitJob" and
                                        d["resultAck"].get("result") == -1, 30)
-                await until_closed(other, 30)
-                return told, await ended, other
-        told, (code, took), other = self.talk(run())
+                closed = await until_closed(other, 30)
+                return told, await ended, other, closed
+        told, (code, took), other, closed = self.talk(run())
         self.assertEqual(ack(told), {"cacheStatus": "cancel", "errorCode": -1,
                                      "info": "the print server is shutting down!", "result": -1})
+        self.assertEqual(closed, (1001, "the print server is shutting down"), "how the other client was closed")
         self.assertEqual(code, 0)
         self.assertLess(took, SHUTDOWN_BOUND)
         self.assertEqual(commit_outcomes(other), [])

@@ -1,9 +1,11 @@
 """Several clients at random, seeded: a few clients on two simulated printers send random mixes of
 job, page, control, setting, read, selection and update requests, without waiting for the answers,
-and leave and come back. Now and then they play a line-up together amid that: a setting the printer
-answers late, another client's start waiting behind it, and right after that start a page or a
-pause of a third client that has no job; or a long update whose client asks for its printer again
-and again while the others go on.
+and leave and come back. The job's client retries a pause it was refused about once a second, as an
+app does, and now and then the printer runs out of paper under its page. Amid that they play
+line-ups together: a setting the printer answers late, another client's start waiting behind it,
+and right after that start a page or a pause of a third client that has no job; a long update
+whose client asks for its printer again and again, with the others' requests sent as it begins and
+while it runs; and a job's client that keeps retrying its refused pause while the others ask.
 
 Each request of the kinds that are always answered (stops, resumes, job ends, selections, closings,
 lists; pauses but where a job's end came while they waited) gets its reply in time; no page prints
@@ -11,11 +13,15 @@ more copies than asked, and each job's pages print on one printer; afterwards a 
 served and its page prints. Pages belong to their own client's job: a page sent while its client
 had no job is neither taken nor printed; a page taken before a later page of its job printed has
 printed too; a page that printed fewer copies than asked was stopped, paused or ended by its own
-client, or its client was told. A request that needs the printer, sent while another client's
-update runs, is refused at once. A failure names its seed: QV_RANDOM_SEEDS=<seed> replays it
-(QV_RANDOM_SECONDS sets how long the clients send; QV_RANDOM_TRACE=<file> writes every
-connection's requests and answers and the printed copies there when a check failed). Real server,
-simulated printers, clients over loopback."""
+client, or its client was told. A request that needs the printer, sent as another client's update
+begins or while it runs, is refused at once, and one that needs nothing of it is answered at once;
+an update that began is answered done. No answer waits for a later request of another client: one
+sent while a client retries its pause comes before the answers to the retries sent well after it.
+Each check counts the cases it judged, and a seed in which a check judged none fails. A failure
+names its seed: QV_RANDOM_SEEDS=<seed> replays it (QV_RANDOM_SECONDS sets how long the clients
+send at random; QV_RANDOM_TRACE=<file> writes every connection's requests and answers and the
+printed copies there when a check failed). Real server, simulated printers, clients over
+loopback."""
 import asyncio
 import collections
 import json
@@ -24,58 +30,30 @@ import random
 import time
 import unittest
 
-import websockets
-
 from clients_ws_test import start_job
 from print_e2e_test import HEIGHT, WIDTH, label, read_pbm
-from server_ws_test import connect, recv, request
+from server_ws_test import connect, request
 from shared_control_ws_test import update_request
 from shared_job_ws_test import OK_COMMIT, PRINTER, copies
+from shared_random_checks import BOUND, BUSY, NOT_EXCHANGES, ORDER_MARGIN, REFUSED_IN, Client, RandomChecks, ack
 from shared_turns_ws_test import TwoPrinters
 
 SEEDS = [int(s) for s in os.environ.get("QV_RANDOM_SEEDS", "1,2").split(",")]
 SECONDS = float(os.environ.get("QV_RANDOM_SECONDS", "10"))
 CLIENTS = 3
-BOUND = 30.0  # seconds within which an always-answered request is answered
-BUSY = 9  # another client's job or update: refused, nothing done
-NOT_READY = 2.0  # seconds a newly connected client's requests may wait for its connection
-# Seconds within which a request that needs the printer is refused while another client's update
-# runs: at once, but for a busy machine and the pace of the client's own earlier requests.
-REFUSED_IN = 3.0
-# Seconds between a page's copies while it prints: a page whose last copy came longer than this
-# before its client's own stop, pause or end had stopped already.
-COPY_GAP = 1.5
-# Seconds a page taken first in its job may take to print its first copy.
-FIRST_COPY = 3.0
-# Seconds after a page's last copy (or, for one taken and never printed, its answer) within which
-# its client hears what another client's request did to its job.
-TOLD_IN = 3.0
-
-# Requests that are always answered, and those whose end of a job lets a waiting pause go silent.
-ANSWERED = {"stopPrint", "resumePrint", "endJob", "selectPrinter", "closePrinter", "getAllPrinters",
-            "getConnectPrinter", "pausePrint"}
-ENDS_A_JOB = {"stopPrint", "endJob", "startJob", "selectPrinter", "closePrinter", "leave"}
-# What, sent by anyone, leaves a later page of a running job unanswered: the job ended, paused,
-# or an update under way.
-SILENCES_A_PAGE = ENDS_A_JOB | {"pausePrint", "updateFirmware"}
-# What a client sends that ends, holds or moves its own job: its controls act beside its pages, so
-# one sent a little before a page may still end the page's job (unless its own start came between:
-# a start waits for every request before it); a start, selection, closing or update of its own
-# sent before a page is over before the page is taken.
-OWN_CONTROLS = {"stopPrint", "pausePrint", "resumePrint", "endJob"}
-OWN_JOB_CHANGES = SILENCES_A_PAGE | OWN_CONTROLS
-# Requests that need the printer and are answered when refused, or need nothing of the printer and
-# are answered at once: either way answered at once while another client's update runs.
-AT_ONCE_BESIDE_AN_UPDATE = {"startJob", "selectPrinter", "closePrinter", "stopPrint", "pausePrint",
-                            "resumePrint", "endJob"}
-# Requests other than settings, reads and updates. Those wait in the printer's line for the printer
-# itself: while another client's update runs they are passed over without a reply, and one just
-# before may hold its client's next request back a while.
-NOT_EXCHANGES = AT_ONCE_BESIDE_AN_UPDATE | {"commitJob", "getAllPrinters", "getConnectPrinter", "leave"}
+# Seconds from a pause to the retry of an app that retries it when refused, and how long the job's
+# client keeps retrying in its line-up (a pause without a page at work is refused after three of
+# the server's settle seconds: 0.75 s at the test's time scale).
+RETRY_EVERY = 1.0
+RETRYING = 6.5
 
 # The page's number in its picture: one 16-dot block per bit, a row of them under the frame.
 BITS, BLOCK, TOP, LEFT = 16, 16, 200, 32
 NOTES = {}  # the filler of large pages, by length, written once
+# Seconds past QV_RANDOM_SECONDS within which the planned line-ups and fault may still be played.
+PLANNED_LIMIT = 45.0
+PLANNED_TRIES = 4  # times a planned part is tried
+JOINING = 8.0  # seconds a line-up waits for the others to end their jobs (one may be at its own part)
 
 
 def numbered(number):
@@ -109,88 +87,12 @@ def page(number, large=False, count=1, notes=200000):
     return text[:-2] + ', "notes": ' + NOTES[notes] + "}}"
 
 
-def ack(doc):
-    return doc.get("resultAck", {}) if isinstance(doc.get("resultAck"), dict) else {}
-
-
-class Client:
-    """One connection: what it sent (apiName, when), its pages (number, copies, when) and starts
-    (job, when), and what it heard, read as it comes."""
-
-    def __init__(self, ws, name):
-        self.ws, self.name = ws, name
-        self.sent = []   # (apiName, time)
-        self.heard = []  # (document, time)
-        self.pages = []  # (number, copies, time)
-        self.starts = []  # (job, time)
-        self.closed = None
-        self.reader = asyncio.ensure_future(self.read())
-        self.open = True
-
-    async def read(self):
-        try:
-            while True:
-                text = await recv(self.ws, 3600, notices=True)
-                if text is None:
-                    return
-                doc = json.loads(text)
-                # Notices are written indented, replies compact.
-                doc["_notice"] = text.startswith("{\n")
-                self.heard.append((doc, time.monotonic()))
-        except websockets.ConnectionClosed:
-            return
-
-    async def send(self, text):
-        self.sent.append((json.loads(text)["apiName"], time.monotonic()))
-        await self.ws.send(text)
-
-    def replies(self, api):
-        """The times of the replies to api (notices left out)."""
-        return [t for d, t in self.heard if d.get("apiName") == api and not self.notice(d)]
-
-    def oks(self):
-        """The times it was told a page of its was taken ("commitJob ok!")."""
-        return [t for d, t in self.heard if d.get("apiName") == "commitJob" and not self.notice(d) and
-                ack(d).get("info") == "commitJob ok!" and "cacheStatus" not in ack(d)]
-
-    def told(self):
-        """The times it was told what became of its job (a notice of another client's request, an
-        idle job ended, a fault of the printer)."""
-        return [t for d, t in self.heard if d.get("apiName") == "commitJob" and "cacheStatus" in ack(d)]
-
-    def ends(self):
-        """Its stops and job ends that were done (not refused busy): (sent, answered), the i-th
-        reply taken for the i-th request (a client's controls end in the order they came)."""
-        out = []
-        for api in ("stopPrint", "endJob"):
-            sent = [t for a, t in self.sent if a == api]
-            got = [(d, t) for d, t in self.heard if d.get("apiName") == api and not self.notice(d)]
-            out += [(s, t) for s, (d, t) in zip(sent, got) if ack(d).get("errorCode") != BUSY]
-        return out
-
-    def jobless(self, moment):
-        """Whether it surely had no job at the moment: each start it had sent was followed by a
-        stop or job end of its own, done by then."""
-        ends = self.ends()
-        return all(any(s < e and h <= moment for e, h in ends) for a, s in self.sent
-                   if a == "startJob" and s < moment)
-
-    @staticmethod
-    def notice(doc):
-        return doc["_notice"]
-
-    async def close(self):
-        self.open = False
-        self.closed = time.monotonic()
-        await self.ws.close()
-        self.reader.cancel()
-
-
 class Scene:
     """A line-up the clients play together: a setting the printer answers `late` seconds late and
     another client's start behind it, with a third client's large page ("page") or pause ("pause")
-    right after that start; or a long update whose client asks for its printer meanwhile
-    ("update")."""
+    right after that start; a long update whose client asks for its printer meanwhile, with the
+    others' requests as it begins and while it runs ("update"); or the job's client retrying its
+    refused pause while the others ask ("retry")."""
 
     def __init__(self, kind, late=0.0):
         self.kind, self.late = kind, late
@@ -202,6 +104,14 @@ class Scene:
         self.started = asyncio.Event()  # the start behind the setting has gone out
         self.start_at = None
         self.done = asyncio.Event()  # the starting client has its copies, or has waited long enough
+        self.jobless = set()  # the clients that have ended their jobs for it
+        self.all_jobless = asyncio.Event()
+
+    def no_job(self, index):
+        """The client has ended its job (or given up waiting for the answer)."""
+        self.jobless.add(index)
+        if len(self.jobless) == CLIENTS:
+            self.all_jobless.set()
 
 
 class Stage:
@@ -237,7 +147,7 @@ class Stage:
         return scene
 
 
-class RandomClients(TwoPrinters):
+class RandomClients(TwoPrinters, RandomChecks):
     """A few clients, each sending a random mix of requests from its own seeded generator."""
 
     def act(self, rng, client, jobs):
@@ -350,21 +260,187 @@ class RandomClients(TwoPrinters):
                       for c, mark, sent in self.large_pages)
         return took[len(took) // 2] if took else 0.3
 
-    async def during_the_update(self, rng, client, jobs, scene):
-        """Client 1's part in a long update: a request that needs the printer, well into it, and
-        none before it meanwhile (a setting or read of its own just before could hold it back)."""
+    async def beside_the_update(self, rng, client, jobs, index, scene):
+        """Client 0's and 1's part in a long update: it ends its job before the update; then two
+        requests on the job or the printer just after the update is sent (as it begins); well into
+        the update a request that needs the printer, and none before it meanwhile (a setting or
+        read of its own just before could hold it back), and then one that needs nothing of it."""
         com, _, name = self.SECOND
+        needing = [start_job(1), request("closePrinter"), request("selectPrinter", {"printerName": name, "port": com}),
+                   request("selectPrinter", {"printerName": PRINTER, "port": self.COM}), request("stopPrint")]
+        await self.end_own_job(client, jobs, index, scene)
         try:
-            await asyncio.wait_for(scene.started.wait(), 5.0)
+            await asyncio.wait_for(scene.go.wait(), 5.0)
+        except asyncio.TimeoutError:
+            return
+        # Two requests as it begins (the first may come before its turn, the second as it begins).
+        for gap in (rng.uniform(0.02, 0.15), rng.uniform(0.05, 0.25)):
+            await asyncio.sleep(gap)
+            await self.send(client, jobs, index, rng.choice(
+                needing + [request(a) for a in ("pausePrint", "resumePrint", "endJob", "getConnectPrinter")]))
+        try:
+            await asyncio.wait_for(scene.started.wait(), 8.0)
         except asyncio.TimeoutError:
             return
         exchanges = [t for a, t in client.sent if a not in NOT_EXCHANGES]
-        at = max([scene.start_at + rng.uniform(1.1, 1.5)] + [t + REFUSED_IN + 0.05 for t in exchanges])
+        at = max([scene.start_at + rng.uniform(1.1, 1.8)] + [t + REFUSED_IN + 0.05 for t in exchanges])
         await asyncio.sleep(max(0.0, at - time.monotonic()))
-        await self.send(client, jobs, 1, rng.choice([
-            start_job(1), request("closePrinter"), request("selectPrinter", {"printerName": name, "port": com}),
-            request("selectPrinter", {"printerName": PRINTER, "port": self.COM})]))
-        await self.stage.nap(1, rng.uniform(0.1, 1.0))
+        await self.send(client, jobs, index, rng.choice(needing))
+        await asyncio.sleep(rng.uniform(0.2, 0.6))
+        # Client 1's is an end of its (no) job: it waits in the printer's line, beside the update
+        # and the updater's requests held back meanwhile.
+        await self.send(client, jobs, index, request(
+            "endJob" if index == 1 else rng.choice(["endJob", "getAllPrinters", "getConnectPrinter"])))
+        await self.stage.nap(index, rng.uniform(0.1, 1.0))
+
+    @staticmethod
+    async def answer_to(client, api, mark, seconds):
+        """The first final reply to api the client heard after mark, waited for up to the seconds:
+        (document, time), or None. (A start's report of a setting the printer does not support
+        comes before its answer.)"""
+        end = time.monotonic() + seconds
+        while True:
+            got = next(((d, t) for d, t in client.heard[mark:] if d.get("apiName") == api and not client.notice(d)
+                        and (api != "startJob" or ack(d).get("result") in (0, -1))), None)
+            if got or time.monotonic() >= end:
+                return got
+            await asyncio.sleep(0.02)
+
+    async def end_own_job(self, client, jobs, index, scene):
+        """Ends the client's job for a line-up (a job holds the printer and keeps the others' starts
+        off), waits for the answer and tells the line-up."""
+        mark = len(client.heard)
+        await self.send(client, jobs, index, request("endJob"))
+        await self.answer_to(client, "endJob", mark, 1.5)
+        scene.no_job(index)
+
+    async def pause_retried(self, rng, client, jobs, seconds):
+        """Client 0 pauses its job and, while the pause is refused, asks again about once a second
+        for up to the seconds, as an app that retries a refused pause does. The pauses are one
+        stream: self.streams gets (client, [(sent, answered or None, refused)])."""
+        stream = []
+        self.streams.append((client, stream))
+        until = time.monotonic() + seconds
+        while client.open:
+            mark = len(client.heard)
+            sent = time.monotonic()
+            await self.send(client, jobs, 0, request("pausePrint"))
+            got = await self.answer_to(client, "pausePrint", mark, 5.0)
+            refused = got is not None and ack(got[0]).get("errorCode") != 0
+            stream.append((sent, got[1] if got else None, refused))
+            if not refused or time.monotonic() + RETRY_EVERY > until:
+                return
+            await asyncio.sleep(max(0.05, sent + RETRY_EVERY * rng.uniform(0.9, 1.1) - time.monotonic()))
+
+    async def retried_pause(self, rng, client, jobs, scene):
+        """Client 0's part in the retry line-up: once every client has ended its job and its last
+        copies are out, it starts one, sends no page, and retries its pause, refused while no page
+        is at work, for a while. False when its start was not taken or its pause was not refused
+        (the line-up is off then)."""
+        await self.end_own_job(client, jobs, 0, scene)
+        try:
+            await asyncio.wait_for(scene.all_jobless.wait(), JOINING)
+        except asyncio.TimeoutError:
+            pass
+        end = time.monotonic() + 4.0
+        while time.monotonic() < end and any(copies(d) is not None and t > time.monotonic() - 0.6
+                                             for d, t in client.heard[-20:]):
+            await asyncio.sleep(0.05)
+        mark = len(client.heard)
+        await self.send(client, jobs, 0, start_job(rng.randint(1, 3)))
+        got = await self.answer_to(client, "startJob", mark, 3.0)
+        if not got or ack(got[0]).get("info") != "startJob ok!":
+            scene.off = True
+            scene.started.set()
+            scene.done.set()
+            return False
+        scene.start_at = time.monotonic()
+        scene.started.set()
+        await self.pause_retried(rng, client, jobs, RETRYING)
+        scene.off = sum(refused for _, _, refused in self.streams[-1][1]) < 3
+        scene.done.set()
+        return True
+
+    async def asking(self, rng, client, jobs, index, scene):
+        """The other clients' part in the retry line-up: with their jobs ended, three requests each
+        on the job, the printer or the lists while client 0 retries its pause, each once its
+        previous one is answered (its client's pace holds it back no longer), early enough in the
+        retries that some retries come well after it."""
+        com, _, name = self.SECOND
+        await scene.started.wait()
+        if scene.off:
+            return
+        for i in range(3):
+            at = scene.start_at + rng.uniform(0.2, RETRYING - ORDER_MARGIN - 3.0)
+            await asyncio.sleep(max(0.0, at - time.monotonic()))
+            # Client 1 has a page without a job among them.
+            text, number = "page" if index == 1 and i == 0 else rng.choice([
+                start_job(1), request("closePrinter"), request("selectPrinter", {"printerName": name, "port": com}),
+                request("selectPrinter", {"printerName": PRINTER, "port": self.COM}), request("endJob"),
+                request("getAllPrinters"), request("getConnectPrinter"), "page"]), None
+            if text == "page":
+                number = jobs.next_page(index)
+                text = page(number)
+            mark = len(client.heard)
+            await self.send(client, jobs, index, text, number)
+            await self.answer_to(client, json.loads(text)["apiName"], mark, 3.0)
+        try:
+            await asyncio.wait_for(scene.done.wait(), RETRYING + 8.0)  # quiet until the retries are over
+        except asyncio.TimeoutError:
+            pass
+
+    async def retry_scene(self, rng, client, jobs):
+        """Client 2 opens the retry line-up and plays its part in it; it stays quiet until the
+        retries are over. False when the line-up was off."""
+        scene = Scene("retry")
+        self.stage.open(scene)
+        await self.end_own_job(client, jobs, 2, scene)
+        try:
+            await asyncio.wait_for(scene.started.wait(), JOINING + 8.0)
+        except asyncio.TimeoutError:
+            self.stage.close(scene)
+            return False
+        await self.asking(rng, client, jobs, 2, scene)
+        self.stage.close(scene)
+        return scene.done.is_set() and not scene.off
+
+    async def paper_out(self, rng, client, jobs, stop):
+        """Client 0 starts a job on the job's printer whose page runs out of paper at a copy: the
+        printer's fault pauses the job and its client is told; the client then stops its job
+        (stop) or resumes it. False when the fault did not meet the page (the page printed on
+        the other printer, or was over first)."""
+        await self.select_own_printer(client)
+        count = 6
+        mark = len(client.heard)
+        await self.send(client, jobs, 0, start_job(count))
+        got = await self.answer_to(client, "startJob", mark, 3.0)
+        if not got or ack(got[0]).get("info") != "startJob ok!":
+            return False
+        here = self.pages_in(self.pages_dir)
+        number = jobs.next_page(0)
+        mark = len(client.heard)
+        await self.send(client, jobs, 0, page(number, count=count), number, count)
+        end = time.monotonic() + 5.0
+        while time.monotonic() < end and not any(copies(d) == 1 for d, _ in client.heard[mark:]):
+            await asyncio.sleep(0.02)
+        if self.pages_in(self.pages_dir) == here:
+            return False  # not on the job's printer
+        before = self.sim.frames("03")
+        self.sim.control("fault error:03:1:2")
+        self.faults.append(time.monotonic())
+        end = time.monotonic() + 3.0
+        while time.monotonic() < end and not any(d.get("apiName") == "commitJob" and "cacheStatus" in ack(d)
+                                                 for d, _ in client.heard[mark:]):
+            await asyncio.sleep(0.02)
+        landed = any(d.get("apiName") == "commitJob" and "cacheStatus" in ack(d) for d, _ in client.heard[mark:])
+        if self.sim.frames("03") == before:
+            self.sim.control("clear-faults")  # the page was over: the fault would meet a later one
+        await self.send(client, jobs, 0, request("stopPrint" if stop else "resumePrint"))
+        return landed
+
+    @staticmethod
+    def pages_in(folder):
+        return len([n for n in os.listdir(folder) if n.endswith(".pbm")])
 
     async def open_scene(self, rng, client, jobs, kind):
         """Client 2 opens a line-up: its setting the printer answers late, then the others' parts;
@@ -427,53 +503,91 @@ class RandomClients(TwoPrinters):
             await answer("selectPrinter", 3.0)
 
     async def long_update(self, rng, client, jobs):
-        """Client 2 updates its printer for seconds and asks for its printer again and again
-        meanwhile, without waiting for the answers, as an app that shows its printer does. False
-        when it did not begin (passed over while the printer was another's)."""
-        mark = len(client.heard)
-        await self.send(client, jobs, 2, update_request(self, "fw-long.bin", 255 * rng.randint(185, 200)))
+        """Client 2 updates its printer for seconds, selects it again right behind (the selection
+        waits in the printer's line for the update's end), and asks for its printer again and
+        again meanwhile, without waiting for the answers, as an app that shows its printer does
+        (its requests wait for its update: its pace lets one go a second). It has started and
+        ended a job of its own before: the last job is its own. The clients end their jobs
+        first (a job holds the printer: the update would be passed over). False when it did not
+        begin (passed over while the printer was another's)."""
         scene = Scene("update")
         self.stage.open(scene)
-        while time.monotonic() < scene.opened + 20:
+        end = time.monotonic() + JOINING
+        while time.monotonic() < end and len(scene.jobless) < CLIENTS - 1:
+            await asyncio.sleep(0.05)
+        mark = len(client.heard)
+        await self.send(client, jobs, 2, start_job(1))
+        await self.answer_to(client, "startJob", mark, 3.0)
+        await self.end_own_job(client, jobs, 2, scene)
+        mark = len(client.heard)
+        await self.send(client, jobs, 2, update_request(self, "fw-long.bin", 255 * rng.randint(280, 300)))
+        scene.go.set()
+        sent = time.monotonic()
+        await asyncio.sleep(rng.uniform(0.05, 0.2))
+        await self.send(client, jobs, 2, request("selectPrinter", {"printerName": PRINTER, "port": self.COM}))
+        while time.monotonic() < sent + 20:
             heard = [ack(d) for d, _ in client.heard[mark:] if d.get("apiName") == "updateFirmware"]
             if any("onUpdateFirmwareCompleted" not in a for a in heard):
                 break
             if heard and not scene.started.is_set():
                 scene.start_at = time.monotonic()
                 scene.started.set()  # under way: its progress is told
-            if not heard and time.monotonic() > scene.opened + 4:
+            if not heard and time.monotonic() > sent + 4:
                 break  # passed over: the printer was another's
             await self.send(client, jobs, 2, request("getConnectPrinter"))
             await asyncio.sleep(rng.uniform(0.08, 0.16))
         self.stage.close(scene)
         return scene.started.is_set()
 
+    def sending(self, end):
+        """Whether the clients go on: for the seconds, and then until the planned line-ups and the
+        printer's fault have been played (bounded)."""
+        now = time.monotonic()
+        return now < end or (any(self.plans.values()) and now < end + PLANNED_LIMIT)
+
     async def client_loop(self, seed, index, clients, jobs, end):
-        """Client 0 runs jobs: a start, pages (some of several copies), now and then its own pause,
-        resume or stop, an end. The others send a random mix, more slowly. Each plays its part
-        in the line-ups that client 2 opens."""
+        """Client 0 runs jobs: a start, pages (some of several copies), now and then its own pause
+        (retried while refused), resume or stop, an end, and now and then a page that runs out of
+        paper. The others send a random mix, more slowly. Each plays its part in the line-ups
+        that client 2 opens."""
         rng = random.Random(seed * 1000 + index)
         pages_left = 0
         # Client 2 opens each kind of line-up (the page twice: it comes in time only now and then),
         # then goes on at random; the update last, as the requests held back meanwhile crowd the
-        # printer's line for a while after it.
-        plan = ["scene:page", "scene:page", "scene:pause", "update:long"] if index == 2 else []
-        while time.monotonic() < end:
+        # printer's line for a while after it. Client 0's page runs out of paper early on. A
+        # planned part that did not come off is tried again.
+        plan = self.plans[index]
+        tries = 0  # of the planned part at hand
+        while self.sending(end):
             client = clients[index][-1]
-            scene = self.stage.joins(index, "page", "pause") if index < 2 else None
-            if scene and index == 0:
-                if await self.start_behind(rng, client, jobs, scene):
+            scene = self.stage.joins(index, "page", "pause", "update", "retry") if index < 2 else None
+            if scene and scene.kind in ("page", "pause"):
+                if index == 0 and await self.start_behind(rng, client, jobs, scene):
                     pages_left = rng.randint(2, 8)
+                if index == 1:
+                    await self.beside_the_start(rng, client, jobs, scene)
                 continue
-            if scene and index == 1:
-                await self.beside_the_start(rng, client, jobs, scene)
+            if scene and scene.kind == "update":
+                await self.beside_the_update(rng, client, jobs, index, scene)
                 continue
-            scene = self.stage.joins(index, "update") if index == 1 else None
-            if scene:
-                await self.during_the_update(rng, client, jobs, scene)
+            if scene and scene.kind == "retry":
+                if index == 0 and await self.retried_pause(rng, client, jobs, scene):
+                    pages_left = rng.randint(2, 8)
+                if index == 1:
+                    await self.end_own_job(client, jobs, 1, scene)
+                    await self.asking(rng, client, jobs, 1, scene)
                 continue
             count, number, planned = 1, None, False
             if index == 0:
+                if plan or (pages_left == 0 and rng.random() < 0.15):
+                    # The planned fault ends the job (its page stays short); the others go on.
+                    landed = await self.paper_out(rng, client, jobs, stop=bool(plan) or rng.random() < 0.5)
+                    tries += 1
+                    if plan and (landed or tries >= PLANNED_TRIES):
+                        plan.pop(0)
+                        tries = 0
+                    pages_left = rng.randint(1, 4)
+                    continue
                 if pages_left == 0:
                     text, pages_left = start_job(rng.randint(1, 3)), rng.randint(2, 8)
                 else:
@@ -485,28 +599,36 @@ class RandomClients(TwoPrinters):
                     if text == "page":
                         number = jobs.next_page(index)
                         text = page(number, rng.random() < 0.3, count)
+                    elif json.loads(text)["apiName"] == "pausePrint":
+                        await self.pause_retried(rng, client, jobs, rng.uniform(1.5, 3.5))
+                        continue
                 # Now and then the next request comes right behind the last.
                 gap = rng.choice([0.05, rng.uniform(0, 0.3)])
             else:
                 planned = bool(plan)
-                text, gap = plan.pop(0) if plan else self.act(rng, index, jobs), rng.uniform(0.1, 1.0)
+                text, gap = plan[0] if plan else self.act(rng, index, jobs), rng.uniform(0.1, 1.0)
                 if text == "page":
                     number = jobs.next_page(index)
                     text = page(number)
             if text.startswith("slow:"):
                 self.sim.control("fault late:21:1:" + text[5:])
                 continue
-            if text.startswith("scene:"):
+            if text.startswith("scene:") or text == "update:long":
                 # None but the planned ones opens so late that it would keep the others long after
                 # their time.
                 if planned or time.monotonic() < end - 2.0:
-                    if not await self.open_scene(rng, client, jobs, text[6:]) and planned:
-                        plan.insert(0, text)  # called off: tried again
-                        await self.stage.nap(index, gap)
-                continue
-            if text == "update:long":
-                if not await self.long_update(rng, client, jobs):
-                    plan.insert(0, text)
+                    if text == "update:long":
+                        played = await self.long_update(rng, client, jobs)
+                    elif text == "scene:retry":
+                        played = await self.retry_scene(rng, client, jobs)
+                    else:
+                        played = await self.open_scene(rng, client, jobs, text[6:])
+                    tries += planned
+                    if planned and (played or tries >= PLANNED_TRIES):
+                        plan.pop(0)
+                        tries = 0
+                    elif planned:
+                        await self.stage.nap(index, gap)  # called off: tried again
                 continue
             if text == "leave":
                 client.sent.append(("leave", time.monotonic()))
@@ -516,211 +638,6 @@ class RandomClients(TwoPrinters):
                 continue
             await self.send(client, jobs, index, text, number, count)
             await self.stage.nap(index, gap)
-
-    def unanswered(self, clients):
-        """The always-answered requests of connections still open that got no reply within the
-        bound: (connection, apiName, sent at)."""
-        ends = [t for group in clients for c in group for a, t in c.sent if a in ENDS_A_JOB]
-        missing = []
-        for group in clients:
-            for c in group:
-                if not c.open:
-                    continue
-                for api in ANSWERED:
-                    sent = [t for a, t in c.sent if a == api]
-                    got = c.replies(api)
-                    # Replies come in the order the requests end; each request needs one of its own.
-                    lacking = len(sent) - len([t for t in got if t <= sent[-1] + BOUND]) if sent else 0
-                    if api == "pausePrint":
-                        # A pause whose job ended while it waited is not answered.
-                        lacking -= sum(1 for t in sent if any(t < e < t + BOUND for e in ends))
-                    if lacking > 0:
-                        missing.append((c.name, api, lacking))
-                missing += self.unanswered_pages(c, clients)
-        return missing
-
-    @staticmethod
-    def acted(c, api):
-        """The times c sent api, but those answered busy (refused, nothing done)."""
-        sent = [t for a, t in c.sent if a == api]
-        replies = [d for d, _ in c.heard if d.get("apiName") == api and not d["_notice"]]
-        # The i-th reply answers the i-th request closely enough: one client's requests of one
-        # kind seldom overtake each other.
-        return [t for i, t in enumerate(sent)
-                if i >= len(replies) or replies[i]["resultAck"].get("errorCode") != BUSY]
-
-    @classmethod
-    def unanswered_pages(cls, c, clients):
-        """The pages of a connection sent while its job surely took them (its start answered ok,
-        and since that start was sent nothing anyone sent has ended, paused or held up the job,
-        as far as the replies tell; fewer than four pages waiting) that got no reply within the
-        bound."""
-        silencing = [t for group in clients for other in group for api in SILENCES_A_PAGE
-                     for t in (cls.acted(other, api) if api != "leave" else
-                               [t for a, t in other.sent if a == "leave"])
-                     if not (other is c and api == "startJob")]
-        starts = [t for a, t in c.sent if a == "startJob"]
-        oks = [t for d, t in c.heard if d.get("apiName") == "startJob" and not d["_notice"] and
-               d["resultAck"].get("info") == "startJob ok!"]
-        pages = [t for a, t in c.sent if a == "commitJob"]
-        replies = c.replies("commitJob")
-        missing = []
-        for ok in oks:
-            began = max((t for t in starts if t <= ok), default=None)
-            later = [t for t in starts if t > began]
-            # Pages go to the job of the last start sent before them. A request sent a little
-            # before the start may still come after it: its client, just connected, was not
-            # ready yet.
-            until = min([t for t in silencing if t > began - NOT_READY] + later + [float("inf")])
-            judged = [t for t in pages if ok <= t < until][:4]
-            for t in judged:
-                if not any(t <= r <= t + BOUND for r in replies):
-                    missing.append((c.name, "commitJob", round(t - began, 3)))
-        return missing
-
-    @staticmethod
-    def pages_of_no_job(conns, printed, origin):
-        """Pages sent while their client surely had no job that were taken ("commitJob ok!") or
-        printed: a page belongs to its own client's job, never to another's."""
-        found = []
-        for c in conns:
-            free = [t for n, _, t in c.pages if not c.jobless(t)]  # those its job may have taken
-            for n, _, t in c.pages:
-                if c.jobless(t) and printed[n]:
-                    found.append("%s's page %d, sent at %.2f s with no job of its own, printed at %.2f s"
-                                 % (c.name, n, t - origin, printed[n][0] - origin))
-            # Each "commitJob ok!" answers a page of its own sent before it.
-            waiting = sorted(free)
-            for r in sorted(c.oks()):
-                if waiting and waiting[0] < r:
-                    waiting.pop(0)
-                else:
-                    found.append("%s told \"commitJob ok!\" at %.2f s for a page sent with no job of its own"
-                                 % (c.name, r - origin))
-        return found
-
-    @staticmethod
-    def started_at(c, index):
-        """When the connection's start of that index was answered "startJob ok!", where that answer
-        is surely its own: every earlier start was answered before it was sent, and the first final
-        answer after it is that. (A resume's restart of the job reports under "startJob" too, to
-        the job's owner: a failure, never "startJob ok!".) None when unknown."""
-        _, sent = c.starts[index]
-        answers = [(ack(d).get("info"), t) for d, t in c.heard if d.get("apiName") == "startJob" and
-                   not c.notice(d) and ack(d).get("result") in (0, -1)]
-        if len([t for _, t in answers if t < sent]) != index:
-            return None
-        info, t = next(((i, t) for i, t in answers if t > sent), (None, None))
-        return t if info == "startJob ok!" else None
-
-    @classmethod
-    def taken_pages_lost(cls, conns, printed, origin):
-        """Pages of a job that were taken ("commitJob ok!") before a later page of the same job
-        printed, and did not print: a job that went on to print its next page had not been
-        stopped or ended, and a paused one sends its pages after its resume."""
-        found = []
-        for c in conns:
-            client = int(c.name.split(".")[0])
-            for i, (job, sent) in enumerate(c.starts):
-                started = cls.started_at(c, i)
-                if started is None:
-                    continue
-                pages = [(n, t) for n, _, t in c.pages if t > sent and (n >> 14, n >> 6 & 255) == (client, job)]
-                done = [(n, t) for n, t in pages if printed[n]]
-                if not done:
-                    continue
-                last, last_sent = max(done, key=lambda p: p[1])
-                after = [t for _, _, t in c.pages if t > last_sent]
-                # Answers to pages up to the last one that printed (those of pages before the start
-                # come before the start's own); those of later pages come after these were sent.
-                until = min([printed[last][0]] + after)
-                taken = [r for r in c.oks() if started < r < until]
-                kept = [n for n, t in pages if t <= last_sent and printed[n]]
-                if len(taken) > len(kept):
-                    found.append("%s: %d pages of job %d taken, %d of them printed before page %d printed at %.2f s"
-                                 % (c.name, len(taken), job, len(kept), last, printed[last][0] - origin))
-        return found
-
-    @classmethod
-    def first_taken(cls, c, index):
-        """When the connection's page of that index was surely taken: the first page after a start
-        answered ok, and a "commitJob ok!" after that start's answer and before its next page (the
-        answers to the pages before the start come before the start's own). None when unknown."""
-        _, _, sent = c.pages[index]
-        starts = [i for i, (_, t) in enumerate(c.starts) if t < sent]
-        if not starts or (index and c.pages[index - 1][2] > c.starts[starts[-1]][1]):
-            return None
-        started = cls.started_at(c, starts[-1])
-        if started is None:
-            return None
-        after = max(sent, started)
-        until = c.pages[index + 1][2] if index + 1 < len(c.pages) else float("inf")
-        return next((r for r in c.oks() if after < r < until), None)
-
-    @classmethod
-    def pages_cut_short(cls, conns, printed, origin):
-        """Pages that printed fewer copies than asked (some, or none of a page surely taken), where
-        neither their own client stopped, paused, resumed or ended the job (or left) before the
-        copies stopped, nor was it told what happened to its job, nor did an update of another
-        client run meanwhile."""
-        found = []
-        updates = [(c, t, min([r for r in c.replies("updateFirmware") if r > t] + [float("inf")]))
-                   for c in conns for a, t in c.sent if a == "updateFirmware"]
-        for c in conns:
-            for i, (n, count, sent) in enumerate(c.pages):
-                if len(printed[n]) >= count:
-                    continue
-                # The moment the copies stopped: its last one; for a page taken first in its job and
-                # never printed, its answer, with time for its first copy to come.
-                last, gap = (printed[n][-1], COPY_GAP) if printed[n] else (cls.first_taken(c, i), FIRST_COPY)
-                if last is None:
-                    continue
-                # Its controls sent before its own start that came before the page were over before
-                # that start ran.
-                begun = max([sent - NOT_READY] + [t for _, t in c.starts if t < sent])
-                own = [t for a, t in c.sent if a in OWN_JOB_CHANGES and t <= last + gap and
-                       (t >= sent or a in OWN_CONTROLS and t >= begun)]
-                if c.closed is not None and c.closed <= last + gap:
-                    own.append(c.closed)
-                told = [t for t in c.told() if sent <= t <= last + TOLD_IN]
-                beside = [u for u, t, r in updates if u is not c and t <= last + gap and r >= sent - 1]
-                if not (own or told or beside):
-                    found.append("%s's page %d: %d of %d copies, %s at %.2f s; its client neither acted nor was told"
-                                 % (c.name, n, len(printed[n]), count, "the last" if printed[n] else "taken",
-                                    last - origin))
-        return found
-
-    @staticmethod
-    def late_refusals(conns, origin):
-        """Requests that need the printer (or nothing of it), sent while another client's update
-        surely ran and went on running for the bound, that got no answer within the bound: they
-        never wait for the updating client's requests."""
-        found = []
-        for u in conns:
-            for done in u.replies("updateFirmware"):
-                sent = max(t for a, t in u.sent if a == "updateFirmware" and t < done)
-                progress = [t for d, t in u.heard if "onUpdateFirmwareCompleted" in ack(d) and sent < t < done]
-                if not progress:
-                    continue  # not known to have begun
-                for c in conns:
-                    if c is u:
-                        continue
-                    exchanges = [t for a, t in c.sent if a not in NOT_EXCHANGES]
-                    for api, t in c.sent:
-                        if api not in AT_ONCE_BESIDE_AN_UPDATE or not progress[0] + 1.0 <= t <= done - REFUSED_IN:
-                            continue
-                        if c.closed is not None and c.closed < t + REFUSED_IN:
-                            continue
-                        # Its own settings or reads just before may hold it back a while.
-                        if any(t - REFUSED_IN <= e < t for e in exchanges):
-                            continue
-                        answers = [r for r in c.replies(api) if t <= r <= t + REFUSED_IN]
-                        if not answers:
-                            later = [r for r in c.replies(api) if r > t]
-                            found.append("%s's %s sent %.2f s into %s's update (at %.2f s): %s"
-                                         % (c.name, api, t - progress[0], u.name, t - origin,
-                                            "answered after %.2f s" % (later[0] - t) if later else "not answered"))
-        return found
 
     def trace(self, clients, path, printed, problems, origin):
         """Every connection's requests and what it heard, the printed copies, in time order, what
@@ -784,8 +701,10 @@ class RandomClients(TwoPrinters):
     def run_seed(self, seed):
         jobs = Jobs()
         self.stage = Stage()
-
         self.large_pages = []  # client 1's in line-ups: (client, what it had heard by then, sent)
+        self.streams = []  # the job's client's retried pauses: (client, [(sent, answered, refused)])
+        self.faults = []  # when the printer's fault was set under a page
+        self.plans = {0: ["fault"], 1: [], 2: ["scene:page", "scene:page", "scene:pause", "scene:retry", "update:long"]}
 
         async def run():
             clients = [[Client(await connect(self.server), "%d.0" % i)] for i in range(CLIENTS)]
@@ -794,9 +713,9 @@ class RandomClients(TwoPrinters):
             await asyncio.gather(*(self.client_loop(seed, i, clients, jobs, end) for i in range(CLIENTS)))
             # Whatever is still under way ends within the bound.
             deadline = time.monotonic() + BOUND
-            while time.monotonic() < deadline and self.unanswered(clients):
+            while time.monotonic() < deadline and self.unanswered(clients)[0]:
                 await asyncio.sleep(0.5)
-            missing = self.unanswered(clients)
+            missing, answers = self.unanswered(clients)
             # The copies still printing come out.
             await asyncio.sleep(1.0)
             for group in clients:
@@ -807,19 +726,28 @@ class RandomClients(TwoPrinters):
             await asyncio.sleep(1.0)  # the simulators write their last pages out
             printed = self.printed_at()
             conns = [c for group in clients for c in group]
-            found = {
+            checks = {
                 "pages of a client without a job taken or printed": self.pages_of_no_job(conns, printed, origin),
                 "taken pages lost before a later page of their job": self.taken_pages_lost(conns, printed, origin),
                 "pages cut short untold": self.pages_cut_short(conns, printed, origin),
                 "refusals beside another client's update late": self.late_refusals(conns, origin),
+                "requests as another client's update begins answered late": self.late_at_an_update_start(conns, origin),
+                "begun updates not answered done": self.updates_not_done(conns, origin),
+                "answers held by another client's later requests": self.held_by_later(conns, origin),
             }
-            found = {check: lines for check, lines in found.items() if lines}
+            judged = {"always-answered requests": answers}
+            judged.update({check: count for check, (_, count) in checks.items()})
+            found = {check: lines for check, (lines, _) in checks.items() if lines}
             if (missing or found) and os.environ.get("QV_RANDOM_TRACE"):
                 self.trace(clients, os.environ["QV_RANDOM_TRACE"], printed,
                            ["unanswered: %s" % (missing,)] + ["%s: %s" % item for item in found.items()], origin)
-            return missing, heard, found
-        missing, heard, found = asyncio.run(asyncio.wait_for(run(), SECONDS + 5 * BOUND))
+            print("random clients: seed %d, %.0f s; cases judged: %s" % (seed, time.monotonic() - origin, judged),
+                  flush=True)
+            return missing, heard, found, judged
+        missing, heard, found, judged = asyncio.run(asyncio.wait_for(run(), SECONDS + PLANNED_LIMIT + 5 * BOUND))
         self.assertEqual(missing, [], "always-answered requests without their reply")
+        self.assertEqual([check for check, count in judged.items() if count == 0], [],
+                         "checks that judged no case in this seed")
         replies = [d["resultAck"] for d in heard if d.get("apiName") == "commitJob" and not Client.notice(d)]
         self.assertIn(OK_COMMIT, replies, "the newcomer's page was not taken: %s" % heard[-6:])
         self.assertTrue(any(copies(d) == 1 for d in heard), "the newcomer's page did not print")

@@ -3,16 +3,23 @@ has gone, the requests that need nothing of the printer are answered while the u
 newcomer's, and the updating client can still cancel it; the page's owner asking to resume it is
 refused at once and the update ends well; a client that comes after the last one left during its own
 update, or as it began, is served and the update's transfer stops; a client's own control that would
-command the printer in the middle of its own update waits for the update's end. Real server,
-simulated printer, clients over loopback."""
+command the printer in the middle of its own update waits for the update's end; an update asked for
+while a page prints does not begin, and the page prints whole. Real server, simulated printer, clients
+over loopback."""
 import asyncio
+import os
 import re
+import time
 import unittest
 
+import websockets
+
 from clients_ws_test import Texts, ready, start_job
+from print_e2e_test import picture, read_pbm
 from server_ws_test import connect, request
 from shared_control_ws_test import PAUSED, UPDATED, ack_of, update_reply, update_request
-from shared_job_ws_test import PRINTER, JobPrinter, busy, copies, failed, leave
+from shared_job_ws_test import OK_COMMIT, PRINTER, JobPrinter, busy, copies, failed, leave
+from shared_printer_ws_test import commit_outcomes
 
 CANCELLED = {"errorCode": 0, "info": "cancleUpdateFirmware ok!", "result": 0}
 BLOCK = "9b"  # the printer's count of the update's data blocks
@@ -267,6 +274,175 @@ class OwnTurnsDuringItsOwnUpdate(JobPrinter):
         self.assertEqual(ack_of(selected)["info"], "select printer ok!", selected)
         self.assertLess(updater.docs.index(updated), updater.docs.index(selected), "served before the update ended")
         self.assertIsNone(replied(updater, "startJob"), "the start was answered")
+
+
+class UpdateWhileAPagePrints(JobPrinter):
+    """An update asked for while a page of several copies prints does not begin: another client's is
+    refused busy at once, as its other requests that meet the job; the page's owner's own gets no
+    reply. Every copy comes out whole and the page is answered as printed. Once the page is done,
+    the update is served."""
+    COPIES = 6
+    BLOCKS = 16
+
+    def printed(self, first, count):
+        """The rows of the simulator's pages first+1 .. first+count, once it has written them."""
+        names = ["page-%d.pbm" % n for n in range(first + 1, first + count + 1)]
+        for _ in range(200):
+            if self.pages() >= first + count:
+                break
+            self.sim.control("frames 01")  # a round trip: the simulator writes pages between lines
+        # Written a moment after they are counted.
+        self.sim.control("frames 01")
+        return [read_pbm(os.path.join(self.pages_dir, n)) for n in names]
+
+    def test_the_update_does_not_begin_and_the_page_prints_whole(self):
+        # (who asks, what it asks, what it hears while the page prints, what its reply holds once
+        # the page is done)
+        cases = [
+            ("another client", "updateFirmware", [busy(-1)], UPDATED),
+            ("the page's owner", "updateFirmware", [], UPDATED),
+            # The K40 has no front panel: the library's refusal is its answer.
+            ("another client", "updateFrontpanel", [busy(-1)], {"result": -1}),
+        ]
+        for who, api, refused, served in cases:
+            with self.subTest(who=who, api=api):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b:
+                        owner = Texts(a)
+                        updater = owner if who == "the page's owner" else Texts(b)
+                        await ready(self.server, owner, updater)
+                        first = self.pages()
+                        update = update_request(self, "fw.bin", 255 * self.BLOCKS).replace(
+                            '"updateFirmware"', '"%s"' % api)
+                        await self.start_page(owner, self.COPIES)
+                        await owner.until(lambda d: copies(d) == 1, 30)
+                        mark = len(updater.docs)
+                        await updater.ws.send(update)
+                        done = await self.own_page_printed(owner, self.COPIES)
+                        await self.quiet(updater)
+                        # Refused under its own name, as every refusal; answered under "updateFirmware".
+                        beside = [ack_of(d) for d in updater.docs[mark:]
+                                  if d.get("apiName") in ("updateFirmware", api)]
+                        later = len(updater.docs)
+                        await updater.ws.send(update)
+                        updated = await updater.until(updater.since(later, update_reply), 60)
+                        ended = await owner.ask(request("endJob"), "endJob", 30)
+                        return owner, done, beside, updated, ended, first
+                owner, done, beside, updated, ended, first = self.talk(run())
+                rows = self.printed(first, self.COPIES)
+                expected = picture(1)
+                self.assertEqual([i + 1 for i, r in enumerate(rows) if r != expected], [],
+                                 "copies that differ from the page's picture")
+                self.assertEqual(copies(done), self.COPIES, done)
+                self.assertEqual(commit_outcomes(owner), [OK_COMMIT])
+                self.assertEqual(beside, refused, "what the update heard while the page printed")
+                self.assertIsNotNone(updated, "the update asked for after the page was not answered")
+                self.assertEqual({k: ack_of(updated).get(k) for k in served}, served)
+                self.assertEqual(ack_of(ended)["info"], "endJob ok!", ended)
+
+
+class UpdateBesideAControlOnThePage(JobPrinter):
+    """Another client's update comes just before the page's owner pauses or stops its printing
+    page, but is judged just after it (its client's earlier request holds it back a moment): the
+    pause or stop, and the worker, still talk to the printer about the page. The update is not
+    begun beside them, so it never fails for them: it is refused busy, or served once they are done."""
+    COPIES = 40  # still printing when the control comes
+    BLOCKS = 60
+
+    def test_an_update_never_fails_for_a_pause_or_stop_of_the_page(self):
+        for control in ("pausePrint", "stopPrint"):
+            with self.subTest(control=control):
+                async def run():
+                    async with connect(self.server) as a, connect(self.server) as b:
+                        owner, updater = Texts(a), Texts(b)
+                        await ready(self.server, owner, updater)
+                        await self.start_page(owner, self.COPIES)
+                        await owner.until(lambda d: copies(d) == 2, 30)
+                        mark = len(updater.docs)
+                        await b.send(request("getConnectPrinter"))
+                        await b.send(update_request(self, "fw.bin", 255 * self.BLOCKS))
+                        await asyncio.sleep(0.005)
+                        await a.send(request(control))
+                        updated = await updater.until(updater.since(mark, update_reply), 60)
+                        await owner.until(owner.since(0, lambda d: d.get("apiName") == control), 30)
+                        await owner.ask(request("stopPrint"), "stopPrint", 30)
+                        await owner.ask(request("endJob"), "endJob", 30)
+                        return updated
+                updated = self.talk(run())
+                self.assertIn(ack_of(updated), [busy(-1), UPDATED], "the update beside the %s" % control)
+
+
+class UpdateAfterItsOwnEndWhileThePageFinishes(JobPrinter):
+    """A client ends its job while its page still prints (the printer finishes the copies) and then
+    asks for an update: it holds no job any more, so it is refused busy at once, as any client
+    whose request meets the page, and is not left without an answer."""
+    COPIES = 40  # still printing when the update comes
+    BLOCKS = 16
+
+    def test_the_former_owners_update_is_refused_busy(self):
+        async def run():
+            async with connect(self.server) as a:
+                owner = Texts(a)
+                await ready(self.server, owner)
+                await self.start_page(owner, self.COPIES)
+                await owner.until(lambda d: copies(d) == 1, 30)
+                ended = await owner.ask(request("endJob"), "endJob", 30)
+                mark = len(owner.docs)
+                await a.send(update_request(self, "fw.bin", 255 * self.BLOCKS))
+                answer = await owner.until(owner.since(mark, lambda d: d.get("apiName") == "updateFirmware"), 5)
+                printing = not any(copies(d) == self.COPIES for d in owner.docs)
+                return ended, answer, printing
+        ended, answer, printing = self.talk(run())
+        self.assertEqual(ack_of(ended)["info"], "endJob ok!", ended)
+        self.assertTrue(printing, "the page was done before the update came: nothing judged")
+        self.assertIsNotNone(answer, "the update of a client whose job had ended was not answered")
+        self.assertEqual(ack_of(answer), busy(-1))
+
+
+class UpdaterPollingFasterThanItsRequestsGo(JobPrinter):
+    """A client polls its printer many times a second without waiting for the answers while its own
+    long update runs. Beside the update its requests are let go one a second, so their backlog
+    reaches its bound and the server stops reading from the client until the backlog is worked down
+    (longer than the 20 s in which a client must answer a ping). The client keeps its connection:
+    it hears the update's reply, then an answer to every poll."""
+    BLOCKS = 1100  # about 25 s of transfer: the reading stays stopped past those 20 s
+    POLLS = 270    # past the backlog's bound (256)
+
+    def test_the_client_keeps_its_connection_and_hears_every_answer(self):
+        async def run():
+            async with connect(self.server) as a:
+                updater = Texts(a)
+                await ready(self.server, updater)
+                await a.send(update_request(self, "fw.bin", 255 * self.BLOCKS))
+                self.assertIsNotNone(await updater.until(lambda d: progress(d) is not None, 30),
+                                     "the update did not start")
+                mark = len(updater.docs)
+                for _ in range(self.POLLS):
+                    await a.send(request("getConnectPrinter"))
+                    await asyncio.sleep(0.01)
+                full_at = time.time()  # a poll a second is let go: the bound is passed by now
+                answers = updater.since(mark, lambda d: d.get("apiName") == "getConnectPrinter")
+                closed = None
+                try:
+                    updated = await updater.until(update_reply, 120)
+                    stopped = time.time() - full_at
+                    await updater.until(lambda d: answers(d) and len([e for e in updater.docs if answers(e)]) ==
+                                        self.POLLS, 60)
+                except websockets.ConnectionClosed as e:
+                    updated = next((d for d in updater.docs if update_reply(d)), None)
+                    closed, stopped = (e.code, e.reason), None
+                polled = [ack_of(d)["errorCode"] for d in updater.docs if answers(d)]
+                return updated, closed, polled, stopped
+        updated, closed, polled, stopped = self.talk(run())
+        self.assertIsNone(closed, "the connection was closed")
+        self.assertIsNotNone(updated, "the update was not answered")
+        self.assertEqual(ack_of(updated), UPDATED)
+        self.assertEqual(polled, [0] * self.POLLS)
+        # What shows the fault: the reading stopped at least as long as a client has to answer a
+        # ping, 20 s. It stays stopped until the backlog is worked down to half its bound, 128
+        # requests let go a fortieth of a second apart (at this time scale) after the update's reply.
+        self.assertGreater(stopped + 128 * 0.025, 21.0, "the update ended too soon to show anything: make it longer")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -95,16 +95,15 @@ class HeldPrinter(JobPrinter):
         return lambda: holder.until(lambda d: d.get("apiName") == "setPrintDensity", 30), timeout
 
     async def a_page_paused_on_a_fault(self, holder, other):
-        # Another client's page prints (its busy ticks let the update in), then pauses on paper
-        # out while the update runs: the worker waits for a resume.
+        # Another client's page prints, then pauses on paper out, and the update comes (none is
+        # let in beside a printing page): the worker waits for a resume while the update runs.
         await self.start_page(other, 60)
         await other.until(lambda d: copies(d) == 1, 30)
-        answer, expected = await self.updating(holder)
         self.assertEqual(self.sim.control("fault error:03:1:2"), "ok")
         self.assertIsNotNone(await other.until(failed, 30), "the page did not pause")
+        answer, expected = await self.updating(holder)
         await asyncio.sleep(0.3)
-        # The paused page's own exchanges may end the update: only its answer counts here.
-        return answer, {}
+        return answer, expected
 
     def test_a_held_printer_stays_held_whatever_would_free_it(self):
         for what in (self.another_clients_end_job, self.busy_ticks_of_an_open_job, self.a_page_paused_on_a_fault):

@@ -138,8 +138,10 @@ public:
     }
     // The object's page lock (recursive): the SDK's page exports hold it from a page's start
     // through its drawing to the end of its commit, so a second caller waits its turn instead of
-    // freeing or replacing the page that is going out. It covers a whole page, never an exchange:
-    // the printer classes do not take it, and a stop or a query never waits for it. Any thread.
+    // freeing or replacing the page that is going out; the update exports hold it for a whole
+    // update, so that a page and an update never share the line. It covers a whole conversation,
+    // never an exchange: the printer classes do not take it, and a stop, a cancel or a query never
+    // waits for it. Any thread.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> pageLock() {
         return std::unique_lock<std::recursive_mutex>(m_pageLock);
     }

@@ -1,9 +1,15 @@
 // A label printed through the built library as the print server drives it: image library bound
 // by initImage, printer found and selected, job started, a page committed, progress polled.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GreyPng.h"
@@ -36,7 +42,7 @@ protected:
 }  // namespace
 
 TEST_F(PrintThroughLibrary, PictureLabelOnAFirstGenerationPrinter) {
-    qvsim::PrinterSim& sim = ports.add("K6T", 31);
+    qvsim::SettledSim& sim = ports.add("K6T", 31);
     ASSERT_TRUE(SDK_FN(lib, initImage)());
     char* list = SDK_FN(lib, getAllPrinters)();
     ASSERT_NE(list, nullptr);
@@ -83,7 +89,7 @@ TEST_F(PrintThroughLibrary, PictureLabelOnAFirstGenerationPrinter) {
 // A third-generation K40: listed with its serial number, the page sent once with its copy count,
 // each copy handed to the poller as the printer counts it.
 TEST_F(PrintThroughLibrary, CopiesCountedByAThirdGenerationPrinter) {
-    qvsim::PrinterSim& sim = ports.add("K40", 32, {}, [](qvsim::SimProfile& p) { p.protocol = 3; });
+    qvsim::SettledSim& sim = ports.add("K40", 32, {}, [](qvsim::SimProfile& p) { p.protocol = 3; });
     ASSERT_TRUE(SDK_FN(lib, initImage)());
     char* list = SDK_FN(lib, getAllPrinters)();
     ASSERT_NE(list, nullptr);
@@ -155,7 +161,7 @@ TEST_F(PrintThroughLibrary, ProgressArraysLineUpAfterAPageWithoutCopies) {
     } printers[] = {{1, 34, "K52U_5200000022", true}, {2, 35, "K52U_5200000023", false}};
     for (const auto& c : printers) {
         SCOPED_TRACE(c.name);
-        qvsim::PrinterSim& sim = ports.add("K52U", c.com, {}, [&](qvsim::SimProfile& s) {
+        qvsim::SettledSim& sim = ports.add("K52U", c.com, {}, [&](qvsim::SimProfile& s) {
             s.protocol = c.protocol;
             s.serial = {0x52, 0x00, 0x00, 0x00, static_cast<uint8_t>(c.com)};
         });
@@ -198,4 +204,96 @@ TEST_F(PrintThroughLibrary, ProgressArraysLineUpAfterAPageWithoutCopies) {
         SDK_FN(lib, freeData)(lengths);
         EXPECT_TRUE(SDK_FN(lib, endJob)());
     }
+}
+
+// A page of several copies going out while another thread updates the printer's firmware (on each
+// generation) or its front panel: the update is one conversation with the printer, as the page is,
+// so it begins only once the page is out. Every copy comes out whole and alike, the page counts all its copies, and
+// the update reaches its end with the whole file.
+TEST_F(PrintThroughLibrary, AnUpdateAskedForWhileAPageGoesOutWaitsForIt) {
+    constexpr int W = 320, H = 240, kCopies = 3;  // 40 x 30 mm: rows in more than one window
+    std::vector<uint8_t> grey(W * H, 255);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (x < 4 || x >= W - 4 || y < 4 || y >= H - 4 || ((x + 3 * y) / 8) % 2 == 0) grey[y * W + x] = 0;
+    ASSERT_TRUE(SDK_FN(lib, initImage)());
+    const std::string printData = greyPngBase64(grey, W, H);
+    ASSERT_FALSE(printData.empty());
+    const std::string job =
+        R"({"printerImageProcessingInfo":{"width":40,"height":30,"orientation":0,"margin":[0,0,0,0],)"
+        R"("printQuantity":)" + std::to_string(kCopies) + R"(,"printPage":1,"epc":""}})";
+    std::vector<uint8_t> file(255 * 16);
+    for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 7 + 3);
+    const std::string path = ports.mapPath() + ".fw";
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(file.data(), 1, file.size(), f);
+        std::fclose(f);
+    }
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(crc32(0L, file.data(), static_cast<uInt>(file.size()))));
+
+    const auto firmware = [&] { return SDK_FN(lib, updateFirmware)(path.c_str(), "5.00", crc, "", 0); };
+    const auto frontPanel = [&] { return SDK_FN(lib, updateFrontpanel)(path.c_str(), "1.23", crc); };
+    const struct {
+        const char* model;
+        uint8_t protocol;
+        int com;
+        int labelType, printMode;  // ones the model takes
+        std::function<bool()> update;
+        bool eightDots;  // 8 dots a millimetre: the picture comes out dot for dot
+    } printers[] = {{"K40", 1, 36, 1, 1, firmware, true}, {"K40", 2, 37, 1, 1, firmware, true},
+                    {"K40", 3, 38, 1, 1, firmware, true}, {"R7", 1, 39, 6, 2, frontPanel, false}};
+    for (const auto& c : printers) {
+        SCOPED_TRACE(std::string(c.model) + " generation " + std::to_string(c.protocol));
+        qvsim::SettledSim& sim = ports.add(c.model, c.com, {}, [&](qvsim::SimProfile& s) {
+            s.protocol = c.protocol;
+            s.serial = {0x40, 0x00, 0x00, 0x00, static_cast<uint8_t>(c.com)};
+            if (std::string(c.model) == "R7") s.firmware[0] = 2;  // takes a front panel from 2.0 on
+        });
+        SDK_FN(lib, freeData)(SDK_FN(lib, getAllPrinters)());
+        const std::string list = lib.printerList();
+        const size_t quote = list.find("\":\"" + std::to_string(c.com) + "\"");
+        ASSERT_NE(quote, std::string::npos) << list;
+        std::string name = list.substr(list.rfind('"', quote - 1) + 1, quote - list.rfind('"', quote - 1) - 1);
+        int port = c.com;
+        ASSERT_TRUE(SDK_FN(lib, selectPrinter)(name.data(), &port)) << lib.lastText();
+        ASSERT_TRUE(SDK_FN(lib, startJob)(c.labelType, 3, c.printMode, 0, 1, nullptr, nullptr)) << lib.lastText();
+        sim.clearRecords();
+
+        auto commit = std::async(std::launch::async, [&] {
+            ImageSdkStatus status{0, "No error!"};
+            return SDK_FN(lib, commitJob)(printData.c_str(), job.c_str(), &status);
+        });
+        // Asked for once the page is on its way: its first rows have reached the printer.
+        for (int i = 0; i < 2000 && sim.now().frames().size() < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::string updateError;
+        const bool updated = c.update();
+        if (!updated) updateError = lib.lastText();
+        const int printed = commit.get();
+
+        EXPECT_TRUE(updated) << updateError;
+        EXPECT_TRUE(sim.update().finished());
+        EXPECT_EQ(sim.update().image(), std::vector<uint8_t>(file.begin(), file.end()));
+        EXPECT_EQ(printed, kCopies);
+        const std::vector<qvsim::SimPage> pages = sim.pages();
+        ASSERT_FALSE(pages.empty());
+        int copies = 0;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            copies += pages[i].copies;
+            EXPECT_TRUE(pages[i] == pages[0]) << "copy " << i << " differs from the first";
+        }
+        EXPECT_EQ(copies, kCopies);
+        if (c.eightDots) {
+            ASSERT_EQ(pages[0].rows, H);
+            int wrong = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) wrong += pages[0].dot(x, y) != (grey[y * W + x] == 0);
+            EXPECT_EQ(wrong, 0) << "dots of the first copy unlike the picture";
+        }
+        EXPECT_TRUE(SDK_FN(lib, endJob)());
+        ports.unplug(sim);
+    }
+    std::remove(path.c_str());
 }
