@@ -514,7 +514,7 @@ TEST(PrinterLine, TheUpdatersOwnJobTurnHoldsNobodyBesideTheUpdate) {
     PrinterLine::Turn end = line.take(&other, Kind::Control);
     std::atomic<bool> ended{false};
     std::thread ending([&] {
-        EXPECT_EQ(besideAs(line, end, Mode::Beside, nullptr, false), Waited::Go);
+        EXPECT_EQ(besideAs(line, end, Mode::Beside, nullptr, false, true), Waited::Go);
         ended = true;
         end.leave();
     });
