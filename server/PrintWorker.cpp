@@ -24,8 +24,6 @@ bool pauseClass(int code) {
     return false;
 }
 
-bool pageFinished(const PrintTask& task) { return task.allCopiesOut(); }
-
 }  // namespace
 
 PrintWorker::PrintWorker(cQvPrinterService& service) : m_service(service) {}
@@ -137,7 +135,7 @@ void PrintWorker::printNextPage() {
         if (!s.changeStateToIdleOf(page.epoch)) s.hMutexCommit.release();  // else released by the reset
         return;
     }
-    if (pageFinished(*page.task)) {
+    if (page.task->allCopiesOut()) {
         s.jobs.noteActivity();  // the job is not idle from the moment its page stops pending
         const std::optional<void*> answerDue = s.printQueue.finish(page);
         QV_LOG_INFO << "current page print finished";

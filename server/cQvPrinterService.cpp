@@ -309,16 +309,13 @@ bool cQvPrinterService::pagesOnTheLine() {
     return false;
 }
 
-void cQvPrinterService::changeStateToIdle() {
-    QV_LOG_INFO << "changeStateToIdle";
-    resetJob();
-    if (m_sdk.resetPrinterStuts) m_sdk.resetPrinterStuts();
-    QV_LOG_INFO << "print state change to IDLE";
-}
+void cQvPrinterService::changeStateToIdle() { changeStateToIdleLocked(std::nullopt); }
 
-bool cQvPrinterService::changeStateToIdleOf(uint32_t job) {
+bool cQvPrinterService::changeStateToIdleOf(uint32_t job) { return changeStateToIdleLocked(job); }
+
+bool cQvPrinterService::changeStateToIdleLocked(std::optional<uint32_t> job) {
     QV_LOG_INFO << "changeStateToIdle";
-    if (!resetJobOf(job)) return false;
+    if (!resetJobLocked(job)) return false;
     if (m_sdk.resetPrinterStuts) m_sdk.resetPrinterStuts();
     QV_LOG_INFO << "print state change to IDLE";
     return true;

@@ -284,6 +284,8 @@ private:
     // Renews the job (ring, counts, state) under the job's lock when it is still `job` (any job
     // when none is given) and returns the new job; the rest of a reset follows when it did.
     std::optional<uint32_t> resetJobLocked(std::optional<uint32_t> job);
+    // changeStateToIdle of `job` (any job when none is given): false when it was reset since.
+    bool changeStateToIdleLocked(std::optional<uint32_t> job);
     // The job's lock: a reset's renewal of the job and every act on a job the actor decided for
     // (actOnJob) are one step each, so an act never lands on a job started after its decision
     // and never undoes an end.
