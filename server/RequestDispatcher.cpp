@@ -27,6 +27,12 @@ std::string busy(const std::string& apiName, Failure failure) {
     return ApiReply::document(apiName, ApiReply::ack(kFailed[static_cast<int>(failure)], kBusy, kBusyText));
 }
 
+// An update meeting the job's pages or the printer's talk about a job is not begun. The running
+// job's holder's own overlaps its own pages and gets no reply, as its start beside its own update;
+// anyone else's is refused busy at once, as its other requests that meet the job are. A client
+// whose job has ended holds nothing: it is refused as any other.
+bool updateOverlapsItsOwnJob(const cQvPrinterService& s, void* client) { return s.jobs.holder() == client; }
+
 // How the owner of a job learns what another client's request did to it, so that it never waits
 // for copies that will not come: what the request's act did, and the notice (under "commitJob",
 // where the job's outcomes go).
@@ -164,11 +170,7 @@ bool RequestDispatcher::runInLine(const DispatchRow& row, ApiRequest& call, std:
     // printer, a start during its own client's gated request or update (its own overlap).
     // Another client's update refuses the rest of the turns at once; the gated ones it holds the
     // printer from, and the gate passes them over.
-    // An update meeting the job's pages on the printer is not begun: another client's is refused
-    // busy at once, as its other requests that meet the job are; the running job's holder's own
-    // overlaps its own pages and gets no reply, as its start beside its own update. A client whose
-    // job has ended holds nothing: it is refused as any other.
-    const auto pagesRefuse = [&](void* who) { return s.jobs.holder() == who ? Gate::PassedOver : Gate::Busy; };
+    const auto pagesRefuse = [&](void* who) { return updateOverlapsItsOwnJob(s, who) ? Gate::PassedOver : Gate::Busy; };
     const bool gated = row.kind == RowKind::Gated || row.kind == RowKind::UpdateFirmware ||
                        row.kind == RowKind::UpdateFrontpanel;
     const PrinterLine::Waited judged = s.line.judge(turn, me, kind, [&] {
@@ -410,11 +412,12 @@ bool RequestDispatcher::runTurn(const DispatchRow& row, ApiRequest& request, std
     }
     case RowKind::UpdateFirmware:
     case RowKind::UpdateFrontpanel: {
-        // A paused job resumed since the update was judged prints again: the update is not begun
-        // beside its page, and is answered as at its judgement.
+        // A paused job resumed since the update was judged prints again, or the printer talks
+        // about a job (an end's command): the update is not begun beside it, and is answered as
+        // at its judgement.
         if (s.pagesOnTheLine()) {
             s.releasePrinter();
-            if (!s.jobs.owns(request.connection)) reply = busy(request.apiName, row.job.failure);
+            if (!updateOverlapsItsOwnJob(s, request.connection)) reply = busy(request.apiName, row.job.failure);
             return !reply.empty();
         }
         std::atomic<bool>& idle = row.kind == RowKind::UpdateFirmware ? s.firmwareIdle : s.frontpanelIdle;

@@ -800,3 +800,45 @@ TEST_F(DispatcherTest, APromisedStartClaimsThePrinterOnceAResumesRestartIsOver) 
     EXPECT_TRUE(m_service.printerFree);
     m_service.m_printState = cQvPrinterService::kIdle;
 }
+
+// A client whose job has ended holds nothing: its update that finds the printer still talking
+// about a job as its turn comes (its own end's command) is refused busy, as it would have been at
+// its judgement, and is not left without an answer.
+TEST_F(DispatcherTest, AFormerOwnersUpdateThatMeetsTheJobsTalkAtItsTurnIsRefusedBusy) {
+    m_service.printerSelected = true;
+    int former = 0, other = 0, ran = 0;
+    RequestDispatcher d(m_service, {{"updateFirmware", RowKind::UpdateFirmware, [&](cQvPrinterService&, ApiRequest& r) {
+                                         ++ran;
+                                         return ApiReply::makeResult(r.apiName, 0, "updated", 0);
+                                     }}});
+    m_service.jobs.setOwner(&former);  // its job has ended: its texts still go to it
+    ASSERT_EQ(m_service.jobs.holder(), nullptr);
+    PrinterLine::Turn ahead = m_service.line.take(&other, PrinterLine::Kind::Exchange);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::optional<std::string> reply;
+    std::thread updating([&] {
+        std::string text = request("updateFirmware");
+        std::string got = d.dispatch(text, &former);
+        std::lock_guard<std::mutex> lk(lock);
+        reply = got;
+        changed.notify_all();
+    });
+    // Judged with nothing on the line: it holds the printer and waits for its turn.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_service.updateHoldsPrinter() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    ASSERT_TRUE(m_service.updateHoldsPrinter());
+    std::optional<cQvPrinterService::JobTalk> talk;
+    talk.emplace(m_service);  // the printer talks about the ended job
+    ahead.leave();
+    {
+        std::unique_lock<std::mutex> lk(lock);
+        EXPECT_TRUE(changed.wait_for(lk, std::chrono::seconds(10), [&] { return reply.has_value(); }));
+    }
+    talk.reset();
+    updating.join();
+    EXPECT_EQ(ran, 0) << "the update began beside the job's talk";
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_NE(reply->find("\"errorCode\":9"), std::string::npos) << *reply;
+    EXPECT_TRUE(m_service.printerFree);
+}
